@@ -1,0 +1,8 @@
+#include "Log.h"
+
+Q_LOGGING_CATEGORY(lcTessaly, "tessaly")
+
+void tyLog(const QString& line)
+{
+    qCInfo(lcTessaly).noquote() << line;
+}

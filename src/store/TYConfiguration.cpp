@@ -1,0 +1,61 @@
+#include "TYConfiguration.h"
+
+#include "UserDefaults.h"
+
+namespace {
+const QString kToken = QStringLiteral("tessaly_token");
+const QString kUserId = QStringLiteral("TY_KEY_USER_ID");
+const QString kNickName = QStringLiteral("TY_KEY_USER_NICKNAME");
+const QString kInitialFund = QStringLiteral("initialFund");
+const QString kAutoLogin = QStringLiteral("is_auto_login");
+} // namespace
+
+void TYConfiguration::setToken(const QString& token)
+{
+    UserDefaults::setValue(kToken, token.isNull() ? QVariant() : QVariant(token));
+}
+
+QString TYConfiguration::getToken()
+{
+    return UserDefaults::string(kToken);
+}
+
+void TYConfiguration::setUserId(qint32 userId)
+{
+    UserDefaults::setValue(kUserId, QString::number(userId));
+}
+
+qint32 TYConfiguration::userId()
+{
+    return qint32(UserDefaults::integerValue(kUserId));
+}
+
+void TYConfiguration::setUserNickName(const QString& name)
+{
+    UserDefaults::setValue(kNickName, name.isNull() ? QVariant() : QVariant(name));
+}
+
+QString TYConfiguration::userNickName()
+{
+    return UserDefaults::string(kNickName);
+}
+
+void TYConfiguration::setInitialFund(const QVariant& fund)
+{
+    UserDefaults::setValue(kInitialFund, fund);
+}
+
+QVariant TYConfiguration::getInitialFund()
+{
+    return UserDefaults::value(kInitialFund);
+}
+
+void TYConfiguration::setAutoLogin(const QVariant& value)
+{
+    UserDefaults::setValue(kAutoLogin, value);
+}
+
+QVariant TYConfiguration::isAutoLogin()
+{
+    return UserDefaults::value(kAutoLogin);
+}

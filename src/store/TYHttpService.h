@@ -1,0 +1,44 @@
+#pragma once
+#include "TYHttpServiceDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkReply;
+
+// The endpoint of the maker's service ("/tessaly/service.jsp" on the configured server).
+QString kTYServiceURL();
+
+// Posts one request to the maker's service and hands the reply to its delegate
+// on the main thread. One object per request: it deletes itself once the
+// reply has been handled. The delegate is not owned; a destroyed delegate is
+// not called.
+class TYHttpService : public QObject
+{
+    Q_OBJECT
+public:
+    // Every request waits this long, whatever time-out the caller asks for.
+    static constexpr double kFixedTimeoutSeconds = 10.0;
+
+    explicit TYHttpService(QObject* parent = nullptr);
+
+    void setDelegate(QObject* delegate);
+    QObject* delegate() const { return m_delegate; }
+
+    // timeout is accepted and never read; the fixed time-out applies.
+    void sendRequest(const QString& url, const QString& operation, const QString& p1, const QString& p2,
+                     double timeout);
+
+    // p1 as it travels: every byte but letters, digits and "-._~" as %XX.
+    static QByteArray percentEncode(const QString& text);
+    static QByteArray requestBody(const QString& p1, const QString& p2);
+
+private:
+    void handleReply(QNetworkReply* reply);
+    QString logTextForReply(const QString& body) const;
+
+    QPointer<QObject> m_delegate;
+    QString m_operation;
+    bool m_timedOut = false;
+};

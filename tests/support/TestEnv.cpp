@@ -1,0 +1,54 @@
+#include "TestEnv.h"
+
+#include "Endpoints.h"
+
+#include <QDir>
+#include <QFont>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+std::unique_ptr<QTemporaryDir>& home()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+void pointXdgAt(const QString& root)
+{
+    for (const char* sub : {"config", "data", "cache", "runtime"})
+        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/cache")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toUtf8());
+}
+} // namespace
+
+void TestEnv::prepareProcess()
+{
+    qputenv("TZ", "Asia/Shanghai");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    freshHome();
+}
+
+void TestEnv::prepareApp()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QCoreApplication::setOrganizationName(QString());
+    Endpoints::reload();
+}
+
+QString TestEnv::homePath()
+{
+    return home() ? home()->path() : QString();
+}
+
+void TestEnv::freshHome()
+{
+    home() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaly-test-XXXXXX"));
+    pointXdgAt(home()->path());
+}
