@@ -1,0 +1,265 @@
+#include "TYDatabase.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+constexpr int kBusyTimeoutMs = 5000;
+} // namespace
+
+TYResultSet::TYResultSet(sqlite3_stmt* statement)
+    : m_statement(statement)
+{
+}
+
+TYResultSet::~TYResultSet()
+{
+    close();
+}
+
+bool TYResultSet::next()
+{
+    if (!m_statement || m_done)
+        return false;
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    m_done = true;
+    return false;
+}
+
+int TYResultSet::columnIndex(const QString& name) const
+{
+    if (!m_statement)
+        return -1;
+    const int n = sqlite3_column_count(m_statement);
+    for (int i = 0; i < n; ++i) {
+        if (name.compare(QString::fromUtf8(sqlite3_column_name(m_statement, i)), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool TYResultSet::hasColumn(const QString& name) const
+{
+    return columnIndex(name) >= 0;
+}
+
+bool TYResultSet::columnIsNull(const QString& name) const
+{
+    const int i = columnIndex(name);
+    return i < 0 || sqlite3_column_type(m_statement, i) == SQLITE_NULL;
+}
+
+QString TYResultSet::stringForColumn(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0 || sqlite3_column_type(m_statement, i) == SQLITE_NULL)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
+    const int bytes = sqlite3_column_bytes(m_statement, i);
+    QString s = QString::fromUtf8(text, bytes);
+    if (s.isNull())
+        s = QStringLiteral("");
+    return s;
+}
+
+qint32 TYResultSet::intForColumn(const QString& name) const
+{
+    return qint32(longLongIntForColumn(name));
+}
+
+qint64 TYResultSet::longLongIntForColumn(const QString& name) const
+{
+    const int i = columnIndex(name);
+    return i < 0 ? 0 : sqlite3_column_int64(m_statement, i);
+}
+
+double TYResultSet::doubleForColumn(const QString& name) const
+{
+    const int i = columnIndex(name);
+    return i < 0 ? 0.0 : sqlite3_column_double(m_statement, i);
+}
+
+bool TYResultSet::boolForColumn(const QString& name) const
+{
+    return longLongIntForColumn(name) != 0;
+}
+
+void TYResultSet::close()
+{
+    if (m_statement) {
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+    }
+}
+
+TYDatabase::TYDatabase(const QString& path)
+    : m_path(path)
+{
+}
+
+TYDatabase::~TYDatabase()
+{
+    close();
+}
+
+bool TYDatabase::open()
+{
+    if (m_db)
+        return true;
+    // An existing file only: creating one here would leave an empty database
+    // that blocks every later first-launch copy.
+    if (!QFileInfo(m_path).isFile()) {
+        m_lastError = QStringLiteral("no database file at %1").arg(m_path);
+        return false;
+    }
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        m_lastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
+        sqlite3_close_v2(db);
+        return false;
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    return true;
+}
+
+void TYDatabase::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+sqlite3_stmt* TYDatabase::prepare(const QString& sql, const QVariantList& args)
+{
+    if (!m_db) {
+        m_lastError = QStringLiteral("database is not open");
+        return nullptr;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt) { // blank statement
+        m_lastError = QStringLiteral("empty statement");
+        return nullptr;
+    }
+    if (sqlite3_bind_parameter_count(stmt) != args.size()) {
+        m_lastError = QStringLiteral("statement takes %1 values, %2 given").arg(sqlite3_bind_parameter_count(stmt)).arg(args.size());
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant& v = args.at(i);
+        const int idx = i + 1;
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            rc = sqlite3_bind_null(stmt, idx);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = v.isNull() ? sqlite3_bind_null(stmt, idx) : sqlite3_bind_int64(stmt, idx, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, idx, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(stmt, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QString s = v.toString();
+            if (s.isNull()) {
+                rc = sqlite3_bind_null(stmt, idx);
+            } else {
+                const QByteArray u = s.toUtf8();
+                rc = sqlite3_bind_text(stmt, idx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) {
+            m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+    }
+    return stmt;
+}
+
+bool TYDatabase::executeUpdate(const QString& sql, const QVariantList& args)
+{
+    sqlite3_stmt* stmt = prepare(sql, args);
+    if (!stmt)
+        return false;
+    int rc;
+    do {
+        rc = sqlite3_step(stmt);
+    } while (rc == SQLITE_ROW);
+    if (rc != SQLITE_DONE)
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+std::unique_ptr<TYResultSet> TYDatabase::executeQuery(const QString& sql, const QVariantList& args)
+{
+    sqlite3_stmt* stmt = prepare(sql, args);
+    if (!stmt)
+        return nullptr;
+    return std::unique_ptr<TYResultSet>(new TYResultSet(stmt));
+}
+
+bool TYDatabase::beginTransaction()
+{
+    return executeUpdate(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool TYDatabase::commit()
+{
+    return executeUpdate(QStringLiteral("COMMIT"));
+}
+
+bool TYDatabase::rollback()
+{
+    return executeUpdate(QStringLiteral("ROLLBACK"));
+}
+
+bool TYDatabase::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+QString TYDatabase::lastErrorMessage() const
+{
+    return m_lastError;
+}
+
+qint64 TYDatabase::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int TYDatabase::changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}

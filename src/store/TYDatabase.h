@@ -1,0 +1,78 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A result set of the thin SQLite access layer: step with next(), read the
+// current row's columns by name. A NULL reads as a null QString or 0.
+class TYResultSet
+{
+public:
+    ~TYResultSet();
+    TYResultSet(const TYResultSet&) = delete;
+    TYResultSet& operator=(const TYResultSet&) = delete;
+
+    bool next();
+    bool hasColumn(const QString& name) const;
+    bool columnIsNull(const QString& name) const;
+    QString stringForColumn(const QString& name) const;
+    qint32 intForColumn(const QString& name) const;
+    qint32 longForColumn(const QString& name) const { return intForColumn(name); }
+    qint64 longLongIntForColumn(const QString& name) const;
+    double doubleForColumn(const QString& name) const;
+    bool boolForColumn(const QString& name) const;
+    void close();
+
+private:
+    friend class TYDatabase;
+    explicit TYResultSet(sqlite3_stmt* statement);
+    int columnIndex(const QString& name) const;
+
+    sqlite3_stmt* m_statement;
+    bool m_done = false;
+};
+
+// One connection of the thin SQLite access layer, bound to a file path and
+// opened by its user. It opens an existing file only (a missing file is never
+// created empty), waits while another connection holds the database, and uses
+// WAL so the return calculation can read on its own thread while the main
+// thread writes. Values are bound to "?" placeholders, never formatted in.
+class TYDatabase
+{
+public:
+    explicit TYDatabase(const QString& path);
+    ~TYDatabase();
+    TYDatabase(const TYDatabase&) = delete;
+    TYDatabase& operator=(const TYDatabase&) = delete;
+
+    QString path() const { return m_path; }
+    bool open();
+    bool isOpen() const { return m_db != nullptr; }
+    void close();
+
+    // Binds args in order: a null QString or invalid/null QVariant as NULL,
+    // bool and integers as integers, doubles as reals, texts as UTF-8 text.
+    bool executeUpdate(const QString& sql, const QVariantList& args = {});
+    // Null when the statement cannot be prepared or bound.
+    std::unique_ptr<TYResultSet> executeQuery(const QString& sql, const QVariantList& args = {});
+
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const;
+
+    QString lastErrorMessage() const;
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+private:
+    sqlite3_stmt* prepare(const QString& sql, const QVariantList& args);
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    QString m_lastError;
+};
