@@ -100,7 +100,7 @@ void TYHttpService::handleReply(QNetworkReply* reply)
     const bool transportFailed = m_timedOut
         || (reply->error() != QNetworkReply::NoError
             && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0);
-    QByteArray raw = reply->readAll();
+    QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
     reply->deleteLater();
 
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();

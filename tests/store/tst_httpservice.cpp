@@ -1,0 +1,254 @@
+#include "TestEnv.h"
+
+#include "Clock.h"
+#include "FakeServer.h"
+#include "LogCapture.h"
+#include "TYConfiguration.h"
+#include "TYHttpService.h"
+
+#include <QSignalSpy>
+
+namespace {
+struct Call
+{
+    QString returnCode;
+    QString operation;
+    bool success = false;
+};
+
+class RecordingDelegate : public QObject, public TYHttpServiceDelegate
+{
+public:
+    QList<Call> calls;
+    void serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode, const QString& operation,
+                                             bool success) override
+    {
+        calls.append({returnCode, operation, success});
+    }
+};
+
+TYHttpService* send(QObject* delegate, const QString& op, const QString& p1 = QStringLiteral("{}"),
+                    const QString& p2 = QStringLiteral("token"), double timeout = 5.0)
+{
+    auto* service = new TYHttpService;
+    service->setDelegate(delegate);
+    service->sendRequest(kTYServiceURL(), op, p1, p2, timeout);
+    return service;
+}
+} // namespace
+
+class TestHttpService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void requestShape();
+    void absentTokenIsNullText();
+    void replies_data();
+    void replies();
+    void gzipReplyIsInflated();
+    void fixedTimeoutWinsOverArgument();
+    void silentServerTimesOut();
+    void destroyedDelegateIsNotCalled();
+    void delegateWithoutCallbackIsIgnored();
+    void tokenNeverLogged();
+
+private:
+    FakeServer m_server;
+};
+
+void TestHttpService::initTestCase()
+{
+    QVERIFY(m_server.start());
+    m_server.useAsMakerServer();
+    QCOMPARE(kTYServiceURL(), m_server.baseUrl() + QStringLiteral("/tessaly/service.jsp"));
+}
+
+void TestHttpService::init()
+{
+    m_server.clearScripts();
+    m_server.clearRequests();
+    Clock::setSpeed(1.0);
+}
+
+void TestHttpService::cleanup()
+{
+    Clock::setSpeed(1.0);
+}
+
+void TestHttpService::requestShape()
+{
+    m_server.scriptOp(QStringLiteral("MobileLogin"), FakeReply::success(QStringLiteral("ok")));
+    RecordingDelegate d;
+    const QString p1 = QStringLiteral("{\"a\": \"你好 -._~\"}");
+    send(&d, QStringLiteral("MobileLogin"), p1, QStringLiteral("token"));
+    QTRY_COMPARE(d.calls.size(), 1);
+    const RecordedRequest r = m_server.requests().value(0);
+    QCOMPARE(r.method, QByteArray("POST"));
+    QCOMPARE(r.path, QStringLiteral("/tessaly/service.jsp"));
+    QCOMPARE(r.query, QStringLiteral("op=MobileLogin"));
+    QCOMPARE(r.header("Accept-Encoding"), QByteArray("gzip"));
+    QCOMPARE(r.rawP1, QByteArray("%7B%22a%22%3A%20%22%E4%BD%A0%E5%A5%BD%20-._~%22%7D"));
+    QCOMPARE(r.p1, p1);
+    QCOMPARE(r.p2, QStringLiteral("token"));
+    QCOMPARE(d.calls[0].operation, QStringLiteral("MobileLogin"));
+    QCOMPARE(d.calls[0].returnCode, QStringLiteral("ok"));
+    QVERIFY(d.calls[0].success);
+}
+
+void TestHttpService::absentTokenIsNullText()
+{
+    m_server.scriptOp(QStringLiteral("MobileSavePushInfo"), FakeReply::success());
+    RecordingDelegate d;
+    QVERIFY(TYConfiguration::getToken().isNull());
+    send(&d, QStringLiteral("MobileSavePushInfo"), QStringLiteral("{}"), TYConfiguration::getToken());
+    QTRY_COMPARE(d.calls.size(), 1);
+    QVERIFY(m_server.requests().value(0).body.endsWith("&p2=(null)"));
+    // A success without a return code hands on an absent code.
+    QVERIFY(d.calls[0].returnCode.isNull());
+    QVERIFY(d.calls[0].success);
+}
+
+void TestHttpService::replies_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QString>("expectedCode");
+    QTest::addColumn<bool>("expectedSuccess");
+
+    QTest::newRow("success") << 200 << QByteArray(R"({"returnType":"SUCCESS","returnCode":"abc"})") << false
+                             << QStringLiteral("abc") << true;
+    QTest::newRow("server error key") << 200 << QByteArray(R"({"returnType":"FAIL","returnCode":"USER_NOT_FOUND"})")
+                                      << false << QStringLiteral("USER_NOT_FOUND") << false;
+    QTest::newRow("500 with an HTML page") << 500 << QByteArray("<html><body>Internal error</body></html>") << false
+                                           << QString() << false;
+    QTest::newRow("500 carrying SUCCESS") << 500 << QByteArray(R"({"returnType":"SUCCESS","returnCode":"x"})") << false
+                                          << QStringLiteral("x") << true;
+    QTest::newRow("array body") << 200 << QByteArray(R"(["SUCCESS"])") << false << QString() << false;
+    QTest::newRow("empty body") << 200 << QByteArray() << false << QString() << false;
+    QTest::newRow("returnType not text") << 200 << QByteArray(R"({"returnType":1,"returnCode":"c"})") << false
+                                         << QStringLiteral("c") << false;
+    QTest::newRow("connection dropped") << 200 << QByteArray() << true << QStringLiteral("REQUEST_TIMEOUT_ERROR")
+                                        << false;
+}
+
+void TestHttpService::replies()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, drop);
+    QFETCH(QString, expectedCode);
+    QFETCH(bool, expectedSuccess);
+    FakeReply reply = FakeReply::raw(body, "text/html");
+    reply.status = status;
+    reply.drop = drop;
+    m_server.scriptOp(QStringLiteral("DataSync"), reply);
+    RecordingDelegate d;
+    send(&d, QStringLiteral("DataSync"));
+    QTRY_COMPARE(d.calls.size(), 1);
+    QCOMPARE(d.calls[0].returnCode, expectedCode);
+    QCOMPARE(d.calls[0].returnCode.isNull(), expectedCode.isNull());
+    QCOMPARE(d.calls[0].success, expectedSuccess);
+}
+
+void TestHttpService::gzipReplyIsInflated()
+{
+    FakeReply reply = FakeReply::success(QStringLiteral("压缩的回复"));
+    reply.gzip = true;
+    m_server.scriptOp(QStringLiteral("DataSync"), reply);
+    RecordingDelegate d;
+    send(&d, QStringLiteral("DataSync"));
+    QTRY_COMPARE(d.calls.size(), 1);
+    QCOMPARE(d.calls[0].returnCode, QStringLiteral("压缩的回复"));
+    QVERIFY(d.calls[0].success);
+}
+
+void TestHttpService::fixedTimeoutWinsOverArgument()
+{
+    // 100x clock: the fixed 10 s are 100 ms real; the server answers after 5 clock seconds.
+    Clock::setSpeed(100.0);
+    FakeReply reply = FakeReply::success(QStringLiteral("late"));
+    reply.delayMs = Clock::toRealMs(5.0);
+    m_server.scriptOp(QStringLiteral("DataSync"), reply);
+    RecordingDelegate d;
+    send(&d, QStringLiteral("DataSync"), QStringLiteral("{}"), QStringLiteral("t"), 3.0);
+    QTRY_COMPARE(d.calls.size(), 1);
+    QCOMPARE(d.calls[0].returnCode, QStringLiteral("late"));
+    QVERIFY(d.calls[0].success);
+}
+
+void TestHttpService::silentServerTimesOut()
+{
+    Clock::setSpeed(100.0);
+    FakeReply reply;
+    reply.hang = true;
+    m_server.scriptOp(QStringLiteral("DataSync"), reply);
+    RecordingDelegate d;
+    QElapsedTimer timer;
+    timer.start();
+    send(&d, QStringLiteral("DataSync"));
+    QTRY_COMPARE_WITH_TIMEOUT(d.calls.size(), 1, 3000);
+    QCOMPARE(d.calls[0].returnCode, QStringLiteral("REQUEST_TIMEOUT_ERROR"));
+    QVERIFY(!d.calls[0].success);
+    // Not before the fixed ten clock seconds.
+    QVERIFY(timer.elapsed() >= Clock::toRealMs(TYHttpService::kFixedTimeoutSeconds) - 5);
+}
+
+void TestHttpService::destroyedDelegateIsNotCalled()
+{
+    FakeReply reply = FakeReply::success(QStringLiteral("x"));
+    reply.delayMs = 50;
+    m_server.scriptOp(QStringLiteral("DataSync"), reply);
+    LogCapture log;
+    auto* d = new RecordingDelegate;
+    QPointer<TYHttpService> service = send(d, QStringLiteral("DataSync"));
+    delete d; // the screen closes while the request is out
+    QTRY_VERIFY(service.isNull()); // the reply was handled and the service let go
+    QVERIFY(log.contains(QStringLiteral("REVEIVE RESPONSE FROM SERVICE[DataSync]")));
+}
+
+void TestHttpService::delegateWithoutCallbackIsIgnored()
+{
+    m_server.scriptOp(QStringLiteral("DataSync"), FakeReply::success());
+    QObject plain;
+    QPointer<TYHttpService> service = send(&plain, QStringLiteral("DataSync"));
+    QTRY_VERIFY(service.isNull());
+}
+
+void TestHttpService::tokenNeverLogged()
+{
+    const QString token = QStringLiteral("T0KEN-5ecret-abc");
+    // The sign-in reply carries the token inside its percent-encoded return code.
+    const QString payload = QStringLiteral("{\"tessalytoken\":\"%1\",\"userId\":12,\"displayName\":\"小明\"}").arg(token);
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(payload));
+    m_server.scriptOp(QStringLiteral("MobileLogin"), FakeReply::success(encoded));
+    m_server.scriptOp(QStringLiteral("MobileRegister"), FakeReply::success(encoded));
+    m_server.scriptOp(QStringLiteral("MobileForgetPassword"), FakeReply::success(encoded));
+    m_server.scriptOp(QStringLiteral("DataSync"), FakeReply::success(encoded));
+    LogCapture log;
+    RecordingDelegate d;
+    send(&d, QStringLiteral("MobileLogin"));
+    send(&d, QStringLiteral("MobileRegister"));
+    send(&d, QStringLiteral("MobileForgetPassword"));
+    QTRY_COMPARE(d.calls.size(), 3);
+    QCOMPARE(d.calls[0].returnCode, encoded); // the delegate still gets the whole code
+    // Once stored, the token is masked in any other reply and request as well.
+    TYConfiguration::setToken(token);
+    send(&d, QStringLiteral("DataSync"), QStringLiteral("{}"), token);
+    QTRY_COMPARE(d.calls.size(), 4);
+    const QStringList lines = log.lines();
+    QVERIFY(!lines.isEmpty());
+    for (const QString& line : lines) {
+        QVERIFY2(!line.contains(token), qPrintable(line));
+        QVERIFY2(!line.contains(QString::fromLatin1(QUrl::toPercentEncoding(token))), qPrintable(line));
+    }
+    QCOMPARE(log.count(QStringLiteral("START TO CALL REMOTE SERVICE[")), 4);
+    QCOMPARE(log.count(QStringLiteral("REVEIVE RESPONSE FROM SERVICE[")), 4);
+    TYConfiguration::setToken(QString());
+}
+
+TESSALY_TEST_MAIN(TestHttpService)
+#include "tst_httpservice.moc"
