@@ -3,6 +3,7 @@
 #include "Endpoints.h"
 #include "TYNumberText.h"
 #include "TYStockQuoteService.h"
+#include "TessalyWidget.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,7 +82,7 @@ QJsonObject replyObject(const QString& json)
 QUrl TYStockHistoryService::kLineUrlForSymbol(const QString& symbol, uint kLineType, bool isStock, int resultCount)
 {
     const QString op = isStock ? QStringLiteral("StocksHistoryData") : QStringLiteral("FundsHistoryData");
-    const QString fullcode = isStock ? symbol : symbol.mid(2);
+    const QString fullcode = isStock ? symbol : TessalyWidget::shortSymbol(symbol);
     const QString period = isStock ? periodFor(kLineType) : QStringLiteral("n");
     // The symbol may come from a feed reply: escaped, it cannot add query keys.
     const QString query = QStringLiteral("?op=%1&fullcode=%2&period=%3&num=%4&date=%5&type=dwjz&bAnda=b&fast=true")
@@ -122,9 +123,9 @@ QList<TYSecurity> TYStockHistoryService::parseFundHistoryDataWithJSONString(cons
         TYSecurity point;
         point.setClosePrice(TYNumberText::doubleValue(fields.last()));
         point.setSymbol(symbol);
-        const QDate date = QDate::fromString(fields.first(), QStringLiteral("yyyy-MM-dd"));
+        const QDateTime date = TessalyWidget::dateFromString(fields.first(), QStringLiteral("yyyy-MM-dd"));
         if (date.isValid())
-            point.setDateString(date.toString(QStringLiteral("yyyyMMdd")));
+            point.setDateString(TessalyWidget::stringFromDate(date, QStringLiteral("yyyyMMdd")));
         points.append(point);
     }
     return points;

@@ -5,7 +5,7 @@
 #include "HttpRequestOperation.h"
 #include "Log.h"
 #include "TYNumberText.h"
-#include "TYDataBaseManager.h"
+#include "TYPositionService.h"
 #include "TYWatchlistService.h"
 #include "UserDefaults.h"
 
@@ -180,52 +180,6 @@ QString jsonText(const QJsonValue& v)
     return {};
 }
 
-// The holding of that symbol and status, as much of it as the repricing
-// needs; with several rows, the last one read.
-std::optional<TYPositionEntity> holdingWithSymbol(const QString& symbol, const QString& status)
-{
-    std::unique_ptr<TYDatabase> db = TYDataBaseManager::dataBaseConnectionWithFileName(TYDataBaseManager::kDatabaseFileName);
-    if (!db->open()) {
-        tyLog(QStringLiteral("Failed to open database"));
-        return std::nullopt;
-    }
-    std::optional<TYPositionEntity> found;
-    if (std::unique_ptr<TYResultSet> rs = db->executeQuery(
-            QStringLiteral("select * from t_position where symbol = ? and status = ? and is_deleted = 0"), {symbol, status})) {
-        while (rs->next()) {
-            TYPositionEntity p;
-            p.setPos_id(rs->intForColumn(QStringLiteral("pos_id")));
-            p.setSymbol(rs->stringForColumn(QStringLiteral("symbol")));
-            p.setName(rs->stringForColumn(QStringLiteral("name")));
-            p.setAmount(rs->intForColumn(QStringLiteral("amount")));
-            p.setSecurity_type(rs->stringForColumn(QStringLiteral("security_type")));
-            p.setStatus(rs->stringForColumn(QStringLiteral("status")));
-            p.setPrice(rs->doubleForColumn(QStringLiteral("price")));
-            p.setAssets(rs->doubleForColumn(QStringLiteral("assets")));
-            found = p;
-        }
-        rs->close();
-    }
-    db->close();
-    return found;
-}
-
-// Price and market value of every LIVE row of the holding's symbol.
-bool updateHoldingPrice(const TYPositionEntity& position)
-{
-    std::unique_ptr<TYDatabase> db = TYDataBaseManager::dataBaseConnectionWithFileName(TYDataBaseManager::kDatabaseFileName);
-    if (!db->open()) {
-        tyLog(QStringLiteral("ERROR: Failed to open database"));
-        return false;
-    }
-    const QString sql = QStringLiteral("UPDATE t_position SET price = ?,assets = ? where symbol = ? and status = 'LIVE'");
-    const bool ok = db->executeUpdate(sql, {position.price(), position.price() * double(position.amount()), position.symbol()});
-    if (!ok)
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
-    db->close();
-    return ok;
-}
-
 HttpRequestOperation* startGet(const QString& url, QObject* owner, double timeout,
                                HttpRequestOperation::SuccessBlock success, std::function<void(const QString&)> failure)
 {
@@ -312,7 +266,7 @@ void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content)
         QString symbol = feedSymbol(parts.first());
         if (symbol.size() == 6)
             symbol.prepend(QStringLiteral("of"));
-        std::optional<TYPositionEntity> position = holdingWithSymbol(symbol, QStringLiteral("LIVE"));
+        std::optional<TYPositionEntity> position = TYPositionService::positionWithSymbol(symbol, QStringLiteral("LIVE"));
         if (!position)
             continue;
         QString values = parts.last();
@@ -327,7 +281,7 @@ void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content)
                 position->setPrice(TYNumberText::doubleValue(fields.at(2)));
         }
         position->setAssets(double(position->amount()) * position->price());
-        updateHoldingPrice(*position);
+        TYPositionService::updatePosition(*position);
     }
 }
 

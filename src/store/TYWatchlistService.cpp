@@ -3,11 +3,12 @@
 #include "Clock.h"
 #include "Log.h"
 #include "TYDataBaseManager.h"
+#include "TessalyWidget.h"
 
 namespace {
 QString now()
 {
-    return Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // Texts travel as bound values; an absent text is stored as "(null)", the way
