@@ -19,6 +19,7 @@ private slots:
     void failures_data();
     void failures();
     void timesOutOnTheClock();
+    void unusableUrlFails();
     void droppedWhenOwnerIsGone();
     void ownerMayDieInsideCallback();
     void sendsNoHeadersOfItsOwn();
@@ -148,6 +149,19 @@ void TestHttpRequestOperation::timesOutOnTheClock()
     QTRY_COMPARE(out.failures, 1);
     QCOMPARE(out.successes, 0);
     QVERIFY(out.error.contains(QStringLiteral("timed out")));
+}
+
+void TestHttpRequestOperation::unusableUrlFails()
+{
+    // A feed host left empty in the configuration gives a URL without a scheme.
+    Outcome out;
+    auto* op = new HttpRequestOperation(QUrl(QStringLiteral("/list=,sh600030")));
+    op->setCompletionBlock([&out](HttpRequestOperation*, const QString&) { ++out.successes; },
+                           [&out](HttpRequestOperation*, const QString& e) { ++out.failures; out.error = e; });
+    op->start();
+    QCOMPARE(out.failures, 0); // reported later, never from inside start()
+    QTRY_COMPARE(out.failures, 1);
+    QCOMPARE(out.successes, 0);
 }
 
 void TestHttpRequestOperation::droppedWhenOwnerIsGone()
