@@ -3,6 +3,7 @@
 #include "Clock.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <algorithm>
 
 namespace {
@@ -17,12 +18,40 @@ int& shakeGeneration()
     static int g = 0;
     return g;
 }
+
+// The desktop has no sensor: Ctrl+S anywhere in the app shakes the device.
+class ShakeShortcut : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_S && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+                MotionManager::shake();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void installShakeShortcut()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = true;
+    QCoreApplication::instance()->installEventFilter(new ShakeShortcut(QCoreApplication::instance()));
+}
 } // namespace
 
 MotionManager::MotionManager(QObject* parent)
     : QObject(parent)
     , m_timer(new ClockTimer(this))
 {
+    installShakeShortcut();
     connect(m_timer, &ClockTimer::timeout, this, &MotionManager::sample);
 }
 

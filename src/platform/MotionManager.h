@@ -14,8 +14,9 @@ struct Acceleration
 };
 
 // The accelerometer. The device's sensor is simulated: it rests at
-// (0, 0, -1) (lying face up) until a test or a desktop shortcut moves it;
-// a started manager samples it at its update interval (clock seconds).
+// (0, 0, -1) (lying face up) until a test or the desktop shortcut Ctrl+S
+// (once a manager exists) shakes it; a started manager samples it at its
+// update interval (clock seconds).
 class MotionManager : public QObject
 {
     Q_OBJECT

@@ -64,6 +64,16 @@ private slots:
         QCOMPARE(motion.accelerometerData()->x, lastX);
     }
 
+    void desktopShortcutShakes()
+    {
+        MotionManager motion;
+        QWidget somewhere;
+        QTest::keyClick(&somewhere, Qt::Key_S);
+        QCOMPARE(MotionManager::deviceAcceleration().x, 0.0);
+        QTest::keyClick(&somewhere, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(MotionManager::deviceAcceleration().x > 2.0);
+    }
+
     void handlerMayStopItsManager()
     {
         auto* motion = new MotionManager;
