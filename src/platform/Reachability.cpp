@@ -1,6 +1,7 @@
 #include "Reachability.h"
 
 #include "Log.h"
+#include "NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -129,4 +130,5 @@ void Reachability::announce()
     if (!m_running)
         return;
     emit reachabilityChanged(this);
+    NotificationCenter::defaultCenter()->postNotification(QString::fromLatin1(kChangedNotification), this);
 }

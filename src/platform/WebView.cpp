@@ -1,10 +1,10 @@
 #include "WebView.h"
 
+#include "Application.h"
 #include "Log.h"
 #include "Network.h"
 #include "WebViewDelegate.h"
 
-#include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -155,5 +155,5 @@ void WebView::linkActivated(const QUrl& link)
         m_browser->scrollToAnchor(link.fragment());
         return;
     }
-    QDesktopServices::openUrl(target);
+    Application::sharedApplication()->openURL(target);
 }
