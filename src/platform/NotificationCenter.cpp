@@ -25,7 +25,13 @@ void NotificationCenter::addObserver(QObject* observer, const QString& name, QOb
         return;
     m_entries.push_back({QPointer<QObject>(observer), name, QPointer<QObject>(object), object == nullptr,
                          std::move(handler), m_nextId++});
-    connect(observer, &QObject::destroyed, this, [this, observer] { forget(observer); }, Qt::UniqueConnection);
+    if (!m_watched.contains(observer)) {
+        m_watched.insert(observer);
+        connect(observer, &QObject::destroyed, this, [this, observer] {
+            m_watched.remove(observer);
+            forget(observer);
+        });
+    }
 }
 
 void NotificationCenter::addObserver(QObject* observer, const char* method, const QString& name, QObject* object)

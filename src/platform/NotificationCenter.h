@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <vector>
 
@@ -40,4 +41,5 @@ private:
     void forget(QObject* observer);
     std::vector<Entry> m_entries;
     quint64 m_nextId = 1;
+    QSet<QObject*> m_watched;
 };

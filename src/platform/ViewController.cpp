@@ -276,7 +276,6 @@ QList<QPointer<ViewController>> guarded(const QList<ViewController*>& list)
 void ViewController::sendViewWillAppear(bool animated)
 {
     QPointer<ViewController> self(this);
-    view();
     m_appearance = Appearing;
     viewWillAppear(animated);
     if (!self)
