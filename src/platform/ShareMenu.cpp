@@ -88,8 +88,8 @@ ShareMenu::ShareMenu(const ShareContent& content, int menuStyle, int orientation
     title->setFont(Label::systemFont(15, true));
     title->setTextColor(Color::lightText());
     title->setTextAlignment(Qt::AlignHCenter);
-    title->setAutoresizingMask(View::FlexibleWidth);
     m_panel->addSubview(title);
+    m_title = title;
 
     for (const QString& platform : m_targets) {
         auto* tile = new ShareTile(platform, nullptr);
@@ -138,6 +138,7 @@ void ShareMenu::layoutSubviews()
     const int rows = (int(m_tiles.size()) + columns - 1) / columns;
     const double panelHeight = kTitleHeight + rows * kTileHeight + kCancelArea;
     m_panel->setFrame(QRectF(0, b.height() - panelHeight, b.width(), panelHeight));
+    m_title->setFrame(QRectF(0, 0, b.width(), kTitleHeight));
     const double left = (b.width() - columns * kTileWidth) / 2;
     for (int i = 0; i < m_tiles.size(); ++i)
         m_tiles[i]->setFrame(QRectF(left + (i % columns) * kTileWidth, kTitleHeight + (i / columns) * kTileHeight,

@@ -37,6 +37,7 @@ private:
     QStringList m_targets;
     ShareClient::Completion m_completion;
     View* m_panel;
+    View* m_title;
     View* m_cancel;
     QList<View*> m_tiles;
     bool m_done = false;

@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "NotificationCenter.h"
 #include "Reachability.h"
 
 #include <QThread>
@@ -16,6 +17,10 @@ private slots:
         QVERIFY(reach->startNotifier());
         QList<Reachability::NetworkStatus> seen;
         QList<QThread*> threads;
+        QList<QObject*> posted;
+        QObject observer;
+        NotificationCenter::defaultCenter()->addObserver(&observer, QString::fromLatin1(Reachability::kChangedNotification),
+                                                         nullptr, [&](const Notification& n) { posted.append(n.object()); });
         connect(reach, &Reachability::reachabilityChanged, this, [&](Reachability* r) {
             QCOMPARE(r, reach);
             seen.append(r->currentReachabilityStatus());
@@ -29,6 +34,7 @@ private slots:
         QTRY_COMPARE(seen.size(), 1);
         QCOMPARE(seen.first(), Reachability::NotReachable);
         QCOMPARE(threads.first(), qApp->thread());
+        QCOMPARE(posted, QList<QObject*>{reach});
 
         Reachability::setSimulatedStatus(Reachability::ReachableViaWWAN);
         QTRY_COMPARE(seen.size(), 2);
