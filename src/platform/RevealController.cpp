@@ -46,8 +46,12 @@ void RevealController::installContentView()
     View* v = m_content->view();
     v->setFrame(m_contentHolder->bounds());
     v->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    // Placed first: a view without a parent that is unhidden becomes a window of its own.
+    if (v->superview() != m_contentHolder)
+        m_contentHolder->addSubview(v);
+    else
+        m_contentHolder->bringSubviewToFront(v);
     v->setHidden(false);
-    m_contentHolder->addSubview(v);
 }
 
 void RevealController::setSideMenuController(ViewController* menu)
