@@ -1,0 +1,101 @@
+#include "TestEnv.h"
+
+#include "NotificationCenter.h"
+#include "Reachability.h"
+
+#include <QThread>
+
+class TestReachability : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Reachability::clearSimulatedStatus(); }
+
+    void changeReachesStartedNotifierOnMainLoop()
+    {
+        Reachability* reach = Reachability::reachabilityForInternetConnection(this);
+        QVERIFY(reach->startNotifier());
+        QList<Reachability::NetworkStatus> seen;
+        QList<QThread*> threads;
+        QList<QObject*> posted;
+        QObject observer;
+        NotificationCenter::defaultCenter()->addObserver(&observer, QString::fromLatin1(Reachability::kChangedNotification),
+                                                         nullptr, [&](const Notification& n) { posted.append(n.object()); });
+        connect(reach, &Reachability::reachabilityChanged, this, [&](Reachability* r) {
+            QCOMPARE(r, reach);
+            seen.append(r->currentReachabilityStatus());
+            threads.append(QThread::currentThread());
+        });
+
+        Reachability::setSimulatedStatus(Reachability::NotReachable);
+        // Announced later on the loop, not from inside the call.
+        QVERIFY(seen.isEmpty());
+        QCOMPARE(reach->currentReachabilityStatus(), Reachability::NotReachable);
+        QTRY_COMPARE(seen.size(), 1);
+        QCOMPARE(seen.first(), Reachability::NotReachable);
+        QCOMPARE(threads.first(), qApp->thread());
+        QCOMPARE(posted, QList<QObject*>{reach});
+
+        Reachability::setSimulatedStatus(Reachability::ReachableViaWWAN);
+        QTRY_COMPARE(seen.size(), 2);
+        QCOMPARE(seen.last(), Reachability::ReachableViaWWAN);
+        delete reach;
+    }
+
+    void onlyStartedNotifiersAnnounce()
+    {
+        Reachability* idle = Reachability::reachabilityForInternetConnection(this);
+        Reachability* stopped = Reachability::reachabilityForInternetConnection(this);
+        Reachability* running = Reachability::reachabilityForInternetConnection(this);
+        stopped->startNotifier();
+        stopped->stopNotifier();
+        running->startNotifier();
+        running->startNotifier(); // a second start does not double the announcements
+        int idleCalls = 0, stoppedCalls = 0, runningCalls = 0;
+        connect(idle, &Reachability::reachabilityChanged, this, [&] { ++idleCalls; });
+        connect(stopped, &Reachability::reachabilityChanged, this, [&] { ++stoppedCalls; });
+        connect(running, &Reachability::reachabilityChanged, this, [&] { ++runningCalls; });
+
+        Reachability::setSimulatedStatus(Reachability::ReachableViaWiFi);
+        QTRY_COMPARE(runningCalls, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(runningCalls, 1);
+        QCOMPARE(idleCalls, 0);
+        QCOMPARE(stoppedCalls, 0);
+        // Every notifier reads the status, started or not.
+        QCOMPARE(idle->currentReachabilityStatus(), Reachability::ReachableViaWiFi);
+
+        // A notifier destroyed with a change on its way is simply skipped.
+        Reachability::setSimulatedStatus(Reachability::NotReachable);
+        delete running;
+        QCoreApplication::processEvents();
+        delete idle;
+        delete stopped;
+    }
+
+    void systemStatus_data()
+    {
+        using R = QNetworkInformation::Reachability;
+        using M = QNetworkInformation::TransportMedium;
+        QTest::addColumn<R>("reachability");
+        QTest::addColumn<M>("medium");
+        QTest::addColumn<Reachability::NetworkStatus>("status");
+        QTest::newRow("offline") << R::Disconnected << M::Unknown << Reachability::NotReachable;
+        QTest::newRow("link only") << R::Local << M::WiFi << Reachability::NotReachable;
+        QTest::newRow("online wifi") << R::Online << M::WiFi << Reachability::ReachableViaWiFi;
+        QTest::newRow("online ethernet") << R::Online << M::Ethernet << Reachability::ReachableViaWiFi;
+        QTest::newRow("online cellular") << R::Online << M::Cellular << Reachability::ReachableViaWWAN;
+        QTest::newRow("intranet") << R::Site << M::Ethernet << Reachability::ReachableViaWiFi;
+        QTest::newRow("unknown") << R::Unknown << M::Unknown << Reachability::ReachableViaWiFi;
+    }
+    void systemStatus()
+    {
+        QFETCH(QNetworkInformation::Reachability, reachability);
+        QFETCH(QNetworkInformation::TransportMedium, medium);
+        QFETCH(Reachability::NetworkStatus, status);
+        QCOMPARE(Reachability::statusFor(reachability, medium), status);
+    }
+};
+
+TESSALY_TEST_MAIN(TestReachability)
+#include "tst_reachability.moc"
