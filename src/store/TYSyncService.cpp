@@ -6,10 +6,9 @@
 #include "TYDataBaseManager.h"
 #include "TYDatabase.h"
 #include "TYHttpService.h"
-#if __has_include("TessalyWidget.h")
+#include "TYChatMessage.h"
+#include "TYPositionService.h"
 #include "TessalyWidget.h"
-#define TY_HAVE_WIDGET 1
-#endif
 #include "TYSyncTransEntity.h"
 #include "TYJsonValue.h"
 
@@ -27,11 +26,11 @@ std::function<bool()>& bookCommitCheck()
     return check;
 }
 
-// An absent text goes into the tables as the text "(null)", as every table
-// service of the book writes and reads it.
+// An absent text is stored as NULL, which the table services read back as
+// absent, as they do the text "(null)" of older files.
 QVariant sqlText(const QString& text)
 {
-    return text.isNull() ? QVariant(QStringLiteral("(null)")) : QVariant(text);
+    return QVariant(text);
 }
 
 int hexDigit(char c)
@@ -128,16 +127,6 @@ QVariantList rateTail(const Rate& r)
             sqlText(r.modifiedTime())};
 }
 
-double lastPrice(TYDatabase& db, qint32 posId);
-
-QString deviceModel()
-{
-#ifdef TY_HAVE_WIDGET
-    return TessalyWidget::getModel();
-#else
-    return QStringLiteral("Simulator");
-#endif
-}
 
 WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions)
 {
@@ -145,7 +134,7 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions)
     const bool inTransaction = db.inTransaction();
     for (TYPositionEntity& p : positions) {
         // The phone keeps its own quote: the server's price is not stored.
-        const double price = lastPrice(db, p.pos_id());
+        const double price = TYPositionService::lastPriceForPosition(p.pos_id(), db);
         p.setPrice(price);
         p.setAssets(price * p.amount());
         const QVariantList args{p.pos_id(), p.portfolio_id(), sqlText(p.symbol()), sqlText(p.name()), p.buy_cost(),
@@ -252,16 +241,6 @@ bool commitStep(TYDatabase& db, const WriteResult& result, const QString& step, 
     return true;
 }
 
-double lastPrice(TYDatabase& db, qint32 posId)
-{
-    auto rs = db.executeQuery(
-        QStringLiteral("select price from t_position where status = 'LIVE' and pos_id = ? and is_deleted = 0"),
-        {posId});
-    double price = 0;
-    while (rs && rs->next())
-        price = rs->doubleForColumn(QStringLiteral("price"));
-    return price;
-}
 
 } // namespace
 
@@ -649,7 +628,8 @@ QString TYSyncService::clientFromDateString()
     const qint64 tradeMs = TYJsonValue::leadingInteger(tradeMax);
     const qint64 ms = positionMs > tradeMs ? positionMs : tradeMs;
     const qint64 secs = ms / 1000;
-    return QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return TessalyWidget::stringFromDate(QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime),
+                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 qint32 TYSyncService::clientTransIdForSync()
@@ -659,7 +639,7 @@ qint32 TYSyncService::clientTransIdForSync()
         tyLog(QStringLiteral("ERROR: Failed to open database"));
         return 0;
     }
-    const QString now = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // The row names who synchronised by user id: the sign-in token is a
     // credential and stays out of the database.
     const qint32 userId = TYConfiguration::userId();
@@ -667,7 +647,7 @@ qint32 TYSyncService::clientTransIdForSync()
         "insert into t_sync_trans (user_name,device_unique,client_from_date,sync_status,created_time,modified_time) "
         "values(?,?,?,?,?,?)");
     const QVariantList args{userId ? QVariant(QString::number(userId)) : QVariant(),
-                            sqlText(deviceModel()), clientFromDateString(), 0, now, now};
+                            sqlText(TessalyWidget::getModel()), clientFromDateString(), 0, now, now};
     if (!db->executeUpdate(sql, args)) {
         tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(sql, db->lastErrorMessage()));
         return 0;
@@ -683,7 +663,7 @@ void TYSyncService::sendDataSyncRequestWithDelegate(QObject* delegate)
 {
     TYSyncTransEntity entity;
     entity.setClientFromDate(clientFromDateString());
-    entity.setDeviceUnique(deviceModel());
+    entity.setDeviceUnique(TessalyWidget::getModel());
     entity.setClientTransId(clientTransIdForSync());
     auto* service = new TYHttpService;
     service->setDelegate(delegate);
@@ -744,6 +724,31 @@ TYTransactionEntity TYSyncService::wrapTransactionEntitySymbol(const QString& na
     t.setRemarks(remark);
     t.setPortfolio_id(1);
     return t;
+}
+
+QList<TYChatMessage> TYSyncService::parseChatSyncResponse(const QJsonValue& customerService)
+{
+    QList<TYChatMessage> out;
+    const qint32 userId = TYConfiguration::userId();
+    forEachObject(customerService, [&](const QJsonObject& target) {
+        const qint32 targetId = TYJsonValue::intValue(target.value(QLatin1String("targetId")));
+        forEachObject(target.value(QLatin1String("backupMessages")), [&](const QJsonObject& o) {
+            TYChatMessage m;
+            m.setTargetId(targetId);
+            m.setSenderId(TYJsonValue::intValue(o.value(QLatin1String("senderId"))));
+            m.setSenderName(TYJsonValue::textValue(o.value(QLatin1String("senderName"))));
+            m.setContent(TYJsonValue::textValue(o.value(QLatin1String("content"))));
+            const QString sendTime = TYJsonValue::textValue(o.value(QLatin1String("sendTime")));
+            m.setSendTimeString(sendTime);
+            m.setCreateTimeString(sendTime);
+            m.setModifiedTimeString(sendTime);
+            m.setUserId(userId);
+            m.setIsOwner(userId == m.senderId());
+            m.setReadStatus(true);
+            out.append(m);
+        });
+    });
+    return out;
 }
 
 void TYSyncService::setBookCommitCheckForTesting(std::function<bool()> check)

@@ -1,5 +1,6 @@
 #pragma once
 #include "PrintObject.h"
+#include "TYChatMessage.h"
 #include "TYOrderEntity.h"
 #include "TYPFMonthRateEntity.h"
 #include "TYPFWeekRateEntity.h"
@@ -100,6 +101,10 @@ public:
                                                            double tax, double changefee, double commission,
                                                            const QString& type, const QString& tranDate,
                                                            const QString& remarks);
+
+    // The "customerService" array of a "MobileQueryMessage" reply: for each
+    // target in order, one read message per element of its "backupMessages".
+    static QList<TYChatMessage> parseChatSyncResponse(const QJsonValue& customerService);
 
     // Test seam: when set, it runs just before the holdings-and-trades
     // commit; returning false makes that commit fail as a failed COMMIT does.
