@@ -249,27 +249,28 @@ QJsonValue TYSyncService::parseResponseString(const QString& text)
     if (text.isNull())
         return QJsonValue(QJsonValue::Undefined);
     const QByteArray in = text.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(in.size());
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const char c = in.at(i);
+    QByteArray bytes(in.size(), Qt::Uninitialized);
+    const char* from = in.constData();
+    const char* const end = from + in.size();
+    char* to = bytes.data();
+    while (from < end) {
+        const char c = *from++;
         if (c != '%') {
-            bytes.append(c);
+            *to++ = c;
             continue;
         }
-        const int hi = i + 2 < in.size() ? hexDigit(in.at(i + 1)) : -1;
-        const int lo = i + 2 < in.size() ? hexDigit(in.at(i + 2)) : -1;
+        const int hi = end - from >= 2 ? hexDigit(from[0]) : -1;
+        const int lo = end - from >= 2 ? hexDigit(from[1]) : -1;
         if (hi < 0 || lo < 0)
             return QJsonValue(QJsonValue::Undefined);
-        bytes.append(char(hi * 16 + lo));
-        i += 2;
+        *to++ = char(hi * 16 + lo);
+        from += 2;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return QJsonValue(QJsonValue::Undefined);
+    bytes.truncate(to - bytes.constData());
+    // The JSON reader refuses bytes that are not UTF-8, so the text needs no
+    // separate check.
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(decoded.toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
         return QJsonValue(QJsonValue::Undefined);
     if (doc.isObject())

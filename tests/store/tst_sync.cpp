@@ -160,6 +160,8 @@ void TestSync::parseResponseString_data()
     QTest::newRow("malformed escape") << "%7B%22a%22%3A%22%zz%22%7D" << false << "";
     QTest::newRow("cut escape") << "%7B%7D%4" << false << "";
     QTest::newRow("not utf-8") << "%7B%22a%22%3A%22%FF%FE%22%7D" << false << "";
+    QTest::newRow("encoded surrogate") << "%7B%22a%22%3A%22%ED%A0%80%22%7D" << false << "";
+    QTest::newRow("overlong") << "%7B%22a%22%3A%22%C0%AF%22%7D" << false << "";
     QTest::newRow("not json") << "USER_NOT_FOUND" << false << "";
     QTest::newRow("empty") << "" << false << "";
 }
