@@ -1,6 +1,7 @@
 #include "TYDatabase.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -132,32 +133,42 @@ bool TYDatabase::open()
 
 void TYDatabase::close()
 {
+    for (sqlite3_stmt* cached : std::as_const(m_updateCache))
+        sqlite3_finalize(cached);
+    m_updateCache.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
 }
 
-sqlite3_stmt* TYDatabase::prepare(const QString& sql, const QVariantList& args)
+sqlite3_stmt* TYDatabase::prepare(const QString& sql, const QVariantList& args, bool cached)
 {
     if (!m_db) {
         m_lastError = QStringLiteral("database is not open");
         return nullptr;
     }
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-        m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    if (!stmt) { // blank statement
-        m_lastError = QStringLiteral("empty statement");
-        return nullptr;
+    sqlite3_stmt* stmt = cached ? m_updateCache.value(sql) : nullptr;
+    if (stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    } else {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        if (!stmt) { // blank statement
+            m_lastError = QStringLiteral("empty statement");
+            return nullptr;
+        }
+        if (cached && m_updateCache.size() < kUpdateCacheSize)
+            m_updateCache.insert(sql, stmt);
     }
     if (sqlite3_bind_parameter_count(stmt) != args.size()) {
         m_lastError = QStringLiteral("statement takes %1 values, %2 given").arg(sqlite3_bind_parameter_count(stmt)).arg(args.size());
-        sqlite3_finalize(stmt);
+        release(stmt);
         return nullptr;
     }
     for (int i = 0; i < args.size(); ++i) {
@@ -202,16 +213,30 @@ sqlite3_stmt* TYDatabase::prepare(const QString& sql, const QVariantList& args)
         }
         if (rc != SQLITE_OK) {
             m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_finalize(stmt);
+            release(stmt);
             return nullptr;
         }
     }
     return stmt;
 }
 
+void TYDatabase::release(sqlite3_stmt* stmt)
+{
+    // A kept statement is only reset: it stays prepared for the next call.
+    if (std::find(m_updateCache.cbegin(), m_updateCache.cend(), stmt) != m_updateCache.cend()) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    } else {
+        sqlite3_finalize(stmt);
+    }
+}
+
 bool TYDatabase::executeUpdate(const QString& sql, const QVariantList& args)
 {
-    sqlite3_stmt* stmt = prepare(sql, args);
+    // Updates are kept prepared on the connection: a writer runs the same
+    // statement once per record, and parsing it again each time would cost
+    // more than the write itself.
+    sqlite3_stmt* stmt = prepare(sql, args, true);
     if (!stmt)
         return false;
     int rc;
@@ -220,7 +245,7 @@ bool TYDatabase::executeUpdate(const QString& sql, const QVariantList& args)
     } while (rc == SQLITE_ROW);
     if (rc != SQLITE_DONE)
         m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
-    sqlite3_finalize(stmt);
+    release(stmt);
     return rc == SQLITE_DONE;
 }
 

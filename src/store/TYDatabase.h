@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -71,9 +72,13 @@ public:
     int changes() const;
 
 private:
-    sqlite3_stmt* prepare(const QString& sql, const QVariantList& args);
+    sqlite3_stmt* prepare(const QString& sql, const QVariantList& args, bool cached = false);
+    void release(sqlite3_stmt* stmt);
+
+    static constexpr int kUpdateCacheSize = 16;
 
     QString m_path;
     sqlite3* m_db = nullptr;
     QString m_lastError;
+    QHash<QString, sqlite3_stmt*> m_updateCache;
 };

@@ -108,8 +108,15 @@ double TYPositionService::lastPriceForPosition(qint32 posId)
         tyLog(QStringLiteral("Failed to open database"));
         return 0.0;
     }
+    const double price = lastPriceForPosition(posId, *db);
+    db->close();
+    return price;
+}
+
+double TYPositionService::lastPriceForPosition(qint32 posId, TYDatabase& db)
+{
     const QString sql = QStringLiteral("select price from t_position where status = 'LIVE' and pos_id = ? and is_deleted = 0");
-    auto rs = db->executeQuery(sql, {posId});
+    auto rs = db.executeQuery(sql, {posId});
     if (!rs) {
         tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
         return 0.0;
@@ -117,7 +124,5 @@ double TYPositionService::lastPriceForPosition(qint32 posId)
     double price = 0.0;
     while (rs->next())
         price = rs->doubleForColumn(QStringLiteral("price"));
-    rs->close();
-    db->close();
     return price;
 }

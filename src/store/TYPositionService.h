@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class TYDatabase;
 class TYResultSet;
 
 // Reads the holdings of "t_position" (written by the synchronisation) and
@@ -28,6 +29,9 @@ public:
     static bool updatePosition(const TYPositionEntity& position);
     // The price of the undeleted "LIVE" row with that id; 0 when none.
     static double lastPriceForPosition(qint32 posId);
+    // The same on a caller's open connection, so that a writer inside a
+    // transaction sees the rows it has written so far.
+    static double lastPriceForPosition(qint32 posId, TYDatabase& db);
 
     // A holding read from the current row of a "t_position" query.
     static TYPositionEntity positionFromRow(const TYResultSet& row);

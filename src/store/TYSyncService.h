@@ -1,9 +1,27 @@
 #pragma once
 #include "PrintObject.h"
+#include "TYChatMessage.h"
+#include "TYOrderEntity.h"
+#include "TYPFMonthRateEntity.h"
+#include "TYPFWeekRateEntity.h"
+#include "TYPFYearRateEntity.h"
+#include "TYPortfolioAnalysisEntity.h"
+#include "TYPositionEntity.h"
+#include "TYRateEntity.h"
+#include "TYTraderEntity.h"
+#include "TYTransactionEntity.h"
 
+#include <QJsonValue>
+#include <QList>
 #include <QString>
+#include <QVariantMap>
+#include <functional>
 
-// Builds request JSON from records and parses and writes the synchronisation replies.
+class QObject;
+class TYDatabase;
+
+// Builds request JSON from records, sends the synchronisation request, and
+// decodes, parses and writes its replies into the local book.
 class TYSyncService
 {
 public:
@@ -14,4 +32,81 @@ public:
         const QByteArray json = PrintObject::getJSON(record, PrintObject::kPrettyPrinted);
         return json.isNull() ? QString() : QString::fromUtf8(json);
     }
+
+    // A reply's "returnCode": percent escapes replaced by their bytes, read as
+    // UTF-8 ("+" stays "+"), parsed as JSON. Undefined when an escape is
+    // malformed, the bytes are not UTF-8 or the text is not a JSON object or
+    // array. Members are read with value["key"], which is undefined for a
+    // missing key or a value of another kind.
+    static QJsonValue parseResponseString(const QString& text);
+
+    // Records the request in "t_sync_trans" and posts "DataSync"; the reply
+    // goes to delegate (a QObject implementing TYHttpServiceDelegate).
+    static void sendDataSyncRequestWithDelegate(QObject* delegate);
+    // The newest "modified_time" of the stored holdings and trades, in local
+    // time, or "1980-01-01 00:00:00" for an empty store.
+    static QString clientFromDateString();
+    // Adds the request row and returns its id; 0 when it cannot be written.
+    static qint32 clientTransIdForSync();
+
+    // Writes a "DataSync" reply. Holdings and trades are committed together,
+    // then afterBook runs (the positions home reloads there), then the rates
+    // and statistics are committed. False when the payload does not decode or
+    // a step could not be committed; a single failing record is logged and
+    // skipped without failing the apply.
+    static bool applyDataSyncResponse(const QString& returnCode, const std::function<void()>& afterBook = {});
+
+    // Reply parsers: one record per object element, in order; a value that
+    // is not an array gives none, a non-object element is skipped.
+    static QList<TYPositionEntity> parsePositionSyncResponse(const QJsonValue& array);
+    static QList<TYTransactionEntity> parseTransactionSyncResponse(const QJsonValue& array);
+    static QList<TYPFWeekRateEntity> parseWeekRateSyncResponse(const QJsonValue& array);
+    static QList<TYPFMonthRateEntity> parseMonthRateSyncResponse(const QJsonValue& array);
+    static QList<TYPFYearRateEntity> parseYearRateSyncResponse(const QJsonValue& array);
+    static QList<TYPortfolioAnalysisEntity> parsePFAnalysisSyncResponse(const QJsonValue& array);
+    static QList<TYRateEntity> parsePFRatesSyncResponse(const QJsonValue& array);
+    static QList<TYOrderEntity> parseOrderSyncResponse(const QJsonValue& array);
+    static QList<TYTraderEntity> parseTraderSyncResponse(const QJsonValue& array);
+
+    // Table writers, each on a connection of its own. They return the result
+    // of the last statement run (false for an empty list or no database).
+    // The holding writer leaves the stored price and the new assets in the
+    // records it is given.
+    static bool updatePositionWithSyncResult(QList<TYPositionEntity>& positions);
+    static bool updateTransactionWithSyncResult(const QList<TYTransactionEntity>& trades);
+    static bool updateWeekRateSyncResult(const QList<TYPFWeekRateEntity>& rates);
+    static bool updateMonthRateSyncResult(const QList<TYPFMonthRateEntity>& rates);
+    static bool updateYearRateSyncResult(const QList<TYPFYearRateEntity>& rates);
+    static bool updatePFAnalysisSyncResult(const QList<TYPortfolioAnalysisEntity>& rows);
+
+    // The same writers on a caller's open connection (inside its transaction).
+    static bool updatePositionWithSyncResult(TYDatabase& db, QList<TYPositionEntity>& positions);
+    static bool updateTransactionWithSyncResult(TYDatabase& db, const QList<TYTransactionEntity>& trades);
+    static bool updateWeekRateSyncResult(TYDatabase& db, const QList<TYPFWeekRateEntity>& rates);
+    static bool updateMonthRateSyncResult(TYDatabase& db, const QList<TYPFMonthRateEntity>& rates);
+    static bool updateYearRateSyncResult(TYDatabase& db, const QList<TYPFYearRateEntity>& rates);
+    static bool updatePFAnalysisSyncResult(TYDatabase& db, const QList<TYPortfolioAnalysisEntity>& rows);
+
+    // A new trade for "MobileUserAddTrans" from a picked security
+    // ({"symbol", "name"}); scope 0 is a stock, 1 a fund, any other leaves
+    // the security type absent.
+    static TYTransactionEntity wrapTransactionEntityInvestScope(const QVariantMap& security, qint32 investScope,
+                                                                qint32 quantity, double buyPrice, double cutPoint,
+                                                                double earnPoint, double tax, double changefee,
+                                                                double commission, const QString& type,
+                                                                const QString& tranDate, const QString& remarks);
+    static TYTransactionEntity wrapTransactionEntitySymbol(const QString& name, const QString& symbol,
+                                                           const QString& securityType, qint32 quantity,
+                                                           double buyPrice, double cutPoint, double earnPoint,
+                                                           double tax, double changefee, double commission,
+                                                           const QString& type, const QString& tranDate,
+                                                           const QString& remarks);
+
+    // The "customerService" array of a "MobileQueryMessage" reply: for each
+    // target in order, one read message per element of its "backupMessages".
+    static QList<TYChatMessage> parseChatSyncResponse(const QJsonValue& customerService);
+
+    // Test seam: when set, it runs just before the holdings-and-trades
+    // commit; returning false makes that commit fail as a failed COMMIT does.
+    static void setBookCommitCheckForTesting(std::function<bool()> check);
 };

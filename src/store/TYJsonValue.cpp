@@ -1,0 +1,170 @@
+#include "TYJsonValue.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace {
+qint64 clampToInt64(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    // 2^63 is exactly representable; anything at or past it saturates.
+    constexpr double limit = 9223372036854775808.0;
+    if (d >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(d);
+}
+
+int skipSpaces(const QString& text, int i)
+{
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return i;
+}
+} // namespace
+
+qint64 TYJsonValue::leadingInteger(const QString& text)
+{
+    int i = skipSpaces(text, 0);
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    quint64 magnitude = 0;
+    bool overflow = false;
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
+        const unsigned digit = text.at(i).unicode() - u'0';
+        if (magnitude > (std::numeric_limits<quint64>::max() - digit) / 10)
+            overflow = true;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+    const quint64 maxPositive = quint64(std::numeric_limits<qint64>::max());
+    if (negative) {
+        if (overflow || magnitude > maxPositive + 1)
+            return std::numeric_limits<qint64>::min();
+        return magnitude == maxPositive + 1 ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
+    }
+    if (overflow || magnitude > maxPositive)
+        return std::numeric_limits<qint64>::max();
+    return qint64(magnitude);
+}
+
+double TYJsonValue::leadingDouble(const QString& text)
+{
+    const int start = skipSpaces(text, 0);
+    int i = start;
+    auto digits = [&] {
+        const int from = i;
+        while (i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9')
+            ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    int mantissa = digits();
+    if (i < text.size() && text.at(i) == u'.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return 0;
+    int end = i;
+    if (i < text.size() && (text.at(i) == u'e' || text.at(i) == u'E')) {
+        ++i;
+        if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+            ++i;
+        if (digits() > 0)
+            end = i;
+    }
+    bool ok = false;
+    const double d = QLocale::c().toDouble(QStringView(text).mid(start, end - start), &ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+qint64 TYJsonValue::int64Value(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double: {
+        // Integers that JSON carried exactly stay exact beyond 2^53.
+        const QVariant v = value.toVariant();
+        if (v.typeId() == QMetaType::LongLong)
+            return v.toLongLong();
+        return clampToInt64(value.toDouble());
+    }
+    case QJsonValue::String:
+        return leadingInteger(value.toString());
+    case QJsonValue::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+qint32 TYJsonValue::intValue(const QJsonValue& value)
+{
+    return static_cast<qint32>(int64Value(value));
+}
+
+double TYJsonValue::doubleValue(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return value.toDouble();
+    case QJsonValue::String:
+        return leadingDouble(value.toString());
+    case QJsonValue::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool TYJsonValue::boolValue(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return value.toDouble() != 0;
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::String: {
+        const QString text = value.toString();
+        int i = skipSpaces(text, 0);
+        if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+            ++i;
+        while (i < text.size() && text.at(i) == u'0')
+            ++i;
+        if (i >= text.size())
+            return false;
+        const QChar c = text.at(i);
+        return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+    }
+    default:
+        return false;
+    }
+}
+
+QString TYJsonValue::textValue(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const QVariant v = value.toVariant();
+        if (v.typeId() == QMetaType::LongLong)
+            return QString::number(v.toLongLong());
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,758 @@
+#include "TYSyncService.h"
+
+#include "Clock.h"
+#include "Log.h"
+#include "TYConfiguration.h"
+#include "TYDataBaseManager.h"
+#include "TYDatabase.h"
+#include "TYHttpService.h"
+#include "TYChatMessage.h"
+#include "TYPositionService.h"
+#include "TessalyWidget.h"
+#include "TYSyncTransEntity.h"
+#include "TYJsonValue.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+
+namespace {
+
+std::function<bool()>& bookCommitCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+// An absent text is stored as NULL, which the table services read back as
+// absent, as they do the text "(null)" of older files.
+QVariant sqlText(const QString& text)
+{
+    return QVariant(text);
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+template <class Fn>
+void forEachObject(const QJsonValue& array, Fn&& fn)
+{
+    if (!array.isArray())
+        return;
+    const QJsonArray items = array.toArray();
+    for (const QJsonValue& item : items) {
+        if (item.isObject())
+            fn(item.toObject());
+    }
+}
+
+template <class Record>
+void readRateCommon(Record& r, const QJsonObject& o)
+{
+    r.setPfId(TYJsonValue::intValue(o.value(QLatin1String("portfolioId"))));
+    r.setUserId(0);
+    r.setRate(TYJsonValue::doubleValue(o.value(QLatin1String("rate"))));
+    r.setProfit(TYJsonValue::doubleValue(o.value(QLatin1String("profit"))));
+    r.setIsDeleted(TYJsonValue::boolValue(o.value(QLatin1String("deleted"))));
+    r.setCreatedTime(TYJsonValue::textValue(o.value(QLatin1String("createdTime"))));
+    r.setModifiedTime(TYJsonValue::textValue(o.value(QLatin1String("modifiedTime"))));
+    r.setTotal_cost(TYJsonValue::doubleValue(o.value(QLatin1String("totalCost"))));
+}
+
+// Result of writing one list of records on one connection.
+struct WriteResult
+{
+    bool last = false;    // the last statement's result
+    bool aborted = false; // the enclosing transaction was lost; stop the step
+};
+
+// Runs one statement per record. A failing record is logged and skipped; if
+// the failure took the caller's transaction with it, nothing more is written
+// because the rest would no longer be atomic with what came before.
+template <class Record, class ArgsFn>
+WriteResult writeEach(TYDatabase& db, const QString& sql, const QList<Record>& records, ArgsFn&& argsFor)
+{
+    WriteResult result;
+    const bool inTransaction = db.inTransaction();
+    for (const Record& record : records) {
+        result.last = db.executeUpdate(sql, argsFor(record));
+        if (!result.last) {
+            tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(sql, db.lastErrorMessage()));
+            if (inTransaction && !db.inTransaction()) {
+                result.aborted = true;
+                return result;
+            }
+        }
+    }
+    return result;
+}
+
+const QString kPositionSql = QStringLiteral(
+    "replace into t_position (pos_id,portfolio_id,symbol,name,buy_cost,total_cost,amount,profit,rate,security_type,"
+    "risk,status,weight,created_time,modified_time,start_time,end_time,total_amount,earn_point,cut_point,is_deleted,"
+    "price,assets) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+const QString kTransactionSql = QStringLiteral(
+    "replace into t_transaction (tr_id,portfolio_id,symbol,name,amount,price,type,security_type,tr_time,created_time,"
+    "modified_time,tax,changefee,commission,earn_point,cut_point,pos_id,is_deleted,remarks) "
+    "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+const QString kWeekRateSql = QStringLiteral(
+    "replace into t_portfolio_weekly_rate (portfolio_id,week_date,rate,profit,user_id,total_cost,is_deleted,"
+    "created_time,modified_time) values(?,?,?,?,?,?,?,?,?)");
+const QString kMonthRateSql = QStringLiteral(
+    "replace into t_portfolio_monthly_rate (portfolio_id,yearmonth,rate,profit,user_id,total_cost,is_deleted,"
+    "created_time,modified_time) values(?,?,?,?,?,?,?,?,?)");
+const QString kYearRateSql = QStringLiteral(
+    "replace into t_portfolio_yearly_rate (portfolio_id,year,rate,profit,user_id,total_cost,is_deleted,"
+    "created_time,modified_time) values(?,?,?,?,?,?,?,?,?)");
+const QString kAnalysisSql = QStringLiteral(
+    "replace into t_portfolio_analysis (portfolio_id,win_rate,lost_rate,last_week_rate,last_month_rate,"
+    "trans_frequency,annual_rate,risk_control,risk_level,top_winner_stock,top_winner_rate,top_loser_stock,"
+    "top_loser_rate,avg_rate,drawdown_rate,drawdown_days,standard_dev,sharp_rate,user_id,created_time,"
+    "modified_time,is_deleted) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+
+template <class Rate>
+QVariantList rateTail(const Rate& r)
+{
+    return {r.rate(), r.profit(), r.userId(), r.total_cost(), int(r.isDeleted()), sqlText(r.createdTime()),
+            sqlText(r.modifiedTime())};
+}
+
+
+WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions)
+{
+    WriteResult result;
+    const bool inTransaction = db.inTransaction();
+    for (TYPositionEntity& p : positions) {
+        // The phone keeps its own quote: the server's price is not stored.
+        const double price = TYPositionService::lastPriceForPosition(p.pos_id(), db);
+        p.setPrice(price);
+        p.setAssets(price * p.amount());
+        const QVariantList args{p.pos_id(), p.portfolio_id(), sqlText(p.symbol()), sqlText(p.name()), p.buy_cost(),
+                                p.total_cost(), p.amount(), p.profit(), p.rate(), sqlText(p.security_type()),
+                                p.risk(), sqlText(p.status()), p.weight(), sqlText(p.createdTime()),
+                                sqlText(p.modifiedTime()), sqlText(p.start_time()), sqlText(p.end_time()),
+                                p.total_amount(), p.earnpoint(), p.cutpoint(), int(p.isDeleted()), p.price(),
+                                p.assets()};
+        result.last = db.executeUpdate(kPositionSql, args);
+        if (!result.last) {
+            tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(kPositionSql, db.lastErrorMessage()));
+            if (inTransaction && !db.inTransaction()) {
+                result.aborted = true;
+                return result;
+            }
+        }
+    }
+    return result;
+}
+
+WriteResult writeTransactions(TYDatabase& db, const QList<TYTransactionEntity>& trades)
+{
+    return writeEach(db, kTransactionSql, trades, [](const TYTransactionEntity& t) {
+        return QVariantList{t.trans_id(), t.portfolio_id(), sqlText(t.symbol()), sqlText(t.name()), t.amount(),
+                            t.price(), sqlText(t.type()), sqlText(t.security_type()), sqlText(t.tr_time()),
+                            sqlText(t.createdTime()), sqlText(t.modifiedTime()), t.tax(), t.changefee(),
+                            t.commission(), t.earnpoint(), t.cutpoint(), t.posId(), int(t.isDeleted()),
+                            sqlText(t.remarks())};
+    });
+}
+
+WriteResult writeWeekRates(TYDatabase& db, const QList<TYPFWeekRateEntity>& rates)
+{
+    return writeEach(db, kWeekRateSql, rates, [](const TYPFWeekRateEntity& r) {
+        const QString date = r.weekDate().isValid() ? r.weekDate().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        return QVariantList{r.pfId(), sqlText(date)} + rateTail(r);
+    });
+}
+
+WriteResult writeMonthRates(TYDatabase& db, const QList<TYPFMonthRateEntity>& rates)
+{
+    return writeEach(db, kMonthRateSql, rates, [](const TYPFMonthRateEntity& r) {
+        return QVariantList{r.pfId(), sqlText(r.yearMonth())} + rateTail(r);
+    });
+}
+
+WriteResult writeYearRates(TYDatabase& db, const QList<TYPFYearRateEntity>& rates)
+{
+    return writeEach(db, kYearRateSql, rates, [](const TYPFYearRateEntity& r) {
+        return QVariantList{r.pfId(), r.year()} + rateTail(r);
+    });
+}
+
+WriteResult writeAnalysis(TYDatabase& db, const QList<TYPortfolioAnalysisEntity>& rows)
+{
+    return writeEach(db, kAnalysisSql, rows, [](const TYPortfolioAnalysisEntity& a) {
+        return QVariantList{a.portfolio_id(), a.win_rate(), a.lost_rate(), a.last_week_rate(), a.last_month_rate(),
+                            a.trans_frequency(), a.annual_rate(), a.risk_control(), a.risk_level(),
+                            sqlText(a.top_winner_stock()), a.top_winner_rate(), sqlText(a.top_loser_stock()),
+                            a.top_loser_rate(), a.avg_rate(), a.drawdown_rate(), a.drawdown_days(),
+                            a.standard_dev(), a.sharp_rate(), a.user_id(), sqlText(a.createdTime()),
+                            sqlText(a.modifiedTime()), int(a.isDeleted())};
+    });
+}
+
+// One writer on a connection of its own, all its rows in one transaction.
+template <class Fn>
+bool onOwnConnection(Fn&& write)
+{
+    auto db = TYDataBaseManager::connection();
+    if (!db->open()) {
+        tyLog(QStringLiteral("ERROR: Failed to open database"));
+        return false;
+    }
+    const bool began = db->beginTransaction();
+    const WriteResult result = write(*db);
+    if (began && db->inTransaction() && !db->commit()) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: COMMIT (%1)").arg(db->lastErrorMessage()));
+        db->rollback();
+        return false;
+    }
+    return result.last && !result.aborted;
+}
+
+// Commits one step of the apply; on any failure the step leaves nothing behind.
+bool commitStep(TYDatabase& db, const WriteResult& result, const QString& step, bool withCheck)
+{
+    if (result.aborted || !db.inTransaction()) {
+        tyLog(QStringLiteral("DataSync: %1 not written, the transaction was rolled back").arg(step));
+        return false;
+    }
+    const auto& check = bookCommitCheck();
+    if (withCheck && check && !check()) {
+        db.rollback();
+        tyLog(QStringLiteral("DataSync: %1 not written, the commit failed").arg(step));
+        return false;
+    }
+    if (!db.commit()) {
+        tyLog(QStringLiteral("DataSync: %1 not written, the commit failed (%2)").arg(step, db.lastErrorMessage()));
+        if (db.inTransaction())
+            db.rollback();
+        return false;
+    }
+    return true;
+}
+
+
+} // namespace
+
+QJsonValue TYSyncService::parseResponseString(const QString& text)
+{
+    if (text.isNull())
+        return QJsonValue(QJsonValue::Undefined);
+    const QByteArray in = text.toUtf8();
+    QByteArray bytes(in.size(), Qt::Uninitialized);
+    const char* from = in.constData();
+    const char* const end = from + in.size();
+    char* to = bytes.data();
+    while (from < end) {
+        const char c = *from++;
+        if (c != '%') {
+            *to++ = c;
+            continue;
+        }
+        const int hi = end - from >= 2 ? hexDigit(from[0]) : -1;
+        const int lo = end - from >= 2 ? hexDigit(from[1]) : -1;
+        if (hi < 0 || lo < 0)
+            return QJsonValue(QJsonValue::Undefined);
+        *to++ = char(hi * 16 + lo);
+        from += 2;
+    }
+    bytes.truncate(to - bytes.constData());
+    // The JSON reader refuses bytes that are not UTF-8, so the text needs no
+    // separate check.
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return QJsonValue(QJsonValue::Undefined);
+    if (doc.isObject())
+        return doc.object();
+    if (doc.isArray())
+        return doc.array();
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QList<TYPositionEntity> TYSyncService::parsePositionSyncResponse(const QJsonValue& array)
+{
+    QList<TYPositionEntity> out;
+    forEachObject(array, [&](const QJsonObject& o) {
+        auto v = [&](const char* key) { return o.value(QLatin1String(key)); };
+        TYPositionEntity p;
+        p.setPos_id(TYJsonValue::intValue(v("pos_id")));
+        p.setPortfolio_id(TYJsonValue::intValue(v("portfolio_id")));
+        p.setSymbol(TYJsonValue::textValue(v("symbol")));
+        p.setName(TYJsonValue::textValue(v("name")));
+        p.setBuy_cost(TYJsonValue::doubleValue(v("buy_cost")));
+        p.setTotal_cost(TYJsonValue::doubleValue(v("total_cost")));
+        p.setAmount(TYJsonValue::intValue(v("amount")));
+        p.setProfit(TYJsonValue::doubleValue(v("profit")));
+        p.setRate(TYJsonValue::doubleValue(v("rate")));
+        p.setSecurity_type(TYJsonValue::textValue(v("security_type")));
+        p.setRisk(TYJsonValue::intValue(v("risk")));
+        p.setStatus(TYJsonValue::textValue(v("status")));
+        p.setPrice(TYJsonValue::doubleValue(v("price")));
+        p.setAssets(TYJsonValue::doubleValue(v("assets")));
+        p.setWeight(TYJsonValue::doubleValue(v("weight")));
+        p.setStart_time(TYJsonValue::textValue(v("start_time")));
+        p.setEnd_time(TYJsonValue::textValue(v("end_time")));
+        p.setTotal_amount(TYJsonValue::intValue(v("total_amount")));
+        p.setEarnpoint(TYJsonValue::doubleValue(v("earnpoint")));
+        p.setCutpoint(TYJsonValue::doubleValue(v("cutpoint")));
+        p.setFloatProfit(TYJsonValue::doubleValue(v("floatProfit")));
+        p.setFloatamount(TYJsonValue::intValue(v("floatamount")));
+        p.setIsDeleted(TYJsonValue::boolValue(v("isDeleted")));
+        p.setCreatedTime(TYJsonValue::textValue(v("createdTime")));
+        p.setModifiedTime(TYJsonValue::textValue(v("modifiedTime")));
+        out.append(p);
+    });
+    return out;
+}
+
+QList<TYTransactionEntity> TYSyncService::parseTransactionSyncResponse(const QJsonValue& array)
+{
+    QList<TYTransactionEntity> out;
+    forEachObject(array, [&](const QJsonObject& o) {
+        auto v = [&](const char* key) { return o.value(QLatin1String(key)); };
+        TYTransactionEntity t;
+        t.setPosId(TYJsonValue::intValue(v("posId")));
+        t.setTrans_id(TYJsonValue::intValue(v("trans_id")));
+        t.setAmount(TYJsonValue::intValue(v("amount")));
+        t.setSymbol(TYJsonValue::textValue(v("symbol")));
+        t.setName(TYJsonValue::textValue(v("name")));
+        t.setPortfolio_id(TYJsonValue::intValue(v("portfolio_id")));
+        t.setPrice(TYJsonValue::doubleValue(v("price")));
+        t.setType(TYJsonValue::textValue(v("type")));
+        t.setSecurity_type(TYJsonValue::textValue(v("security_type")));
+        t.setTr_time(TYJsonValue::textValue(v("tr_time")));
+        t.setCreatedTime(TYJsonValue::textValue(v("createdTime")));
+        t.setModifiedTime(TYJsonValue::textValue(v("modifiedTime")));
+        t.setTax(TYJsonValue::doubleValue(v("tax")));
+        t.setChangefee(TYJsonValue::doubleValue(v("changefee")));
+        t.setCommission(TYJsonValue::doubleValue(v("commission")));
+        t.setCutpoint(TYJsonValue::doubleValue(v("cutpoint")));
+        t.setEarnpoint(TYJsonValue::doubleValue(v("earnpoint")));
+        t.setIsDeleted(TYJsonValue::boolValue(v("isDeleted")));
+        t.setRemarks(TYJsonValue::textValue(v("remarks")));
+        out.append(t);
+    });
+    return out;
+}
+
+QList<TYPFWeekRateEntity> TYSyncService::parseWeekRateSyncResponse(const QJsonValue& array)
+{
+    QList<TYPFWeekRateEntity> out;
+    forEachObject(array, [&](const QJsonObject& o) {
+        TYPFWeekRateEntity r;
+        readRateCommon(r, o);
+        const QString text = TYJsonValue::textValue(o.value(QLatin1String("weekDate")));
+        r.setWeekDate(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
+        out.append(r);
+    });
+    return out;
+}
+
+QList<TYPFMonthRateEntity> TYSyncService::parseMonthRateSyncResponse(const QJsonValue& array)
+{
+    QList<TYPFMonthRateEntity> out;
+    forEachObject(array, [&](const QJsonObject& o) {
+        TYPFMonthRateEntity r;
+        readRateCommon(r, o);
+        r.setYearMonth(TYJsonValue::textValue(o.value(QLatin1String("yearmonth"))));
+        out.append(r);
+    });
+    return out;
+}
+
+QList<TYPFYearRateEntity> TYSyncService::parseYearRateSyncResponse(const QJsonValue& array)
+{
+    QList<TYPFYearRateEntity> out;
+    forEachObject(array, [&](const QJsonObject& o) {
+        TYPFYearRateEntity r;
+        readRateCommon(r, o);
+        r.setYear(TYJsonValue::intValue(o.value(QLatin1String("year"))));
+        out.append(r);
+    });
+    return out;
+}
+
+QList<TYPortfolioAnalysisEntity> TYSyncService::parsePFAnalysisSyncResponse(const QJsonValue& array)
+{
+    QList<TYPortfolioAnalysisEntity> out;
+    forEachObject(array, [&](const QJsonObject& o) {
+        auto v = [&](const char* key) { return o.value(QLatin1String(key)); };
+        TYPortfolioAnalysisEntity a;
+        a.setPortfolio_id(TYJsonValue::intValue(v("pfid")));
+        a.setUser_id(0);
+        a.setWin_rate(TYJsonValue::doubleValue(v("winRate")));
+        a.setLost_rate(TYJsonValue::doubleValue(v("loseRate")));
+        a.setLast_month_rate(TYJsonValue::doubleValue(v("lastMonthRate")));
+        a.setLast_week_rate(TYJsonValue::doubleValue(v("lastWeekRate")));
+        a.setAnnual_rate(TYJsonValue::doubleValue(v("annualRate")));
+        a.setTop_loser_rate(TYJsonValue::doubleValue(v("topLoserRate")));
+        a.setTop_winner_rate(TYJsonValue::doubleValue(v("topWinnerRate")));
+        a.setTop_loser_stock(TYJsonValue::textValue(v("topLoserSecurity")));
+        a.setTop_winner_stock(TYJsonValue::textValue(v("topWinnerSecurity")));
+        a.setRisk_control(TYJsonValue::intValue(v("riskControl")));
+        a.setRisk_level(TYJsonValue::intValue(v("riskLevel")));
+        a.setDrawdown_days(TYJsonValue::intValue(v("drawdownDays")));
+        a.setDrawdown_rate(TYJsonValue::doubleValue(v("drawdownRate")));
+        a.setStandard_dev(TYJsonValue::doubleValue(v("standDev")));
+        a.setSharp_rate(TYJsonValue::doubleValue(v("sharpeRate")));
+        a.setCreatedTime(TYJsonValue::textValue(v("createdTime")));
+        a.setModifiedTime(TYJsonValue::textValue(v("modifiedTime")));
+        a.setIsDeleted(false);
+        a.setTrans_frequency(TYJsonValue::doubleValue(v("transFrequency")));
+        a.setAvg_rate(TYJsonValue::doubleValue(v("avgRate")));
+        a.setTopDayRate(TYJsonValue::doubleValue(v("topDayRate")));
+        out.append(a);
+    });
+    return out;
+}
+
+QList<TYRateEntity> TYSyncService::parsePFRatesSyncResponse(const QJsonValue& array)
+{
+    QList<TYRateEntity> out;
+    forEachObject(array, [&](const QJsonObject& o) {
+        TYRateEntity r;
+        r.setDisplayName(TYJsonValue::textValue(o.value(QLatin1String("ratetime"))));
+        r.setValue(TYJsonValue::doubleValue(o.value(QLatin1String("rate"))));
+        out.append(r);
+    });
+    return out;
+}
+
+QList<TYOrderEntity> TYSyncService::parseOrderSyncResponse(const QJsonValue& array)
+{
+    QList<TYOrderEntity> out;
+    forEachObject(array, [&](const QJsonObject& o) {
+        auto v = [&](const char* key) { return o.value(QLatin1String(key)); };
+        TYOrderEntity r;
+        r.setOrderId(TYJsonValue::intValue(v("orderId")));
+        r.setPortfolioId(TYJsonValue::intValue(v("portfolioId")));
+        r.setSymbol(TYJsonValue::textValue(v("symbol")));
+        r.setName(TYJsonValue::textValue(v("name")));
+        r.setAmount(TYJsonValue::intValue(v("amount")));
+        r.setPrice(TYJsonValue::doubleValue(v("price")));
+        r.setType(TYJsonValue::textValue(v("type")));
+        r.setStatus(TYJsonValue::textValue(v("status")));
+        r.setEarnPoint(TYJsonValue::doubleValue(v("earnPoint")));
+        r.setCutPoint(TYJsonValue::doubleValue(v("cutPoint")));
+        r.setMatchPrice(TYJsonValue::doubleValue(v("matchPrice")));
+        r.setSecurityType(TYJsonValue::textValue(v("securityType")));
+        r.setCreatedTime(TYJsonValue::textValue(v("createdTime")));
+        out.append(r);
+    });
+    return out;
+}
+
+QList<TYTraderEntity> TYSyncService::parseTraderSyncResponse(const QJsonValue& array)
+{
+    QList<TYTraderEntity> out;
+    forEachObject(array, [&](const QJsonObject& o) {
+        auto v = [&](const char* key) { return o.value(QLatin1String(key)); };
+        TYTraderEntity r;
+        r.setSalaryRange(TYJsonValue::intValue(v("salaryRange")));
+        r.setGender(TYJsonValue::boolValue(v("gender")));
+        r.setLoginDateString(TYJsonValue::textValue(v("loginDate")));
+        r.setIntro(TYJsonValue::textValue(v("intro")));
+        r.setInvestAge(TYJsonValue::textValue(v("investAge")));
+        r.setAssetStatus(TYJsonValue::textValue(v("assetStatus")));
+        r.setRiskAttitude(TYJsonValue::textValue(v("riskAttitude")));
+        r.setPlStatus(TYJsonValue::textValue(v("plStatus")));
+        r.setLastYearRate(TYJsonValue::doubleValue(v("lastYearRate")));
+        r.setTopWinnerRate(TYJsonValue::doubleValue(v("topWinnerRate")));
+        out.append(r);
+    });
+    return out;
+}
+
+bool TYSyncService::updatePositionWithSyncResult(TYDatabase& db, QList<TYPositionEntity>& positions)
+{
+    const WriteResult r = writePositions(db, positions);
+    return r.last && !r.aborted;
+}
+
+bool TYSyncService::updateTransactionWithSyncResult(TYDatabase& db, const QList<TYTransactionEntity>& trades)
+{
+    const WriteResult r = writeTransactions(db, trades);
+    return r.last && !r.aborted;
+}
+
+bool TYSyncService::updateWeekRateSyncResult(TYDatabase& db, const QList<TYPFWeekRateEntity>& rates)
+{
+    const WriteResult r = writeWeekRates(db, rates);
+    return r.last && !r.aborted;
+}
+
+bool TYSyncService::updateMonthRateSyncResult(TYDatabase& db, const QList<TYPFMonthRateEntity>& rates)
+{
+    const WriteResult r = writeMonthRates(db, rates);
+    return r.last && !r.aborted;
+}
+
+bool TYSyncService::updateYearRateSyncResult(TYDatabase& db, const QList<TYPFYearRateEntity>& rates)
+{
+    const WriteResult r = writeYearRates(db, rates);
+    return r.last && !r.aborted;
+}
+
+bool TYSyncService::updatePFAnalysisSyncResult(TYDatabase& db, const QList<TYPortfolioAnalysisEntity>& rows)
+{
+    const WriteResult r = writeAnalysis(db, rows);
+    return r.last && !r.aborted;
+}
+
+bool TYSyncService::updatePositionWithSyncResult(QList<TYPositionEntity>& positions)
+{
+    return onOwnConnection([&](TYDatabase& db) { return writePositions(db, positions); });
+}
+
+bool TYSyncService::updateTransactionWithSyncResult(const QList<TYTransactionEntity>& trades)
+{
+    return onOwnConnection([&](TYDatabase& db) { return writeTransactions(db, trades); });
+}
+
+bool TYSyncService::updateWeekRateSyncResult(const QList<TYPFWeekRateEntity>& rates)
+{
+    return onOwnConnection([&](TYDatabase& db) { return writeWeekRates(db, rates); });
+}
+
+bool TYSyncService::updateMonthRateSyncResult(const QList<TYPFMonthRateEntity>& rates)
+{
+    return onOwnConnection([&](TYDatabase& db) { return writeMonthRates(db, rates); });
+}
+
+bool TYSyncService::updateYearRateSyncResult(const QList<TYPFYearRateEntity>& rates)
+{
+    return onOwnConnection([&](TYDatabase& db) { return writeYearRates(db, rates); });
+}
+
+bool TYSyncService::updatePFAnalysisSyncResult(const QList<TYPortfolioAnalysisEntity>& rows)
+{
+    return onOwnConnection([&](TYDatabase& db) { return writeAnalysis(db, rows); });
+}
+
+bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::function<void()>& afterBook)
+{
+    const QJsonValue payload = parseResponseString(returnCode);
+    if (!payload.isObject()) {
+        tyLog(QStringLiteral("DataSync: the reply payload could not be decoded; nothing written"));
+        // The caller's screen goes on as after any reply.
+        if (afterBook)
+            afterBook();
+        return false;
+    }
+    const QJsonObject d = payload.toObject();
+    bool ok = true;
+
+    // Holdings and trades move together: the watermark is read from both, so
+    // a holding stored without its trades would skip those trades for good.
+    {
+        QList<TYPositionEntity> positions = parsePositionSyncResponse(d.value(QLatin1String("position")));
+        const QList<TYTransactionEntity> trades = parseTransactionSyncResponse(d.value(QLatin1String("transaction")));
+        if (!positions.isEmpty() || !trades.isEmpty()) {
+            auto db = TYDataBaseManager::connection();
+            if (!db->open()) {
+                tyLog(QStringLiteral("ERROR: Failed to open database"));
+                ok = false;
+            } else if (!db->beginTransaction()) {
+                tyLog(QStringLiteral("ERROR WHEN EXCUTE: BEGIN (%1)").arg(db->lastErrorMessage()));
+                ok = false;
+            } else {
+                WriteResult r = writePositions(*db, positions);
+                if (!r.aborted)
+                    r = writeTransactions(*db, trades);
+                ok = commitStep(*db, r, QStringLiteral("holdings and trades"), true);
+            }
+        }
+    }
+
+    if (afterBook)
+        afterBook();
+
+    const QList<TYPFWeekRateEntity> weeks = parseWeekRateSyncResponse(d.value(QLatin1String("portfolioweeklyrate")));
+    const QList<TYPFMonthRateEntity> months = parseMonthRateSyncResponse(d.value(QLatin1String("portfoliomonthlyrate")));
+    const QList<TYPFYearRateEntity> years = parseYearRateSyncResponse(d.value(QLatin1String("portfolioyearlyrate")));
+    const QList<TYPortfolioAnalysisEntity> stats = parsePFAnalysisSyncResponse(d.value(QLatin1String("portfolioanalysis")));
+    if (!weeks.isEmpty() || !months.isEmpty() || !years.isEmpty() || !stats.isEmpty()) {
+        auto db = TYDataBaseManager::connection();
+        if (!db->open()) {
+            tyLog(QStringLiteral("ERROR: Failed to open database"));
+            ok = false;
+        } else if (!db->beginTransaction()) {
+            tyLog(QStringLiteral("ERROR WHEN EXCUTE: BEGIN (%1)").arg(db->lastErrorMessage()));
+            ok = false;
+        } else {
+            WriteResult r = writeWeekRates(*db, weeks);
+            if (!r.aborted)
+                r = writeMonthRates(*db, months);
+            if (!r.aborted)
+                r = writeYearRates(*db, years);
+            if (!r.aborted)
+                r = writeAnalysis(*db, stats);
+            ok = commitStep(*db, r, QStringLiteral("rates and statistics"), false) && ok;
+        }
+    }
+    return ok;
+}
+
+QString TYSyncService::clientFromDateString()
+{
+    QString positionMax;
+    QString tradeMax;
+    auto db = TYDataBaseManager::connection();
+    if (!db->open()) {
+        tyLog(QStringLiteral("ERROR: Failed to open database"));
+    } else {
+        auto maxOf = [&](const QString& sql) {
+            QString value;
+            auto rs = db->executeQuery(sql);
+            while (rs && rs->next())
+                value = rs->stringForColumn(QStringLiteral("modified_time"));
+            return value;
+        };
+        positionMax = maxOf(QStringLiteral("select MAX(modified_time) AS modified_time from t_position"));
+        tradeMax = maxOf(QStringLiteral("select MAX(modified_time) AS modified_time from t_transaction"));
+        db->close();
+    }
+    if (positionMax.isNull() && tradeMax.isNull())
+        return QStringLiteral("1980-01-01 00:00:00");
+    const qint64 positionMs = TYJsonValue::leadingInteger(positionMax);
+    const qint64 tradeMs = TYJsonValue::leadingInteger(tradeMax);
+    const qint64 ms = positionMs > tradeMs ? positionMs : tradeMs;
+    const qint64 secs = ms / 1000;
+    return TessalyWidget::stringFromDate(QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime),
+                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+qint32 TYSyncService::clientTransIdForSync()
+{
+    auto db = TYDataBaseManager::connection();
+    if (!db->open()) {
+        tyLog(QStringLiteral("ERROR: Failed to open database"));
+        return 0;
+    }
+    const QString now = TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The row names who synchronised by user id: the sign-in token is a
+    // credential and stays out of the database.
+    const qint32 userId = TYConfiguration::userId();
+    const QString sql = QStringLiteral(
+        "insert into t_sync_trans (user_name,device_unique,client_from_date,sync_status,created_time,modified_time) "
+        "values(?,?,?,?,?,?)");
+    const QVariantList args{userId ? QVariant(QString::number(userId)) : QVariant(),
+                            sqlText(TessalyWidget::getModel()), clientFromDateString(), 0, now, now};
+    if (!db->executeUpdate(sql, args)) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(sql, db->lastErrorMessage()));
+        return 0;
+    }
+    qint32 id = 0;
+    auto rs = db->executeQuery(QStringLiteral("select MAX(client_trans_id) AS client_trans_id from t_sync_trans"));
+    if (rs && rs->next())
+        id = rs->intForColumn(QStringLiteral("client_trans_id"));
+    return id;
+}
+
+void TYSyncService::sendDataSyncRequestWithDelegate(QObject* delegate)
+{
+    TYSyncTransEntity entity;
+    entity.setClientFromDate(clientFromDateString());
+    entity.setDeviceUnique(TessalyWidget::getModel());
+    entity.setClientTransId(clientTransIdForSync());
+    auto* service = new TYHttpService;
+    service->setDelegate(delegate);
+    service->sendRequest(kTYServiceURL(), QStringLiteral("DataSync"), convertEntity2JSON(entity),
+                         TYConfiguration::getToken(), 3.0);
+}
+
+TYTransactionEntity TYSyncService::wrapTransactionEntityInvestScope(
+    const QVariantMap& security, qint32 investScope, qint32 quantity, double buyPrice, double cutPoint,
+    double earnPoint, double tax, double changefee, double commission, const QString& type, const QString& tranDate,
+    const QString& remarks)
+{
+    QString securityType;
+    if (investScope == 0)
+        securityType = QStringLiteral("STOCK");
+    else if (investScope == 1)
+        securityType = QStringLiteral("FUND");
+    const QVariant name = security.value(QStringLiteral("name"));
+    const QVariant symbol = security.value(QStringLiteral("symbol"));
+    return wrapTransactionEntitySymbol(name.isValid() ? name.toString() : QString(),
+                                       symbol.isValid() ? symbol.toString() : QString(), securityType, quantity,
+                                       buyPrice, cutPoint, earnPoint, tax, changefee, commission, type, tranDate,
+                                       remarks);
+}
+
+TYTransactionEntity TYSyncService::wrapTransactionEntitySymbol(const QString& name, const QString& symbol,
+                                                               const QString& securityType, qint32 quantity,
+                                                               double buyPrice, double cutPoint, double earnPoint,
+                                                               double tax, double changefee, double commission,
+                                                               const QString& type, const QString& tranDate,
+                                                               const QString& remarks)
+{
+    TYTransactionEntity t;
+    // Funds are booked as "of" and the code, without the market prefix.
+    if (securityType == QLatin1String("FUND") && !symbol.isNull())
+        t.setSymbol(QStringLiteral("of") + symbol.mid(2));
+    else
+        t.setSymbol(symbol);
+    t.setName(name);
+    t.setPrice(buyPrice);
+    t.setAmount(quantity);
+    t.setType(type);
+    t.setSecurity_type(securityType);
+    t.setTax(tax);
+    t.setChangefee(changefee);
+    t.setCutpoint(cutPoint);
+    t.setEarnpoint(earnPoint);
+    t.setCommission(commission);
+    t.setTr_time(tranDate);
+    QString remark = remarks;
+    if (remark.size() >= 100) {
+        qsizetype cut = 99;
+        // Never leave half of a surrogate pair at the end.
+        if (remark.at(cut - 1).isHighSurrogate())
+            --cut;
+        remark.truncate(cut);
+    }
+    t.setRemarks(remark);
+    t.setPortfolio_id(1);
+    return t;
+}
+
+QList<TYChatMessage> TYSyncService::parseChatSyncResponse(const QJsonValue& customerService)
+{
+    QList<TYChatMessage> out;
+    const qint32 userId = TYConfiguration::userId();
+    forEachObject(customerService, [&](const QJsonObject& target) {
+        const qint32 targetId = TYJsonValue::intValue(target.value(QLatin1String("targetId")));
+        forEachObject(target.value(QLatin1String("backupMessages")), [&](const QJsonObject& o) {
+            TYChatMessage m;
+            m.setTargetId(targetId);
+            m.setSenderId(TYJsonValue::intValue(o.value(QLatin1String("senderId"))));
+            m.setSenderName(TYJsonValue::textValue(o.value(QLatin1String("senderName"))));
+            m.setContent(TYJsonValue::textValue(o.value(QLatin1String("content"))));
+            const QString sendTime = TYJsonValue::textValue(o.value(QLatin1String("sendTime")));
+            m.setSendTimeString(sendTime);
+            m.setCreateTimeString(sendTime);
+            m.setModifiedTimeString(sendTime);
+            m.setUserId(userId);
+            m.setIsOwner(userId == m.senderId());
+            m.setReadStatus(true);
+            out.append(m);
+        });
+    });
+    return out;
+}
+
+void TYSyncService::setBookCommitCheckForTesting(std::function<bool()> check)
+{
+    bookCommitCheck() = std::move(check);
+}

@@ -1,0 +1,650 @@
+#include "TestEnv.h"
+
+#include "Clock.h"
+#include "FakeServer.h"
+#include "LogCapture.h"
+#include "SqliteFile.h"
+#include "TYConfiguration.h"
+#include "TYDataBaseManager.h"
+#include "TYHttpService.h"
+#include "TYJsonValue.h"
+#include "TYPFAnalyzeService.h"
+#include "TYPositionService.h"
+#include "TYSyncService.h"
+#include "TessalyWidget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+class SyncDelegate : public QObject, public TYHttpServiceDelegate
+{
+public:
+    int replies = 0;
+    void serviceDidReceiveResponseForService(TYHttpService*, const QString&, const QString&, bool) override
+    {
+        ++replies;
+    }
+};
+
+// A fresh installation: the shipped database copied and every script applied.
+QString installDatabase()
+{
+    TestEnv::freshHome();
+    TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
+    TYDataBaseManager::performDatabaseDelta();
+    return QDir(TYDataBaseManager::documentRootPath()).filePath(TYDataBaseManager::kDatabaseFileName);
+}
+
+// The "returnCode" of a reply as the server sends it: percent-encoded JSON.
+QString encoded(const QJsonObject& payload)
+{
+    return QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(QJsonDocument(payload).toJson())));
+}
+
+QJsonObject position(int id, const QString& status, int amount, qint64 modifiedMs, double price = 99.0)
+{
+    return QJsonObject{{"pos_id", id},
+                       {"portfolio_id", 1},
+                       {"symbol", QStringLiteral("sh60000%1").arg(id)},
+                       {"name", QStringLiteral("股票%1").arg(id)},
+                       {"buy_cost", 10.5},
+                       {"total_cost", 10234.56},
+                       {"amount", amount},
+                       {"status", status},
+                       {"security_type", "STOCK"},
+                       {"price", price},
+                       {"assets", price * amount},
+                       {"isDeleted", 0},
+                       {"createdTime", modifiedMs},
+                       {"modifiedTime", modifiedMs}};
+}
+
+QJsonObject trade(int id, int posId, qint64 modifiedMs, const QString& remarks = QStringLiteral("ok"))
+{
+    return QJsonObject{{"trans_id", id},  {"posId", posId},        {"portfolio_id", 1},        {"symbol", "sh600001"},
+                       {"name", "浦发银行"}, {"amount", 100},          {"price", 9.87},           {"type", "BUY"},
+                       {"security_type", "STOCK"}, {"tr_time", "2014-01-02 10:00:00"}, {"createdTime", modifiedMs},
+                       {"modifiedTime", modifiedMs}, {"remarks", remarks}};
+}
+
+QJsonObject fullReply()
+{
+    return QJsonObject{
+        {"position", QJsonArray{position(1, "LIVE", 300, 1388505600999LL), position(2, "SOLD", 0, 1388505000000LL)}},
+        {"transaction", QJsonArray{trade(11, 1, 1388505500000LL, QStringLiteral("it's mine")), trade(12, 1, 1388505400000LL),
+                                   trade(13, 2, 1388505300000LL)}},
+        {"portfolioweeklyrate",
+         QJsonArray{QJsonObject{{"portfolioId", 1}, {"weekDate", "2014-01-06"}, {"rate", 1.5}, {"profit", 150}, {"deleted", 0}},
+                    QJsonObject{{"portfolioId", 1}, {"weekDate", "2013-12-30"}, {"rate", -0.5}, {"deleted", 0}}}},
+        {"portfoliomonthlyrate", QJsonArray{QJsonObject{{"portfolioId", 1}, {"yearmonth", "2013-12"}, {"rate", 2.0}}}},
+        {"portfolioyearlyrate", QJsonArray{QJsonObject{{"portfolioId", 1}, {"year", "2013"}, {"rate", 12.0}}}},
+        {"portfolioanalysis", QJsonArray{QJsonObject{{"pfid", 1}, {"winRate", 60}, {"riskLevel", 3}, {"topWinnerSecurity", "sh600001"}}}},
+    };
+}
+
+int count(const QString& db, const QString& table)
+{
+    return SqliteFile::scalar(db, QStringLiteral("select count(*) from ") + table).toInt();
+}
+
+QVariantList row(const QString& db, const QString& sql)
+{
+    const auto rows = SqliteFile::rows(db, sql);
+    return rows.isEmpty() ? QVariantList() : rows.first();
+}
+
+} // namespace
+
+class TestSync : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void parseResponseString_data();
+    void parseResponseString();
+    void lenientValues_data();
+    void lenientValues();
+    void holdingAndTradeParsers();
+    void periodAndStatisticsParsers();
+    void chatBackup();
+    void tradeBuilders_data();
+    void tradeBuilders();
+
+    void firstRequestOfEmptyStore();
+    void applyFillsTablesOnce();
+    void storedPriceKeptAndAssetsRecomputed();
+    void soldHoldingKeepsPriceOnlyWhileStoredLive();
+    void watermark_data();
+    void watermark();
+    void failedBookCommitLeavesBookAndWatermark();
+    void rolledBackTransactionStopsTheStep();
+    void failingRecordIsSkipped();
+    void hookRunsBetweenSteps();
+    void undecodablePayloadWritesNothing_data();
+    void undecodablePayloadWritesNothing();
+    void missingOrWrongKindPartsSkipOnlyThemselves();
+    void missingDatabase();
+
+private:
+    FakeServer m_server;
+};
+
+void TestSync::initTestCase()
+{
+    QVERIFY(m_server.start());
+    m_server.useAsMakerServer();
+}
+
+void TestSync::cleanup()
+{
+    TYSyncService::setBookCommitCheckForTesting({});
+    Clock::resetNow();
+}
+
+void TestSync::parseResponseString_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("member"); // the value of "a" when valid
+
+    QTest::newRow("plus stays plus") << "%7B%22a%22%3A%221%2B1+2%22%7D" << true << "1+1+2";
+    QTest::newRow("utf-8 escapes") << "%7B%22a%22%3A%22%E4%BD%A0%E5%A5%BD%22%7D" << true << QStringLiteral("你好");
+    QTest::newRow("plain json") << "{\"a\":\"x y\"}" << true << "x y";
+    QTest::newRow("malformed escape") << "%7B%22a%22%3A%22%zz%22%7D" << false << "";
+    QTest::newRow("cut escape") << "%7B%7D%4" << false << "";
+    QTest::newRow("not utf-8") << "%7B%22a%22%3A%22%FF%FE%22%7D" << false << "";
+    QTest::newRow("encoded surrogate") << "%7B%22a%22%3A%22%ED%A0%80%22%7D" << false << "";
+    QTest::newRow("overlong") << "%7B%22a%22%3A%22%C0%AF%22%7D" << false << "";
+    QTest::newRow("not json") << "USER_NOT_FOUND" << false << "";
+    QTest::newRow("empty") << "" << false << "";
+}
+
+void TestSync::parseResponseString()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, member);
+    const QJsonValue v = TYSyncService::parseResponseString(text);
+    QCOMPARE(v.isObject(), valid);
+    if (valid)
+        QCOMPARE(v[QStringLiteral("a")].toString(), member);
+    else
+        QVERIFY(v.isUndefined());
+    QVERIFY(TYSyncService::parseResponseString(QString()).isUndefined());
+    QVERIFY(TYSyncService::parseResponseString(QStringLiteral("%5B1%2C2%5D")).isArray());
+}
+
+void TestSync::lenientValues_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<qint64>("asInt");
+    QTest::addColumn<double>("asDouble");
+    QTest::addColumn<bool>("asBool");
+    QTest::addColumn<QString>("asText");
+
+    QTest::newRow("number") << QJsonValue(42) << qint64(42) << 42.0 << true << "42";
+    QTest::newRow("fraction") << QJsonValue(2.7) << qint64(2) << 2.7 << true << "2.7";
+    QTest::newRow("digit text") << QJsonValue("123") << qint64(123) << 123.0 << true << "123";
+    QTest::newRow("decimal text") << QJsonValue(" -2.5x") << qint64(-2) << -2.5 << true << " -2.5x";
+    QTest::newRow("zero text") << QJsonValue("0") << qint64(0) << 0.0 << false << "0";
+    QTest::newRow("word") << QJsonValue("abc") << qint64(0) << 0.0 << false << "abc";
+    QTest::newRow("milliseconds") << QJsonValue(qint64(1388505600999)) << qint64(1388505600999) << 1388505600999.0
+                                  << true << "1388505600999";
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << qint64(0) << 0.0 << false << QString();
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << qint64(0) << 0.0 << false << QString();
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"a", 1}}) << qint64(0) << 0.0 << false << QString();
+    QTest::newRow("huge") << QJsonValue(1e300) << std::numeric_limits<qint64>::max() << 1e300 << true << "1e+300";
+    QTest::newRow("true") << QJsonValue(true) << qint64(1) << 1.0 << true << "1";
+}
+
+void TestSync::lenientValues()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(qint64, asInt);
+    QFETCH(double, asDouble);
+    QFETCH(bool, asBool);
+    QFETCH(QString, asText);
+    QCOMPARE(TYJsonValue::int64Value(value), asInt);
+    QCOMPARE(TYJsonValue::doubleValue(value), asDouble);
+    QCOMPARE(TYJsonValue::boolValue(value), asBool);
+    QCOMPARE(TYJsonValue::textValue(value), asText);
+    QCOMPARE(TYJsonValue::textValue(value).isNull(), asText.isNull());
+}
+
+void TestSync::holdingAndTradeParsers()
+{
+    const QJsonArray positions{
+        QJsonObject{{"pos_id", "7"}, {"amount", "300"}, {"buy_cost", "10.25"}, {"isDeleted", "1"}, {"symbol", "sh600001"},
+                    {"modifiedTime", qint64(1388505600999)}, {"status", QJsonValue::Null}, {"floatamount", 3}},
+        QJsonValue("not an object"),
+        QJsonObject{},
+    };
+    const auto parsed = TYSyncService::parsePositionSyncResponse(positions);
+    QCOMPARE(parsed.size(), 2);
+    QCOMPARE(parsed[0].pos_id(), 7);
+    QCOMPARE(parsed[0].amount(), 300);
+    QCOMPARE(parsed[0].buy_cost(), 10.25);
+    QCOMPARE(parsed[0].isDeleted(), true);
+    QCOMPARE(parsed[0].modifiedTime(), QStringLiteral("1388505600999"));
+    QVERIFY(parsed[0].status().isNull());
+    QCOMPARE(parsed[0].floatamount(), 3);
+    QCOMPARE(parsed[1].pos_id(), 0);
+    QVERIFY(parsed[1].symbol().isNull());
+
+    const auto trades = TYSyncService::parseTransactionSyncResponse(QJsonArray{trade(5, 7, 1388505600000LL, "备注")});
+    QCOMPARE(trades.size(), 1);
+    QCOMPARE(trades[0].trans_id(), 5);
+    QCOMPARE(trades[0].posId(), 7);
+    QCOMPARE(trades[0].remarks(), QStringLiteral("备注"));
+    QCOMPARE(trades[0].createdTime(), QStringLiteral("1388505600000"));
+    QCOMPARE(trades[0].dealcost(), 0.0);
+
+    // Anything but an array gives nothing.
+    QVERIFY(TYSyncService::parsePositionSyncResponse(QJsonValue(QJsonValue::Null)).isEmpty());
+    QVERIFY(TYSyncService::parseTransactionSyncResponse(QJsonObject{{"a", 1}}).isEmpty());
+    QVERIFY(TYSyncService::parseWeekRateSyncResponse(QJsonValue("[]")).isEmpty());
+}
+
+void TestSync::periodAndStatisticsParsers()
+{
+    const auto weeks = TYSyncService::parseWeekRateSyncResponse(QJsonArray{
+        QJsonObject{{"portfolioId", "1"}, {"weekDate", "2014-03-07"}, {"totalCost", 500}, {"deleted", 1}},
+        QJsonObject{{"weekDate", "not a date"}}});
+    QCOMPARE(weeks.size(), 2);
+    QCOMPARE(weeks[0].pfId(), 1);
+    QCOMPARE(weeks[0].weekDate(), QDate(2014, 3, 7));
+    QCOMPARE(weeks[0].displayName(), QStringLiteral("03-07"));
+    QCOMPARE(weeks[0].total_cost(), 500.0);
+    QCOMPARE(weeks[0].isDeleted(), true);
+    QVERIFY(!weeks[1].weekDate().isValid());
+    QVERIFY(weeks[1].displayName().isNull());
+
+    const auto months = TYSyncService::parseMonthRateSyncResponse(QJsonArray{QJsonObject{{"yearmonth", "2013-11"}}});
+    QCOMPARE(months.value(0).displayName(), QStringLiteral("2013-11"));
+    const auto years = TYSyncService::parseYearRateSyncResponse(QJsonArray{QJsonObject{{"year", "2013"}, {"userId", 9}}});
+    QCOMPARE(years.value(0).year(), 2013);
+    QCOMPARE(years.value(0).displayName(), QStringLiteral("2013"));
+    QCOMPARE(years.value(0).userId(), 0);
+
+    const auto stats = TYSyncService::parsePFAnalysisSyncResponse(QJsonArray{QJsonObject{
+        {"pfid", 1}, {"winRate", "61.5"}, {"loseRate", 38.5}, {"riskLevel", "3"}, {"topWinnerSecurity", "sh600001"},
+        {"topLoserSecurity", QJsonValue::Null}, {"sharpeRate", 1.2}, {"standDev", 0.3}, {"topDayRate", 4.5},
+        {"drawdownDays", 12}}});
+    QCOMPARE(stats.size(), 1);
+    QCOMPARE(stats[0].portfolio_id(), 1);
+    QCOMPARE(stats[0].win_rate(), 61.5);
+    QCOMPARE(stats[0].lost_rate(), 38.5);
+    QCOMPARE(stats[0].risk_level(), 3);
+    QCOMPARE(stats[0].top_winner_stock(), QStringLiteral("sh600001"));
+    QVERIFY(stats[0].top_loser_stock().isNull());
+    QCOMPARE(stats[0].sharp_rate(), 1.2);
+    QCOMPARE(stats[0].standard_dev(), 0.3);
+    QCOMPARE(stats[0].topDayRate(), 4.5);
+    QCOMPARE(stats[0].drawdown_days(), 12);
+}
+
+void TestSync::chatBackup()
+{
+    TYConfiguration::setUserId(12);
+    auto message = [](int sender, const QString& content, const QString& time) {
+        return QJsonObject{{"senderId", sender}, {"senderName", "客服"}, {"content", content}, {"sendTime", time}};
+    };
+    const QJsonArray service{
+        QJsonObject{{"targetId", 3},
+                    {"backupMessages", QJsonArray{message(3, "a", "2014-03-01 10:00:00"), message(12, "b", "2014-03-01 10:01:00")}}},
+        QJsonValue(5), // not a target: skipped
+        QJsonObject{{"targetId", "4"},
+                    {"backupMessages", QJsonArray{message(4, "c", "2014-03-02 10:00:00"), message(4, "d", "2014-03-02 10:01:00")}}},
+        QJsonObject{{"targetId", 5}, {"backupMessages", "none"}},
+    };
+    const auto messages = TYSyncService::parseChatSyncResponse(service);
+    QCOMPARE(messages.size(), 4);
+    QStringList contents;
+    for (const auto& m : messages) {
+        contents << m.content();
+        QCOMPARE(m.readStatus(), true);
+        QCOMPARE(m.userId(), 12);
+        QCOMPARE(m.createTimeString(), m.sendTimeString());
+        QCOMPARE(m.modifiedTimeString(), m.sendTimeString());
+    }
+    QCOMPARE(contents, QStringList({"a", "b", "c", "d"}));
+    QCOMPARE(messages[0].targetId(), 3);
+    QCOMPARE(messages[2].targetId(), 4);
+    QCOMPARE(messages[0].isOwner(), false);
+    QCOMPARE(messages[1].isOwner(), true);
+    QVERIFY(TYSyncService::parseChatSyncResponse(QJsonValue()).isEmpty());
+}
+
+void TestSync::tradeBuilders_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("remarks");
+    QTest::addColumn<QString>("expectedType");
+    QTest::addColumn<QString>("expectedSymbol");
+    QTest::addColumn<QString>("expectedRemarks");
+
+    const QString r150 = QString(150, QLatin1Char('x'));
+    const QString r99 = QString(99, QLatin1Char('y'));
+    // A pair of UTF-16 units that would be split by a cut after 99 units.
+    const QString pairAtCut = QString(98, QLatin1Char('z')) + QStringLiteral("😀") + QStringLiteral("tail");
+    QTest::newRow("stock, long remark cut") << 0 << "sh600001" << r150 << "STOCK" << "sh600001" << r150.left(99);
+    QTest::newRow("fund symbol") << 1 << "sz150001" << r99 << "FUND" << "of150001" << r99;
+    QTest::newRow("other scope") << 7 << "sh600001" << "" << QString() << "sh600001" << "";
+    QTest::newRow("remark of 100 cut") << 0 << "sh600001" << QString(100, QLatin1Char('a')) << "STOCK" << "sh600001"
+                                       << QString(99, QLatin1Char('a'));
+    QTest::newRow("pair kept whole") << 0 << "sh600001" << pairAtCut << "STOCK" << "sh600001" << QString(98, QLatin1Char('z'));
+    QTest::newRow("absent remark") << 0 << "sh600001" << QString() << "STOCK" << "sh600001" << QString();
+}
+
+void TestSync::tradeBuilders()
+{
+    QFETCH(int, scope);
+    QFETCH(QString, symbol);
+    QFETCH(QString, remarks);
+    QFETCH(QString, expectedType);
+    QFETCH(QString, expectedSymbol);
+    QFETCH(QString, expectedRemarks);
+
+    const QVariantMap security{{"symbol", symbol}, {"name", QStringLiteral("名称")}};
+    const TYTransactionEntity t = TYSyncService::wrapTransactionEntityInvestScope(
+        security, scope, 300, 9.5, 8.0, 12.0, 1.1, 0.3, 5.0, "BUY", "2014-03-07 10:30:00", remarks);
+    QCOMPARE(t.symbol(), expectedSymbol);
+    QCOMPARE(t.security_type(), expectedType);
+    QCOMPARE(t.security_type().isNull(), expectedType.isNull());
+    QCOMPARE(t.remarks(), expectedRemarks);
+    QCOMPARE(t.remarks().isNull(), expectedRemarks.isNull());
+    QCOMPARE(t.name(), QStringLiteral("名称"));
+    QCOMPARE(t.amount(), 300);
+    QCOMPARE(t.price(), 9.5);
+    QCOMPARE(t.cutpoint(), 8.0);
+    QCOMPARE(t.earnpoint(), 12.0);
+    QCOMPARE(t.tax(), 1.1);
+    QCOMPARE(t.changefee(), 0.3);
+    QCOMPARE(t.commission(), 5.0);
+    QCOMPARE(t.type(), QStringLiteral("BUY"));
+    QCOMPARE(t.tr_time(), QStringLiteral("2014-03-07 10:30:00"));
+    QCOMPARE(t.portfolio_id(), 1);
+    QCOMPARE(t.trans_id(), 0);
+    QCOMPARE(t.posId(), 0);
+    QVERIFY(t.createdTime().isNull());
+
+    // The symbol form gives the same trade for the same security type.
+    if (!expectedType.isNull()) {
+        const TYTransactionEntity s = TYSyncService::wrapTransactionEntitySymbol(
+            "名称", symbol, expectedType, 300, 9.5, 8.0, 12.0, 1.1, 0.3, 5.0, "BUY", "2014-03-07 10:30:00", remarks);
+        QCOMPARE(TYSyncService::convertEntity2JSON(s), TYSyncService::convertEntity2JSON(t));
+    }
+}
+
+void TestSync::firstRequestOfEmptyStore()
+{
+    const QString db = installDatabase();
+    TYConfiguration::setToken(QStringLiteral("secret-token-123"));
+    TYConfiguration::setUserId(42);
+    Clock::setNow(QDateTime(QDate(2014, 3, 7), QTime(9, 30, 0)));
+    m_server.clearRequests();
+    m_server.scriptOp("DataSync", FakeReply::success(encoded(QJsonObject{})));
+    LogCapture log;
+
+    SyncDelegate delegate;
+    TYSyncService::sendDataSyncRequestWithDelegate(&delegate);
+    TYSyncService::sendDataSyncRequestWithDelegate(&delegate);
+    QTRY_COMPARE(delegate.replies, 2);
+
+    const auto requests = m_server.requestsFor("DataSync");
+    QCOMPARE(requests.size(), 2);
+    qint64 lastId = 0;
+    for (const auto& request : requests) {
+        const QJsonObject body = QJsonDocument::fromJson(request.p1.toUtf8()).object();
+        QCOMPARE(body.value("clientFromDate").toString(), QStringLiteral("1980-01-01 00:00:00"));
+        QCOMPARE(body.value("deviceUnique").toString(), TessalyWidget::getModel());
+        QCOMPARE(body.value("syncStatus").toInt(), 0);
+        QVERIFY(!body.contains("userId"));
+        QVERIFY(body.value("clientTransId").toInteger() > lastId);
+        lastId = body.value("clientTransId").toInteger();
+        QCOMPARE(request.p2, QStringLiteral("secret-token-123"));
+    }
+
+    const auto rows = SqliteFile::rows(db, "select client_trans_id,user_name,device_unique,client_from_date,sync_status,"
+                                           "created_time,modified_time from t_sync_trans order by client_trans_id");
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.last().at(0).toLongLong(), lastId);
+    QCOMPARE(rows.last().at(1).toString(), QStringLiteral("42"));
+    QCOMPARE(rows.last().at(2).toString(), TessalyWidget::getModel());
+    QCOMPARE(rows.last().at(3).toString(), QStringLiteral("1980-01-01 00:00:00"));
+    QCOMPARE(rows.last().at(4).toInt(), 0);
+    QCOMPARE(rows.last().at(5).toString(), QStringLiteral("2014-03-07 09:30:00"));
+    QCOMPARE(rows.last().at(6).toString(), rows.last().at(5).toString());
+    // The token is a credential: nowhere in the table and no log line.
+    QCOMPARE(SqliteFile::scalar(db, "select count(*) from t_sync_trans where user_name like '%secret%'").toInt(), 0);
+    QCOMPARE(log.count("secret-token-123"), 0);
+}
+
+void TestSync::applyFillsTablesOnce()
+{
+    const QString db = installDatabase();
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(fullReply())));
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(fullReply())));
+
+    QCOMPARE(count(db, "t_position"), 2);
+    QCOMPARE(count(db, "t_transaction"), 3);
+    QCOMPARE(count(db, "t_portfolio_weekly_rate"), 2);
+    QCOMPARE(count(db, "t_portfolio_monthly_rate"), 1);
+    QCOMPARE(count(db, "t_portfolio_yearly_rate"), 1);
+    QCOMPARE(count(db, "t_portfolio_analysis"), 1);
+
+    QCOMPARE(row(db, "select total_cost, name, modified_time from t_position where pos_id = 1"),
+             QVariantList({10234.56, QStringLiteral("股票1"), QStringLiteral("1388505600999")}));
+    QCOMPARE(row(db, "select remarks, pos_id, tr_time from t_transaction where tr_id = 11"),
+             QVariantList({QStringLiteral("it's mine"), 1, QStringLiteral("2014-01-02 10:00:00")}));
+    QCOMPARE(row(db, "select week_date, rate, profit from t_portfolio_weekly_rate order by week_date"),
+             QVariantList({QStringLiteral("2013-12-30"), -0.5, 0.0}));
+    QCOMPARE(row(db, "select year, rate from t_portfolio_yearly_rate"), QVariantList({2013, 12.0}));
+    QCOMPARE(row(db, "select win_rate, risk_level, top_winner_stock, user_id from t_portfolio_analysis"),
+             QVariantList({60.0, 3, QStringLiteral("sh600001"), 0}));
+}
+
+void TestSync::storedPriceKeptAndAssetsRecomputed()
+{
+    const QString db = installDatabase();
+    QVERIFY(SqliteFile::exec(db, "insert into t_position (pos_id, status, price, amount, assets, is_deleted) "
+                                 "values (7, 'LIVE', 12.5, 100, 1250, 0)"));
+    QJsonObject reply{{"position", QJsonArray{position(7, "LIVE", 200, 1000, 99.0), position(8, "LIVE", 50, 1000, 20.0)}}};
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(reply)));
+    QCOMPARE(row(db, "select price, assets, amount from t_position where pos_id = 7"), QVariantList({12.5, 2500.0, 200}));
+    // New to the phone: no price until the next quote refresh.
+    QCOMPARE(row(db, "select price, assets from t_position where pos_id = 8"), QVariantList({0.0, 0.0}));
+
+    // The writer leaves the stored price in the records it was given.
+    QList<TYPositionEntity> records = TYSyncService::parsePositionSyncResponse(QJsonArray{position(7, "LIVE", 10, 1000, 3.0)});
+    QVERIFY(TYSyncService::updatePositionWithSyncResult(records));
+    QCOMPARE(records[0].price(), 12.5);
+    QCOMPARE(records[0].assets(), 125.0);
+}
+
+void TestSync::soldHoldingKeepsPriceOnlyWhileStoredLive()
+{
+    const QString db = installDatabase();
+    QVERIFY(SqliteFile::exec(db, "insert into t_position (pos_id, status, price, amount, is_deleted) "
+                                 "values (8, 'LIVE', 10.0, 100, 0)"));
+    const QString sold = encoded(QJsonObject{{"position", QJsonArray{position(8, "SOLD", 0, 2000)}}});
+    QVERIFY(TYSyncService::applyDataSyncResponse(sold));
+    QCOMPARE(row(db, "select status, price from t_position where pos_id = 8"), QVariantList({QStringLiteral("SOLD"), 10.0}));
+    QVERIFY(TYSyncService::applyDataSyncResponse(sold));
+    QCOMPARE(row(db, "select price from t_position where pos_id = 8"), QVariantList({0.0}));
+
+    // Within one reply the second record sees the first: live then sold.
+    QVERIFY(SqliteFile::exec(db, "insert into t_position (pos_id, status, price, amount, is_deleted) "
+                                 "values (9, 'LIVE', 4.0, 100, 0)"));
+    const QString twice = encoded(QJsonObject{
+        {"position", QJsonArray{position(9, "SOLD", 0, 3000), position(9, "SOLD", 0, 3001)}}});
+    QVERIFY(TYSyncService::applyDataSyncResponse(twice));
+    QCOMPARE(row(db, "select price, modified_time from t_position where pos_id = 9"),
+             QVariantList({0.0, QStringLiteral("3001")}));
+}
+
+void TestSync::watermark_data()
+{
+    QTest::addColumn<QString>("positionMs");
+    QTest::addColumn<QString>("tradeMs");
+    QTest::addColumn<QString>("expected");
+    // 1388505600 s is 2014-01-01 00:00:00 in Shanghai.
+    QTest::newRow("empty store") << QString() << QString() << "1980-01-01 00:00:00";
+    QTest::newRow("holding newer, 999 ms dropped") << "1388505600999" << "1388505500000" << "2014-01-01 00:00:00";
+    QTest::newRow("trade newer") << "1388505000000" << "1388505661500" << "2014-01-01 00:01:01";
+    QTest::newRow("only trades") << QString() << "1388505600000" << "2014-01-01 00:00:00";
+}
+
+void TestSync::watermark()
+{
+    QFETCH(QString, positionMs);
+    QFETCH(QString, tradeMs);
+    QFETCH(QString, expected);
+    installDatabase();
+    QJsonObject reply;
+    if (!positionMs.isNull())
+        reply["position"] = QJsonArray{position(1, "LIVE", 100, positionMs.toLongLong())};
+    if (!tradeMs.isNull())
+        reply["transaction"] = QJsonArray{trade(1, 1, tradeMs.toLongLong())};
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(reply)));
+    QCOMPARE(TYSyncService::clientFromDateString(), expected);
+}
+
+void TestSync::failedBookCommitLeavesBookAndWatermark()
+{
+    const QString db = installDatabase();
+    QJsonObject first{{"position", QJsonArray{position(1, "LIVE", 100, 1388505600000LL)}},
+                      {"transaction", QJsonArray{trade(1, 1, 1388505600000LL)}}};
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(first)));
+    const QString before = TYSyncService::clientFromDateString();
+
+    int checks = 0;
+    TYSyncService::setBookCommitCheckForTesting([&] { ++checks; return false; });
+    LogCapture log;
+    QJsonObject second = fullReply();
+    second["position"] = QJsonArray{position(1, "SOLD", 0, 1388600000000LL), position(5, "LIVE", 10, 1388600000000LL)};
+    QVERIFY(!TYSyncService::applyDataSyncResponse(encoded(second)));
+    QCOMPARE(checks, 1);
+    QCOMPARE(count(db, "t_position"), 1);
+    QCOMPARE(count(db, "t_transaction"), 1);
+    QCOMPARE(row(db, "select status from t_position"), QVariantList({QStringLiteral("LIVE")}));
+    QCOMPARE(TYSyncService::clientFromDateString(), before);
+    // The rates of the reply are a step of their own.
+    QCOMPARE(count(db, "t_portfolio_weekly_rate"), 2);
+
+    // The next request carries the old watermark.
+    TYSyncService::setBookCommitCheckForTesting({});
+    m_server.clearRequests();
+    m_server.scriptOp("DataSync", FakeReply::success(encoded(QJsonObject{})));
+    SyncDelegate delegate;
+    TYSyncService::sendDataSyncRequestWithDelegate(&delegate);
+    QTRY_COMPARE(delegate.replies, 1);
+    const QJsonObject body = QJsonDocument::fromJson(m_server.requestsFor("DataSync").value(0).p1.toUtf8()).object();
+    QCOMPARE(body.value("clientFromDate").toString(), before);
+}
+
+void TestSync::rolledBackTransactionStopsTheStep()
+{
+    // A failure that takes the whole transaction with it (as a crash would)
+    // must not let the records after it be written on their own.
+    const QString db = installDatabase();
+    QVERIFY(SqliteFile::exec(db, "create trigger fail_trade before insert on t_transaction when new.tr_id = 12 "
+                                 "begin select raise(rollback, 'gone'); end"));
+    LogCapture log;
+    QVERIFY(!TYSyncService::applyDataSyncResponse(encoded(fullReply())));
+    QCOMPARE(count(db, "t_position"), 0);
+    QCOMPARE(count(db, "t_transaction"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), QStringLiteral("1980-01-01 00:00:00"));
+    QCOMPARE(count(db, "t_portfolio_analysis"), 1);
+}
+
+void TestSync::failingRecordIsSkipped()
+{
+    const QString db = installDatabase();
+    QVERIFY(SqliteFile::exec(db, "create trigger bad_trade before insert on t_transaction when new.tr_id = 12 "
+                                 "begin select raise(abort, 'bad record'); end"));
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(fullReply())));
+    QCOMPARE(log.count("ERROR WHEN EXCUTE: "), 1);
+    QCOMPARE(count(db, "t_position"), 2);
+    QCOMPARE(SqliteFile::rows(db, "select tr_id from t_transaction order by tr_id"),
+             QList<QVariantList>({{11}, {13}}));
+}
+
+void TestSync::hookRunsBetweenSteps()
+{
+    installDatabase();
+    int livePositions = -1;
+    int weeks = -1;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(fullReply()), [&] {
+        livePositions = TYPositionService::positionWithStatus("LIVE").size();
+        weeks = TYPFAnalyzeService::allWeekRateEntities().size();
+    }));
+    QCOMPARE(livePositions, 1);
+    QCOMPARE(weeks, 0);
+    QCOMPARE(TYPFAnalyzeService::allWeekRateEntities().size(), 2);
+}
+
+void TestSync::undecodablePayloadWritesNothing_data()
+{
+    QTest::addColumn<QString>("returnCode");
+    const QString good = encoded(fullReply());
+    QTest::newRow("bad escape") << good.left(good.size() - 3) + "%G1";
+    QTest::newRow("not utf-8") << "%7B%22position%22%3A%5B%7B%22name%22%3A%22%C3%28%22%7D%5D%7D";
+    QTest::newRow("not json") << good.left(good.size() / 2);
+    QTest::newRow("array") << QString::fromLatin1(TYHttpService::percentEncode("[{\"position\":[]}]"));
+    QTest::newRow("absent") << QString();
+}
+
+void TestSync::undecodablePayloadWritesNothing()
+{
+    QFETCH(QString, returnCode);
+    const QString db = installDatabase();
+    LogCapture log;
+    bool hookRan = false;
+    QVERIFY(!TYSyncService::applyDataSyncResponse(returnCode, [&] { hookRan = true; }));
+    QVERIFY(hookRan);
+    QVERIFY(log.contains("could not be decoded"));
+    for (const char* table : {"t_position", "t_transaction", "t_portfolio_weekly_rate", "t_portfolio_analysis"})
+        QCOMPARE(count(db, table), 0);
+}
+
+void TestSync::missingOrWrongKindPartsSkipOnlyThemselves()
+{
+    const QString db = installDatabase();
+    QJsonObject reply = fullReply();
+    reply["position"] = QJsonValue::Null;
+    reply["transaction"] = "oops";
+    reply.remove("portfoliomonthlyrate");
+    reply["portfolioyearlyrate"] = QJsonArray{5, QJsonObject{{"year", 2014}}, "x"};
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(reply)));
+    QCOMPARE(count(db, "t_position"), 0);
+    QCOMPARE(count(db, "t_transaction"), 0);
+    QCOMPARE(count(db, "t_portfolio_monthly_rate"), 0);
+    QCOMPARE(count(db, "t_portfolio_weekly_rate"), 2);
+    QCOMPARE(SqliteFile::rows(db, "select year from t_portfolio_yearly_rate"), QList<QVariantList>({{2014}}));
+}
+
+void TestSync::missingDatabase()
+{
+    TestEnv::freshHome(); // no database file at all
+    LogCapture log;
+    QCOMPARE(TYSyncService::clientFromDateString(), QStringLiteral("1980-01-01 00:00:00"));
+    QCOMPARE(TYSyncService::clientTransIdForSync(), 0);
+    QList<TYPositionEntity> none;
+    QVERIFY(!TYSyncService::updatePositionWithSyncResult(none));
+    QVERIFY(!TYSyncService::applyDataSyncResponse(encoded(fullReply())));
+    QVERIFY(log.contains("ERROR: Failed to open database"));
+    QVERIFY(!QFile::exists(QDir(TYDataBaseManager::documentRootPath()).filePath("tessaly.sqlite")));
+}
+
+TESSALY_TEST_MAIN(TestSync)
+#include "tst_sync.moc"
