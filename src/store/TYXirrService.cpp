@@ -2,11 +2,9 @@
 
 #include "Log.h"
 #include "TYCashFlowService.h"
+#include "TYFeeCalculator.h"
+#include "TessalyWidget.h"
 #include "UserDefaults.h"
-
-namespace {
-const QString kStockCash = QStringLiteral("kSTOCKCASH");
-} // namespace
 
 QList<TessalyDate> TYXirrService::convertCashFlow2TessalyDate(const QList<TYCashFlow>& cashFlows)
 {
@@ -45,7 +43,15 @@ double TYXirrService::calculateXirr(TYXirrError* error)
 
 double TYXirrService::currentCashValue()
 {
-    return UserDefaults::doubleValue(kStockCash);
+    return UserDefaults::doubleValue(TessalyWidget::kStockCashKey);
+}
+
+double TYXirrService::calculateNetValueForInvestments(QList<TYInvestment>& investments)
+{
+    const double fee = TessalyWidget::tyFee();
+    for (TYInvestment& investment : investments)
+        investment.setFee(fee);
+    return TYFeeCalculator::getRealValue(investments);
 }
 
 bool TYXirrService::isXirrError(double value)

@@ -24,6 +24,10 @@ public:
     // The flows in date order as dated payments.
     static QList<TessalyDate> convertCashFlow2TessalyDate(const QList<TYCashFlow>& cashFlows);
 
+    // Net liquidation value of legacy holdings: every element's fee becomes
+    // the commission rate, then the value after selling costs.
+    static double calculateNetValueForInvestments(QList<TYInvestment>& investments);
+
     // Whether a value answered in place of a rate is one of the error values.
     // A caller that must tell a genuine rate of 501.0 from an error passes
     // the error argument instead.
