@@ -1,5 +1,6 @@
 #include "TYConfiguration.h"
 
+#include "Clock.h"
 #include "UserDefaults.h"
 
 namespace {
@@ -58,4 +59,25 @@ void TYConfiguration::setAutoLogin(const QVariant& value)
 QVariant TYConfiguration::isAutoLogin()
 {
     return UserDefaults::value(kAutoLogin);
+}
+
+QList<TessalyDate> TYConfiguration::getNewTessalyDateArrayBy(const QList<TessalyDate>& list)
+{
+    if (!UserDefaults::contains(kInitialFund))
+        return list;
+    TessalyDate newYear(Clock::today().year(), 1, 1);
+    newYear.setPayment(-UserDefaults::doubleValue(kInitialFund));
+    const qint64 newYearDays = newYear.getBornTime();
+
+    QList<TessalyDate> result;
+    result.reserve(list.size() + 1);
+    bool inserted = false;
+    for (const TessalyDate& entry : list) {
+        if (!inserted && entry.getBornTime() > newYearDays) {
+            result.append(newYear);
+            inserted = true;
+        }
+        result.append(entry);
+    }
+    return result;
 }

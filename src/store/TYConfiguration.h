@@ -1,4 +1,7 @@
 #pragma once
+#include "TessalyDate.h"
+
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -16,5 +19,8 @@ public:
     static QVariant getInitialFund();
     static void setAutoLogin(const QVariant& value);
     static QVariant isAutoLogin();
+    // The year's initial fund, when one is stored, as a payment on 1 January
+    // of the current year, put before the first entry dated later than that.
+    static QList<TessalyDate> getNewTessalyDateArrayBy(const QList<TessalyDate>& list);
     static QVariantList getNewCashFlowArrayBy(const QVariantList& flows) { return flows; }
 };

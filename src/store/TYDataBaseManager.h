@@ -1,6 +1,7 @@
 #pragma once
 #include "TYDatabase.h"
 
+#include <QObject>
 #include <QString>
 #include <memory>
 
@@ -24,6 +25,12 @@ public:
     // Runs one statement on its own connection; false when the database
     // cannot be opened or the statement fails.
     static bool alterRepository(const QString& sql);
+
+    // Uploads the live, non-demo rows of the older holdings book once as
+    // "MobileUserImportTransactions"; the reply goes to the delegate (a
+    // TYHttpServiceDelegate). False, and nothing sent, when there is nothing
+    // to upload. Defined in TYDataBaseManagerImport.cpp.
+    static bool performDataImportTask(QObject* delegate);
 
     // The user-defaults flag of schema script n (1 to 15); null outside that range.
     static QString deltaFlagKey(int n);

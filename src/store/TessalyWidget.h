@@ -50,6 +50,22 @@ public:
 
     static QString convertChinese2PinYin(const QString& text);
 
+    // ---- demo data (TessalyWidgetDemo.cpp) -------------------------------------
+    // True while "fakeRemoved" is not set.
+    static bool shouldRemoveFakePositioning();
+    // True when there are live legacy holdings and every one is a demo row.
+    static bool shouldShowMask();
+    // The same over the live cash flows.
+    static bool shouldShowMaskForCashView();
+    // True while neither "fakeRemoved" nor "hideMask" is set.
+    static bool hasMask();
+    // True while "fakeRemoved" is not set, then only on the day it was set.
+    static bool shouldRefreshHistoryXirr();
+
+    static const QString kFakeRemovedKey;
+    static const QString kFakeRemovedDateKey;
+    static const QString kHideMaskKey;
+
     static const QString kStockCashKey;
     static const QString kNetworkStatusKey;
     static const QString kFeeKey;

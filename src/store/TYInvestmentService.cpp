@@ -1,0 +1,80 @@
+#include "TYInvestmentService.h"
+
+#include "Clock.h"
+#include "Log.h"
+#include "TYDataBaseManager.h"
+#include "TYPositionHistoryService.h"
+#include "TessalyWidget.h"
+
+const QList<qint32> TYInvestmentService::kFakeIds{1, 2, 3, 4};
+const QStringList TYInvestmentService::kFakeSymbols{QStringLiteral("sz000036"), QStringLiteral("sz000863"),
+                                                    QStringLiteral("sh600030"), QStringLiteral("of121007")};
+
+QList<TYInvestment> TYInvestmentService::allInvestmentEntriesWithStatus(qint32 status)
+{
+    QList<TYInvestment> out;
+    auto db = TYDataBaseManager::connection();
+    if (!db->open()) {
+        tyLog(QStringLiteral("Failed to open database"));
+        return out;
+    }
+    const QString sql = QStringLiteral("select * from ty_invest where status = ?");
+    auto rs = db->executeQuery(sql, {status});
+    if (!rs) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
+        return out;
+    }
+    while (rs->next()) {
+        TYInvestment i;
+        i.setInvestmentId(rs->intForColumn(QStringLiteral("id")));
+        i.setSymbol(rs->stringForColumn(QStringLiteral("invest_symbol")));
+        i.setName(rs->stringForColumn(QStringLiteral("name")));
+        i.setQuantity(rs->intForColumn(QStringLiteral("quantity")));
+        i.setMarkectPrice(rs->doubleForColumn(QStringLiteral("markect_price")));
+        i.setMarkectValue(rs->doubleForColumn(QStringLiteral("markect_value")));
+        i.setNetValue(rs->doubleForColumn(QStringLiteral("net_value")));
+        i.setFee(rs->doubleForColumn(QStringLiteral("fee")));
+        i.setInvestmentTypeId(rs->intForColumn(QStringLiteral("invest_type")));
+        i.setCurrency(rs->intForColumn(QStringLiteral("currency")));
+        i.setStatus(rs->intForColumn(QStringLiteral("status")));
+        i.setBuyPrice(rs->doubleForColumn(QStringLiteral("buy_price")));
+        i.setFake(rs->boolForColumn(QStringLiteral("fake")));
+        i.setHappenDate(rs->stringForColumn(QStringLiteral("created_date")));
+        i.setModifiedDate(rs->stringForColumn(QStringLiteral("modified_date")));
+        out.append(i);
+    }
+    rs->close();
+    db->close();
+    return out;
+}
+
+bool TYInvestmentService::removeFakePositioning()
+{
+    const QString sql = QStringLiteral(
+        "UPDATE ty_invest SET modified_date = ?, fake = ?, status = ? WHERE id = 1 or id = 2 or id = 3 or id = 4");
+    bool ok = false;
+    {
+        auto db = TYDataBaseManager::connection();
+        if (!db->open()) {
+            tyLog(QStringLiteral("ERROR: Failed to open database"));
+            return false;
+        }
+        ok = db->executeUpdate(sql, {TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                     0, 2});
+        db->close();
+    }
+    // A failure anywhere is reported: a later statement that succeeds must
+    // not hide demo rows or snapshots that stayed.
+    const QString today = TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyyMMdd"));
+    for (const TYInvestment& snapshot : TYPositionHistoryService::positionHistoryRecordsWithDateString(today, 1)) {
+        if (!kFakeSymbols.contains(snapshot.symbol()))
+            continue;
+        if (!TYPositionHistoryService::deletePositionHistoryRecord(snapshot)) {
+            tyLog(QStringLiteral("ERROE WHEN UPDATE POSITION HISTORY FOR FAKE"));
+            ok = false;
+        }
+    }
+    if (!ok)
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
+    return ok;
+}

@@ -1,0 +1,177 @@
+#include "XIRRData.h"
+
+#include "Log.h"
+#include "UserDefaults.h"
+
+#include <QTimeZone>
+#include <cmath>
+
+namespace {
+const QString kFirstEntryInvalid = QStringLiteral("kFIRSTENTRYINVALID");
+constexpr double kHighRate = 999999999.9;
+constexpr double kLowRate = -0.999999;
+constexpr double kZeroBand = 1e-7;
+constexpr int kMaxIterations = 50;
+constexpr double kDaysPerYear = 365.0;
+constexpr qint64 kSecondsPerDay = 86400;
+constexpr qint64 kUnixEpochJulianDay = 2440588;
+} // namespace
+
+XIRRData::XIRRData(const std::optional<QList<TessalyDate>>& list)
+{
+    if (!list)
+        return;
+    m_hasList = true;
+    m_list = *list;
+    if (m_list.isEmpty())
+        return;
+
+    m_startDays = m_list.first().getBornTime();
+    const TessalyDate& last = m_list.last();
+    m_profitData.setTessalyDate(last);
+    m_profitData.setHappenId(last.getBornTime());
+    m_profitData.setCurrentValue(last.getPayment());
+    m_profitData.setDate(last.getDate());
+
+    qsizetype i = 0;
+    while (i < m_list.size()) {
+        const TessalyDate& entry = m_list.at(i);
+        qsizetype j = i + 1;
+        while (j < m_list.size() && m_list.at(j).getYear() == entry.getYear()
+               && m_list.at(j).getMonth() == entry.getMonth() && m_list.at(j).getDay() == entry.getDay())
+            ++j;
+        m_runDays.append(0);
+        m_runEnd.append(j);
+        i = j;
+    }
+    fillRunDays();
+    for (const qint64 days : std::as_const(m_runDays))
+        m_exponents.append(double(days - m_startDays) / kDaysPerYear);
+}
+
+void XIRRData::fillRunDays()
+{
+    // A day number goes through the local time zone, which costs a system
+    // call per day. Where the zone keeps one offset over the whole span (no
+    // transition in it), every day's number follows from one exact one;
+    // otherwise each day is converted on its own.
+    QDate first;
+    QDate last;
+    for (qsizetype k = 0, begin = 0; k < m_runEnd.size(); begin = m_runEnd.at(k), ++k) {
+        const TessalyDate& entry = m_list.at(begin);
+        const QDate day(entry.getYear(), entry.getMonth(), entry.getDay());
+        if (!day.isValid())
+            continue;
+        if (!first.isValid() || day < first)
+            first = day;
+        if (!last.isValid() || day > last)
+            last = day;
+    }
+    bool constantOffset = false;
+    qint64 offset = 0; // UTC midnight minus local midnight, in seconds
+    if (first.isValid()) {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QDateTime from = first.addDays(-2).startOfDay(Qt::UTC);
+        const QDateTime to = last.addDays(2).startOfDay(Qt::UTC);
+        const qint64 firstMidnight = first.startOfDay().toSecsSinceEpoch();
+        offset = first.startOfDay(Qt::UTC).toSecsSinceEpoch() - firstMidnight;
+        bool transitionInSpan = false;
+        if (zone.hasTransitions()) {
+            const QTimeZone::OffsetData next = zone.nextTransition(from);
+            transitionInSpan = next.atUtc.isValid() && next.atUtc < to;
+        }
+        constantOffset = zone.isValid() && !transitionInSpan
+            && last.startOfDay().toSecsSinceEpoch() == last.startOfDay(Qt::UTC).toSecsSinceEpoch() - offset;
+    }
+    for (qsizetype k = 0, begin = 0; k < m_runEnd.size(); begin = m_runEnd.at(k), ++k) {
+        const TessalyDate& entry = m_list.at(begin);
+        const QDate day(entry.getYear(), entry.getMonth(), entry.getDay());
+        if (constantOffset && day.isValid())
+            m_runDays[k] = ((day.toJulianDay() - kUnixEpochJulianDay) * kSecondsPerDay - offset) / kSecondsPerDay;
+        else
+            m_runDays[k] = entry.getBornTime();
+    }
+}
+
+double XIRRData::getOneValue(double payment, double rate, qint64 dateDistance)
+{
+    return payment / std::pow(1.0 + rate, double(dateDistance) / kDaysPerYear);
+}
+
+double XIRRData::getXNPVByRate(double rate)
+{
+    ++m_evaluations;
+    const double base = 1.0 + rate;
+    // Summed in payment order, each term payment / (1 + r)^(days / 365), so
+    // the figures match a term-by-term sum exactly.
+    double sum = 0.0;
+    qsizetype i = 0;
+    for (qsizetype k = 0; k < m_runEnd.size(); ++k) {
+        const double power = std::pow(base, m_exponents.at(k));
+        for (const qsizetype end = m_runEnd.at(k); i < end; ++i)
+            sum += m_list.at(i).getPayment() / power;
+    }
+    return sum;
+}
+
+double XIRRData::calculatePAL() const
+{
+    double sum = 0.0;
+    for (const TessalyDate& entry : m_list)
+        sum += entry.getPayment();
+    return sum;
+}
+
+double XIRRData::getXirr()
+{
+    if (!m_hasList) {
+        tyLog(QStringLiteral("说明是空list"));
+        m_error = TYXirrError::NoList;
+        return double(m_error);
+    }
+    tyLog(QStringLiteral("siZe=%1").arg(m_list.size()));
+    if (m_list.size() < 2) {
+        tyLog(QStringLiteral("少于一条现金流"));
+        UserDefaults::setBool(kFirstEntryInvalid, true);
+        UserDefaults::synchronize();
+        m_error = TYXirrError::TooFewPayments;
+        return double(m_error);
+    }
+    if (m_list.first().getPayment() > 0.0) {
+        tyLog(QStringLiteral("第一条现金流的payment值大于0"));
+        UserDefaults::setBool(kFirstEntryInvalid, true);
+        UserDefaults::synchronize();
+        m_error = TYXirrError::FirstIsWithdrawal;
+        return double(m_error);
+    }
+    for (const qint64 days : std::as_const(m_runDays)) {
+        if (days < m_startDays) {
+            tyLog(QStringLiteral("第一条现金流的日期不为最早的时间%1").arg(m_startDays));
+            m_error = TYXirrError::EarlierPayment;
+            return double(m_error);
+        }
+    }
+    tyLog(QStringLiteral("list正常，往下计算"));
+
+    double low = kLowRate;
+    double high = 0.0;
+    if (getXNPVByRate(0.0) > 0.0) {
+        low = 0.0;
+        high = kHighRate;
+    }
+    double mid = 0.0;
+    for (int i = 0; i < kMaxIterations; ++i) {
+        mid = (low + high) * 0.5;
+        const double value = getXNPVByRate(mid);
+        if (mid > -kZeroBand && mid < kZeroBand)
+            break;
+        if (value > 0.0)
+            low = mid;
+        else
+            high = mid;
+    }
+    m_error = TYXirrError::None;
+    m_profitData.setProfitValue(calculatePAL());
+    m_profitData.setXirr(mid);
+    return mid;
+}
