@@ -85,14 +85,18 @@ void WebView::loadRequest(const QUrl& url)
     });
     // Heard on the loop, after the caller has finished setting up.
     QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (generation != m_generation)
-                return;
-            if (auto* d = dynamic_cast<WebViewDelegate*>(m_delegate.data()))
-                d->webViewDidStartLoad(this);
-        },
-        Qt::QueuedConnection);
+        this, [this, generation] { announceStart(generation); }, Qt::QueuedConnection);
+}
+
+void WebView::announceStart(quint64 generation)
+{
+    // A fast failure (a refused connection) can finish before the queued
+    // start is heard; the delegate still hears start first, once.
+    if (generation != m_generation || m_startedGeneration == generation)
+        return;
+    m_startedGeneration = generation;
+    if (auto* d = dynamic_cast<WebViewDelegate*>(m_delegate.data()))
+        d->webViewDidStartLoad(this);
 }
 
 bool WebView::isLoading() const
@@ -120,6 +124,9 @@ void WebView::finished(QNetworkReply* reply, quint64 generation)
 {
     reply->deleteLater();
     if (generation != m_generation)
+        return;
+    announceStart(generation);
+    if (generation != m_generation) // the delegate started another load
         return;
     m_reply = nullptr;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

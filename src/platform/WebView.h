@@ -33,6 +33,7 @@ public:
     void layoutSubviews() override;
 
 private:
+    void announceStart(quint64 generation);
     void finished(QNetworkReply* reply, quint64 generation);
     void linkActivated(const QUrl& link);
 
@@ -41,4 +42,5 @@ private:
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
     quint64 m_generation = 0;
+    quint64 m_startedGeneration = 0;
 };

@@ -7,8 +7,9 @@ class TestMotionManager : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { Clock::setSpeed(20); }
-    void cleanupTestCase() { Clock::setSpeed(1); }
+    // Manual clock time: samples fall due inside advance(), whatever the machine's load.
+    void initTestCase() { Clock::setManual(true); }
+    void cleanupTestCase() { Clock::setManual(false); }
     void init() { MotionManager::setDeviceAcceleration(MotionManager::restingAcceleration()); }
 
     void shakeReachesHandlerThenSensorRests()
@@ -19,17 +20,20 @@ private slots:
         QList<Acceleration> samples;
         motion.startAccelerometerUpdates([&](const Acceleration& a) { samples.append(a); });
         QVERIFY(motion.isAccelerometerActive());
-        QTRY_VERIFY(!samples.isEmpty());
+        Clock::advance(0.1);
+        QVERIFY(!samples.isEmpty());
         QCOMPARE(samples.first().z, -1.0);
 
         MotionManager::shake();
-        QTRY_VERIFY(samples.last().x > 2.0);
+        Clock::advance(0.1);
+        QVERIFY(samples.last().x > 2.0);
         const Acceleration shaken = samples.last();
         QVERIFY(shaken.y > 1.3 && shaken.z < -2.6);
         QCOMPARE(motion.accelerometerData()->x, shaken.x);
         // The shake is short: the sensor rests again by itself.
-        QTRY_COMPARE(MotionManager::deviceAcceleration().x, 0.0);
-        QTRY_COMPARE(samples.last().x, 0.0);
+        Clock::advance(1.0);
+        QCOMPARE(MotionManager::deviceAcceleration().x, 0.0);
+        QCOMPARE(samples.last().x, 0.0);
     }
 
     void samplesFollowTheInterval()
@@ -40,7 +44,8 @@ private slots:
         int fastCount = 0, slowCount = 0;
         fast.startAccelerometerUpdates([&](const Acceleration&) { ++fastCount; });
         slow.startAccelerometerUpdates([&](const Acceleration&) { ++slowCount; });
-        QTRY_VERIFY(fastCount >= 10);
+        Clock::advance(0.52);
+        QVERIFY2(fastCount >= 10, qPrintable(QString::number(fastCount)));
         // 10 fast samples span 0.5 clock seconds, well short of one slow interval.
         QVERIFY(slowCount <= 1);
         slow.setAccelerometerUpdateInterval(0); // raised to the floor, never a busy loop
@@ -53,13 +58,14 @@ private slots:
         motion.setAccelerometerUpdateInterval(0.05);
         int calls = 0;
         motion.startAccelerometerUpdates([&](const Acceleration&) { ++calls; });
-        QTRY_VERIFY(calls > 0);
+        Clock::advance(0.1);
+        QVERIFY(calls > 0);
         motion.stopAccelerometerUpdates();
         QVERIFY(!motion.isAccelerometerActive());
         const int before = calls;
         const double lastX = motion.accelerometerData()->x;
         MotionManager::shake();
-        QTest::qWait(Clock::toRealMs(0.4)); // eight intervals of clock time
+        Clock::advance(0.4); // eight intervals of clock time
         QCOMPARE(calls, before);
         QCOMPARE(motion.accelerometerData()->x, lastX);
     }
@@ -83,8 +89,9 @@ private slots:
             ++calls;
             motion->stopAccelerometerUpdates();
         });
-        QTRY_COMPARE(calls, 1);
-        QTest::qWait(Clock::toRealMs(0.2));
+        Clock::advance(0.05);
+        QCOMPARE(calls, 1);
+        Clock::advance(0.2);
         QCOMPARE(calls, 1);
         delete motion;
     }
