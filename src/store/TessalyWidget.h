@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -7,6 +8,10 @@
 // symbols, the commission rate, the network flag, the device model and the
 // chat-screen flag. No state of its own: what it keeps lives in the user
 // defaults.
+class BarButtonItem;
+class QObject;
+class ViewController;
+
 class TessalyWidget
 {
 public:
@@ -49,6 +54,22 @@ public:
     static bool chatViewActiveStatus();
 
     static QString convertChinese2PinYin(const QString& text);
+
+    // ---- screen helpers (TessalyWidgetScreens.cpp) ------------------------------
+    // The side-menu button as the screen's left bar item; a tap invokes the
+    // screen's Q_INVOKABLE showRevealController().
+    static void configLeftBarButtonItem(ViewController* screen);
+    // The shared "返回" button; a tap invokes the screen's Q_INVOKABLE
+    // handleBackButtonTapped(). The caller installs the item.
+    static BarButtonItem* wrapBackButtonForTarget(ViewController* screen);
+    // The patterned "bg.png" background on the screen's view.
+    static void configBaseViewBackgroundColor(ViewController* screen);
+    // Everything on the screen, overlays and presented layers included.
+    static QImage uikitScreenshot();
+    static QImage takeScreenshot();
+    // Device orientation changes reach the observer's Q_INVOKABLE
+    // orientationChanged(const Notification&) until it is destroyed.
+    static void registOrientationChangeNotification(QObject* observer);
 
     // ---- demo data (TessalyWidgetDemo.cpp) -------------------------------------
     // True while "fakeRemoved" is not set.

@@ -167,7 +167,7 @@ void TestHttpRequestOperation::unusableUrlFails()
 void TestHttpRequestOperation::droppedWhenOwnerIsGone()
 {
     FakeReply reply = FakeReply::raw("late");
-    reply.delayMs = 30;
+    reply.delayMs = 300; // wide enough that a loaded machine still deletes the owner first
     m_server->serveGet(QStringLiteral("/late"), reply);
     auto* owner = new QObject;
     Outcome out;
@@ -175,7 +175,7 @@ void TestHttpRequestOperation::droppedWhenOwnerIsGone()
     QTRY_COMPARE(m_server->requestCount(), 1);
     delete owner;
     QVERIFY(!op);
-    QTest::qWait(100); // the reply has arrived by now and found nobody
+    QTest::qWait(500); // the reply has arrived by now and found nobody
     QCOMPARE(out.successes, 0);
     QCOMPARE(out.failures, 0);
 }
