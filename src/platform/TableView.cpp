@@ -1,5 +1,6 @@
 #include "TableView.h"
 
+#include "Control.h"
 #include "Log.h"
 #include "PanGestureRecognizer.h"
 #include "TableViewCell.h"
@@ -529,6 +530,9 @@ void TableView::commitDelete(const IndexPath& p)
 void TableView::handleTap()
 {
     const QPointF at = m_tap->locationInView(this);
+    // Buttons and fields inside a row handle their own taps.
+    if (qobject_cast<Control*>(hitTest(at)))
+        return;
     if (m_deleteRow.isValid()) {
         // The first tap elsewhere only takes the delete button away.
         hideDeleteConfirmation();

@@ -45,7 +45,8 @@ TableViewCell::TableViewCell(Style style, const QString& reuseIdentifier, QWidge
 ImageView* TableViewCell::imageView()
 {
     if (!m_imageView) {
-        m_imageView = new ImageView(QRectF(), m_contentView);
+        m_imageView = new ImageView(QRectF());
+        m_contentView->addSubview(m_imageView);
         setNeedsLayout();
     }
     return m_imageView;
@@ -110,7 +111,8 @@ void TableViewCell::setEditing(bool editing, bool editable)
     if (!m_editing)
         hideDeleteConfirmation();
     if (m_editing && !m_editControl) {
-        m_editControl = new Button(QRectF(0, 0, kEditControlWidth, 44), this);
+        m_editControl = new Button(QRectF(0, 0, kEditControlWidth, 44));
+        addSubview(m_editControl);
         connect(m_editControl, &QObject::destroyed, this, [this] { m_editControl = nullptr; });
         m_editControl->addTarget(this, [this] { emit deleteControlTapped(); }, Control::TouchUpInside);
     }
@@ -123,7 +125,8 @@ void TableViewCell::setEditing(bool editing, bool editable)
 void TableViewCell::showDeleteConfirmation(const QString& title)
 {
     if (!m_deleteButton) {
-        m_deleteButton = new Button(QRectF(), this);
+        m_deleteButton = new Button(QRectF());
+        addSubview(m_deleteButton);
         m_deleteButton->setBackgroundColor(QColor(255, 59, 48));
         m_deleteButton->setTitleColor(Qt::white, Control::Normal);
         m_deleteButton->titleLabel()->setFont(Label::systemFont(17));
