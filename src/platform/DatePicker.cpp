@@ -151,7 +151,7 @@ void DatePicker::draw(QPainter& painter)
     const QFont f = Label::systemFont(20);
     for (int c = 0; c < 3; ++c) {
         const QRectF r = rectForComponent(c);
-        for (int off = -3; off <= 3; ++off) {
+        for (int off = -2; off <= 2; ++off) {
             const QRectF row(r.x() + 4, mid - kRowHeight / 2 + off * kRowHeight, r.width() - 8, kRowHeight);
             if (row.bottom() < 0 || row.top() > h)
                 continue;

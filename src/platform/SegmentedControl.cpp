@@ -11,7 +11,7 @@
 
 namespace {
 constexpr double kHeight = 29;
-constexpr double kPadding = 10;
+constexpr double kPadding = 6;
 }
 
 SegmentedControl::SegmentedControl(const QStringList& items, QWidget* parent)
