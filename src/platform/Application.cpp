@@ -39,6 +39,9 @@ bool Application::launch(std::function<ApplicationDelegate*()> makeDelegate, con
         m_ownedDelegate.reset(m_delegate);
     m_launchOptions = launchOptions;
     const bool ok = m_delegate->didFinishLaunchingWithOptions(this, launchOptions);
+    // The launch ends with the application becoming active, whatever the
+    // window system reported before there was a delegate.
+    m_state = Inactive;
     setApplicationState(Active);
     return ok;
 }

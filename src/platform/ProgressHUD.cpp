@@ -157,11 +157,8 @@ void ProgressHUD::layoutSubviews()
         h += kPadding;
     if (detailsSize.height() > 0)
         h += kPadding;
-    if (m_mode != Text) {
-        // The spinner box stays square.
-        w = std::max(w, h);
-        h = std::max(h, w);
-    }
+    if (m_mode != Text)
+        w = std::max(w, h); // never narrower than tall around a spinner or mark
     m_box = QRectF(b.center().x() - w / 2, b.center().y() - h / 2, w, h);
     double y = m_box.top() + (h - (topSize.height() + labelSize.height() + detailsSize.height() +
                                    (top && labelSize.height() > 0 ? kPadding : 0) +

@@ -1,0 +1,190 @@
+#include "TestEnv.h"
+
+#include "Analytics.h"
+#include "Application.h"
+#include "ApplicationDelegate.h"
+#include "Bundle.h"
+#include "Clock.h"
+#include "FeedbackViewController.h"
+#include "Images.h"
+#include "LocalizedStrings.h"
+#include "LogCapture.h"
+#include "NavigationController.h"
+#include "ScreenTest.h"
+
+#include <QTemporaryDir>
+
+namespace {
+class Delegate : public QObject, public ApplicationDelegate
+{
+public:
+    QStringList calls;
+    QVariantMap options;
+    bool didFinishLaunchingWithOptions(Application*, const QVariantMap& launchOptions) override
+    {
+        calls << "launch";
+        options = launchOptions;
+        return true;
+    }
+    bool openURL(Application*, const QUrl& url, const QString&, const QVariant&) override
+    {
+        calls << "open " + url.toString();
+        return true;
+    }
+    void applicationWillResignActive(Application*) override { calls << "resign"; }
+    void applicationDidEnterBackground(Application*) override { calls << "background"; }
+    void applicationWillEnterForeground(Application*) override { calls << "foreground"; }
+    void applicationDidBecomeActive(Application*) override { calls << "active"; }
+    void applicationWillTerminate(Application*) override { calls << "terminate"; }
+};
+} // namespace
+
+class TestServices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void localizedStrings_data();
+    void localizedStrings();
+    void brokenStringsTable();
+    void namedImages();
+    void analyticsRecordsAndLogs();
+    void applicationCallbacks();
+    void manualClock();
+};
+
+void TestServices::localizedStrings_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("known key") << "REQUEST_TIMEOUT_ERROR" << "" << "网络请求超时，请稍后再试";
+    QTest::newRow("missing key reads as itself") << "NO_SUCH_KEY" << "" << "NO_SUCH_KEY";
+    QTest::newRow("missing key with a value") << "NO_SUCH_KEY" << "默认" << "默认";
+}
+
+void TestServices::localizedStrings()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(LocalizedStrings::localizedString(key, value), expected);
+}
+
+void TestServices::brokenStringsTable()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("Localizable.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{ \"a\": \"甲\", broken");
+    f.close();
+    Bundle::setResourcePath(dir.path());
+    LocalizedStrings::reload();
+    LogCapture log;
+    QCOMPARE(LocalizedStrings::localizedString("a"), QStringLiteral("a"));
+    QVERIFY(log.contains("localized strings: bad table"));
+    Bundle::setResourcePath(QString());
+    LocalizedStrings::reload();
+    QVERIFY(LocalizedStrings::contains("REQUEST_TIMEOUT_ERROR"));
+}
+
+void TestServices::namedImages()
+{
+    LogCapture log;
+    const Image missing = Images::named("no_such_image.png");
+    QVERIFY(missing.isNull());
+    QCOMPARE(missing.size(), QSizeF(0, 0));
+    QVERIFY(log.contains("image not found: no_such_image.png"));
+    for (const char* name : {"bg.png", "bg_bar.png", "btn_back.png", "btn_back_press.png", "icon_side_nav.png",
+                             "bg_btn_nav.png", "bg_btn_nav_press.png", "37x-Checkmark.png"})
+        QVERIFY2(!Images::named(name).isNull(), name);
+    QCOMPARE(Images::named("37x-Checkmark.png").size(), QSizeF(37, 37));
+    QCOMPARE(Images::named("bg_bar").size(), Images::named("bg_bar.png").size()); // extension optional
+    QVERIFY(Images::named("../Localizable.json").isNull());
+}
+
+void TestServices::analyticsRecordsAndLogs()
+{
+    ScreenTest screen;
+    Analytics::clearRecords();
+    LogCapture log;
+    Analytics::startWithAppkey("secret-app-key", 1, "");
+    Analytics::checkUpdate();
+    Analytics::beginLogPageView("登录界面");
+    Analytics::event("userLogin", {{"PHONE_NUMBER", "13800000000"}});
+    Analytics::endLogPageView("登录界面");
+    const auto records = Analytics::records();
+    QCOMPARE(records.size(), 5);
+    QCOMPARE(records[2].kind, QStringLiteral("beginPage"));
+    QCOMPARE(records[2].name, QStringLiteral("登录界面"));
+    QCOMPARE(records[3].attributes.value("PHONE_NUMBER").toString(), QStringLiteral("13800000000"));
+    QCOMPARE(Analytics::appKey(), QStringLiteral("secret-app-key"));
+    QVERIFY(log.contains("userLogin"));
+    QVERIFY(!log.contains("secret-app-key"));
+
+    auto* nav = new NavigationController(new ViewController());
+    screen.show(nav);
+    Analytics::showFeedback(nav, Analytics::appKey());
+    screen.advance(1);
+    QVERIFY(qobject_cast<FeedbackViewController*>(nav->topViewController()));
+}
+
+void TestServices::applicationCallbacks()
+{
+    Application* app = Application::sharedApplication();
+    Delegate* d = nullptr;
+    QVERIFY(app->launch([&] { return d = new Delegate(); }, {{"k", 1}}));
+    QCOMPARE(d->options.value("k").toInt(), 1);
+    QVERIFY(app->handleOpenURL(QUrl("tessaly://share?x=1"), "other.app"));
+    app->setApplicationState(Application::Background);
+    app->setApplicationState(Application::Active);
+    QCOMPARE(d->calls, QStringList({"launch", "active", "open tessaly://share?x=1", "resign", "background",
+                                    "foreground", "active"}));
+    QVERIFY(!app->launch([] { return new Delegate(); })); // one delegate per run
+
+    QList<QUrl> opened;
+    app->setURLOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    QVERIFY(app->openURL(QUrl("https://example.invalid/faq")));
+    QCOMPARE(opened.size(), 1);
+
+    app->setApplicationIconBadgeNumber(3);
+    QCOMPARE(app->badgeText(), QStringLiteral("3"));
+    app->setApplicationIconBadgeNumber(app->applicationIconBadgeNumber() - 4);
+    QCOMPARE(app->applicationIconBadgeNumber(), -1);
+    QCOMPARE(app->badgeText(), QString());
+    QCOMPARE(Application::version(), Bundle::version());
+
+    app->terminate();
+    QCOMPARE(d->calls.last(), QStringLiteral("terminate"));
+}
+
+void TestServices::manualClock()
+{
+    Clock::setManual(true);
+    const QDateTime start(QDate(2013, 5, 2), QTime(9, 30));
+    Clock::setNow(start);
+    QObject ctx;
+    QList<int> order;
+    Clock::callAfter(2, &ctx, [&] { order << 2; });
+    Clock::callAfter(1, &ctx, [&] { order << 1; });
+    ClockTimer timer;
+    int ticks = 0;
+    QObject::connect(&timer, &ClockTimer::timeout, [&] { ++ticks; });
+    timer.start(3.0);
+    Clock::advance(1.5);
+    QCOMPARE(order, QList<int>({1}));
+    QCOMPARE(Clock::now(), start.addMSecs(1500));
+    Clock::advance(8);
+    QCOMPARE(order, QList<int>({1, 2}));
+    QCOMPARE(ticks, 3);
+    timer.stop();
+    Clock::advance(10);
+    QCOMPARE(ticks, 3);
+    Clock::setManual(false);
+    Clock::resetNow();
+}
+
+TESSALY_TEST_MAIN(TestServices)
+#include "tst_services.moc"
