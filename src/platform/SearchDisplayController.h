@@ -1,0 +1,41 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+
+class SearchBar;
+class SearchDisplayDelegate;
+class TableView;
+class View;
+
+// Runs a search over a screen: it begins when the search bar takes the
+// keyboard, shows its own results table under the bar while text is typed,
+// and ends with the cancel button or setActive(false). The results table
+// usually shares the screen's data source, which tells it apart by pointer.
+class SearchDisplayController : public QObject
+{
+    Q_OBJECT
+public:
+    SearchDisplayController(SearchBar* searchBar, View* contentsView, QObject* parent = nullptr);
+
+    SearchBar* searchBar() const { return m_bar; }
+    TableView* searchResultsTableView() const { return m_results; }
+    // QObjects implementing the protocols.
+    void setDelegate(QObject* delegate) { m_delegate = delegate; }
+    void setSearchResultsDataSource(QObject* dataSource);
+    void setSearchResultsDelegate(QObject* delegate);
+
+    bool isActive() const { return m_active; }
+    void setActive(bool active, bool animated = false);
+
+private:
+    SearchDisplayDelegate* displayDelegate() const;
+    void textChanged(const QString& text);
+    void scopeChanged(int index);
+    void placeResults();
+
+    QPointer<SearchBar> m_bar;
+    QPointer<View> m_contents;
+    QPointer<TableView> m_results;
+    QPointer<QObject> m_delegate;
+    bool m_active = false;
+};

@@ -1,0 +1,470 @@
+#include "TestEnv.h"
+
+#include "Button.h"
+#include "DatePicker.h"
+#include "DropDownList.h"
+#include "DropDownListDelegate.h"
+#include "FirstResponder.h"
+#include "GrowingTextInput.h"
+#include "ImageView.h"
+#include "Images.h"
+#include "Label.h"
+#include "NumberBadge.h"
+#include "PageControl.h"
+#include "PlaceholderTextView.h"
+#include "ScreenTest.h"
+#include "SearchBar.h"
+#include "SearchDisplayController.h"
+#include "SearchDisplayDelegate.h"
+#include "SegmentedControl.h"
+#include "Switch.h"
+#include "TableView.h"
+#include "TableViewCell.h"
+#include "TableViewDataSource.h"
+#include "TableViewDelegate.h"
+#include "TextField.h"
+#include "ViewController.h"
+#include "Window.h"
+
+#include <QFontMetricsF>
+
+namespace {
+const QColor kLight(239, 239, 239);
+
+Label* label(const QString& text, const QRectF& frame, double size = 15)
+{
+    auto* l = new Label(frame);
+    l->setText(text);
+    l->setFont(Label::systemFont(size));
+    l->setTextColor(kLight);
+    l->setShadowColor(QColor(52, 51, 52));
+    l->setShadowOffset(QPointF(0, 1));
+    l->setAdjustsFontSizeToFitWidth(true);
+    return l;
+}
+
+Button* imageButton(const QString& title, const QString& image, const QRectF& frame)
+{
+    auto* b = new Button(frame);
+    b->setTitle(title, Control::Normal);
+    b->setBackgroundImage(Images::named(image + QStringLiteral(".png")), Control::Normal);
+    b->setBackgroundImage(Images::named(image + QStringLiteral("_press.png")), Control::Highlighted);
+    b->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    return b;
+}
+
+// One screen with every list and input piece, laid out as the screens do.
+class DemoScreen : public ViewController, public TableViewDataSource, public TableViewDelegate,
+                   public SearchDisplayDelegate, public DropDownListDelegate
+{
+public:
+    SearchBar* search = nullptr;
+    SearchDisplayController* display = nullptr;
+    TableView* table = nullptr;
+    SegmentedControl* type = nullptr;
+    SegmentedControl* currency = nullptr;
+    Switch* push = nullptr;
+    TextField* amount = nullptr;
+    PlaceholderTextView* remark = nullptr;
+    GrowingTextInput* message = nullptr;
+    PageControl* dots = nullptr;
+    NumberBadge* badge = nullptr;
+    Button* digit = nullptr;
+    View* datePanel = nullptr;
+    DatePicker* picker = nullptr;
+    QPointer<DropDownList> dropDown;
+    QStringList results;
+    QList<QPair<QString, int>> searches;
+    QStringList events;
+    int finished = 0;
+
+    void viewDidLoad() override
+    {
+        View* v = view();
+        v->setBackgroundColor(QColor(30, 30, 32));
+        search = new SearchBar(QRectF(0, 0, 320, 44));
+        search->setTintColor(Qt::black);
+        search->setPlaceholder(QStringLiteral("600 / 601 / 000"));
+        search->setScopeButtonTitles({QStringLiteral("股票"), QStringLiteral("基金")});
+        search->setShowsScopeBar(true);
+        search->sizeToFit();
+        v->addSubview(search);
+        display = new SearchDisplayController(search, v, this);
+        display->setDelegate(this);
+        display->setSearchResultsDataSource(this);
+        display->setSearchResultsDelegate(this);
+
+        table = new TableView(QRectF(0, 88, 320, 200));
+        table->setBackgroundColor(QBrush(Qt::NoBrush));
+        table->setSeparatorStyle(TableView::SeparatorStyleNone);
+        table->setDataSource(this);
+        table->setDelegate(this);
+        v->addSubview(table);
+
+        type = new SegmentedControl({QStringLiteral("买入"), QStringLiteral("卖出")});
+        type->setTintColor(Qt::black);
+        type->setSelectedSegmentIndex(0);
+        currency = new SegmentedControl({QStringLiteral("人民币"), QStringLiteral("港币"), QStringLiteral("美金")});
+        currency->setTintColor(Qt::black);
+        currency->setSelectedSegmentIndex(0);
+        currency->setEnabled(false, 1);
+        currency->setEnabled(false, 2);
+        type->setFrame(QRectF(QPointF(0, 0), currency->frame().size()));
+        currency->setFrame(QRectF(0, 0, currency->frame().width() * 1.5, currency->frame().height()));
+        push = new Switch();
+        amount = new TextField(QRectF(0, 0, 120, 29));
+        amount->setBackground(Images::named(QStringLiteral("inputbox.png")).resizableImageWithCapInsets({1, 10, 1, 10}));
+        amount->setFont(Label::systemFont(20));
+        amount->setTextColor(kLight);
+        amount->setAdjustsFontSizeToFitWidth(true);
+        amount->setTextAlignment(Qt::AlignRight);
+        amount->setClearButtonMode(TextField::ViewModeWhileEditing);
+        amount->setPlaceholder(QStringLiteral("输入股数"));
+        amount->setKeyboardType(TextField::KeyboardNumberPad);
+        amount->setText(QStringLiteral("1234567890.55"));
+
+        remark = new PlaceholderTextView(QRectF(10, 292, 300, 44));
+        remark->setPlaceholder(QStringLiteral("请输入，比如：开户资金"));
+        v->addSubview(remark);
+
+        message = new GrowingTextInput(QRectF(10, 344, 230, 30));
+        message->setPlaceholder(QStringLiteral("输入信息"));
+        message->setMaxNumberOfLines(4);
+        message->setReturnKeyType(GrowingTextInput::ReturnSend);
+        message->internalTextView()->setBackgroundColor(QColor(64, 64, 64));
+        message->setTextColor(Qt::white);
+        v->addSubview(message);
+        auto* send = imageButton(QStringLiteral("发送"), QStringLiteral("btn_selectdate_black"), QRectF(250, 344, 60, 30));
+        v->addSubview(send);
+
+        digit = imageButton(QStringLiteral("0"), QStringLiteral("btn_selectdate_gray"), QRectF(10, 386, 40, 30));
+        digit->setTitleColor(Qt::black, Control::Normal);
+        v->addSubview(digit);
+        auto* chat = imageButton(QStringLiteral("客服"), QStringLiteral("btn_selectdate_black"), QRectF(200, 386, 60, 30));
+        chat->setClipsToBounds(false);
+        badge = new NumberBadge(QRectF(40, -10, 35, 35));
+        badge->setValue(3);
+        chat->addSubview(badge);
+        v->addSubview(chat);
+
+        const QSizeF ds = PageControl::sizeForNumberOfPages(2);
+        dots = new PageControl(QRectF((320 - ds.width()) / 2, 424, ds.width(), ds.height()));
+        dots->setNumberOfPages(3);
+        dots->setCurrentPage(1);
+        v->addSubview(dots);
+    }
+
+    // The date panel of the forms: picker, then "取消" and "确定".
+    void showDatePanel()
+    {
+        picker = new DatePicker(QRectF(0, 0, 320, 0));
+        picker->setDatePickerMode(DatePicker::ModeDateAndTime);
+        picker->setDate(QDateTime(QDate(2013, 5, 2), QTime(9, 30, 15)));
+        const double ph = picker->frame().height();
+        datePanel = new View(QRectF(0, 480 - ph - 50, 320, ph + 50));
+        datePanel->setBackgroundColor(QColor(Qt::white));
+        datePanel->setTag(9999);
+        datePanel->addSubview(picker);
+        const int gap = int((320 - 212) / 3);
+        auto* cancel = imageButton(QStringLiteral("取消"), QStringLiteral("btn_selectdate_gray"),
+                                   QRectF(gap, int(ph + 10), 106, 30));
+        cancel->setTitleColor(QColor(40, 40, 40), Control::Normal);
+        datePanel->addSubview(cancel);
+        auto* ok = imageButton(QStringLiteral("确定"), QStringLiteral("btn_selectdate_black"),
+                               QRectF(2 * gap + 106, int(ph + 10), 106, 30));
+        ok->setTitleColor(Qt::white, Control::Normal);
+        datePanel->addSubview(ok);
+        view()->addSubview(datePanel);
+    }
+
+    // Table: one section, rows with a control as accessory, and a title bar.
+    int numberOfRowsInSection(TableView* t, int) override { return t == table ? 4 : int(results.size()); }
+    TableViewCell* cellForRowAtIndexPath(TableView* t, const IndexPath& p) override
+    {
+        if (t != table) {
+            auto* cell = t->dequeueReusableCellWithIdentifier(QStringLiteral("search cell"));
+            if (!cell)
+                cell = new TableViewCell(TableViewCell::StyleDefault, QStringLiteral("search cell"));
+            cell->textLabel()->setText(results.value(p.row));
+            return cell;
+        }
+        auto* cell = t->dequeueReusableCellWithIdentifier(QStringLiteral("edit cell"));
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::StyleDefault, QStringLiteral("edit cell"));
+            cell->setBackgroundColor(QBrush(Qt::NoBrush));
+            cell->setSelectionStyle(TableViewCell::SelectionStyleNone);
+            cell->textLabel()->setFont(Label::systemFont(19));
+            cell->textLabel()->setTextColor(QColor(151, 149, 149));
+            cell->textLabel()->setAdjustsFontSizeToFitWidth(true);
+            auto* line = new ImageView(Images::named(QStringLiteral("line.png")).resizableImageWithCapInsets({0, 0, 0, 1}));
+            line->setFrame(QRectF(0, 42, 320, 2));
+            line->setAutoresizingMask(View::FlexibleWidth);
+            cell->addSubview(line);
+        }
+        static const char* const titles[] = {"类型", "币种", "数量", "推送"};
+        cell->textLabel()->setText(QString::fromUtf8(titles[p.row]));
+        View* controls[] = {type, currency, amount, push};
+        cell->setAccessoryView(controls[p.row]);
+        return cell;
+    }
+    View* viewForHeaderInSection(TableView* t, int) override
+    {
+        if (t != table)
+            return nullptr;
+        auto* bar = new ImageView(Images::named(QStringLiteral("bg_titlebar.png")));
+        bar->setFrame(QRectF(0, 0, 320, 24));
+        bar->addSubview(label(QStringLiteral("交易明细 (600036)"), QRectF(10, 0, 180, 24), 14));
+        return bar;
+    }
+    double heightForHeaderInSection(TableView* t, int) override { return t == table ? 24 : 0; }
+
+    void searchDisplayControllerWillBeginSearch(SearchDisplayController*) override { events << "begin"; }
+    void searchDisplayControllerWillEndSearch(SearchDisplayController*) override { events << "end"; }
+    bool shouldReloadTableForSearchString(SearchDisplayController*, const QString& text) override
+    {
+        searches << qMakePair(text, search->selectedScopeButtonIndex());
+        results = {text + QStringLiteral(" 招商银行"), text + QStringLiteral(" 浦发银行")};
+        return true;
+    }
+    bool shouldReloadTableForSearchScope(SearchDisplayController*, int scope) override
+    {
+        searches << qMakePair(search->text(), scope);
+        search->setPlaceholder(scope == 1 ? QStringLiteral("请输入基金代码/名称") : QStringLiteral("600 / 601 / 000"));
+        return false;
+    }
+    void dropDownDidFinish(DropDownList*) override { ++finished; }
+};
+
+// Every label (button titles included) and field draws its text inside its width.
+void checkTextsFit(View* root)
+{
+    int checked = 0;
+    for (Label* l : root->findChildren<Label*>()) {
+        if (l->text().isEmpty() || !l->isShownOnScreen() || l->numberOfLines() != 1)
+            continue;
+        const double w = QFontMetricsF(l->displayedFont()).horizontalAdvance(l->text());
+        if (w > l->frame().width() + 0.5)
+            QFAIL(qPrintable(QStringLiteral("\"%1\" needs %2 of %3 points").arg(l->text()).arg(w).arg(l->frame().width())));
+        ++checked;
+    }
+    for (TextField* f : root->findChildren<TextField*>()) {
+        if (f->text().isEmpty() || !f->isShownOnScreen())
+            continue;
+        const double w = QFontMetricsF(f->displayedFont()).horizontalAdvance(f->text());
+        QVERIFY2(w <= f->textRect().width() + 0.5, qPrintable(f->text()));
+        ++checked;
+    }
+    QVERIFY(checked > 10);
+}
+} // namespace
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void demoScreenTextsFit();
+    void segmentedControl();
+    void switchFlips();
+    void datePicker_data();
+    void datePicker();
+    void dropDownList();
+    void searchDisplay();
+    void pageControlAndBadge();
+};
+
+void TestControls::cleanup()
+{
+    if (View* v = FirstResponder::current())
+        FirstResponder::resign(v);
+}
+
+void TestControls::demoScreenTextsFit()
+{
+    ScreenTest st;
+    auto* screen = new DemoScreen;
+    st.show(screen);
+    st.settle();
+    checkTextsFit(screen->view());
+    st.shot(QStringLiteral("controls_demo"));
+    screen->showDatePanel();
+    screen->digit->setFrame(QRectF(140, 96, 40, 30));
+    screen->dropDown = new DropDownList(screen->digit, 250, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, screen);
+    screen->dropDown->show();
+    st.advance(1);
+    checkTextsFit(screen->view());
+    st.shot(QStringLiteral("controls_demo_pickers"));
+}
+
+void TestControls::segmentedControl()
+{
+    ScreenTest st;
+    auto* screen = new DemoScreen;
+    st.show(screen);
+    SegmentedControl* c = screen->currency;
+    int changes = 0;
+    c->addTarget(screen, [&] { ++changes; }, Control::ValueChanged);
+    // A disabled segment cannot be chosen; the selected one sends nothing.
+    st.tap(c->convertToWindow(c->rectForSegment(2).center()));
+    st.tap(c->convertToWindow(c->rectForSegment(0).center()));
+    QCOMPARE(c->selectedSegmentIndex(), 0);
+    QCOMPARE(changes, 0);
+    SegmentedControl* t = screen->type;
+    t->addTarget(screen, [&] { ++changes; }, Control::ValueChanged);
+    st.tap(t->convertToWindow(t->rectForSegment(1).center()));
+    QCOMPARE(t->selectedSegmentIndex(), 1);
+    QCOMPARE(changes, 1);
+    // Set from code: no event; out of range: none selected.
+    t->setSelectedSegmentIndex(0);
+    t->setSelectedSegmentIndex(7);
+    QCOMPARE(t->selectedSegmentIndex(), SegmentedControl::kNoSegment);
+    QCOMPARE(changes, 1);
+    QCOMPARE(c->frame().width() / 3, t->frame().width() / 2);
+}
+
+void TestControls::switchFlips()
+{
+    ScreenTest st;
+    auto* screen = new DemoScreen;
+    st.show(screen);
+    Switch* s = screen->push;
+    QCOMPARE(s->frame().size(), QSizeF(Switch::kWidth, Switch::kHeight));
+    QList<bool> seen;
+    s->addTarget(screen, [&] { seen << s->isOn(); }, Control::ValueChanged);
+    QVERIFY(st.tap(s));
+    QVERIFY(st.tap(s));
+    QCOMPARE(seen, (QList<bool>{true, false}));
+    s->setOn(true);
+    QCOMPARE(seen.size(), 2);
+    s->setEnabled(false);
+    st.tap(s);
+    QVERIFY(s->isOn());
+}
+
+void TestControls::datePicker_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("component");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QDateTime>("expected");
+    const QDateTime start(QDate(2013, 1, 31), QTime(23, 59));
+    QTest::newRow("day back") << int(DatePicker::ModeDate) << 2 << -1 << QDateTime(QDate(2013, 1, 30), QTime(23, 59));
+    QTest::newRow("month on, end of month") << int(DatePicker::ModeDate) << 1 << 1 << QDateTime(QDate(2013, 2, 28), QTime(23, 59));
+    QTest::newRow("year on") << int(DatePicker::ModeDate) << 0 << 1 << QDateTime(QDate(2014, 1, 31), QTime(23, 59));
+    QTest::newRow("hour wraps in its day") << int(DatePicker::ModeDateAndTime) << 1 << 1 << QDateTime(QDate(2013, 1, 31), QTime(0, 59));
+    QTest::newRow("minute wraps in its hour") << int(DatePicker::ModeDateAndTime) << 2 << 2 << QDateTime(QDate(2013, 1, 31), QTime(23, 1));
+    QTest::newRow("day on") << int(DatePicker::ModeDateAndTime) << 0 << 1 << QDateTime(QDate(2013, 2, 1), QTime(23, 59));
+}
+
+void TestControls::datePicker()
+{
+    QFETCH(int, mode);
+    QFETCH(int, component);
+    QFETCH(int, steps);
+    QFETCH(QDateTime, expected);
+    DatePicker p;
+    p.setDatePickerMode(DatePicker::Mode(mode));
+    p.setDate(QDateTime(QDate(2013, 1, 31), QTime(23, 59, 30)));
+    int changes = 0;
+    p.addTarget(&p, [&] { ++changes; }, Control::ValueChanged);
+    p.turnComponent(component, steps);
+    QCOMPARE(p.date().date(), expected.date());
+    QCOMPARE(p.date().time().hour(), expected.time().hour());
+    QCOMPARE(p.date().time().minute(), expected.time().minute());
+    QCOMPARE(changes, 1);
+    p.setDate(QDateTime()); // an invalid date is ignored
+    QCOMPARE(p.date().date(), expected.date());
+}
+
+void TestControls::dropDownList()
+{
+    ScreenTest st;
+    auto* screen = new DemoScreen;
+    st.show(screen);
+    const QStringList digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    // A digit button high enough for its list to open on screen.
+    screen->digit->setFrame(QRectF(140, 60, 40, 30));
+    QPointer<DropDownList> list = new DropDownList(screen->digit, 250, digits, screen);
+    list->show();
+    st.advance(1);
+    const QRectF a = screen->digit->frame();
+    QCOMPARE(list->frame(), QRectF(a.left(), a.bottom(), a.width(), 250));
+    // A tap on the row of 5 picks it.
+    TableView* t = list->tableView();
+    st.tap(t->convertToWindow(t->rectForRowAtIndexPath({0, 5}).center()));
+    st.advance(1);
+    QCOMPARE(screen->digit->currentTitle(), QStringLiteral("5"));
+    QCOMPARE(screen->finished, 1);
+    QVERIFY(!list);
+    // Closed without a choice: no title change, no call.
+    list = new DropDownList(screen->digit, 250, digits, screen);
+    list->show();
+    list->close();
+    list->pick(1);
+    st.advance(1);
+    QCOMPARE(screen->digit->currentTitle(), QStringLiteral("5"));
+    QCOMPARE(screen->finished, 1);
+    QVERIFY(!list);
+}
+
+void TestControls::searchDisplay()
+{
+    ScreenTest st;
+    auto* screen = new DemoScreen;
+    st.show(screen);
+    SearchBar* bar = screen->search;
+    QCOMPARE(bar->frame().height(), SearchBar::kBarHeight + SearchBar::kScopeBarHeight);
+    QVERIFY(bar->becomeFirstResponder());
+    QCOMPARE(screen->events, QStringList{"begin"});
+    QVERIFY(screen->display->isActive());
+    QVERIFY(bar->showsCancelButton());
+    TableView* results = screen->display->searchResultsTableView();
+    QVERIFY(results != screen->table);
+    QVERIFY(results->isHidden());
+    st.type(QStringLiteral("60"));
+    QCOMPARE(screen->searches, (QList<QPair<QString, int>>{{"6", 0}, {"60", 0}}));
+    QVERIFY(!results->isHidden());
+    QCOMPARE(results->numberOfRowsInSection(0), 2);
+    QCOMPARE(results->cellForRowAtIndexPath({0, 1})->textLabel()->text(), QStringLiteral("60 浦发银行"));
+    QCOMPARE(results->frame().top(), bar->frame().bottom());
+    st.shot(QStringLiteral("search_results"));
+    // Scope change: asked with the current text and the new scope.
+    SegmentedControl* scopes = bar->scopeBar();
+    st.tap(scopes->convertToWindow(scopes->rectForSegment(1).center()));
+    QCOMPARE(screen->searches.last(), qMakePair(QStringLiteral("60"), 1));
+    QCOMPARE(bar->placeholder(), QStringLiteral("请输入基金代码/名称"));
+    // Cancel ends the search: keyboard away, text cleared, results hidden.
+    QVERIFY(st.tap(bar->cancelButton()));
+    QCOMPARE(screen->events, (QStringList{"begin", "end"}));
+    QVERIFY(!screen->display->isActive());
+    QVERIFY(!bar->isFirstResponder());
+    QVERIFY(bar->text().isEmpty());
+    QVERIFY(results->isHidden());
+    // Deactivated from code, as a screen does after a choice.
+    bar->becomeFirstResponder();
+    screen->display->setActive(false, true);
+    QCOMPARE(screen->events.last(), QStringLiteral("end"));
+}
+
+void TestControls::pageControlAndBadge()
+{
+    ScreenTest st;
+    auto* screen = new DemoScreen;
+    st.show(screen);
+    PageControl* dots = screen->dots;
+    QList<int> pages;
+    dots->addTarget(screen, [&] { pages << dots->currentPage(); }, Control::ValueChanged);
+    st.tap(dots->convertToWindow(QPointF(dots->frame().width() - 2, dots->frame().height() / 2)));
+    st.tap(dots->convertToWindow(QPointF(dots->frame().width() - 2, dots->frame().height() / 2)));
+    QCOMPARE(pages, (QList<int>{2}));
+    dots->setCurrentPage(9);
+    QCOMPARE(dots->currentPage(), 2);
+    QCOMPARE(PageControl::sizeForNumberOfPages(3).width() > PageControl::sizeForNumberOfPages(2).width(), true);
+    screen->badge->setValue(150);
+    QCOMPARE(screen->badge->displayText(), QStringLiteral("99+"));
+    // The badge sits above its button and still shows.
+    QVERIFY(screen->badge->isShownOnScreen());
+}
+
+TESSALY_TEST_MAIN(TestControls)
+#include "tst_controls.moc"

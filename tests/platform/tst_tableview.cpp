@@ -1,0 +1,387 @@
+#include "TestEnv.h"
+
+#include "Button.h"
+#include "Label.h"
+#include "PageControl.h"
+#include "PullRefreshHeader.h"
+#include "PullRefreshHeaderDelegate.h"
+#include "ScreenTest.h"
+#include "TableView.h"
+#include "TableViewCell.h"
+#include "TableViewDataSource.h"
+#include "TableViewDelegate.h"
+#include "View.h"
+#include "ViewController.h"
+#include "Window.h"
+
+#include <QPointer>
+
+namespace {
+// Three sections of 2, 0 and 3 rows; rows of section 2 are 60 high, the
+// others 44; headers 24 high with their section number; only section 2's
+// rows are editable.
+class ListScreen : public ViewController, public TableViewDataSource, public TableViewDelegate,
+                   public PullRefreshHeaderDelegate
+{
+public:
+    TableView* table = nullptr;
+    PullRefreshHeader* header = nullptr;
+    QList<int> rows{2, 0, 3};
+    QList<IndexPath> selected;
+    QList<IndexPath> committed;
+    int triggers = 0;
+    bool loading = false;
+    int cellsMade = 0;
+
+    void viewDidLoad() override
+    {
+        table = new TableView(QRectF(0, 0, 320, 416), view());
+        table->setDataSource(this);
+        table->setDelegate(this);
+        header = new PullRefreshHeader(QRectF(0, -416, 320, 416));
+        header->setDelegate(this);
+        table->addSubview(header);
+    }
+    int numberOfSectionsInTableView(TableView*) override { return int(rows.size()); }
+    int numberOfRowsInSection(TableView*, int s) override { return rows.value(s); }
+    TableViewCell* cellForRowAtIndexPath(TableView* t, const IndexPath& p) override
+    {
+        auto* cell = t->dequeueReusableCellWithIdentifier(QStringLiteral("row"));
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::StyleValue1, QStringLiteral("row"));
+            ++cellsMade;
+        }
+        cell->textLabel()->setText(QStringLiteral("%1-%2").arg(p.section).arg(p.row));
+        return cell;
+    }
+    double heightForRowAtIndexPath(TableView*, const IndexPath& p) override { return p.section == 2 ? 60 : 44; }
+    View* viewForHeaderInSection(TableView*, int s) override
+    {
+        auto* l = new Label(QRectF(0, 0, 320, 24));
+        l->setText(QStringLiteral("section %1").arg(s));
+        return l;
+    }
+    double heightForHeaderInSection(TableView*, int) override { return 24; }
+    void didSelectRowAtIndexPath(TableView*, const IndexPath& p) override { selected << p; }
+    bool canEditRowAtIndexPath(TableView*, const IndexPath& p) override { return p.section == 2; }
+    void commitEditingStyle(TableView*, EditingStyle style, const IndexPath& p) override
+    {
+        if (style == EditingStyleDelete)
+            committed << p;
+    }
+    void scrollViewDidScroll(ScrollView* sv) override
+    {
+        if (sv == table)
+            header->scrollViewDidScroll(sv);
+    }
+    void scrollViewDidEndDragging(ScrollView* sv, bool) override
+    {
+        if (sv == table)
+            header->scrollViewDidEndDragging(sv);
+    }
+    void refreshHeaderDidTriggerRefresh(PullRefreshHeader*) override
+    {
+        ++triggers;
+        loading = true;
+    }
+    bool refreshHeaderDataSourceIsLoading(PullRefreshHeader*) override { return loading; }
+};
+
+// Two pages side by side, the page control following the settled page.
+class PagerScreen : public ViewController, public ScrollViewDelegate
+{
+public:
+    ScrollView* pager = nullptr;
+    PageControl* dots = nullptr;
+    QList<QPointF> settled;
+
+    void viewDidLoad() override
+    {
+        pager = new ScrollView(QRectF(0, 0, 320, 416), view());
+        pager->setPagingEnabled(true);
+        pager->setContentSize(QSizeF(3 * 320, 416));
+        pager->setDelegate(this);
+        for (int i = 0; i < 3; ++i) {
+            auto* page = new View(QRectF(i * 320, 0, 320, 416));
+            page->setBackgroundColor(QColor(40 * i, 80, 120));
+            pager->addSubview(page);
+        }
+        const QSizeF s = PageControl::sizeForNumberOfPages(2);
+        dots = new PageControl(QRectF((320 - s.width()) / 2, 380, s.width(), s.height()), view());
+        dots->setNumberOfPages(3);
+    }
+    void scrollViewDidEndDecelerating(ScrollView* sv) override
+    {
+        settled << sv->contentOffset();
+        const double w = sv->frame().width();
+        dots->setCurrentPage(int(std::floor((sv->contentOffset().x() - w * 0.5) / w)) + 1);
+    }
+};
+
+// A point of what the view shows (its visible area), in the window.
+QPointF windowPoint(View* v, const QPointF& p)
+{
+    return v->convertToWindow(v->contentOffset() + p);
+}
+} // namespace
+
+class TestTableView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rowsHeightsAndHeaders();
+    void selectingCallsTheDelegate();
+    void swipeToDelete_data();
+    void swipeToDelete();
+    void rowAtPoint_data();
+    void rowAtPoint();
+    void scrollingReusesCells();
+    void insertAndScrollIntoView();
+    void editModeOffersDeleteOnEditableRowsOnly();
+    void pagingSettlesOnWholePages();
+    void pullToRefresh();
+    void refreshStartedFromCode();
+};
+
+void TestTableView::rowsHeightsAndHeaders()
+{
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    st.show(screen);
+    TableView* t = screen->table;
+    QCOMPARE(t->numberOfSections(), 3);
+    QCOMPARE(t->numberOfRowsInSection(0), 2);
+    QCOMPARE(t->numberOfRowsInSection(1), 0);
+    QCOMPARE(t->numberOfRowsInSection(2), 3);
+    // 24 + 2*44, then 24 for the empty section, then 24 + 3*60.
+    QCOMPARE(t->rectForRowAtIndexPath({0, 1}), QRectF(0, 68, 320, 44));
+    QCOMPARE(t->rectForHeaderInSection(1), QRectF(0, 112, 320, 24));
+    QCOMPARE(t->rectForRowAtIndexPath({2, 0}), QRectF(0, 160, 320, 60));
+    QCOMPARE(t->contentSize(), QSizeF(320, 340));
+    auto* h2 = qobject_cast<Label*>(t->headerViewForSection(2));
+    QVERIFY(h2);
+    QCOMPARE(h2->text(), QStringLiteral("section 2"));
+    QCOMPARE(h2->frame(), QRectF(0, 136, 320, 24));
+    QStringList shown;
+    for (TableViewCell* c : t->visibleCells())
+        shown << c->textLabel()->text();
+    QCOMPARE(shown, (QStringList{"0-0", "0-1", "2-0", "2-1", "2-2"}));
+    QCOMPARE(t->cellForRowAtIndexPath({2, 2})->frame(), QRectF(0, 280, 320, 60));
+    st.shot(QStringLiteral("table_sections"));
+}
+
+void TestTableView::selectingCallsTheDelegate()
+{
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    st.show(screen);
+    TableView* t = screen->table;
+    st.tap(windowPoint(t, QPointF(100, 190)));
+    QCOMPARE(screen->selected, (QList<IndexPath>{{2, 0}}));
+    QCOMPARE(t->indexPathForSelectedRow(), (IndexPath{2, 0}));
+    QVERIFY(t->cellForRowAtIndexPath({2, 0})->isSelected());
+    t->deselectRowAtIndexPath({2, 0}, true);
+    QVERIFY(!t->cellForRowAtIndexPath({2, 0})->isSelected());
+    // A tap on a header or below the rows selects nothing.
+    st.tap(windowPoint(t, QPointF(100, 10)));
+    st.tap(windowPoint(t, QPointF(100, 400)));
+    QCOMPARE(screen->selected.size(), 1);
+}
+
+void TestTableView::swipeToDelete_data()
+{
+    QTest::addColumn<IndexPath>("row");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("editable") << IndexPath{2, 1} << true;
+    QTest::newRow("not editable") << IndexPath{0, 0} << false;
+}
+
+void TestTableView::swipeToDelete()
+{
+    QFETCH(IndexPath, row);
+    QFETCH(bool, editable);
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    st.show(screen);
+    TableView* t = screen->table;
+    const QRectF r = t->rectForRowAtIndexPath(row);
+    st.drag(windowPoint(t, QPointF(250, r.center().y())), windowPoint(t, QPointF(120, r.center().y())));
+    st.advance(1);
+    TableViewCell* cell = t->cellForRowAtIndexPath(row);
+    QCOMPARE(cell->showsDeleteConfirmation(), editable);
+    QCOMPARE(t->contentOffset(), QPointF(0, 0));
+    QVERIFY(screen->selected.isEmpty());
+    if (!editable) {
+        QVERIFY(!t->showDeleteConfirmationForRowAtIndexPath(row));
+        return;
+    }
+    Button* del = cell->deleteConfirmationButton();
+    QCOMPARE(del->currentTitle(), QStringLiteral("删除"));
+    st.shot(QStringLiteral("table_swipe_delete"));
+    QVERIFY(st.tap(del));
+    QCOMPARE(screen->committed, (QList<IndexPath>{row}));
+    QVERIFY(!cell->showsDeleteConfirmation());
+    QVERIFY(screen->selected.isEmpty());
+}
+
+void TestTableView::rowAtPoint_data()
+{
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<IndexPath>("expected");
+    QTest::newRow("first row") << QPointF(5, 24) << IndexPath{0, 0};
+    QTest::newRow("last pixel of row 0-1") << QPointF(300, 111.5) << IndexPath{0, 1};
+    QTest::newRow("header of empty section") << QPointF(100, 120) << IndexPath();
+    QTest::newRow("last row") << QPointF(10, 339) << IndexPath{2, 2};
+    QTest::newRow("below the last row") << QPointF(10, 341) << IndexPath();
+    QTest::newRow("far below") << QPointF(10, 4000) << IndexPath();
+    QTest::newRow("left of the table") << QPointF(-1, 30) << IndexPath();
+}
+
+void TestTableView::rowAtPoint()
+{
+    QFETCH(QPointF, point);
+    QFETCH(IndexPath, expected);
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    st.show(screen);
+    QCOMPARE(screen->table->indexPathForRowAtPoint(point), expected);
+}
+
+void TestTableView::scrollingReusesCells()
+{
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    screen->rows = {40};
+    st.show(screen);
+    TableView* t = screen->table;
+    const int first = screen->cellsMade;
+    QCOMPARE(first, 9); // 24 + 9*44 covers 416 points
+    t->setContentOffset(QPointF(0, 44 * 20));
+    QCOMPARE(t->indexPathsForVisibleRows().first(), (IndexPath{0, 19}));
+    QCOMPARE(t->cellForRowAtIndexPath({0, 21})->textLabel()->text(), QStringLiteral("0-21"));
+    QVERIFY(screen->cellsMade <= first + 1);
+    QCOMPARE(t->cellForRowAtIndexPath({0, 0}), nullptr);
+}
+
+void TestTableView::insertAndScrollIntoView()
+{
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    screen->rows = {5};
+    st.show(screen);
+    TableView* t = screen->table;
+    screen->rows = {12};
+    t->beginUpdates();
+    t->insertRowsAtIndexPaths({{0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 10}, {0, 11}}, TableView::RowAnimationMiddle);
+    t->endUpdates();
+    QCOMPARE(t->numberOfRowsInSection(0), 12);
+    t->scrollToRowAtIndexPath({0, 11}, TableView::ScrollPositionBottom, false);
+    QCOMPARE(t->contentOffset().y(), 24 + 12 * 44 - 416.0);
+    QVERIFY(t->cellForRowAtIndexPath({0, 11}));
+    // A row that is not there leaves the offset alone.
+    t->scrollToRowAtIndexPath({3, 0}, TableView::ScrollPositionTop, false);
+    QCOMPARE(t->contentOffset().y(), 24 + 12 * 44 - 416.0);
+}
+
+void TestTableView::editModeOffersDeleteOnEditableRowsOnly()
+{
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    st.show(screen);
+    TableView* t = screen->table;
+    t->setEditing(true, true);
+    QVERIFY(t->cellForRowAtIndexPath({2, 0})->isEditing());
+    QVERIFY(!t->cellForRowAtIndexPath({0, 0})->isEditing());
+    // The red minus of a row offers its delete button.
+    st.tap(windowPoint(t, QPointF(20, 190)));
+    QVERIFY(t->cellForRowAtIndexPath({2, 0})->showsDeleteConfirmation());
+    QVERIFY(st.tap(t->cellForRowAtIndexPath({2, 0})->deleteConfirmationButton()));
+    QCOMPARE(screen->committed, (QList<IndexPath>{{2, 0}}));
+    // Taps in edit mode select nothing.
+    st.tap(windowPoint(t, QPointF(200, 40)));
+    QVERIFY(screen->selected.isEmpty());
+    t->setEditing(false);
+    QVERIFY(!t->cellForRowAtIndexPath({2, 0})->isEditing());
+}
+
+void TestTableView::pagingSettlesOnWholePages()
+{
+    ScreenTest st;
+    auto* screen = new PagerScreen;
+    st.show(screen);
+    ScrollView* p = screen->pager;
+    // Two thirds of a page to the left, released: settles on page 1.
+    st.drag(windowPoint(p, QPointF(300, 200)), windowPoint(p, QPointF(90, 200)), 8);
+    st.advance(1);
+    QCOMPARE(screen->settled.size(), 1);
+    QCOMPARE(screen->settled.first(), QPointF(320, 0));
+    QCOMPARE(screen->dots->currentPage(), 1);
+    // A short drag back settles where it started.
+    st.drag(windowPoint(p, QPointF(100, 200)), windowPoint(p, QPointF(160, 200)), 8);
+    st.advance(1);
+    QCOMPARE(screen->settled.size(), 2);
+    QCOMPARE(std::fmod(screen->settled.last().x(), 320.0), 0.0);
+    QCOMPARE(screen->dots->currentPage(), int(screen->settled.last().x() / 320));
+    st.shot(QStringLiteral("pager"));
+    // An offset set from code over a given time arrives there.
+    const double start = p->contentOffset().x();
+    p->setContentOffset(QPointF(640, 0), 0.5);
+    st.advance(0.25);
+    QVERIFY(p->contentOffset().x() > start && p->contentOffset().x() < 640);
+    st.advance(0.5);
+    QCOMPARE(p->contentOffset(), QPointF(640, 0));
+}
+
+void TestTableView::pullToRefresh()
+{
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    st.show(screen);
+    TableView* t = screen->table;
+    PullRefreshHeader* h = screen->header;
+    QCOMPARE(h->frame(), QRectF(0, -416, 320, 416));
+    // A short pull does nothing.
+    st.drag(windowPoint(t, QPointF(160, 100)), windowPoint(t, QPointF(160, 180)), 8);
+    st.advance(1);
+    QCOMPARE(screen->triggers, 0);
+    QCOMPARE(t->contentOffset(), QPointF(0, 0));
+    // Past the threshold: one trigger, held open at the loading inset.
+    st.drag(windowPoint(t, QPointF(160, 60)), windowPoint(t, QPointF(160, 300)), 8);
+    st.advance(1);
+    QCOMPARE(screen->triggers, 1);
+    QCOMPARE(h->state(), PullRefreshHeader::Loading);
+    QCOMPARE(t->contentInset().top, PullRefreshHeader::kLoadingInset);
+    QCOMPARE(t->contentOffset().y(), -PullRefreshHeader::kLoadingInset);
+    st.shot(QStringLiteral("pull_refresh_loading"));
+    // A second pull while loading does nothing.
+    st.drag(windowPoint(t, QPointF(160, 60)), windowPoint(t, QPointF(160, 300)), 8);
+    st.advance(1);
+    QCOMPARE(screen->triggers, 1);
+    // Finished loading: back to normal, content back at the top.
+    screen->loading = false;
+    h->dataSourceDidFinishLoading(t);
+    st.advance(1);
+    QCOMPARE(h->state(), PullRefreshHeader::Normal);
+    QCOMPARE(t->contentInset().top, 0.0);
+    QCOMPARE(t->contentOffset(), QPointF(0, 0));
+    // Pulled without a drag, as a screen's test would.
+    t->setContentOffset(QPointF(0, -80));
+    h->scrollViewDidEndDragging(t);
+    QCOMPARE(screen->triggers, 2);
+}
+
+void TestTableView::refreshStartedFromCode()
+{
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    st.show(screen);
+    screen->loading = true; // even a loading data source gets the call
+    screen->header->startRefresh(screen->table);
+    QCOMPARE(screen->triggers, 1);
+    QCOMPARE(screen->header->state(), PullRefreshHeader::Loading);
+    QCOMPARE(screen->table->contentOffset().y(), -PullRefreshHeader::kLoadingInset);
+    QVERIFY(screen->header->lastUpdatedText().startsWith(QStringLiteral("最后更新")));
+}
+
+TESSALY_TEST_MAIN(TestTableView)
+#include "tst_tableview.moc"

@@ -1,0 +1,273 @@
+#include "TestEnv.h"
+
+#include "Application.h"
+#include "FirstResponder.h"
+#include "GrowingTextInput.h"
+#include "GrowingTextInputDelegate.h"
+#include "NotificationCenter.h"
+#include "PlaceholderTextView.h"
+#include "ScreenTest.h"
+#include "TextField.h"
+#include "TextView.h"
+#include <QTextEdit>
+#include "View.h"
+#include "ViewController.h"
+
+#include <QPointer>
+
+namespace {
+struct Posted
+{
+    QString name;
+    QVariantMap info;
+};
+
+// Records every keyboard notice.
+class KeyboardLog : public QObject
+{
+public:
+    QList<Posted> posted;
+    KeyboardLog()
+    {
+        for (const QString& n : {FirstResponder::kWillChangeFrameNotification, FirstResponder::kDidShowNotification,
+                                 FirstResponder::kDidHideNotification})
+            NotificationCenter::defaultCenter()->addObserver(this, n, nullptr, [this](const Notification& note) {
+                posted << Posted{note.name(), note.userInfo()};
+            });
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const Posted& p : posted)
+            out << p.name;
+        return out;
+    }
+};
+
+class HeightLog : public QObject, public GrowingTextInputDelegate
+{
+public:
+    QList<double> will, did;
+    int returns = 0;
+    bool takeReturn = true;
+    void willChangeHeight(GrowingTextInput*, double h) override { will << h; }
+    void didChangeHeight(GrowingTextInput*, double h) override { did << h; }
+    bool textInputShouldReturn(GrowingTextInput*) override
+    {
+        ++returns;
+        return takeReturn;
+    }
+};
+
+class FormScreen : public ViewController
+{
+public:
+    TextField* a = nullptr;
+    TextField* b = nullptr;
+    GrowingTextInput* input = nullptr;
+    void viewDidLoad() override
+    {
+        a = new TextField(QRectF(20, 20, 120, 29), view());
+        b = new TextField(QRectF(20, 60, 120, 29), view());
+        input = new GrowingTextInput(QRectF(10, 300, 240, 30), view());
+        input->setMaxNumberOfLines(4);
+        input->setReturnKeyType(GrowingTextInput::ReturnSend);
+    }
+};
+} // namespace
+
+class TestTextInput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void typingSendsEditingChangedPerCharacter();
+    void keyboardNotices();
+    void fieldLooks_data();
+    void fieldLooks();
+    void growingInput();
+    void textViewDetectsLinksAndPhoneNumbers();
+    void tappedLinkOpens();
+    void placeholderAndFittingSize();
+};
+
+void TestTextInput::cleanup()
+{
+    if (View* v = FirstResponder::current())
+        FirstResponder::resign(v);
+}
+
+void TestTextInput::typingSendsEditingChangedPerCharacter()
+{
+    ScreenTest st;
+    auto* screen = new FormScreen;
+    st.show(screen);
+    QStringList seen;
+    screen->a->addTarget(screen, [&] { seen << screen->a->text(); }, TextField::EditingChanged);
+    QVERIFY(st.tap(screen->a));
+    QVERIFY(screen->a->isFirstResponder());
+    st.type(QStringLiteral("12.5"));
+    QCOMPARE(seen, (QStringList{"1", "12", "12.", "12.5"}));
+    // Text set from code is no edit.
+    screen->a->setText(QStringLiteral("9"));
+    QCOMPARE(seen.size(), 4);
+    QTest::keyClick(screen->a, Qt::Key_Backspace);
+    QCOMPARE(seen.last(), QString());
+}
+
+void TestTextInput::keyboardNotices()
+{
+    ScreenTest st;
+    auto* screen = new FormScreen;
+    st.show(screen);
+    KeyboardLog log;
+    QVERIFY(screen->a->becomeFirstResponder());
+    QCOMPARE(log.names(), (QStringList{FirstResponder::kWillChangeFrameNotification, FirstResponder::kDidShowNotification}));
+    const QVariantMap shown = log.posted.last().info;
+    QCOMPARE(shown.value(FirstResponder::kFrameBeginKey).toRectF(), QRectF(0, 480, 320, 216));
+    QCOMPARE(shown.value(FirstResponder::kFrameEndKey).toRectF(), QRectF(0, 264, 320, 216));
+    const QVariantMap change = log.posted.first().info;
+    QCOMPARE(change.value(FirstResponder::kAnimationDurationKey).toDouble(), FirstResponder::kAnimationDuration);
+    // Focus moving to another field keeps the keyboard: nothing is posted.
+    log.posted.clear();
+    QVERIFY(screen->b->becomeFirstResponder());
+    QVERIFY(!screen->a->isFirstResponder());
+    QVERIFY(log.posted.isEmpty());
+    // Only the holder can resign; then the keyboard goes.
+    QVERIFY(!screen->a->resignFirstResponder());
+    QVERIFY(log.posted.isEmpty());
+    QVERIFY(screen->b->resignFirstResponder());
+    QCOMPARE(log.names(), (QStringList{FirstResponder::kWillChangeFrameNotification, FirstResponder::kDidHideNotification}));
+    QCOMPARE(log.posted.last().info.value(FirstResponder::kFrameBeginKey).toRectF(), QRectF(0, 264, 320, 216));
+    QVERIFY(!FirstResponder::isKeyboardVisible());
+    // A holder that goes away takes the keyboard with it.
+    log.posted.clear();
+    QVERIFY(screen->a->becomeFirstResponder());
+    delete screen->a;
+    QCOMPARE(log.names().last(), FirstResponder::kDidHideNotification);
+    QCOMPARE(FirstResponder::current(), nullptr);
+}
+
+void TestTextInput::fieldLooks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shrink");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("short") << QStringLiteral("12.5") << true << true;
+    QTest::newRow("long, shrinking") << QStringLiteral("1234567890.12345") << true << true;
+    QTest::newRow("long, fixed size") << QStringLiteral("1234567890.12345") << false << false;
+}
+
+void TestTextInput::fieldLooks()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, shrink);
+    QFETCH(bool, fits);
+    TextField f(QRectF(0, 0, 120, 29));
+    f.setFont(QFont(f.font().family(), 20));
+    f.setAdjustsFontSizeToFitWidth(shrink);
+    f.setMinimumFontSize(6);
+    f.setText(text);
+    const double width = QFontMetricsF(f.displayedFont()).horizontalAdvance(text);
+    QCOMPARE(width <= f.textRect().width(), fits);
+    f.setSecureTextEntry(true);
+    f.setClearButtonMode(TextField::ViewModeAlways);
+    QVERIFY(!f.clearButtonRect().isEmpty());
+    QVERIFY(f.textRect().right() <= f.clearButtonRect().left());
+}
+
+void TestTextInput::growingInput()
+{
+    ScreenTest st;
+    auto* screen = new FormScreen;
+    st.show(screen);
+    HeightLog log;
+    GrowingTextInput* in = screen->input;
+    in->setDelegate(&log);
+    const double oneLine = in->frame().height();
+    QVERIFY(in->becomeFirstResponder());
+    // One line of text keeps the height.
+    in->internalTextView()->insertText(QStringLiteral("你好"));
+    QVERIFY(log.will.isEmpty());
+    // The first character on a second line grows it once.
+    in->internalTextView()->insertText(QString(30, QChar(0x6211)));
+    QCOMPARE(log.will.size(), 1);
+    QCOMPARE(log.did, log.will);
+    QVERIFY(log.will.first() > oneLine);
+    QCOMPARE(in->frame().height(), log.will.first());
+    // Far past the maximum it stops at four lines.
+    in->internalTextView()->insertText(QString(400, QChar(0x6211)));
+    const double atMax = in->frame().height();
+    in->internalTextView()->insertText(QString(100, QChar(0x6211)));
+    QCOMPARE(in->frame().height(), atMax);
+    QCOMPARE(atMax, oneLine + 3 * std::ceil(in->internalTextView()->lineHeight()));
+    // Send: the delegate takes return and no line break is typed.
+    const QString before = in->text();
+    QTest::keyClick(in->internalTextView(), Qt::Key_Return);
+    QCOMPARE(log.returns, 1);
+    QCOMPARE(in->text(), before);
+    // Emptied from code: back to one line.
+    in->setText(QString());
+    QCOMPARE(in->frame().height(), oneLine);
+    QCOMPARE(log.did.last(), oneLine);
+}
+
+void TestTextInput::textViewDetectsLinksAndPhoneNumbers()
+{
+    TextView tv(QRectF(0, 0, 200, 100));
+    tv.setEditable(false);
+    tv.setDataDetectorTypes(TextView::DetectLinks | TextView::DetectPhoneNumbers);
+    tv.setText(QStringLiteral("客服电话 13912345678，网址 http://example.com/a?b=1 谢谢"));
+    QCOMPARE(tv.links(), (QList<QUrl>{QUrl("tel:13912345678"), QUrl("http://example.com/a?b=1")}));
+    QCOMPARE(tv.text(), QStringLiteral("客服电话 13912345678，网址 http://example.com/a?b=1 谢谢"));
+    tv.setDataDetectorTypes(TextView::DetectNone);
+    QVERIFY(tv.links().isEmpty());
+    // Markup in the text is shown, never run.
+    tv.setDataDetectorTypes(TextView::DetectLinks);
+    tv.setText(QStringLiteral("<b>x</b> <a href=\"javascript:go()\">y</a>"));
+    QVERIFY(tv.links().isEmpty());
+    QCOMPARE(tv.editor()->toPlainText(), QStringLiteral("<b>x</b> <a href=\"javascript:go()\">y</a>"));
+}
+
+void TestTextInput::tappedLinkOpens()
+{
+    ScreenTest st;
+    auto* screen = new FormScreen;
+    st.show(screen);
+    auto* tv = new TextView(QRectF(0, 100, 300, 60));
+    tv->setEditable(false);
+    tv->setDataDetectorTypes(TextView::DetectLinks | TextView::DetectPhoneNumbers);
+    tv->setText(QStringLiteral("http://example.com/faq"));
+    screen->view()->addSubview(tv);
+    QList<QUrl> opened;
+    Application::sharedApplication()->setURLOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    st.tap(tv->convertToWindow(QPointF(30, 14)));
+    st.tap(tv->convertToWindow(QPointF(280, 50))); // beside the text: nothing
+    Application::sharedApplication()->setURLOpener({});
+    QCOMPARE(opened, (QList<QUrl>{QUrl("http://example.com/faq")}));
+    QVERIFY(!tv->isFirstResponder());
+}
+
+void TestTextInput::placeholderAndFittingSize()
+{
+    PlaceholderTextView tv(QRectF(0, 0, 200, 100));
+    tv.setPlaceholder(QStringLiteral("请输入备注"));
+    QVERIFY(tv.isPlaceholderShown());
+    tv.setText(QStringLiteral("a"));
+    QVERIFY(!tv.isPlaceholderShown());
+    tv.setText(QString());
+    QVERIFY(tv.isPlaceholderShown());
+    TextView measure(QRectF(0, 0, 200, 30));
+    measure.setText(QStringLiteral("短"));
+    const QSizeF one = measure.sizeThatFits(QSizeF(200, 30));
+    measure.setText(QString(60, QChar(0x5b57)));
+    const QSizeF many = measure.sizeThatFits(QSizeF(200, 30));
+    QCOMPARE(one.width(), 200.0);
+    QVERIFY(many.height() > 2 * one.height());
+}
+
+TESSALY_TEST_MAIN(TestTextInput)
+#include "tst_textinput.moc"
