@@ -1,9 +1,13 @@
 #include "Clock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 struct ClockState
@@ -14,6 +18,26 @@ struct ClockState
     QElapsedTimer sinceAnchor;   // real time since the anchor
     double speed = 1.0;
     bool instant = false;
+
+    // Monotonic clock seconds: a base plus real time since the base at the
+    // current speed, or the base alone in manual mode.
+    QElapsedTimer mono;
+    double monoBase = 0;
+    qint64 monoRealAt = 0;
+
+    bool manual = false;
+    bool fixedBeforeManual = false;
+    double anchorMono = 0; // monotonic seconds at the anchor (manual mode)
+
+    struct Entry
+    {
+        double due;
+        quint64 seq;
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
+    std::vector<Entry> schedule;
+    quint64 nextSeq = 0;
 };
 
 ClockState& state()
@@ -22,8 +46,25 @@ ClockState& state()
     return s;
 }
 
+double elapsedLocked(ClockState& s)
+{
+    if (!s.mono.isValid())
+        s.mono.start();
+    if (s.manual)
+        return s.monoBase;
+    return s.monoBase + double(s.mono.elapsed() - s.monoRealAt) / 1000.0 * s.speed;
+}
+
+void rebaseLocked(ClockState& s)
+{
+    s.monoBase = elapsedLocked(s);
+    s.monoRealAt = s.mono.elapsed();
+}
+
 QDateTime nowLocked(ClockState& s)
 {
+    if (s.manual)
+        return s.anchor.addMSecs(qint64(std::llround((s.monoBase - s.anchorMono) * 1000.0)));
     if (!s.fixed)
         return QDateTime::currentDateTime();
     const qint64 realMs = s.sinceAnchor.isValid() ? s.sinceAnchor.elapsed() : 0;
@@ -50,6 +91,7 @@ void Clock::setNow(const QDateTime& t)
     s.fixed = true;
     s.anchor = t;
     s.sinceAnchor.start();
+    s.anchorMono = elapsedLocked(s);
 }
 
 void Clock::resetNow()
@@ -65,6 +107,7 @@ void Clock::setSpeed(double factor)
     QMutexLocker lock(&s.mutex);
     if (!(factor > 0))
         factor = 1.0;
+    rebaseLocked(s);
     if (s.fixed) { // keep now() continuous across the change
         s.anchor = nowLocked(s);
         s.sinceAnchor.start();
@@ -107,7 +150,93 @@ void Clock::callAfter(double seconds, QObject* context, std::function<void()> fn
 {
     if (!context)
         return;
+    {
+        ClockState& s = state();
+        QMutexLocker lock(&s.mutex);
+        if (s.manual && seconds > 0) {
+            s.schedule.push_back({elapsedLocked(s) + seconds, s.nextSeq++, QPointer<QObject>(context), std::move(fn)});
+            return;
+        }
+    }
     QTimer::singleShot(toRealMs(seconds), context, std::move(fn));
+}
+
+void Clock::setManual(bool manual)
+{
+    ClockState& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.manual == manual)
+        return;
+    if (manual) {
+        const QDateTime current = nowLocked(s);
+        rebaseLocked(s);
+        s.fixedBeforeManual = s.fixed;
+        s.manual = true;
+        s.fixed = true;
+        s.anchor = current;
+        s.anchorMono = s.monoBase;
+    } else {
+        const QDateTime current = nowLocked(s);
+        s.manual = false;
+        s.monoRealAt = s.mono.elapsed();
+        s.fixed = s.fixedBeforeManual;
+        s.anchor = current;
+        s.sinceAnchor.start();
+        s.schedule.clear();
+    }
+}
+
+bool Clock::isManual()
+{
+    ClockState& s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.manual;
+}
+
+void Clock::advance(double seconds)
+{
+    ClockState& s = state();
+    double target = 0;
+    {
+        QMutexLocker lock(&s.mutex);
+        if (!s.manual)
+            return;
+        target = s.monoBase + std::max(0.0, seconds);
+    }
+    QCoreApplication::processEvents();
+    for (;;) {
+        ClockState::Entry entry;
+        {
+            QMutexLocker lock(&s.mutex);
+            if (!s.manual)
+                return;
+            auto it = std::min_element(s.schedule.begin(), s.schedule.end(), [](const auto& a, const auto& b) {
+                return a.due < b.due || (a.due == b.due && a.seq < b.seq);
+            });
+            if (it == s.schedule.end() || it->due > target)
+                break;
+            entry = std::move(*it);
+            s.schedule.erase(it);
+            s.monoBase = std::max(s.monoBase, entry.due);
+        }
+        if (entry.context)
+            entry.fn();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    {
+        QMutexLocker lock(&s.mutex);
+        s.monoBase = std::max(s.monoBase, target);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+double Clock::elapsed()
+{
+    ClockState& s = state();
+    QMutexLocker lock(&s.mutex);
+    return elapsedLocked(s);
 }
 
 ClockTimer::ClockTimer(QObject* parent)
@@ -120,16 +249,43 @@ ClockTimer::ClockTimer(QObject* parent)
 void ClockTimer::start(double intervalSeconds, bool repeats)
 {
     m_interval = intervalSeconds;
+    m_repeats = repeats;
+    ++m_generation;
+    if (Clock::isManual()) {
+        m_timer->stop();
+        m_manualActive = true;
+        scheduleManual();
+        return;
+    }
+    m_manualActive = false;
     m_timer->setSingleShot(!repeats);
     m_timer->start(Clock::toRealMs(intervalSeconds));
 }
 
+void ClockTimer::scheduleManual()
+{
+    const quint64 generation = m_generation;
+    // A repeating timer of no length would never let manual time move on.
+    const double interval = m_repeats ? std::max(m_interval, 0.001) : m_interval;
+    Clock::callAfter(interval, this, [this, generation] {
+        if (generation != m_generation || !m_manualActive)
+            return;
+        if (m_repeats)
+            scheduleManual();
+        else
+            m_manualActive = false;
+        emit timeout();
+    });
+}
+
 void ClockTimer::stop()
 {
+    ++m_generation;
+    m_manualActive = false;
     m_timer->stop();
 }
 
 bool ClockTimer::isActive() const
 {
-    return m_timer->isActive();
+    return m_manualActive || m_timer->isActive();
 }

@@ -28,6 +28,18 @@ public:
     // Runs fn once after the given clock seconds, on context's thread;
     // dropped when context is destroyed first.
     static void callAfter(double seconds, QObject* context, std::function<void()> fn);
+
+    // Manual mode: clock time stands still until advance() moves it, and every
+    // delay, timer and animation tick falls due inside advance(). Screen tests
+    // use it so that "after 1 s" is exact and costs no real time. A zero delay
+    // still runs on the next turn of the event loop.
+    static void setManual(bool manual);
+    static bool isManual();
+    // Moves manual time forward, running what falls due in time order, then
+    // processes pending events. Does nothing outside manual mode.
+    static void advance(double seconds);
+    // Seconds of clock time since the process started (monotonic in every mode).
+    static double elapsed();
 };
 
 // A timer whose interval is given in clock seconds.
@@ -45,6 +57,10 @@ signals:
     void timeout();
 
 private:
+    void scheduleManual();
     QTimer* m_timer;
     double m_interval = 0;
+    bool m_repeats = true;
+    bool m_manualActive = false;
+    quint64 m_generation = 0;
 };

@@ -1,0 +1,71 @@
+#include "Images.h"
+
+#include "Bundle.h"
+#include "Log.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+QHash<QString, Image>& cache()
+{
+    static QHash<QString, Image> c;
+    return c;
+}
+
+QImage loadFile(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer svg(path);
+        if (!svg.isValid())
+            return {};
+        QSize size = svg.defaultSize();
+        if (size.isEmpty())
+            return {};
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        svg.render(&p);
+        return img;
+    }
+    QImageReader reader(path);
+    return reader.read();
+}
+} // namespace
+
+Image Images::named(const QString& name)
+{
+    if (name.isEmpty())
+        return Image();
+    auto it = cache().constFind(name);
+    if (it != cache().constEnd())
+        return *it;
+
+    QString base = name;
+    if (base.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        base.chop(4);
+    QImage loaded;
+    for (const QString& candidate : {name, base + QStringLiteral(".png"), base + QStringLiteral(".svg")}) {
+        const QString path = Bundle::pathForResource(candidate, QString());
+        if (path.isEmpty())
+            continue;
+        loaded = loadFile(path);
+        if (!loaded.isNull())
+            break;
+    }
+    Image image;
+    if (loaded.isNull())
+        tyLog(QStringLiteral("image not found: %1").arg(name));
+    else
+        image = Image(loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied), name);
+    cache().insert(name, image);
+    return image;
+}
+
+void Images::clearCache()
+{
+    cache().clear();
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "View.h"
+
+#include <QColor>
+#include <QFont>
+
+// A text drawn by the view itself: one line or several, optional shadow,
+// optionally shrinking its font to fit the width. Labels take no touches.
+class Label : public View
+{
+    Q_OBJECT
+public:
+    explicit Label(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    QColor textColor() const { return m_color; }
+    void setTextColor(const QColor& c);
+    QColor shadowColor() const { return m_shadow; }
+    void setShadowColor(const QColor& c);
+    QPointF shadowOffset() const { return m_shadowOffset; }
+    void setShadowOffset(const QPointF& o);
+    // Qt::AlignLeft, Qt::AlignHCenter or Qt::AlignRight; text is centred vertically.
+    Qt::Alignment textAlignment() const { return m_align; }
+    void setTextAlignment(Qt::Alignment a);
+    // 0: as many lines as the height allows.
+    int numberOfLines() const { return m_lines; }
+    void setNumberOfLines(int n);
+    bool adjustsFontSizeToFitWidth() const { return m_shrink; }
+    void setAdjustsFontSizeToFitWidth(bool on);
+    double minimumFontSize() const { return m_minSize; }
+    void setMinimumFontSize(double size) { m_minSize = size; update(); }
+    // The font actually drawn (smaller when shrunk to fit).
+    QFont displayedFont() const;
+
+    QSizeF sizeThatFits(const QSizeF& size) const override;
+    // The system font of the phone at a point size.
+    static QFont systemFont(double pointSize, bool bold = false);
+
+protected:
+    void draw(QPainter& painter) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_color = Qt::black;
+    QColor m_shadow = QColor(0, 0, 0, 0);
+    QPointF m_shadowOffset = QPointF(0, -1);
+    Qt::Alignment m_align = Qt::AlignLeft;
+    int m_lines = 1;
+    bool m_shrink = false;
+    double m_minSize = 8;
+};

@@ -1,0 +1,160 @@
+#include "TouchRouter.h"
+
+#include "Clock.h"
+#include "GestureRecognizer.h"
+#include "View.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QLineF>
+#include <QMouseEvent>
+
+namespace {
+constexpr double kMultiTapInterval = 0.35;
+constexpr double kMultiTapDistance = 30;
+} // namespace
+
+TouchRouter::TouchRouter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void TouchRouter::install()
+{
+    static QPointer<TouchRouter> router;
+    if (router || !qApp)
+        return;
+    router = new TouchRouter(qApp);
+    qApp->installEventFilter(router);
+}
+
+bool TouchRouter::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type t = event->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove &&
+        t != QEvent::MouseButtonDblClick)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    auto* window = qobject_cast<Window*>(widget->window());
+    if (!window)
+        return false;
+    if (widget->property("tessalyNativeMouse").toBool())
+        return false;
+    auto* me = static_cast<QMouseEvent*>(event);
+    const QPointF point = widget->mapTo(window, me->position());
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (me->button() == Qt::LeftButton)
+            begin(window, point);
+        break;
+    case QEvent::MouseMove:
+        if (m_active.live && (me->buttons() & Qt::LeftButton))
+            move(point);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (me->button() == Qt::LeftButton && m_active.live)
+            end(point, false);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void TouchRouter::begin(Window* window, const QPointF& point)
+{
+    if (m_active.live)
+        end(m_active.last, true);
+    const double now = Clock::elapsed();
+    int taps = 1;
+    if (now - m_lastTapTime <= kMultiTapInterval && QLineF(point, m_lastTapPoint).length() <= kMultiTapDistance)
+        taps = m_lastTapCount + 1;
+
+    m_active = Active();
+    m_active.window = window;
+    m_active.start = m_active.last = point;
+    m_active.tapCount = taps;
+    m_active.live = true;
+    View* hit = window->hitTest(point);
+    m_active.view = hit;
+    const Touch touch(window, hit, point, point, Touch::Began, taps);
+    for (View* v = hit; v; v = v->superview())
+        for (GestureRecognizer* r : v->gestureRecognizers())
+            if (r->isEnabled() && hit->gestureRecognizerShouldBegin(r) && r->shouldReceive(touch))
+                m_active.recognizers.append(r);
+    for (const auto& r : m_active.recognizers)
+        if (r)
+            r->touchesBegan(touch);
+    if (m_active.view && m_active.live)
+        m_active.view->touchesBegan(touch);
+}
+
+bool TouchRouter::recognizerTookOver() const
+{
+    for (const auto& r : m_active.recognizers) {
+        if (!r || !r->cancelsTouchesInView())
+            continue;
+        const auto s = r->state();
+        if (s == GestureRecognizer::Began || s == GestureRecognizer::Changed || s == GestureRecognizer::Ended)
+            return true;
+    }
+    return false;
+}
+
+void TouchRouter::move(const QPointF& point)
+{
+    const Touch touch(m_active.window, m_active.view, point, m_active.last, Touch::Moved, m_active.tapCount);
+    m_active.last = point;
+    for (const auto& r : m_active.recognizers)
+        if (r)
+            r->touchesMoved(touch);
+    if (!m_active.view || m_active.viewCancelled)
+        return;
+    if (recognizerTookOver()) {
+        m_active.viewCancelled = true;
+        m_active.view->touchesCancelled(touch);
+        return;
+    }
+    m_active.view->touchesMoved(touch);
+}
+
+void TouchRouter::end(const QPointF& point, bool cancelled)
+{
+    Active active = m_active;
+    m_active = Active();
+    const Touch touch(active.window, active.view, point, active.last,
+                      cancelled ? Touch::Cancelled : Touch::Ended, active.tapCount);
+    for (const auto& r : active.recognizers) {
+        if (!r)
+            continue;
+        if (cancelled)
+            r->touchesCancelled(touch);
+        else
+            r->touchesEnded(touch);
+    }
+    bool tookOver = false;
+    for (const auto& r : active.recognizers) {
+        if (!r || !r->cancelsTouchesInView())
+            continue;
+        const auto s = r->state();
+        if (s == GestureRecognizer::Began || s == GestureRecognizer::Changed || s == GestureRecognizer::Ended)
+            tookOver = true;
+    }
+    if (active.view && !active.viewCancelled) {
+        if (cancelled || tookOver)
+            active.view->touchesCancelled(touch);
+        else
+            active.view->touchesEnded(touch);
+    }
+    for (const auto& r : active.recognizers)
+        if (r)
+            r->reset();
+    if (!cancelled) {
+        m_lastTapTime = Clock::elapsed();
+        m_lastTapPoint = point;
+        m_lastTapCount = active.tapCount;
+    }
+}

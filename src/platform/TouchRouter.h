@@ -1,0 +1,47 @@
+#pragma once
+#include "Touch.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class GestureRecognizer;
+class View;
+class Window;
+
+// The one event filter that turns mouse input on a Window into touches: the
+// platform's hit test picks the view, the recognisers of that view and its
+// ancestors are offered the touch first (after their delegate agrees), and a
+// recogniser that recognises while cancelling touches in its view cancels the
+// view's touch. A widget with the property "tessalyNativeMouse" set gets Qt's
+// own mouse events instead (for embedded native editors).
+class TouchRouter : public QObject
+{
+    Q_OBJECT
+public:
+    static void install();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit TouchRouter(QObject* parent);
+    void begin(Window* window, const QPointF& point);
+    void move(const QPointF& point);
+    void end(const QPointF& point, bool cancelled);
+    bool recognizerTookOver() const;
+
+    struct Active
+    {
+        QPointer<Window> window;
+        QPointer<View> view;
+        QList<QPointer<GestureRecognizer>> recognizers;
+        QPointF start;
+        QPointF last;
+        int tapCount = 1;
+        bool viewCancelled = false;
+        bool live = false;
+    };
+    Active m_active;
+    QPointF m_lastTapPoint;
+    double m_lastTapTime = -100;
+    int m_lastTapCount = 0;
+};
