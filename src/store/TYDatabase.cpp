@@ -61,6 +61,9 @@ QString TYResultSet::stringForColumn(const QString& name) const
     QString s = QString::fromUtf8(text, bytes);
     if (s.isNull())
         s = QStringLiteral("");
+    // Older files hold the text "(null)" where a value was absent.
+    if (s == QLatin1String("(null)"))
+        return {};
     return s;
 }
 

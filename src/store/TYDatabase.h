@@ -8,7 +8,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // A result set of the thin SQLite access layer: step with next(), read the
-// current row's columns by name. A NULL reads as a null QString or 0.
+// current row's columns by name. A NULL reads as a null QString or 0; so does
+// the text "(null)", which older files stored for an absent text.
 class TYResultSet
 {
 public:

@@ -1,0 +1,3 @@
+ALTER TABLE ty_invest ADD COLUMN fake INTEGER DEFAULT 0;
+UPDATE ty_invest SET fake = 1 WHERE id IN (1, 2, 3, 4);
+SELECT 1;

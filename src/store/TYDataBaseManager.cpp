@@ -1,0 +1,157 @@
+#include "TYDataBaseManager.h"
+
+#include "Bundle.h"
+#include "Log.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+const QString TYDataBaseManager::kDatabaseFileName = QStringLiteral("tessaly.sqlite");
+
+namespace {
+QString deltaSuccessLine(int n)
+{
+    switch (n) {
+    case 1:
+        return QStringLiteral("Create table ty_profit_data successfully.");
+    case 2:
+        return QStringLiteral("Create table ty_watchlist successfully.");
+    case 3:
+        return QStringLiteral("Create table ty_positioin_history successfully.");
+    case 4:
+        return QStringLiteral("add fake column to ty_invest successfully.");
+    case 5:
+        return QStringLiteral("add table ty_remote_notify successfully.");
+    default:
+        return QStringLiteral("delta %1 excute successfully.").arg(n);
+    }
+}
+
+// Null when the script is missing, unreadable or not valid UTF-8.
+QString readScript(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return {};
+    if (text.isNull())
+        text = QStringLiteral("");
+    return text;
+}
+} // namespace
+
+QString TYDataBaseManager::bundleRootPath()
+{
+    return Bundle::resourcePath();
+}
+
+QString TYDataBaseManager::documentRootPath()
+{
+    return Bundle::documentsPath();
+}
+
+std::unique_ptr<TYDatabase> TYDataBaseManager::dataBaseConnectionWithFileName(const QString& name)
+{
+    return std::make_unique<TYDatabase>(QDir(documentRootPath()).filePath(name));
+}
+
+QString TYDataBaseManager::deltaFlagKey(int n)
+{
+    switch (n) {
+    case 1:
+        return QStringLiteral("delta1IsExcuted");
+    case 2:
+        return QStringLiteral("delta2IsExcuted");
+    case 3:
+        return QStringLiteral("delta3IsExcuted");
+    case 4:
+        return QStringLiteral("fakdelta4IsExcutedeAdded");
+    case 5:
+        return QStringLiteral("addRemoteMsgTableExcuted");
+    default:
+        if (n >= 6 && n <= kDeltaCount)
+            return QStringLiteral("delta%1IsExcuteded").arg(n);
+        return {};
+    }
+}
+
+void TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded()
+{
+    const QString target = QDir(documentRootPath()).filePath(kDatabaseFileName);
+    if (QFileInfo::exists(target)) {
+        tyLog(QStringLiteral("Return. File already exists at: %1").arg(target));
+        return;
+    }
+    const QString source = QDir(bundleRootPath()).filePath(kDatabaseFileName);
+    tyLog(QStringLiteral("Copy file, from: %1").arg(source));
+    tyLog(QStringLiteral("Copy file, to: %1").arg(target));
+
+    // Written beside the target and renamed into place only when complete:
+    // a half-written or empty file would block every later copy, because an
+    // existing file is never replaced.
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        tyLog(QStringLiteral("Failed to copy file. %1").arg(in.errorString()));
+        return;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError || bytes.isEmpty()) {
+        tyLog(QStringLiteral("Failed to copy file. %1").arg(bytes.isEmpty() ? QStringLiteral("the bundle's database file is empty") : in.errorString()));
+        return;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        tyLog(QStringLiteral("Failed to copy file. %1").arg(out.errorString()));
+        out.cancelWriting();
+        return;
+    }
+}
+
+bool TYDataBaseManager::alterRepository(const QString& sql)
+{
+    auto db = dataBaseConnectionWithFileName(kDatabaseFileName);
+    if (!db->open()) {
+        tyLog(QStringLiteral("Failed to open database"));
+        return false;
+    }
+    const bool ok = db->executeUpdate(sql);
+    db->close();
+    return ok;
+}
+
+void TYDataBaseManager::performDatabaseDelta()
+{
+    for (int n = 1; n <= kDeltaCount; ++n) {
+        const QString flag = deltaFlagKey(n);
+        if (UserDefaults::boolValue(flag))
+            continue;
+        const QString path = Bundle::pathForResource(QStringLiteral("delta_%1").arg(n), QStringLiteral("sql"));
+        if (path.isNull())
+            continue;
+        const QString text = readScript(path);
+        if (text.isNull())
+            continue;
+        // Every ";" ends a statement; what follows the last one is never run.
+        const QStringList pieces = text.split(QLatin1Char(';'));
+        if (pieces.size() < 2)
+            continue;
+        bool last = false;
+        for (int i = 0; i + 1 < pieces.size(); ++i)
+            last = alterRepository(pieces.at(i));
+        if (!last)
+            continue;
+        tyLog(deltaSuccessLine(n));
+        UserDefaults::setBool(flag, true);
+        UserDefaults::synchronize();
+    }
+}

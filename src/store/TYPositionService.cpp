@@ -1,0 +1,123 @@
+#include "TYPositionService.h"
+
+#include "Log.h"
+#include "TYDataBaseManager.h"
+
+namespace {
+QList<TYPositionEntity> readPositions(const QString& sql, const QVariantList& args)
+{
+    QList<TYPositionEntity> out;
+    auto db = TYDataBaseManager::connection();
+    if (!db->open()) {
+        tyLog(QStringLiteral("Failed to open database"));
+        return out;
+    }
+    auto rs = db->executeQuery(sql, args);
+    if (!rs) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
+        return out;
+    }
+    while (rs->next())
+        out.append(TYPositionService::positionFromRow(*rs));
+    rs->close();
+    db->close();
+    return out;
+}
+
+std::optional<TYPositionEntity> lastOf(const QList<TYPositionEntity>& rows)
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.last();
+}
+} // namespace
+
+TYPositionEntity TYPositionService::positionFromRow(const TYResultSet& row)
+{
+    TYPositionEntity p;
+    p.setPos_id(row.longForColumn(QStringLiteral("pos_id")));
+    p.setPortfolio_id(row.longForColumn(QStringLiteral("portfolio_id")));
+    p.setSymbol(row.stringForColumn(QStringLiteral("symbol")));
+    p.setName(row.stringForColumn(QStringLiteral("name")));
+    p.setBuy_cost(row.doubleForColumn(QStringLiteral("buy_cost")));
+    p.setTotal_cost(row.doubleForColumn(QStringLiteral("total_cost")));
+    p.setAmount(row.intForColumn(QStringLiteral("amount")));
+    p.setProfit(row.doubleForColumn(QStringLiteral("profit")));
+    p.setRate(row.doubleForColumn(QStringLiteral("rate")));
+    p.setSecurity_type(row.stringForColumn(QStringLiteral("security_type")));
+    p.setRisk(row.intForColumn(QStringLiteral("risk")));
+    p.setStatus(row.stringForColumn(QStringLiteral("status")));
+    p.setWeight(row.doubleForColumn(QStringLiteral("weight")));
+    p.setCreatedTime(row.stringForColumn(QStringLiteral("created_time")));
+    p.setModifiedTime(row.stringForColumn(QStringLiteral("modified_time")));
+    p.setStart_time(row.stringForColumn(QStringLiteral("start_time")));
+    p.setEnd_time(row.stringForColumn(QStringLiteral("end_time")));
+    p.setTotal_amount(row.intForColumn(QStringLiteral("total_amount")));
+    p.setEarnpoint(row.doubleForColumn(QStringLiteral("earn_point")));
+    p.setCutpoint(row.doubleForColumn(QStringLiteral("cut_point")));
+    p.setIsDeleted(row.boolForColumn(QStringLiteral("is_deleted")));
+    p.setPrice(row.doubleForColumn(QStringLiteral("price")));
+    p.setAssets(row.doubleForColumn(QStringLiteral("assets")));
+    return p;
+}
+
+QList<TYPositionEntity> TYPositionService::positionWithStatus(const QString& status)
+{
+    return readPositions(QStringLiteral("select DISTINCT * from t_position where status = ? and is_deleted = 0"), {status});
+}
+
+std::optional<TYPositionEntity> TYPositionService::positionWithPosId(qint32 posId)
+{
+    return lastOf(readPositions(QStringLiteral("select * from t_position where pos_id = ? and is_deleted = 0"), {posId}));
+}
+
+QList<TYPositionEntity> TYPositionService::positionWithSymbol(const QString& symbol)
+{
+    return readPositions(QStringLiteral("select DISTINCT * from t_position where symbol like ? || '%' and is_deleted = 0"), {symbol});
+}
+
+QList<TYPositionEntity> TYPositionService::positionWithName(const QString& name)
+{
+    return readPositions(QStringLiteral("select DISTINCT * from t_position where name like ? || '%' and is_deleted = 0"), {name});
+}
+
+std::optional<TYPositionEntity> TYPositionService::positionWithSymbol(const QString& symbol, const QString& status)
+{
+    return lastOf(readPositions(QStringLiteral("select * from t_position where symbol = ? and status = ? and is_deleted = 0"), {symbol, status}));
+}
+
+bool TYPositionService::updatePosition(const TYPositionEntity& position)
+{
+    auto db = TYDataBaseManager::connection();
+    if (!db->open()) {
+        tyLog(QStringLiteral("ERROR: Failed to open database"));
+        return false;
+    }
+    const QString sql = QStringLiteral("UPDATE t_position SET price = ?,assets = ? where symbol = ? and status = 'LIVE'");
+    const bool ok = db->executeUpdate(sql, {position.price(), position.price() * double(position.amount()), position.symbol()});
+    if (!ok)
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
+    db->close();
+    return ok;
+}
+
+double TYPositionService::lastPriceForPosition(qint32 posId)
+{
+    auto db = TYDataBaseManager::connection();
+    if (!db->open()) {
+        tyLog(QStringLiteral("Failed to open database"));
+        return 0.0;
+    }
+    const QString sql = QStringLiteral("select price from t_position where status = 'LIVE' and pos_id = ? and is_deleted = 0");
+    auto rs = db->executeQuery(sql, {posId});
+    if (!rs) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
+        return 0.0;
+    }
+    double price = 0.0;
+    while (rs->next())
+        price = rs->doubleForColumn(QStringLiteral("price"));
+    rs->close();
+    db->close();
+    return price;
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "TYPositionEntity.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class TYResultSet;
+
+// Reads the holdings of "t_position" (written by the synchronisation) and
+// stores the latest quote prices of the live ones. The whole book: no
+// portfolio filter. Every call has its own connection.
+class TYPositionService
+{
+public:
+    // Undeleted rows of the status, in table order; identical rows once.
+    static QList<TYPositionEntity> positionWithStatus(const QString& status);
+    // The last undeleted row read with that id.
+    static std::optional<TYPositionEntity> positionWithPosId(qint32 posId);
+    // Undeleted rows whose symbol / name begins with the text; "%" and "_"
+    // in the text keep their LIKE meaning.
+    static QList<TYPositionEntity> positionWithSymbol(const QString& symbol);
+    static QList<TYPositionEntity> positionWithName(const QString& name);
+    // The last undeleted row of the symbol with the status.
+    static std::optional<TYPositionEntity> positionWithSymbol(const QString& symbol, const QString& status);
+    // Sets price and market value (the record's price times the record's
+    // amount) on every "LIVE" row of the record's symbol, deleted or not.
+    static bool updatePosition(const TYPositionEntity& position);
+    // The price of the undeleted "LIVE" row with that id; 0 when none.
+    static double lastPriceForPosition(qint32 posId);
+
+    // A holding read from the current row of a "t_position" query.
+    static TYPositionEntity positionFromRow(const TYResultSet& row);
+};

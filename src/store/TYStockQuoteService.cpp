@@ -1,0 +1,454 @@
+#include "TYStockQuoteService.h"
+
+#include "Clock.h"
+#include "Endpoints.h"
+#include "HttpRequestOperation.h"
+#include "Log.h"
+#include "TYNumberText.h"
+#include "TYPositionService.h"
+#include "TYWatchlistService.h"
+#include "UserDefaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
+
+const QString TYStockQuoteService::kShakeHistoryKey = QStringLiteral("kSHAKE_HISTORY");
+
+namespace {
+constexpr int kStockFieldCount = 46;
+constexpr int kFundFieldCount = 23;
+constexpr int kFundWatchFieldCount = 7;
+constexpr int kListQuoteFieldCount = 4;
+constexpr int kSuggestionFieldCount = 5;
+constexpr int kShakeHistorySize = 10;
+
+// Dynamic property of a suggestion requester: the number of its newest request.
+constexpr char kSuggestionGenerationProperty[] = "_tySuggestionGeneration";
+
+// A reply holds one piece per symbol, each ended by ";"; what follows the
+// last ";" is not a piece.
+QStringList replyPieces(const QString& content)
+{
+    QStringList pieces = content.split(QLatin1Char(';'));
+    pieces.removeLast();
+    return pieces;
+}
+
+// The feed's symbol: the text after the last "_" of the piece's name.
+QString feedSymbol(const QString& name)
+{
+    return name.mid(name.lastIndexOf(QLatin1Char('_')) + 1);
+}
+
+QString unquoted(QString value)
+{
+    value = value.trimmed();
+    if (value.startsWith(QLatin1Char('"')))
+        value.remove(0, 1);
+    if (value.endsWith(QLatin1Char('"')))
+        value.chop(1);
+    return value;
+}
+
+// The "~" fields of a single-quote piece; nullopt when the piece has no "=".
+std::optional<QStringList> tencentFields(const QString& piece)
+{
+    const qsizetype eq = piece.lastIndexOf(QLatin1Char('='));
+    if (eq < 0)
+        return std::nullopt;
+    return unquoted(piece.mid(eq + 1)).split(QLatin1Char('~'));
+}
+
+// Stock layout of the single-quote feed; numbers in single precision.
+void applyStockFields(TYSecurity& s, const QStringList& f)
+{
+    auto num = [&f](int i) { return double(TYNumberText::floatValue(f.at(i))); };
+    s.setMarkectPrice(num(3));
+    s.setClosePrice(num(3));
+    s.setLastPrice(num(4));
+    s.setOpenPrice(num(5));
+    s.setSell(num(7));
+    s.setBuy(num(8));
+    s.setChangeValue(num(31));
+    s.setFloatRate(num(32));
+    s.setHighPrice(num(33));
+    s.setLowPrice(num(34));
+    s.setDealsVolume(num(36));
+    s.setDealsNumber(num(37));
+    s.setTurnoverRate(num(38));
+    s.setPeRate(num(39));
+    s.setStockValue(num(44));
+    s.setCirculationMarketValue(num(45));
+    s.setPriceFlag(s.floatRate() >= 0);
+}
+
+void applyFundFields(TYSecurity& s, const QStringList& f)
+{
+    auto num = [&f](int i) { return TYNumberText::doubleValue(f.at(i)); };
+    s.setMarkectPrice(num(3));
+    s.setFundValue(num(4));
+    s.setFloatRate(num(5));
+    s.setChangeValue(num(6));
+    s.setFundBuyStatus(f.at(16));
+    s.setFundSellStatus(f.at(17));
+    s.setFundType(f.at(18));
+    s.setFundStyle(f.at(19));
+    s.setInvestStyle(f.at(20));
+    s.setFundQuantity(num(21));
+    s.setFundAssetValue(num(22));
+    s.setPriceFlag(s.floatRate() >= 0);
+}
+
+bool isKeyChar(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+}
+
+// The market list names its keys without quotes. Quotes the known keys where
+// they stand as keys (a bare word right before ":"), and never touches text
+// inside a string value, so a name such as "name:x" survives.
+QString quoteMarketListKeys(const QString& text)
+{
+    static const QSet<QString> keys = {
+        QStringLiteral("symbol"), QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("trade"),
+        QStringLiteral("pricechange"), QStringLiteral("changepercent"), QStringLiteral("buy"),
+        QStringLiteral("settlement"), QStringLiteral("open"), QStringLiteral("high"), QStringLiteral("low"),
+        QStringLiteral("volume"), QStringLiteral("ticktime"), QStringLiteral("per"), QStringLiteral("pb"),
+        QStringLiteral("mktcap"), QStringLiteral("nmc"), QStringLiteral("turnoverratio"), QStringLiteral("sell"),
+        QStringLiteral("amount"),
+    };
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"')) {
+            // Copy the whole string literal, escapes included.
+            qsizetype j = i + 1;
+            while (j < n && text.at(j) != QLatin1Char('"'))
+                j += text.at(j) == QLatin1Char('\\') ? 2 : 1;
+            j = qMin(j + 1, n);
+            out += QStringView(text).mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (isKeyChar(c)) {
+            qsizetype j = i;
+            while (j < n && isKeyChar(text.at(j)))
+                ++j;
+            const QStringView word = QStringView(text).mid(i, j - i);
+            if (j < n && text.at(j) == QLatin1Char(':') && keys.contains(word.toString())) {
+                out += QLatin1Char('"');
+                out += word;
+                out += QLatin1Char('"');
+            } else {
+                out += word;
+            }
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+// A JSON number or a number written as text, as the market list sends both.
+double jsonDouble(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isString())
+        return TYNumberText::doubleValue(v.toString());
+    if (v.isBool())
+        return v.toBool() ? 1.0 : 0.0;
+    return 0.0;
+}
+
+QString jsonText(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 17);
+    return {};
+}
+
+HttpRequestOperation* startGet(const QString& url, QObject* owner, double timeout,
+                               HttpRequestOperation::SuccessBlock success, std::function<void(const QString&)> failure)
+{
+    auto* op = new HttpRequestOperation(QUrl(url), owner);
+    op->setTimeoutInterval(timeout);
+    op->setCompletionBlock(std::move(success), [failure](HttpRequestOperation*, const QString& error) {
+        tyLog(QStringLiteral("error msg: %1").arg(error));
+        if (failure)
+            failure(error);
+    });
+    op->start();
+    return op;
+}
+} // namespace
+
+QString TYStockQuoteService::percentEscape(const QString& value)
+{
+    return QString::fromLatin1(value.toUtf8().toPercentEncoding(","));
+}
+
+QString TYStockQuoteService::quoteUrlStringWith(const QString& symbols, int quoteType)
+{
+    Q_UNUSED(quoteType);
+    return Endpoints::quoteListHost() + QStringLiteral("/list=") + percentEscape(symbols);
+}
+
+QString TYStockQuoteService::quoteUrlStringWithTencentAPI(const QString& symbols, int quoteType)
+{
+    Q_UNUSED(quoteType);
+    return Endpoints::quoteSingleHost() + QStringLiteral("/q=") + percentEscape(symbols);
+}
+
+QString TYStockQuoteService::suggestionUrlStringWith(const QString& text, int scope)
+{
+    QString types;
+    if (scope == 0)
+        types = QStringLiteral("11,12,13,14,15");
+    else if (scope == 1)
+        types = QStringLiteral("21,22,23,24,25,26");
+    const double seconds = double(Clock::now().toMSecsSinceEpoch()) / 1000.0;
+    return Endpoints::suggestHost() + QStringLiteral("/suggest/type=") + types + QStringLiteral("&key=")
+        + percentEscape(text) + QStringLiteral("&name=suggestdata_") + QString::asprintf("%f", seconds);
+}
+
+QString TYStockQuoteService::marketListUrlString()
+{
+    return Endpoints::marketListHost()
+        + QStringLiteral("/quotes_service/api/json_v2.php/Market_Center.getHQNodeData"
+                         "?page=1&num=100&sort=changepercent&asc=0&node=hs_a&_s_r_a=init");
+}
+
+QString TYStockQuoteService::stockSymbolStringForInvests(const QList<TYPositionEntity>& positions)
+{
+    QString out;
+    for (const TYPositionEntity& p : positions) {
+        out += QLatin1Char(',');
+        if (p.security_type() == QLatin1String("FUND"))
+            out += QStringLiteral("f_") + p.symbol().mid(2);
+        else
+            out += p.symbol();
+    }
+    return out;
+}
+
+QString TYStockQuoteService::stockSymbolStringForSecurities(const QList<TYSecurity>& securities)
+{
+    QString out;
+    for (const TYSecurity& s : securities) {
+        out += QLatin1Char(',');
+        if (s.securityTypeId() == 2)
+            out += QStringLiteral("s_jj") + s.symbol().mid(2);
+        else
+            out += s.symbol();
+    }
+    return out;
+}
+
+void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content)
+{
+    for (const QString& piece : replyPieces(content)) {
+        const QStringList parts = piece.split(QLatin1Char('='));
+        if (parts.size() < 2)
+            continue;
+        QString symbol = feedSymbol(parts.first());
+        if (symbol.size() == 6)
+            symbol.prepend(QStringLiteral("of"));
+        std::optional<TYPositionEntity> position = TYPositionService::positionWithSymbol(symbol, QStringLiteral("LIVE"));
+        if (!position)
+            continue;
+        QString values = parts.last();
+        values.remove(QLatin1Char('"'));
+        const QStringList fields = values.split(QLatin1Char(','));
+        if (fields.size() >= kListQuoteFieldCount) {
+            if (position->security_type() == QLatin1String("FUND"))
+                position->setPrice(TYNumberText::doubleValue(fields.at(1)));
+            else if (position->security_type() == QLatin1String("STOCK"))
+                position->setPrice(TYNumberText::doubleValue(fields.at(3)));
+            if (position->price() == 0)
+                position->setPrice(TYNumberText::doubleValue(fields.at(2)));
+        }
+        position->setAssets(double(position->amount()) * position->price());
+        TYPositionService::updatePosition(*position);
+    }
+}
+
+TYSecurity TYStockQuoteService::parseTencentQuoteContent(const QString& content, int type)
+{
+    TYSecurity security;
+    security.setSecurityTypeId(type);
+    for (const QString& piece : replyPieces(content)) {
+        const std::optional<QStringList> fields = tencentFields(piece);
+        if (!fields)
+            continue;
+        if (type == 2) {
+            if (fields->size() >= kFundFieldCount)
+                applyFundFields(security, *fields);
+        } else if (fields->size() >= kStockFieldCount) {
+            applyStockFields(security, *fields);
+        }
+    }
+    return security;
+}
+
+void TYStockQuoteService::updatePositionWithTencentQuoteContent(const QString& content)
+{
+    for (const QString& piece : replyPieces(content)) {
+        const qsizetype eq = piece.lastIndexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        QString symbol = feedSymbol(piece.left(piece.indexOf(QLatin1Char('='))));
+        symbol.replace(QStringLiteral("jj"), QStringLiteral("of"));
+        std::optional<TYSecurity> row = TYWatchlistService::securityWithSymbol(symbol, 1);
+        if (!row)
+            continue;
+        const QStringList fields = *tencentFields(piece);
+        if (row->securityTypeId() != 2) {
+            if (fields.size() >= kStockFieldCount)
+                applyStockFields(*row, fields);
+        } else if (fields.size() >= kFundWatchFieldCount) {
+            row->setMarkectPrice(TYNumberText::doubleValue(fields.at(3)));
+            row->setFloatRate(TYNumberText::doubleValue(fields.at(5)));
+            row->setChangeValue(TYNumberText::doubleValue(fields.at(6)));
+            row->setPriceFlag(row->floatRate() >= 0);
+        }
+        TYWatchlistService::updateSecurity(*row);
+    }
+}
+
+QList<QVariantMap> TYStockQuoteService::stockSuggestionArrayWithContent(const QString& content)
+{
+    QList<QVariantMap> result;
+    const QStringList items = content.mid(content.lastIndexOf(QLatin1Char('=')) + 1).split(QLatin1Char(';'));
+    if (items.size() <= 1)
+        return result;
+    for (qsizetype i = 0; i + 1 < items.size(); ++i) {
+        const QStringList fields = items.at(i).split(QLatin1Char(','));
+        if (fields.size() < kSuggestionFieldCount)
+            continue;
+        QVariantMap entry;
+        entry.insert(QStringLiteral("name"), fields.at(4));
+        entry.insert(QStringLiteral("symbol"), fields.at(3));
+        tyLog(QStringLiteral("{\n    name = %1;\n    symbol = %2;\n}").arg(fields.at(4), fields.at(3)));
+        result.append(entry);
+    }
+    return result;
+}
+
+QList<TYSecurity> TYStockQuoteService::redStocksWithContent(const QString& content)
+{
+    QList<TYSecurity> result;
+    const QJsonDocument doc = QJsonDocument::fromJson(quoteMarketListKeys(content).toUtf8());
+    if (!doc.isArray())
+        return result;
+    const QJsonArray list = doc.array();
+    for (const QJsonValue& item : list) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject o = item.toObject();
+        TYSecurity s;
+        s.setSymbol(jsonText(o.value(QStringLiteral("symbol"))));
+        s.setName(jsonText(o.value(QStringLiteral("name"))));
+        s.setMarkectPrice(jsonDouble(o.value(QStringLiteral("trade"))));
+        s.setHighPrice(jsonDouble(o.value(QStringLiteral("high"))));
+        s.setLowPrice(jsonDouble(o.value(QStringLiteral("low"))));
+        s.setFloatRate(jsonDouble(o.value(QStringLiteral("changepercent"))));
+        s.setOpenPrice(jsonDouble(o.value(QStringLiteral("open"))));
+        result.append(s);
+    }
+    return result;
+}
+
+std::optional<TYSecurity> TYStockQuoteService::randomSecurityForShake(const QList<TYSecurity>& securities)
+{
+    if (securities.isEmpty())
+        return std::nullopt;
+    const int count = int(qMin<qsizetype>(securities.size(), std::numeric_limits<int>::max()));
+    QStringList history = UserDefaults::value(kShakeHistoryKey).toStringList();
+
+    // Draw among the positions not in the history. When every position is in
+    // it (a list of ten or fewer), draw among all of them so the pick ends.
+    QList<int> candidates;
+    for (int i = 0; i < count; ++i)
+        if (!history.contains(QString::number(i)))
+            candidates.append(i);
+    int index = 0;
+    if (candidates.isEmpty())
+        index = int(QRandomGenerator::global()->bounded(count));
+    else
+        index = candidates.at(int(QRandomGenerator::global()->bounded(int(candidates.size()))));
+
+    while (history.size() >= kShakeHistorySize)
+        history.removeFirst();
+    history.append(QString::number(index));
+    UserDefaults::setValue(kShakeHistoryKey, history);
+    UserDefaults::synchronize();
+    return securities.at(index);
+}
+
+HttpRequestOperation* TYStockQuoteService::requestQuoteForSymbol(const QString& symbol, int type, QObject* owner,
+                                                                 std::function<void(const TYSecurity&)> completion,
+                                                                 std::function<void(const QString&)> failure)
+{
+    const QString quoteSymbol = type == 2 ? QStringLiteral("s_jj") + symbol.mid(2) : symbol;
+    return startGet(quoteUrlStringWithTencentAPI(quoteSymbol, 0), owner, HttpRequestOperation::kDefaultTimeoutSeconds,
+                    [type, completion](HttpRequestOperation*, const QString& text) {
+                        const TYSecurity security = parseTencentQuoteContent(text, type);
+                        if (completion)
+                            completion(security);
+                    },
+                    std::move(failure));
+}
+
+HttpRequestOperation* TYStockQuoteService::requestSuggestionsForText(const QString& text, int scope, QObject* owner,
+                                                                     std::function<void(const QList<QVariantMap>&)> completion)
+{
+    static quint64 ownerlessGeneration = 0;
+    quint64 generation = 0;
+    if (owner) {
+        generation = owner->property(kSuggestionGenerationProperty).toULongLong() + 1;
+        owner->setProperty(kSuggestionGenerationProperty, generation);
+    } else {
+        generation = ++ownerlessGeneration;
+    }
+    const QString url = suggestionUrlStringWith(text, scope);
+    tyLog(QStringLiteral("request url is: %1").arg(url));
+    const QPointer<QObject> guard(owner);
+    const bool owned = owner != nullptr;
+    return startGet(url, owner, HttpRequestOperation::kDefaultTimeoutSeconds,
+                    [=](HttpRequestOperation*, const QString& reply) {
+                        const quint64 newest = owned
+                            ? (guard ? guard->property(kSuggestionGenerationProperty).toULongLong() : 0)
+                            : ownerlessGeneration;
+                        if (generation != newest)
+                            return; // a newer search is under way; its reply decides
+                        if (completion)
+                            completion(stockSuggestionArrayWithContent(reply));
+                    },
+                    {});
+}
+
+HttpRequestOperation* TYStockQuoteService::requestRedStocks(QObject* owner,
+                                                            std::function<void(const QList<TYSecurity>&)> completion,
+                                                            std::function<void(const QString&)> failure)
+{
+    return startGet(marketListUrlString(), owner, kMarketListTimeoutSeconds,
+                    [completion](HttpRequestOperation*, const QString& text) {
+                        const QList<TYSecurity> list = redStocksWithContent(text);
+                        if (completion)
+                            completion(list);
+                    },
+                    std::move(failure));
+}

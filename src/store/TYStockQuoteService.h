@@ -1,0 +1,73 @@
+#pragma once
+#include "TYPositionEntity.h"
+#include "TYSecurity.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class HttpRequestOperation;
+class QObject;
+
+// The public quote feeds: request URLs, reply parsers, the writers of the
+// latest prices of live holdings and watchlist rows, and the shake pick.
+class TYStockQuoteService
+{
+public:
+    // List-quote URL: "/list=" and the symbols on the list-quote host.
+    static QString quoteUrlStringWith(const QString& symbols, int quoteType);
+    // Single-quote URL: "/q=" and the symbols on the single-quote host.
+    static QString quoteUrlStringWithTencentAPI(const QString& symbols, int quoteType);
+    // Suggestion URL for the search text; scope 0 stocks, 1 funds.
+    static QString suggestionUrlStringWith(const QString& text, int scope);
+    // The market list: the hundred A-shares with the highest change percent.
+    static QString marketListUrlString();
+    static constexpr double kMarketListTimeoutSeconds = 5.0;
+
+    // ",sh600030,f_000001": each holding's list-quote symbol after a comma.
+    static QString stockSymbolStringForInvests(const QList<TYPositionEntity>& positions);
+    // ",sh600030,s_jj000001": each security's single-quote symbol after a comma.
+    static QString stockSymbolStringForSecurities(const QList<TYSecurity>& securities);
+
+    // Reprices the live holdings named in a list-quote reply.
+    static void updatePositionWithQuoteContent(const QString& content);
+    // One record from a single-quote reply; type 2 reads the fund layout,
+    // anything else the stock layout. Symbol and name are left to the caller.
+    static TYSecurity parseTencentQuoteContent(const QString& content, int type);
+    // Stores the quotes of a single-quote reply in the active watchlist rows.
+    static void updatePositionWithTencentQuoteContent(const QString& content);
+    // {"name", "symbol"} per suggestion, in reply order.
+    static QList<QVariantMap> stockSuggestionArrayWithContent(const QString& content);
+    // The market list's entries, in reply order; empty when it does not read.
+    static QList<TYSecurity> redStocksWithContent(const QString& content);
+    // A random element, avoiding the positions drawn in the last ten picks
+    // (kept under "kSHAKE_HISTORY"); absent for an empty list.
+    static std::optional<TYSecurity> randomSecurityForShake(const QList<TYSecurity>& securities);
+
+    // Fetches one single quote (type 1 stock, 2 fund) and hands the parsed
+    // record to completion; a failure is logged as "error msg: %@" and then
+    // reported to failure, if given. Callbacks are dropped with owner.
+    static HttpRequestOperation* requestQuoteForSymbol(const QString& symbol, int type, QObject* owner,
+                                                       std::function<void(const TYSecurity&)> completion,
+                                                       std::function<void(const QString&)> failure = {});
+    // Fetches the suggestions for a search text. Only the reply to the
+    // owner's newest request reaches completion: older replies arriving
+    // later are dropped, so earlier text never replaces newer results.
+    static HttpRequestOperation* requestSuggestionsForText(const QString& text, int scope, QObject* owner,
+                                                           std::function<void(const QList<QVariantMap>&)> completion);
+    // Fetches the market list (5 s time-out) and hands its entries to
+    // completion; a failure is logged as "error msg: %@" and reported.
+    static HttpRequestOperation* requestRedStocks(QObject* owner,
+                                                  std::function<void(const QList<TYSecurity>&)> completion,
+                                                  std::function<void(const QString&)> failure = {});
+
+    // A value as it travels inside one of the feed URLs: everything but
+    // letters, digits, "-._~" and "," is percent-encoded (UTF-8), so the
+    // text can never add a query key or end the path.
+    static QString percentEscape(const QString& value);
+
+    // The history key of the shake pick.
+    static const QString kShakeHistoryKey;
+};

@@ -1,0 +1,99 @@
+#include "TYTransactionService.h"
+
+#include "Log.h"
+#include "TYDataBaseManager.h"
+
+namespace {
+QList<TYTransactionEntity> readTransactions(const QString& sql, const QVariantList& args)
+{
+    QList<TYTransactionEntity> out;
+    auto db = TYDataBaseManager::connection();
+    if (!db->open()) {
+        tyLog(QStringLiteral("Failed to open database"));
+        return out;
+    }
+    auto rs = db->executeQuery(sql, args);
+    if (!rs) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
+        return out;
+    }
+    while (rs->next())
+        out.append(TYTransactionService::transactionFromRow(*rs));
+    rs->close();
+    db->close();
+    return out;
+}
+} // namespace
+
+TYTransactionEntity TYTransactionService::transactionFromRow(const TYResultSet& row)
+{
+    TYTransactionEntity t;
+    t.setTrans_id(row.longForColumn(QStringLiteral("tr_id")));
+    t.setPortfolio_id(row.longForColumn(QStringLiteral("portfolio_id")));
+    t.setSymbol(row.stringForColumn(QStringLiteral("symbol")));
+    t.setName(row.stringForColumn(QStringLiteral("name")));
+    t.setAmount(row.intForColumn(QStringLiteral("amount")));
+    t.setPrice(row.doubleForColumn(QStringLiteral("price")));
+    t.setType(row.stringForColumn(QStringLiteral("type")));
+    t.setSecurity_type(row.stringForColumn(QStringLiteral("security_type")));
+    t.setTr_time(row.stringForColumn(QStringLiteral("tr_time")));
+    t.setCreatedTime(row.stringForColumn(QStringLiteral("created_time")));
+    t.setModifiedTime(row.stringForColumn(QStringLiteral("modified_time")));
+    t.setTax(row.doubleForColumn(QStringLiteral("tax")));
+    t.setChangefee(row.doubleForColumn(QStringLiteral("changefee")));
+    t.setCommission(row.doubleForColumn(QStringLiteral("commission")));
+    t.setEarnpoint(row.doubleForColumn(QStringLiteral("earn_point")));
+    t.setCutpoint(row.doubleForColumn(QStringLiteral("cut_point")));
+    t.setPosId(row.longForColumn(QStringLiteral("pos_id")));
+    t.setIsDeleted(row.boolForColumn(QStringLiteral("is_deleted")));
+    t.setRemarks(row.stringForColumn(QStringLiteral("remarks")));
+    return t;
+}
+
+QList<TYTransactionEntity> TYTransactionService::transactionsForSymbol(const QString& symbol, bool status)
+{
+    return readTransactions(QStringLiteral("select *  from t_transaction where is_deleted = ? and symbol = ?"), {status, symbol});
+}
+
+QList<QVariantMap> TYTransactionService::allSymbols()
+{
+    QList<QVariantMap> out;
+    auto db = TYDataBaseManager::connection();
+    if (!db->open()) {
+        tyLog(QStringLiteral("Failed to open database"));
+        return out;
+    }
+    const QString sql = QStringLiteral("select DISTINCT name ,symbol from t_transaction where is_deleted = 0");
+    auto rs = db->executeQuery(sql);
+    if (!rs) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
+        return out;
+    }
+    while (rs->next()) {
+        out.append(QVariantMap{
+            {QStringLiteral("symbol"), rs->stringForColumn(QStringLiteral("symbol"))},
+            {QStringLiteral("name"), rs->stringForColumn(QStringLiteral("name"))},
+        });
+    }
+    rs->close();
+    db->close();
+    return out;
+}
+
+QList<TYTransactionEntity> TYTransactionService::transactionsWithPosId(qint32 posId)
+{
+    return readTransactions(QStringLiteral("select * from t_transaction where is_deleted = 0 and pos_id = ?"), {posId});
+}
+
+std::optional<TYTransactionEntity> TYTransactionService::transactionWithTransId(qint32 transId)
+{
+    const auto rows = readTransactions(QStringLiteral("select * from t_transaction where is_deleted = 0 and tr_id = ?"), {transId});
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.last();
+}
+
+QList<TYTransactionEntity> TYTransactionService::transactionContainsSymbol(const QString& symbol, bool status)
+{
+    return readTransactions(QStringLiteral("select *  from t_transaction where is_deleted = ? and symbol like '%' || ? || '%'"), {status, symbol});
+}

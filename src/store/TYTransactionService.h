@@ -1,0 +1,29 @@
+#pragma once
+#include "TYTransactionEntity.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+class TYResultSet;
+
+// Reads the trades of "t_transaction" (written by the synchronisation). Rows
+// come in table order; every call has its own connection.
+class TYTransactionService
+{
+public:
+    // The trades of the symbol whose "is_deleted" equals status (false: in force).
+    static QList<TYTransactionEntity> transactionsForSymbol(const QString& symbol, bool status);
+    // One {"symbol", "name"} map per distinct undeleted pair.
+    static QList<QVariantMap> allSymbols();
+    static QList<TYTransactionEntity> transactionsWithPosId(qint32 posId);
+    // The last undeleted row read with that id.
+    static std::optional<TYTransactionEntity> transactionWithTransId(qint32 transId);
+    // Trades whose symbol contains the text ("%" and "_" keep their LIKE
+    // meaning) and whose "is_deleted" equals status.
+    static QList<TYTransactionEntity> transactionContainsSymbol(const QString& symbol, bool status);
+
+    // A trade read from the current row of a "t_transaction" query.
+    static TYTransactionEntity transactionFromRow(const TYResultSet& row);
+};

@@ -1,0 +1,209 @@
+#include "TestEnv.h"
+
+#include "Clock.h"
+#include "FakeServer.h"
+#include "HttpRequestOperation.h"
+
+#include <QPointer>
+#include <QThread>
+
+class TestHttpRequestOperation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void decodesByDeclaredCharset_data();
+    void decodesByDeclaredCharset();
+    void deliversReplyOnMainThread();
+    void failures_data();
+    void failures();
+    void timesOutOnTheClock();
+    void unusableUrlFails();
+    void droppedWhenOwnerIsGone();
+    void ownerMayDieInsideCallback();
+    void sendsNoHeadersOfItsOwn();
+
+private:
+    struct Outcome
+    {
+        int successes = 0;
+        int failures = 0;
+        QString text;
+        QString error;
+        QThread* thread = nullptr;
+    };
+    HttpRequestOperation* get(const QString& path, Outcome& out, QObject* owner = nullptr);
+
+    FakeServer* m_server = nullptr;
+};
+
+void TestHttpRequestOperation::init()
+{
+    m_server = new FakeServer(this);
+    QVERIFY(m_server->start());
+    Clock::setSpeed(1.0);
+}
+
+void TestHttpRequestOperation::cleanup()
+{
+    delete m_server;
+    m_server = nullptr;
+    Clock::setSpeed(1.0);
+}
+
+HttpRequestOperation* TestHttpRequestOperation::get(const QString& path, Outcome& out, QObject* owner)
+{
+    auto* op = new HttpRequestOperation(QUrl(m_server->baseUrl() + path), owner);
+    op->setCompletionBlock(
+        [&out](HttpRequestOperation*, const QString& text) {
+            ++out.successes;
+            out.text = text;
+            out.thread = QThread::currentThread();
+        },
+        [&out](HttpRequestOperation*, const QString& error) {
+            ++out.failures;
+            out.error = error;
+            out.thread = QThread::currentThread();
+        });
+    op->start();
+    return op;
+}
+
+void TestHttpRequestOperation::decodesByDeclaredCharset_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    const QString text = QStringLiteral("var hq_str_sh600030=\"中信证券,21.50\";");
+    QTest::newRow("GBK") << FakeServer::gbk(text) << QByteArray("application/x-javascript; charset=GBK");
+    QTest::newRow("gb2312 label, GBK bytes") << FakeServer::gbk(text) << QByteArray("text/html;charset=gb2312");
+    QTest::newRow("GB18030 quoted") << FakeServer::gbk(text) << QByteArray("text/plain; charset=\"GB18030\"");
+    QTest::newRow("utf-8") << text.toUtf8() << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("no charset") << text.toUtf8() << QByteArray("text/plain");
+    QTest::newRow("unknown charset") << text.toUtf8() << QByteArray("text/plain; charset=x-no-such-set");
+}
+
+void TestHttpRequestOperation::decodesByDeclaredCharset()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    const QString expected = QStringLiteral("var hq_str_sh600030=\"中信证券,21.50\";");
+    QCOMPARE(HttpRequestOperation::decode(body, contentType), expected);
+
+    // And the same through a real reply.
+    m_server->serveGet(QStringLiteral("/list="), FakeReply::raw(body, contentType));
+    Outcome out;
+    get(QStringLiteral("/list=sh600030"), out);
+    QTRY_COMPARE(out.successes, 1);
+    QCOMPARE(out.text, expected);
+}
+
+void TestHttpRequestOperation::deliversReplyOnMainThread()
+{
+    m_server->serveGet(QStringLiteral("/q="), FakeReply::raw(FakeServer::gbk(QStringLiteral("v_x=\"1~名\";")), "text/plain; charset=GBK"));
+    Outcome out;
+    QPointer<HttpRequestOperation> op = get(QStringLiteral("/q=x"), out);
+    QTRY_COMPARE(out.successes, 1);
+    QCOMPARE(out.failures, 0);
+    QCOMPARE(out.thread, qApp->thread());
+    QTRY_VERIFY(!op); // deletes itself once delivered
+}
+
+void TestHttpRequestOperation::failures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("drop");
+    QTest::newRow("not found") << 404 << false;
+    QTest::newRow("server error") << 500 << false;
+    QTest::newRow("connection dropped") << 200 << true;
+}
+
+void TestHttpRequestOperation::failures()
+{
+    QFETCH(int, status);
+    QFETCH(bool, drop);
+    FakeReply reply = FakeReply::raw("body");
+    reply.status = status;
+    reply.drop = drop;
+    m_server->serveGet(QStringLiteral("/list="), reply);
+    Outcome out;
+    get(QStringLiteral("/list=a"), out);
+    QTRY_COMPARE(out.failures, 1);
+    QCOMPARE(out.successes, 0);
+    QVERIFY(!out.error.isEmpty());
+    QCOMPARE(out.thread, qApp->thread());
+}
+
+void TestHttpRequestOperation::timesOutOnTheClock()
+{
+    FakeReply reply;
+    reply.hang = true;
+    m_server->serveGet(QStringLiteral("/slow"), reply);
+    Clock::setSpeed(1000.0); // 60 clock seconds pass in 60 ms
+    Outcome out;
+    auto* slow = new HttpRequestOperation(QUrl(m_server->baseUrl() + QStringLiteral("/slow")));
+    slow->setTimeoutInterval(60.0);
+    slow->setCompletionBlock([&out](HttpRequestOperation*, const QString&) { ++out.successes; },
+                             [&out](HttpRequestOperation*, const QString& e) { ++out.failures; out.error = e; });
+    slow->start();
+    QTRY_COMPARE(out.failures, 1);
+    QCOMPARE(out.successes, 0);
+    QVERIFY(out.error.contains(QStringLiteral("timed out")));
+}
+
+void TestHttpRequestOperation::unusableUrlFails()
+{
+    // A feed host left empty in the configuration gives a URL without a scheme.
+    Outcome out;
+    auto* op = new HttpRequestOperation(QUrl(QStringLiteral("/list=,sh600030")));
+    op->setCompletionBlock([&out](HttpRequestOperation*, const QString&) { ++out.successes; },
+                           [&out](HttpRequestOperation*, const QString& e) { ++out.failures; out.error = e; });
+    op->start();
+    QCOMPARE(out.failures, 0); // reported later, never from inside start()
+    QTRY_COMPARE(out.failures, 1);
+    QCOMPARE(out.successes, 0);
+}
+
+void TestHttpRequestOperation::droppedWhenOwnerIsGone()
+{
+    FakeReply reply = FakeReply::raw("late");
+    reply.delayMs = 30;
+    m_server->serveGet(QStringLiteral("/late"), reply);
+    auto* owner = new QObject;
+    Outcome out;
+    QPointer<HttpRequestOperation> op = get(QStringLiteral("/late"), out, owner);
+    QTRY_COMPARE(m_server->requestCount(), 1);
+    delete owner;
+    QVERIFY(!op);
+    QTest::qWait(100); // the reply has arrived by now and found nobody
+    QCOMPARE(out.successes, 0);
+    QCOMPARE(out.failures, 0);
+}
+
+void TestHttpRequestOperation::ownerMayDieInsideCallback()
+{
+    m_server->serveGet(QStringLiteral("/q="), FakeReply::raw("ok"));
+    QPointer<QObject> owner = new QObject;
+    int calls = 0;
+    auto* op = new HttpRequestOperation(QUrl(m_server->baseUrl() + QStringLiteral("/q=a")), owner);
+    op->setCompletionBlock([&](HttpRequestOperation*, const QString&) { ++calls; delete owner.data(); }, {});
+    op->start();
+    QTRY_COMPARE(calls, 1);
+    QVERIFY(!owner);
+}
+
+void TestHttpRequestOperation::sendsNoHeadersOfItsOwn()
+{
+    m_server->serveGet(QStringLiteral("/q="), FakeReply::raw("ok"));
+    Outcome out;
+    get(QStringLiteral("/q=a"), out);
+    QTRY_COMPARE(out.successes, 1);
+    const RecordedRequest request = m_server->requests().value(0);
+    QCOMPARE(request.method, QByteArray("GET"));
+    const QSet<QByteArray> transportHeaders = {"host", "connection", "accept-encoding", "accept-language", "user-agent"};
+    for (const QByteArray& name : request.headers.keys())
+        QVERIFY2(transportHeaders.contains(name), name.constData());
+}
+
+TESSALY_TEST_MAIN(TestHttpRequestOperation)
+#include "tst_httprequestoperation.moc"

@@ -1,0 +1,554 @@
+#include "TestEnv.h"
+
+#include "Clock.h"
+#include "FakeServer.h"
+#include "HttpRequestOperation.h"
+#include "TYDataBaseManager.h"
+#include "TYDatabase.h"
+#include "TYStockQuoteService.h"
+#include "TYWatchlistService.h"
+#include "UserDefaults.h"
+
+#include <QPointer>
+#include <QTimeZone>
+
+// Replies the way the feeds write them. Field i of a single-quote piece is
+// "i.5" unless overridden, so every mapped field is told apart.
+static QString tencentPiece(const QString& name, int fieldCount, const QMap<int, QString>& overrides = {})
+{
+    QStringList fields;
+    for (int i = 0; i < fieldCount; ++i)
+        fields << overrides.value(i, QString::number(i) + QStringLiteral(".5"));
+    return QStringLiteral("v_%1=\"%2\";\n").arg(name, fields.join(QLatin1Char('~')));
+}
+
+struct Holding
+{
+    double price;
+    double assets;
+};
+
+class TestStockQuote : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void urls_data();
+    void urls();
+    void searchTextTravelsAsOneValue();
+    void symbolStrings();
+    void singleQuoteFields_data();
+    void singleQuoteFields();
+    void quoteFetchForFund();
+    void suggestions_data();
+    void suggestions();
+    void staleSuggestionReplyIsDropped();
+    void marketList_data();
+    void marketList();
+    void marketListFetch();
+    void shakePickAvoidsRecentPositions();
+    void shakePickEdges();
+    void listQuoteRepricesLiveHoldings();
+    void watchlistQuoteUpdatesActiveRows();
+
+private:
+    static void addHolding(int posId, const QString& symbol, const QString& type, const QString& status, int amount,
+                           double price, double assets);
+    static Holding holding(int posId);
+    QString fetch(const QString& url);
+
+    FakeServer* m_server = nullptr;
+};
+
+void TestStockQuote::initTestCase()
+{
+    m_server = new FakeServer(this);
+    QVERIFY(m_server->start());
+    for (const char* var : {"TESSALY_QUOTE_LIST_HOST", "TESSALY_QUOTE_SINGLE_HOST", "TESSALY_SUGGEST_HOST", "TESSALY_MARKET_LIST_HOST"})
+        m_server->useAsHost(var);
+}
+
+void TestStockQuote::init()
+{
+    TestEnv::freshHome();
+    TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
+    m_server->clearScripts();
+    m_server->clearRequests();
+}
+
+void TestStockQuote::cleanup()
+{
+    Clock::resetNow();
+    Clock::setSpeed(1.0);
+}
+
+void TestStockQuote::addHolding(int posId, const QString& symbol, const QString& type, const QString& status,
+                                int amount, double price, double assets)
+{
+    auto db = TYDataBaseManager::connection();
+    QVERIFY(db->open());
+    QVERIFY(db->executeUpdate(QStringLiteral("insert into t_position(pos_id,symbol,name,security_type,status,amount,price,assets,is_deleted) "
+                                             "values(?,?,?,?,?,?,?,?,0)"),
+                              {posId, symbol, QStringLiteral("名称"), type, status, amount, price, assets}));
+}
+
+Holding TestStockQuote::holding(int posId)
+{
+    auto db = TYDataBaseManager::connection();
+    if (!db->open())
+        return {-1, -1};
+    auto rs = db->executeQuery(QStringLiteral("select price, assets from t_position where pos_id = ?"), {posId});
+    if (!rs || !rs->next())
+        return {-1, -1};
+    return {rs->doubleForColumn(QStringLiteral("price")), rs->doubleForColumn(QStringLiteral("assets"))};
+}
+
+QString TestStockQuote::fetch(const QString& url)
+{
+    QString text;
+    bool done = false;
+    auto* op = new HttpRequestOperation(QUrl(url));
+    op->setCompletionBlock([&](HttpRequestOperation*, const QString& t) { text = t; done = true; },
+                           [&](HttpRequestOperation*, const QString&) { done = true; });
+    op->start();
+    if (!QTest::qWaitFor([&] { return done; }))
+        qWarning() << "no reply for" << url;
+    return text;
+}
+
+void TestStockQuote::urls_data()
+{
+    QTest::addColumn<QString>("actual");
+    QTest::addColumn<QString>("expected");
+    // 2014-01-02 09:30:00.250 in Shanghai is 1388626200.25 s after 1970.
+    Clock::setNow(QDateTime(QDate(2014, 1, 2), QTime(9, 30, 0, 250), QTimeZone("Asia/Shanghai")));
+    const QString host = m_server->baseUrl();
+
+    QTest::newRow("list quotes") << TYStockQuoteService::quoteUrlStringWith(QStringLiteral(",sh600030,f_000001"), 0)
+                                 << host + QStringLiteral("/list=,sh600030,f_000001");
+    QTest::newRow("single quotes") << TYStockQuoteService::quoteUrlStringWithTencentAPI(QStringLiteral(",sh600030,s_jj000001"), 7)
+                                   << host + QStringLiteral("/q=,sh600030,s_jj000001");
+    QTest::newRow("suggest stocks") << TYStockQuoteService::suggestionUrlStringWith(QStringLiteral("600030"), 0)
+                                    << host + QStringLiteral("/suggest/type=11,12,13,14,15&key=600030&name=suggestdata_1388626200.250000");
+    QTest::newRow("suggest funds") << TYStockQuoteService::suggestionUrlStringWith(QStringLiteral("hx"), 1)
+                                   << host + QStringLiteral("/suggest/type=21,22,23,24,25,26&key=hx&name=suggestdata_1388626200.250000");
+    QTest::newRow("suggest other scope") << TYStockQuoteService::suggestionUrlStringWith(QStringLiteral("hx"), 2)
+                                         << host + QStringLiteral("/suggest/type=&key=hx&name=suggestdata_1388626200.250000");
+    QTest::newRow("search text escaped")
+        << TYStockQuoteService::suggestionUrlStringWith(QStringLiteral("a&b=c+d#e?f%g h中,x_y"), 0)
+        << host + QStringLiteral("/suggest/type=11,12,13,14,15&key=a%26b%3Dc%2Bd%23e%3Ff%25g%20h%E4%B8%AD,x_y"
+                                 "&name=suggestdata_1388626200.250000");
+    QTest::newRow("market list")
+        << TYStockQuoteService::marketListUrlString()
+        << host + QStringLiteral("/quotes_service/api/json_v2.php/Market_Center.getHQNodeData"
+                                 "?page=1&num=100&sort=changepercent&asc=0&node=hs_a&_s_r_a=init");
+    Clock::resetNow();
+}
+
+void TestStockQuote::urls()
+{
+    QFETCH(QString, actual);
+    QFETCH(QString, expected);
+    QCOMPARE(actual, expected);
+}
+
+void TestStockQuote::searchTextTravelsAsOneValue()
+{
+    Clock::setNow(QDateTime(QDate(2014, 1, 2), QTime(9, 30, 0, 250), QTimeZone("Asia/Shanghai")));
+    m_server->serveGet(QStringLiteral("/suggest/"), FakeReply::raw(FakeServer::gbk(QStringLiteral("var s=\"\";")), "text/plain; charset=GBK"));
+    QObject owner;
+    bool called = false;
+    TYStockQuoteService::requestSuggestionsForText(QStringLiteral("中信&type=99#"), 0, &owner,
+                                                   [&](const QList<QVariantMap>&) { called = true; });
+    QTRY_VERIFY(called);
+    const RecordedRequest r = m_server->requests().value(0);
+    // The clock runs on from its fixed time, so only the whole seconds are certain.
+    QVERIFY2(r.path.startsWith(QStringLiteral("/suggest/type=11,12,13,14,15&key=%E4%B8%AD%E4%BF%A1%26type%3D99%23"
+                                              "&name=suggestdata_1388626200.")),
+             qPrintable(r.path));
+    QVERIFY(r.query.isEmpty());
+}
+
+void TestStockQuote::symbolStrings()
+{
+    TYPositionEntity stock;
+    stock.setSymbol(QStringLiteral("sh600030"));
+    stock.setSecurity_type(QStringLiteral("STOCK"));
+    TYPositionEntity fund;
+    fund.setSymbol(QStringLiteral("of000001"));
+    fund.setSecurity_type(QStringLiteral("FUND"));
+    QCOMPARE(TYStockQuoteService::stockSymbolStringForInvests({stock, fund}), QStringLiteral(",sh600030,f_000001"));
+    QCOMPARE(TYStockQuoteService::stockSymbolStringForInvests({}), QString(""));
+
+    TYSecurity s1;
+    s1.setSymbol(QStringLiteral("sh600030"));
+    s1.setSecurityTypeId(1);
+    TYSecurity s2;
+    s2.setSymbol(QStringLiteral("of000001"));
+    s2.setSecurityTypeId(2);
+    QCOMPARE(TYStockQuoteService::stockSymbolStringForSecurities({s1, s2}), QStringLiteral(",sh600030,s_jj000001"));
+    QCOMPARE(TYStockQuoteService::stockSymbolStringForSecurities({}), QString(""));
+}
+
+void TestStockQuote::singleQuoteFields_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("stock, 46 fields") << 1 << tencentPiece(QStringLiteral("sh600030"), 46) << true;
+    QTest::newRow("stock, 88 fields") << 1 << tencentPiece(QStringLiteral("sh600030"), 88) << true;
+    QTest::newRow("stock, 45 fields") << 1 << tencentPiece(QStringLiteral("sh600030"), 45) << false;
+    QTest::newRow("fund, 23 fields") << 2 << tencentPiece(QStringLiteral("s_jj000001"), 23) << true;
+    QTest::newRow("fund, 22 fields") << 2 << tencentPiece(QStringLiteral("s_jj000001"), 22) << false;
+    QTest::newRow("no closing ;") << 1 << tencentPiece(QStringLiteral("sh600030"), 46).chopped(2) << false;
+    QTest::newRow("empty") << 1 << QString() << false;
+}
+
+void TestStockQuote::singleQuoteFields()
+{
+    QFETCH(int, type);
+    QFETCH(QString, reply);
+    QFETCH(bool, filled);
+    const TYSecurity s = TYStockQuoteService::parseTencentQuoteContent(reply, type);
+    QCOMPARE(s.securityTypeId(), type);
+    QVERIFY(s.symbol().isNull());
+    QVERIFY(s.name().isNull());
+    if (!filled) {
+        QCOMPARE(s.markectPrice(), 0.0);
+        QCOMPARE(s.floatRate(), 0.0);
+        QCOMPARE(s.priceFlag(), false);
+        QVERIFY(s.fundType().isNull());
+        return;
+    }
+    QCOMPARE(s.priceFlag(), true);
+    QCOMPARE(s.markectPrice(), 3.5);
+    if (type == 2) {
+        QCOMPARE(s.fundValue(), 4.5);
+        QCOMPARE(s.floatRate(), 5.5);
+        QCOMPARE(s.changeValue(), 6.5);
+        QCOMPARE(s.fundBuyStatus(), QStringLiteral("16.5"));
+        QCOMPARE(s.fundSellStatus(), QStringLiteral("17.5"));
+        QCOMPARE(s.fundType(), QStringLiteral("18.5"));
+        QCOMPARE(s.fundStyle(), QStringLiteral("19.5"));
+        QCOMPARE(s.investStyle(), QStringLiteral("20.5"));
+        QCOMPARE(s.fundQuantity(), 21.5);
+        QCOMPARE(s.fundAssetValue(), 22.5);
+        QCOMPARE(s.closePrice(), 0.0);
+    } else {
+        const QList<QPair<double, double>> pairs = {
+            {s.closePrice(), 3.5}, {s.lastPrice(), 4.5}, {s.openPrice(), 5.5}, {s.sell(), 7.5}, {s.buy(), 8.5},
+            {s.changeValue(), 31.5}, {s.floatRate(), 32.5}, {s.highPrice(), 33.5}, {s.lowPrice(), 34.5},
+            {s.dealsVolume(), 36.5}, {s.dealsNumber(), 37.5}, {s.turnoverRate(), 38.5}, {s.peRate(), 39.5},
+            {s.stockValue(), 44.5}, {s.circulationMarketValue(), 45.5}};
+        for (const auto& [got, want] : pairs)
+            QCOMPARE(got, want);
+        QCOMPARE(s.fundValue(), 0.0);
+    }
+    // A falling quote clears the flag; stock numbers travel in single precision.
+    const TYSecurity down = TYStockQuoteService::parseTencentQuoteContent(
+        tencentPiece(QStringLiteral("x"), 46, {{5, QStringLiteral("-0.1")}, {32, QStringLiteral("-0.1")}}), type);
+    QCOMPARE(down.priceFlag(), false);
+    QCOMPARE(down.floatRate(), type == 2 ? -0.1 : double(-0.1f));
+}
+
+void TestStockQuote::quoteFetchForFund()
+{
+    QMap<int, QString> fund = {{3, QStringLiteral("1.0230")}, {5, QStringLiteral("0.52")}, {18, QStringLiteral("混合型")},
+                               {20, QStringLiteral("稳健成长")}};
+    m_server->serveGet(QStringLiteral("/q="), FakeReply::raw(FakeServer::gbk(tencentPiece(QStringLiteral("s_jj000001"), 23, fund)),
+                                                              "text/html; charset=GBK"));
+    QObject owner;
+    std::optional<TYSecurity> got;
+    TYStockQuoteService::requestQuoteForSymbol(QStringLiteral("of000001"), 2, &owner, [&](const TYSecurity& s) { got = s; });
+    QTRY_VERIFY(got.has_value());
+    QCOMPARE(m_server->requests().value(0).path, QStringLiteral("/q=s_jj000001"));
+    QCOMPARE(got->securityTypeId(), 2);
+    QCOMPARE(got->markectPrice(), 1.023);
+    QCOMPARE(got->fundType(), QStringLiteral("混合型"));
+    QCOMPARE(got->investStyle(), QStringLiteral("稳健成长"));
+
+    // A failure reaches the failure callback, and the completion stays quiet.
+    FakeReply broken = FakeReply::raw("x");
+    broken.status = 502;
+    m_server->serveGet(QStringLiteral("/q="), broken);
+    QString error;
+    bool completed = false;
+    TYStockQuoteService::requestQuoteForSymbol(QStringLiteral("sh600030"), 1, &owner, [&](const TYSecurity&) { completed = true; },
+                                               [&](const QString& e) { error = e; });
+    QTRY_VERIFY(!error.isEmpty());
+    QVERIFY(!completed);
+    QCOMPARE(m_server->requests().value(1).path, QStringLiteral("/q=sh600030"));
+}
+
+void TestStockQuote::suggestions_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("expected"); // name|symbol
+    QTest::newRow("two items") << QStringLiteral("var suggestdata_1=\"中信证券,11,600030,sh600030,中信证券,,中信证券,99;"
+                                                 "华夏成长,21,000001,of000001,华夏成长,,华夏成长,99\";")
+                               << QStringList{QStringLiteral("中信证券|sh600030"), QStringLiteral("华夏成长|of000001")};
+    QTest::newRow("one item and closing ;") << QStringLiteral("var s=a,11,600030,sh600030,名;")
+                                            << QStringList{QStringLiteral("名|sh600030")};
+    QTest::newRow("no ;") << QStringLiteral("var s=a,11,600030,sh600030,名") << QStringList{};
+    QTest::newRow("empty result") << QStringLiteral("var s=\"\";") << QStringList{};
+    QTest::newRow("short item skipped") << QStringLiteral("var s=a,b,c,d;a,11,1,sz000001,平安;x")
+                                        << QStringList{QStringLiteral("平安|sz000001")};
+    QTest::newRow("nothing") << QString() << QStringList{};
+}
+
+void TestStockQuote::suggestions()
+{
+    QFETCH(QString, reply);
+    QFETCH(QStringList, expected);
+    QStringList got;
+    for (const QVariantMap& m : TYStockQuoteService::stockSuggestionArrayWithContent(reply))
+        got << m.value(QStringLiteral("name")).toString() + QLatin1Char('|') + m.value(QStringLiteral("symbol")).toString();
+    QCOMPARE(got, expected);
+}
+
+void TestStockQuote::staleSuggestionReplyIsDropped()
+{
+    // The reply to "z" is slow and arrives after the reply to the newer "zx".
+    m_server->setHandler([](const RecordedRequest& r) -> std::optional<FakeReply> {
+        const bool old = r.path.contains(QLatin1String("&key=z&"));
+        FakeReply reply = FakeReply::raw(FakeServer::gbk(old ? QStringLiteral("var s=a,1,1,sh000001,旧;")
+                                                             : QStringLiteral("var s=a,1,1,sh000002,新;")),
+                                         "text/plain; charset=GBK");
+        reply.delayMs = old ? 150 : 0;
+        return reply;
+    });
+    QObject owner;
+    QStringList received;
+    auto record = [&](const QList<QVariantMap>& list) {
+        for (const QVariantMap& m : list)
+            received << m.value(QStringLiteral("name")).toString();
+    };
+    QPointer<HttpRequestOperation> first = TYStockQuoteService::requestSuggestionsForText(QStringLiteral("z"), 0, &owner, record);
+    TYStockQuoteService::requestSuggestionsForText(QStringLiteral("zx"), 0, &owner, record);
+    QTRY_COMPARE(received, QStringList{QStringLiteral("新")});
+    QTRY_VERIFY(!first); // the old reply has been handled ...
+    QCOMPARE(received, QStringList{QStringLiteral("新")}); // ... and dropped
+
+    // Another requester's searches do not count against this one.
+    QObject other;
+    received.clear();
+    TYStockQuoteService::requestSuggestionsForText(QStringLiteral("z"), 0, &owner, record);
+    TYStockQuoteService::requestSuggestionsForText(QStringLiteral("zx"), 0, &other, record);
+    QTRY_COMPARE(received.size(), 2);
+    QCOMPARE(received, (QStringList{QStringLiteral("新"), QStringLiteral("旧")}));
+}
+
+void TestStockQuote::marketList_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("expected"); // symbol|name|trade|open|high|low|changepercent
+
+    QTest::newRow("feed format")
+        << QStringLiteral("[{symbol:\"sh600030\",code:\"600030\",name:\"中信证券\",trade:\"21.500\",pricechange:\"0.500\","
+                          "changepercent:\"2.381\",buy:\"21.490\",sell:\"21.500\",settlement:\"21.000\",open:\"21.100\","
+                          "high:\"21.800\",low:\"20.900\",volume:123456,amount:789,ticktime:\"15:00:00\",per:20.1,pb:1.5,"
+                          "mktcap:100.5,nmc:90.25,turnoverratio:0.5},"
+                          "{symbol:\"sz000002\",code:\"000002\",name:\"万科A\",trade:9.5,changepercent:-1.25,open:9.6,high:9.7,low:9.4}]")
+        << QStringList{QStringLiteral("sh600030|中信证券|21.5|21.1|21.8|20.9|2.381"),
+                       QStringLiteral("sz000002|万科A|9.5|9.6|9.7|9.4|-1.25")};
+    QTest::newRow("key words inside values stay")
+        << QStringLiteral("[{symbol:\"sh1\",name:\"name:trade:1 \\\"open:\\\"\",trade:\"1\",ticktime:\"09:30:00\"}]")
+        << QStringList{QStringLiteral("sh1|name:trade:1 \"open:\"|1|0|0|0|0")};
+    QTest::newRow("keys already quoted") << QStringLiteral("[{\"symbol\":\"sh1\",\"name\":\"x\"}]")
+                                         << QStringList{QStringLiteral("sh1|x|0|0|0|0|0")};
+    QTest::newRow("not a list") << QStringLiteral("null") << QStringList{};
+    QTest::newRow("html") << QStringLiteral("<html>502</html>") << QStringList{};
+    QTest::newRow("cut short") << QStringLiteral("[{symbol:\"sh1\",name:\"x") << QStringList{};
+    QTest::newRow("empty list") << QStringLiteral("[]") << QStringList{};
+}
+
+void TestStockQuote::marketList()
+{
+    QFETCH(QString, reply);
+    QFETCH(QStringList, expected);
+    QStringList got;
+    for (const TYSecurity& s : TYStockQuoteService::redStocksWithContent(reply))
+        got << QStringList{s.symbol(), s.name(), QString::number(s.markectPrice()), QString::number(s.openPrice()),
+                           QString::number(s.highPrice()), QString::number(s.lowPrice()), QString::number(s.floatRate())}
+                   .join(QLatin1Char('|'));
+    QCOMPARE(got, expected);
+}
+
+void TestStockQuote::marketListFetch()
+{
+    m_server->serveGet(QStringLiteral("/quotes_service/"),
+                       FakeReply::raw(FakeServer::gbk(QStringLiteral("[{symbol:\"sh600030\",name:\"中信证券\",changepercent:\"10.02\"}]")),
+                                      "application/json; charset=GBK"));
+    QObject owner;
+    QList<TYSecurity> list;
+    bool done = false;
+    QPointer<HttpRequestOperation> op = TYStockQuoteService::requestRedStocks(&owner, [&](const QList<TYSecurity>& l) {
+        list = l;
+        done = true;
+    });
+    QVERIFY(op);
+    QCOMPARE(op->timeoutInterval(), TYStockQuoteService::kMarketListTimeoutSeconds);
+    QTRY_VERIFY(done);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.at(0).name(), QStringLiteral("中信证券"));
+    QCOMPARE(list.at(0).floatRate(), 10.02);
+    const RecordedRequest r = m_server->requests().value(0);
+    QCOMPARE(r.path, QStringLiteral("/quotes_service/api/json_v2.php/Market_Center.getHQNodeData"));
+    QCOMPARE(r.query, QStringLiteral("page=1&num=100&sort=changepercent&asc=0&node=hs_a&_s_r_a=init"));
+
+    // A server that never answers fails after the 5 s time-out.
+    FakeReply hang;
+    hang.hang = true;
+    m_server->serveGet(QStringLiteral("/quotes_service/"), hang);
+    Clock::setSpeed(100.0);
+    QString error;
+    TYStockQuoteService::requestRedStocks(&owner, [&](const QList<TYSecurity>&) { QFAIL("no list expected"); },
+                                          [&](const QString& e) { error = e; });
+    QTRY_VERIFY(!error.isEmpty());
+}
+
+void TestStockQuote::shakePickAvoidsRecentPositions()
+{
+    QList<TYSecurity> list;
+    for (int i = 0; i < 100; ++i) {
+        TYSecurity s;
+        s.setSymbol(QStringLiteral("sh%1").arg(600000 + i));
+        list << s;
+    }
+    QStringList picks;
+    for (int n = 0; n < 300; ++n) {
+        const std::optional<TYSecurity> pick = TYStockQuoteService::randomSecurityForShake(list);
+        QVERIFY(pick);
+        const QString index = QString::number(pick->symbol().mid(2).toInt() - 600000);
+        // Not among the previous ten picks.
+        QVERIFY2(!picks.mid(qMax(0, int(picks.size()) - 10)).contains(index), qPrintable(index));
+        picks << index;
+        if (n == 10)
+            QCOMPARE(UserDefaults::value(TYStockQuoteService::kShakeHistoryKey).toStringList(), picks.mid(1));
+    }
+    QCOMPARE(UserDefaults::value(TYStockQuoteService::kShakeHistoryKey).toStringList(), picks.mid(picks.size() - 10));
+}
+
+void TestStockQuote::shakePickEdges()
+{
+    const QStringList history = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
+    UserDefaults::setValue(TYStockQuoteService::kShakeHistoryKey, history);
+    QVERIFY(!TYStockQuoteService::randomSecurityForShake({}));
+    QCOMPARE(UserDefaults::value(TYStockQuoteService::kShakeHistoryKey).toStringList(), history);
+
+    // Every position of a short list is in the history: the pick still ends.
+    QList<TYSecurity> three(3);
+    for (int n = 0; n < 20; ++n)
+        QVERIFY(TYStockQuoteService::randomSecurityForShake(three));
+    QCOMPARE(UserDefaults::value(TYStockQuoteService::kShakeHistoryKey).toStringList().size(), 10);
+
+    // A single pick stays a list in the stored history.
+    UserDefaults::remove(TYStockQuoteService::kShakeHistoryKey);
+    QVERIFY(TYStockQuoteService::randomSecurityForShake(QList<TYSecurity>(1)));
+    QCOMPARE(UserDefaults::value(TYStockQuoteService::kShakeHistoryKey).toStringList(), QStringList{QStringLiteral("0")});
+
+    // An overlong stored history is cut back to ten.
+    QStringList longHistory;
+    for (int i = 0; i < 15; ++i)
+        longHistory << QString::number(i);
+    UserDefaults::setValue(TYStockQuoteService::kShakeHistoryKey, longHistory);
+    const std::optional<TYSecurity> pick = TYStockQuoteService::randomSecurityForShake(QList<TYSecurity>(20));
+    QVERIFY(pick);
+    const QStringList after = UserDefaults::value(TYStockQuoteService::kShakeHistoryKey).toStringList();
+    QCOMPARE(after.size(), 10);
+    QVERIFY(after.last().toInt() >= 15);
+}
+
+void TestStockQuote::listQuoteRepricesLiveHoldings()
+{
+    addHolding(1, QStringLiteral("sh600030"), QStringLiteral("STOCK"), QStringLiteral("LIVE"), 300, 0, 0);
+    addHolding(2, QStringLiteral("sh600030"), QStringLiteral("STOCK"), QStringLiteral("SOLD"), 100, 5, 500);
+    addHolding(3, QStringLiteral("of000001"), QStringLiteral("FUND"), QStringLiteral("LIVE"), 1000, 0, 0);
+    addHolding(4, QStringLiteral("sz000002"), QStringLiteral("STOCK"), QStringLiteral("LIVE"), 200, 0, 0);
+    addHolding(5, QStringLiteral("sh600031"), QStringLiteral("STOCK"), QStringLiteral("LIVE"), 100, 8, 0);
+    addHolding(6, QStringLiteral("sh601000"), QStringLiteral("STOCK"), QStringLiteral("LIVE"), 100, 3, 300);
+
+    QList<TYPositionEntity> live;
+    for (const auto& [symbol, type] : {std::pair{"sh600030", "STOCK"}, {"of000001", "FUND"}, {"sz000002", "STOCK"}, {"sh600031", "STOCK"}}) {
+        TYPositionEntity p;
+        p.setSymbol(QLatin1String(symbol));
+        p.setSecurity_type(QLatin1String(type));
+        live << p;
+    }
+    const QString reply = QStringLiteral("var hq_str_sh600030=\"中信证券,21.10,21.00,21.50,21.80\";\n"
+                                         "var hq_str_f_000001=\"华夏成长,1.0230,3.1000,1.0200,2014-01-02\";\n"
+                                         "var hq_str_sz000002=\"万科Ａ,9.00,8.80,0.00,0\";\n"
+                                         "var hq_str_sh600031=\"停牌,1\";\n"
+                                         "var hq_str_sh601000' or '1'='1=\"x,1,1,1,1\";\n");
+    m_server->serveGet(QStringLiteral("/list="), FakeReply::raw(FakeServer::gbk(reply), "application/x-javascript; charset=GBK"));
+    const QString text = fetch(TYStockQuoteService::quoteUrlStringWith(TYStockQuoteService::stockSymbolStringForInvests(live), 0));
+    QCOMPARE(m_server->requests().value(0).path, QStringLiteral("/list=,sh600030,f_000001,sz000002,sh600031"));
+    QCOMPARE(text, reply);
+    TYStockQuoteService::updatePositionWithQuoteContent(text);
+
+    const QList<QPair<int, Holding>> expected = {
+        {1, {21.5, 6450}}, // stock: field 3
+        {2, {5, 500}},     // SOLD: untouched
+        {3, {1.023, 1023}}, // fund: field 1
+        {4, {8.8, 1760}},  // field 3 is 0: field 2
+        {5, {8, 800}},     // short piece: assets from the stored price
+        {6, {3, 300}},     // not quoted
+    };
+    for (const auto& [posId, want] : expected) {
+        const Holding got = holding(posId);
+        QCOMPARE(got.price, want.price);
+        QCOMPARE(got.assets, want.assets);
+    }
+}
+
+void TestStockQuote::watchlistQuoteUpdatesActiveRows()
+{
+    auto add = [](const QString& symbol, int type, double price) {
+        TYSecurity s;
+        s.setSymbol(symbol);
+        s.setName(QStringLiteral("名"));
+        s.setSecurityTypeId(type);
+        s.setMarkectPrice(price);
+        QVERIFY(TYWatchlistService::addSecurityToWatchlist(s));
+    };
+    add(QStringLiteral("sh600030"), 1, 1);
+    add(QStringLiteral("of000001"), 2, 1);
+    add(QStringLiteral("sh600031"), 1, 7);
+    add(QStringLiteral("sz000002"), 1, 9);
+    QVERIFY(TYWatchlistService::removeSecurityFromWatchlist(TYWatchlistService::securityWithSymbol(QStringLiteral("sh600031"), 1)->securityId()));
+
+    const QString reply = tencentPiece(QStringLiteral("sh600030"), 50, {{3, QStringLiteral("21.5")}, {31, QStringLiteral("0.5")},
+                                                                        {32, QStringLiteral("2.38")}, {38, QStringLiteral("1.25")}})
+        + tencentPiece(QStringLiteral("s_jj000001"), 7, {{3, QStringLiteral("1.023")}, {5, QStringLiteral("-0.5")}, {6, QStringLiteral("-0.005")}})
+        + tencentPiece(QStringLiteral("sh600031"), 50)
+        + tencentPiece(QStringLiteral("sz000002"), 3);
+    m_server->serveGet(QStringLiteral("/q="), FakeReply::raw(FakeServer::gbk(reply), "text/html; charset=GBK"));
+    const QString text = fetch(TYStockQuoteService::quoteUrlStringWithTencentAPI(
+        TYStockQuoteService::stockSymbolStringForSecurities(TYWatchlistService::securitiesInWatchlistWithStatus(1)), 0));
+    QCOMPARE(m_server->requests().value(0).path, QStringLiteral("/q=,sh600030,s_jj000001,sz000002"));
+    TYStockQuoteService::updatePositionWithTencentQuoteContent(text);
+
+    const TYSecurity stock = *TYWatchlistService::securityWithSymbol(QStringLiteral("sh600030"), 1);
+    QCOMPARE(stock.markectPrice(), double(21.5f));
+    QCOMPARE(stock.changeValue(), double(0.5f));
+    QCOMPARE(stock.floatRate(), double(2.38f));
+    QCOMPARE(stock.turnoverRate(), double(1.25f));
+    QCOMPARE(stock.priceFlag(), true);
+
+    const TYSecurity fund = *TYWatchlistService::securityWithSymbol(QStringLiteral("of000001"), 1);
+    QCOMPARE(fund.markectPrice(), 1.023);
+    QCOMPARE(fund.floatRate(), -0.5);
+    QCOMPARE(fund.changeValue(), -0.005);
+    QCOMPARE(fund.priceFlag(), false);
+
+    const TYSecurity removed = *TYWatchlistService::securityWithSymbol(QStringLiteral("sh600031"), 2);
+    QCOMPARE(removed.markectPrice(), 7.0);
+    const TYSecurity shortPiece = *TYWatchlistService::securityWithSymbol(QStringLiteral("sz000002"), 1);
+    QCOMPARE(shortPiece.markectPrice(), 9.0);
+    QCOMPARE(shortPiece.priceFlag(), true);
+}
+
+TESSALY_TEST_MAIN(TestStockQuote)
+#include "tst_stockquote.moc"

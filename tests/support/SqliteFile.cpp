@@ -1,0 +1,94 @@
+#include "SqliteFile.h"
+
+#include <sqlite3.h>
+
+namespace {
+sqlite3* openFile(const QString& path, bool create, QString* error)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+} // namespace
+
+bool SqliteFile::exec(const QString& path, const QString& sql, QString* error)
+{
+    sqlite3* db = openFile(path, true, error);
+    if (!db)
+        return false;
+    char* message = nullptr;
+    const bool ok = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK;
+    if (!ok && error)
+        *error = QString::fromUtf8(message ? message : "error");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return ok;
+}
+
+QList<QVariantList> SqliteFile::rows(const QString& path, const QString& sql, QString* error)
+{
+    QList<QVariantList> out;
+    sqlite3* db = openFile(path, false, error);
+    if (!db)
+        return out;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return out;
+    }
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        QVariantList row;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+                row.append(qint64(sqlite3_column_int64(stmt, i)));
+                break;
+            case SQLITE_FLOAT:
+                row.append(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_NULL:
+                row.append(QVariant());
+                break;
+            default:
+                row.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)), sqlite3_column_bytes(stmt, i)));
+                break;
+            }
+        }
+        out.append(row);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+QVariant SqliteFile::scalar(const QString& path, const QString& sql)
+{
+    const auto r = rows(path, sql);
+    return r.isEmpty() || r.first().isEmpty() ? QVariant() : r.first().first();
+}
+
+QStringList SqliteFile::tables(const QString& path)
+{
+    QStringList names;
+    for (const auto& row : rows(path, QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite_%' order by name")))
+        names.append(row.value(0).toString());
+    return names;
+}
+
+QStringList SqliteFile::columns(const QString& path, const QString& table)
+{
+    QStringList names;
+    for (const auto& row : rows(path, QStringLiteral("select name from pragma_table_info('%1') order by cid").arg(table)))
+        names.append(row.value(0).toString());
+    return names;
+}
