@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "SqliteFile.h"
 #include "TYDataBaseManager.h"
+#include "TestDatabase.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -310,9 +311,7 @@ void TestDatabaseManager::shippedSchemaHasEveryServiceColumn()
 {
     QFETCH(QString, table);
     QFETCH(QStringList, columns);
-    TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
-    TYDataBaseManager::performDatabaseDelta();
-    const QStringList present = SqliteFile::columns(documentsDatabase(), table);
+    const QStringList present = SqliteFile::columns(TestDatabase::installFresh(), table);
     for (const QString& column : columns)
         QVERIFY2(present.contains(column), qPrintable(table + QLatin1Char('.') + column + QStringLiteral(" missing; has ") + present.join(',')));
 }

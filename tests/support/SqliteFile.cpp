@@ -14,6 +14,8 @@ sqlite3* openFile(const QString& path, bool create, QString* error)
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
+    // Test fixtures need no durability; syncing the disk on every write is slow.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     return db;
 }
 } // namespace
@@ -28,6 +30,36 @@ bool SqliteFile::exec(const QString& path, const QString& sql, QString* error)
     if (!ok && error)
         *error = QString::fromUtf8(message ? message : "error");
     sqlite3_free(message);
+    sqlite3_close(db);
+    return ok;
+}
+
+bool SqliteFile::run(const QString& path, const QString& sql, const QVariantList& values)
+{
+    sqlite3* db = openFile(path, false, nullptr);
+    if (!db)
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    bool ok = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) == SQLITE_OK && stmt;
+    for (int i = 0; ok && i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        int rc;
+        if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isNull()))
+            rc = sqlite3_bind_null(stmt, i + 1);
+        else if (v.typeId() == QMetaType::Double)
+            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+        else if (v.typeId() == QMetaType::QString)
+            rc = sqlite3_bind_text(stmt, i + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        else
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        ok = rc == SQLITE_OK;
+    }
+    if (ok)
+        ok = sqlite3_step(stmt) == SQLITE_DONE;
+    if (!ok)
+        qWarning("sqlite: %s", sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
     sqlite3_close(db);
     return ok;
 }
