@@ -20,7 +20,7 @@
 #include <QCandlestickSeries>
 #include <QCategoryAxis>
 #include <QChart>
-#include <QLabel>
+#include "Label.h"
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -243,7 +243,7 @@ private slots:
             return d;
         };
         QList<QString> defaults;
-        source->onAlterLabel = [&defaults](QLabel* label, const ChartDataPoint& p, int) {
+        source->onAlterLabel = [&defaults](Label* label, const ChartDataPoint& p, int) {
             defaults << label->text();
             label->setText(p.yValue().toDouble() < 2.0 ? QString() : QString::asprintf("%.2f%%", float(p.yValue().toDouble() / 10001.0 * 100)));
         };
@@ -580,7 +580,7 @@ private slots:
             d->selectedStyle()->setValue("protrusion", 10);
             return d;
         };
-        source->onAlterLabel = [](QLabel* label, const ChartDataPoint& p, int) {
+        source->onAlterLabel = [](Label* label, const ChartDataPoint& p, int) {
             label->setText(p.yValue().toDouble() < 2.0 ? QString() : QString::asprintf("%.2f%%", p.yValue().toDouble() / 10001.0 * 100));
         };
         chart->setDataSource(source.get());

@@ -38,7 +38,7 @@ void ChartTestSource::chartRenderFinished(ChartView* chart)
         onRenderFinished(chart);
 }
 
-void ChartTestSource::alterLabel(ChartView*, QLabel* label, const ChartDataPoint& point, int sliceIndex, DonutSeries*)
+void ChartTestSource::alterLabel(ChartView*, Label* label, const ChartDataPoint& point, int sliceIndex, DonutSeries*)
 {
     if (onAlterLabel)
         onAlterLabel(label, point, sliceIndex);

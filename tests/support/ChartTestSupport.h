@@ -22,7 +22,7 @@ public:
     QList<QList<ChartDataPoint>> points; // per series
     std::function<void(ChartView*, bool)> onRenderStarted;
     std::function<void(ChartView*)> onRenderFinished;
-    std::function<void(QLabel*, const ChartDataPoint&, int)> onAlterLabel;
+    std::function<void(Label*, const ChartDataPoint&, int)> onAlterLabel;
     QStringList calls;
     int toggles = 0;
 
@@ -32,7 +32,7 @@ public:
     ChartDataPoint dataPointAtIndex(ChartView*, int dataIndex, int seriesIndex) override;
     void chartRenderStarted(ChartView* chart, bool fullRedraw) override;
     void chartRenderFinished(ChartView* chart) override;
-    void alterLabel(ChartView*, QLabel* label, const ChartDataPoint& point, int sliceIndex, DonutSeries*) override;
+    void alterLabel(ChartView*, Label* label, const ChartDataPoint& point, int sliceIndex, DonutSeries*) override;
     void toggledSelectionForRadialPoint(ChartView*, const ChartDataPoint&, DonutSeries*, const QPointF&) override;
 };
 

@@ -5,7 +5,7 @@
 
 class ChartView;
 class DonutSeries;
-class QLabel;
+class Label;
 
 // Render and interaction callbacks of a chart; every one is optional.
 class ChartDelegate
@@ -21,7 +21,7 @@ public:
     }
     virtual void chartRenderFinished(ChartView* chart) { Q_UNUSED(chart); }
     // Lets the delegate change a donut slice's label (text, font, colour).
-    virtual void alterLabel(ChartView* chart, QLabel* label, const ChartDataPoint& point, int sliceIndex,
+    virtual void alterLabel(ChartView* chart, Label* label, const ChartDataPoint& point, int sliceIndex,
         DonutSeries* series)
     {
         Q_UNUSED(chart);

@@ -25,6 +25,8 @@ ChartSurface::ChartSurface(ChartView* chart, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setRenderHint(QPainter::Antialiasing);
     setMouseTracking(false);
+    // The surface reads the mouse itself (pan, long press, double tap, slice taps).
+    viewport()->setProperty("tessalyNativeMouse", true);
     connect(m_longPress, &ClockTimer::timeout, this, [this] {
         m_longPress->stop();
         if (m_touch != Touch::Pending || !m_chart)

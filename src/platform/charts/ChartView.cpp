@@ -24,7 +24,7 @@
 #include <QDateTimeAxis>
 #include <QGraphicsLayout>
 #include <QGraphicsLineItem>
-#include <QLabel>
+#include "Label.h"
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -94,28 +94,26 @@ template <typename T> T* live(const QPointer<QObject>& obj, bool wasQObject, T* 
 }
 } // namespace
 
-ChartView::ChartView(const QRect& frame, QWidget* parent)
-    : QWidget(parent)
-    , m_titleLabel(new QLabel(this))
-    , m_canvas(new QWidget(this))
+ChartView::ChartView(const QRectF& frame, QWidget* parent)
+    : View(frame, parent)
+    , m_titleLabel(new Label(QRectF(), this))
+    , m_canvas(new View(QRectF(), this))
     , m_chart(new QChart())
     , m_crosshair(new Crosshair(this))
 {
-    setGeometry(frame);
-    m_canvas->setAutoFillBackground(true);
     m_surface = new ChartSurface(this, m_canvas);
     m_chart->setMargins(QMargins(4, 6, 8, 4));
     m_chart->setBackgroundRoundness(0);
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->legend()->setVisible(true);
     m_surface->setChart(m_chart);
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->hide();
+    m_titleLabel->setTextAlignment(Qt::AlignHCenter);
+    m_titleLabel->setHidden(true);
     connect(m_chart, &QChart::plotAreaChanged, this, [this] { applyDonutGeometry(); });
     connect(m_crosshair, &Crosshair::tooltipChanged, this, [this] {
         if (CrosshairTooltip* t = m_crosshair->tooltip()) {
-            t->setParent(m_canvas);
-            t->hide();
+            m_canvas->addSubview(t);
+            t->setHidden(true);
         }
     });
     setTheme(new DarkChartTheme());
@@ -282,11 +280,10 @@ void ChartView::setLegendPlacement(LegendPlacement p)
     m_legendPlacement = p;
 }
 
-void ChartView::setBackgroundColor(const QColor& c)
+void ChartView::setBackgroundColor(const QBrush& brush)
 {
-    m_background = c;
+    View::setBackgroundColor(brush);
     applyTheme();
-    update();
 }
 
 void ChartView::resizeEvent(QResizeEvent* event)
@@ -303,30 +300,29 @@ void ChartView::layoutChildren()
         : 0;
     const bool overlap = m_theme && m_theme->chartTitleStyle()->flag("overlapChartTitle", false);
     const bool hasTitle = !m_titleLabel->text().isEmpty();
-    m_titleLabel->setVisible(hasTitle);
-    const int titleHeight = hasTitle ? int(kTitleHeight) : 0;
-    m_titleLabel->setGeometry(border, border, qMax(0, width() - 2 * border), titleHeight);
-    const int top = border + (hasTitle && !overlap ? titleHeight : 0);
-    m_canvas->setGeometry(border, top, qMax(0, width() - 2 * border), qMax(0, height() - top - border));
-    m_surface->setGeometry(0, 0, m_canvas->width(), m_canvas->height());
-    m_titleLabel->raise();
+    m_titleLabel->setHidden(!hasTitle);
+    const double w = frame().width(), h = frame().height();
+    const double titleHeight = hasTitle ? kTitleHeight : 0;
+    m_titleLabel->setFrame(QRectF(border, border, qMax(0.0, w - 2 * border), titleHeight));
+    const double top = border + (hasTitle && !overlap ? titleHeight : 0);
+    m_canvas->setFrame(QRectF(border, top, qMax(0.0, w - 2 * border), qMax(0.0, h - top - border)));
+    m_surface->setGeometry(0, 0, int(m_canvas->frame().width()), int(m_canvas->frame().height()));
+    bringSubviewToFront(m_titleLabel);
 }
 
-void ChartView::paintEvent(QPaintEvent*)
+void ChartView::draw(QPainter& painter)
 {
-    QPainter painter(this);
     StyleNode* chartStyle = m_theme ? m_theme->chartStyle() : nullptr;
-    const QColor bg = m_background.isValid() ? m_background
-                                             : (chartStyle ? chartStyle->color("backgroundColor") : QColor());
-    if (bg.isValid())
-        painter.fillRect(rect(), bg);
+    const QColor bg = chartStyle ? chartStyle->color("backgroundColor") : QColor();
+    if (backgroundColor().style() == Qt::NoBrush && bg.isValid())
+        painter.fillRect(bounds(), bg);
     if (chartStyle) {
         const QColor borderColor = chartStyle->color("borderColor");
         const double w = chartStyle->real("borderWidth", 0);
         if (borderColor.isValid() && w > 0) {
             painter.setPen(QPen(borderColor, w));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2));
+            painter.drawRect(bounds().adjusted(w / 2, w / 2, -w / 2, -w / 2));
         }
     }
 }
@@ -336,13 +332,12 @@ void ChartView::applyTheme()
     if (!m_theme)
         return;
     StyleNode* cs = m_theme->chartStyle();
-    const QColor chartBg = m_background.isValid() ? m_background : cs->color("backgroundColor", Qt::white);
+    const QColor chartBg = backgroundColor().style() == Qt::SolidPattern ? backgroundColor().color()
+                                                                         : cs->color("backgroundColor", Qt::white);
     QColor canvasBg = cs->color("canvasBackgroundColor");
     if (!canvasBg.isValid() || canvasBg.alpha() == 0)
         canvasBg = chartBg;
-    QPalette pal = m_canvas->palette();
-    pal.setColor(QPalette::Window, canvasBg);
-    m_canvas->setPalette(pal);
+    m_canvas->setBackgroundColor(canvasBg);
     // The surface paints its own opaque background, as a render surface does.
     m_chart->setBackgroundBrush(canvasBg);
     m_chart->setBackgroundPen(Qt::NoPen);
@@ -355,16 +350,12 @@ void ChartView::applyTheme()
     m_chart->setPlotAreaBackgroundPen(penOf(plotBorder, plotBorderWidth));
 
     StyleNode* ts = m_theme->chartTitleStyle();
-    QPalette tp = m_titleLabel->palette();
-    tp.setColor(QPalette::WindowText, ts->color("textColor", Qt::black));
+    m_titleLabel->setTextColor(ts->color("textColor", Qt::black));
     const QColor titleBg = ts->color("backgroundColor");
-    tp.setColor(QPalette::Window, titleBg.isValid() ? titleBg : QColor(Qt::transparent));
-    m_titleLabel->setAutoFillBackground(titleBg.isValid() && titleBg.alpha() > 0);
-    m_titleLabel->setPalette(tp);
-    if (ts->isSet("font") || ts->fallback())
-        m_titleLabel->setFont(ts->font("font", font()));
+    m_titleLabel->setBackgroundColor(titleBg.isValid() && titleBg.alpha() > 0 ? QBrush(titleBg) : QBrush(Qt::NoBrush));
+    m_titleLabel->setFont(ts->font("font", Label::systemFont(15)));
     const int align = ts->integer("textAlign", 1);
-    m_titleLabel->setAlignment(Qt::AlignVCenter | (align == 0 ? Qt::AlignLeft : align == 2 ? Qt::AlignRight : Qt::AlignHCenter));
+    m_titleLabel->setTextAlignment(align == 0 ? Qt::AlignLeft : align == 2 ? Qt::AlignRight : Qt::AlignHCenter);
 
     StyleNode* ls = m_theme->legendStyle();
     m_chart->legend()->setLabelColor(ls->color("fontColor", Qt::black));
@@ -739,20 +730,18 @@ void ChartView::buildScene()
                 const QColor crust = crusts.isEmpty() ? flavour : crusts[k % crusts.size()].value<QColor>();
                 slice->setBrush(st->flag("showFlavour", true) ? QBrush(flavour) : QBrush(Qt::NoBrush));
                 slice->setPen(st->flag("showCrust", true) ? penOf(crust, st->real("crustThickness", 1)) : QPen(Qt::NoPen));
-                QLabel label;
+                Label label;
                 const double share = total > 0 ? v / total * 100.0 : 0;
                 static const QRegularExpression oneNumber(QStringLiteral("^([^%]|%%)*%[-+ 0#]*\\d*(\\.\\d+)?[fFeEgG]([^%]|%%)*$"));
                 if (oneNumber.match(ds->labelFormatString()).hasMatch())
                     label.setText(QString::asprintf(ds->labelFormatString().toUtf8().constData(), share));
                 label.setFont(ds->labelFont());
-                QPalette lp = label.palette();
-                lp.setColor(QPalette::WindowText, st->color("labelFontColor", Qt::black));
-                label.setPalette(lp);
+                label.setTextColor(st->color("labelFontColor", Qt::black));
                 if (ChartDelegate* d = delegate())
                     d->alterLabel(this, &label, pts[k], k, ds);
                 slice->setLabel(label.text());
                 slice->setLabelFont(label.font());
-                slice->setLabelColor(label.palette().color(QPalette::WindowText));
+                slice->setLabelColor(label.textColor());
                 slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
                 slice->setLabelVisible(st->flag("showLabels", true) && !label.text().isEmpty());
                 pie->append(slice);
@@ -959,13 +948,13 @@ bool ChartView::showCrosshairAtPixel(const QPointF& pixel)
     m_crosshair->m_pixel = bestPixel;
     m_crosshair->m_style = m_theme->crosshairStyle();
     if (!m_crosshair->tooltip())
-        m_crosshair->setTooltip(new CrosshairTooltip(m_canvas));
+        m_crosshair->setTooltip(new CrosshairTooltip());
     CrosshairTooltip* tip = m_crosshair->tooltip();
     tip->setStyle(m_theme->crosshairStyle());
     tip->showDataPoint(m_crosshair->m_point, best, this);
     tip->placeAtPosition(m_surface->mapTo(m_canvas, bestPixel.toPoint()), m_canvas);
-    tip->show();
-    tip->raise();
+    tip->setHidden(false);
+    m_canvas->bringSubviewToFront(tip);
     // The crosshair lines are drawn in the scene, through the point.
     StyleNode* cs = m_theme->crosshairStyle();
     const QPen pen = penOf(cs->color("lineColor", Qt::white), cs->real("lineWidth", 1));
@@ -988,7 +977,7 @@ void ChartView::hideCrosshair()
 {
     m_crosshair->m_shown = false;
     if (CrosshairTooltip* tip = m_crosshair->tooltip())
-        tip->hide();
+        tip->setHidden(true);
     if (!m_surface || !m_surface->scene())
         return;
     QList<QGraphicsItem*> lines;

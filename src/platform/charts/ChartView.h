@@ -2,9 +2,10 @@
 #include "ChartDataPoint.h"
 #include "ChartRange.h"
 
+#include "View.h"
+
 #include <QHash>
 #include <QPointer>
-#include <QWidget>
 
 class ChartAxis;
 class ChartDataSource;
@@ -17,7 +18,7 @@ class DonutSeries;
 class QAbstractAxis;
 class QAbstractSeries;
 class QChart;
-class QLabel;
+class Label;
 class QPieSlice;
 
 // The chart view: pulls its series and points from a data source, tells a
@@ -25,14 +26,14 @@ class QPieSlice;
 // reloadData() asks the data source again at the next render; redraw()
 // schedules a render (coalesced, on the event loop); layoutIfNeeded() runs a
 // pending render at once.
-class ChartView : public QWidget
+class ChartView : public View
 {
     Q_OBJECT
 public:
     enum LegendPosition { LegendTop = 0, LegendBottom = 1, LegendLeft = 2, LegendRight = 3 };
     enum LegendPlacement { LegendOutsidePlotArea = 0, LegendInsidePlotArea = 1 };
 
-    explicit ChartView(const QRect& frame = QRect(), QWidget* parent = nullptr);
+    explicit ChartView(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
     ~ChartView() override;
 
     // Data source and delegate are not owned; when they are QObjects, one that
@@ -62,7 +63,7 @@ public:
 
     QString title() const;
     void setTitle(const QString& title);
-    QLabel* titleLabel() const { return m_titleLabel; }
+    Label* titleLabel() const { return m_titleLabel; }
 
     bool legendHidden() const { return m_legendHidden; }
     void setLegendHidden(bool hidden);
@@ -78,11 +79,11 @@ public:
     bool doubleTapResetsZoom() const { return m_doubleTapReset; }
     void setDoubleTapResetsZoom(bool on) { m_doubleTapReset = on; }
 
-    QColor backgroundColor() const { return m_background; }
-    void setBackgroundColor(const QColor& c);
+    // The chart's background is the view's; without one the theme's chart colour shows.
+    void setBackgroundColor(const QBrush& brush);
 
     // Frames: the canvas in the chart, the drawing surface in the canvas.
-    QWidget* canvas() const { return m_canvas; }
+    View* canvas() const { return m_canvas; }
     ChartSurface* drawingSurface() const { return m_surface; }
     Crosshair* crosshair() const { return m_crosshair; }
 
@@ -107,7 +108,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void draw(QPainter& painter) override;
 
 private:
     void scheduleRender();
@@ -140,8 +141,8 @@ private:
     QHash<ChartSeries*, QList<QAbstractSeries*>> m_qtSeries;
     QHash<ChartAxis*, QAbstractAxis*> m_qtAxes;
     QStringList m_categories;
-    QLabel* m_titleLabel;
-    QWidget* m_canvas;
+    Label* m_titleLabel;
+    View* m_canvas;
     ChartSurface* m_surface;
     QChart* m_chart;
     Crosshair* m_crosshair;
@@ -153,6 +154,5 @@ private:
     LegendPlacement m_legendPlacement = LegendOutsidePlotArea;
     bool m_autoRotates = true;
     bool m_doubleTapReset = false;
-    QColor m_background;
     int m_renderCount = 0;
 };

@@ -1,24 +1,18 @@
 #include "CrosshairTooltip.h"
 
-#include "StyleNode.h"
+#include "Label.h"
 
 #include <QDateTime>
-#include <QLabel>
 #include <QPainter>
 
-CrosshairTooltip::CrosshairTooltip(QWidget* parent)
-    : CrosshairTooltip(QRect(), parent)
+CrosshairTooltip::CrosshairTooltip(const QRectF& frame, QWidget* parent)
+    : View(frame, parent)
+    , m_label(new Label(QRectF(), this))
 {
-}
-
-CrosshairTooltip::CrosshairTooltip(const QRect& frame, QWidget* parent)
-    : QWidget(parent)
-    , m_label(new QLabel(this))
-{
-    setGeometry(frame);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_label->setAlignment(Qt::AlignCenter);
-    hide();
+    setUserInteractionEnabled(false);
+    m_label->setTextAlignment(Qt::AlignHCenter);
+    m_label->setNumberOfLines(0);
+    setHidden(true);
 }
 
 void CrosshairTooltip::setStyle(StyleNode* style)
@@ -30,18 +24,14 @@ void CrosshairTooltip::applyDefaultStyle()
 {
     if (!m_style)
         return;
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, m_style->color("defaultTextColor", Qt::black));
-    m_label->setPalette(pal);
-    m_label->setFont(m_style->font("defaultFont", font()));
+    m_label->setTextColor(m_style->color("defaultTextColor", Qt::black));
+    m_label->setFont(m_style->font("defaultFont", Label::systemFont(12)));
     const QColor labelBg = m_style->color("defaultLabelBackgroundColor", Qt::transparent);
-    m_label->setAutoFillBackground(labelBg.alpha() > 0);
-    pal.setColor(QPalette::Window, labelBg);
-    m_label->setPalette(pal);
+    m_label->setBackgroundColor(labelBg.alpha() > 0 ? QBrush(labelBg) : QBrush(Qt::NoBrush));
     m_radius = m_style->real("defaultCornerRadius", 0);
     m_borderWidth = m_style->real("defaultBorderWidth", 1);
     m_borderColor = m_style->color("defaultBorderColor", Qt::gray);
-    m_background = m_style->color("defaultBackgroundColor", Qt::white);
+    m_box = m_style->color("defaultBackgroundColor", Qt::white);
     update();
 }
 
@@ -49,8 +39,9 @@ void CrosshairTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*, 
 {
     applyDefaultStyle();
     const QVariant x = point.xValue();
-    QString xText = x.metaType().id() == QMetaType::QDateTime ? x.toDateTime().toString(QStringLiteral("yyyy-MM-dd"))
-                                                               : x.toString();
+    const QString xText = x.metaType().id() == QMetaType::QDateTime
+        ? x.toDateTime().toString(QStringLiteral("yyyy-MM-dd"))
+        : x.toString();
     QString yText;
     if (point.isMultiValue()) {
         QStringList parts;
@@ -62,27 +53,27 @@ void CrosshairTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*, 
         yText = QString::number(point.yValue().toDouble(), 'f', 2);
     }
     m_label->setText(xText + QStringLiteral(",\n") + yText);
-    m_label->adjustSize();
-    m_label->move(6, 4);
-    resize(m_label->width() + 12, m_label->height() + 8);
+    const QSizeF fit = m_label->sizeThatFits(QSizeF(200, 200));
+    m_label->setFrame(QRectF(6, 4, fit.width(), fit.height()));
+    setFrame(QRectF(frame().topLeft(), QSizeF(fit.width() + 12, fit.height() + 8)));
 }
 
-void CrosshairTooltip::placeAtPosition(const QPointF& position, QWidget* canvas)
+void CrosshairTooltip::placeAtPosition(const QPointF& position, View* canvas)
 {
-    QPoint p = position.toPoint() + QPoint(12, -height() - 12);
+    QPointF p = position + QPointF(12, -frame().height() - 12);
     if (canvas) {
-        p.setX(qBound(0, p.x(), qMax(0, canvas->width() - width())));
-        p.setY(qBound(0, p.y(), qMax(0, canvas->height() - height())));
+        p.setX(qBound(0.0, p.x(), qMax(0.0, canvas->frame().width() - frame().width())));
+        p.setY(qBound(0.0, p.y(), qMax(0.0, canvas->frame().height() - frame().height())));
     }
-    move(p);
+    setFrame(QRectF(p, frame().size()));
 }
 
-void CrosshairTooltip::paintEvent(QPaintEvent*)
+void CrosshairTooltip::draw(QPainter& painter)
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2, -m_borderWidth / 2);
-    painter.setBrush(m_background.isValid() ? QBrush(m_background) : QBrush(Qt::NoBrush));
-    painter.setPen(m_borderWidth > 0 && m_borderColor.isValid() ? QPen(m_borderColor, m_borderWidth) : QPen(Qt::NoPen));
+    const double b = m_borderWidth;
+    const QRectF r = bounds().adjusted(b / 2, b / 2, -b / 2, -b / 2);
+    painter.setBrush(m_box.isValid() ? QBrush(m_box) : QBrush(Qt::NoBrush));
+    painter.setPen(b > 0 && m_borderColor.isValid() ? QPen(m_borderColor, b) : QPen(Qt::NoPen));
     painter.drawRoundedRect(r, m_radius, m_radius);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "ChartSeries.h"
 
+#include "Label.h"
+
 #include <QFont>
 
 // A ring of slices, one per point (its y value). Radii are in points; the
@@ -33,7 +35,7 @@ private:
     double m_outer = 100;
     double m_inner = 50;
     QString m_labelFormat = QStringLiteral("%.0f%%");
-    QFont m_labelFont;
+    QFont m_labelFont = Label::systemFont(12);
     QVariant m_selectedPosition;
     double m_rotation = 0;
 };
