@@ -1,9 +1,10 @@
 #pragma once
+#include "ChartView.h"
+
 #include <QChartView>
 #include <QImage>
 #include <QPointer>
 
-class ChartView;
 class ClockTimer;
 
 // The drawing surface of a chart: where series, axes and the crosshair are

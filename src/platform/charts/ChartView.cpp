@@ -837,7 +837,7 @@ void ChartView::syncAxis(ChartAxis* axis)
                 cat->append(uniqueLabel(m_categories[i], seen), i);
         } else {
             const double length = isX ? m_surface->width() : m_surface->height();
-            const double step = niceStep(r.span(), std::clamp(int(length / 45), 2, 8));
+            const double step = niceStep(r.span(), std::clamp(int(length / 32), 2, 8));
             auto* number = qobject_cast<NumberAxis*>(axis);
             for (double v = std::ceil(r.minimum() / step) * step; v <= r.maximum() + step * 1e-9; v += step) {
                 const double tick = std::abs(v) < step * 1e-9 ? 0.0 : v;
