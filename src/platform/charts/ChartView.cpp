@@ -1,0 +1,1062 @@
+#include "ChartView.h"
+
+#include "CategoryAxis.h"
+#include "ChartAxis.h"
+#include "ChartDataSource.h"
+#include "ChartDelegate.h"
+#include "ChartSeries.h"
+#include "ChartSurface.h"
+#include "ChartTheme.h"
+#include "Clock.h"
+#include "Crosshair.h"
+#include "CrosshairTooltip.h"
+#include "DarkChartTheme.h"
+#include "DateTimeAxis.h"
+#include "DonutSeries.h"
+#include "NumberAxis.h"
+
+#include <QAreaSeries>
+#include <QBarSet>
+#include <QCandlestickSeries>
+#include <QCandlestickSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QGraphicsLayout>
+#include <QGraphicsLineItem>
+#include "Label.h"
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QRegularExpression>
+#include <QScatterSeries>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kTitleHeight = 30.0;
+
+QColor orNone(const QColor& c, const QColor& otherwise)
+{
+    return c.isValid() ? c : otherwise;
+}
+
+// Top colour to bottom colour, per item (bar, candle body, area).
+QBrush verticalGradient(const QColor& top, const QColor& bottom)
+{
+    if (!bottom.isValid() || bottom == top)
+        return QBrush(top);
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectMode);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    return QBrush(g);
+}
+
+QPen penOf(const QColor& c, double width)
+{
+    if (!c.isValid() || c.alpha() == 0 || width <= 0)
+        return QPen(Qt::NoPen);
+    QPen p(c, width);
+    p.setCosmetic(true);
+    return p;
+}
+
+double niceStep(double span, int count)
+{
+    if (!(span > 0) || count < 1)
+        return 1;
+    const double raw = span / count;
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / mag;
+    const double nice = f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10;
+    return nice * mag;
+}
+
+// Qt's category axis keys its labels by text; repeated labels get invisible
+// zero-width marks so that each category keeps its own label.
+QString uniqueLabel(const QString& label, QHash<QString, int>& seen)
+{
+    const int n = seen[label]++;
+    return n == 0 ? label : label + QString(n, QChar(0x200B));
+}
+
+// An object that was given as a QObject is only used while it lives.
+template <typename T> T* live(const QPointer<QObject>& obj, bool wasQObject, T* raw)
+{
+    return (wasQObject && obj.isNull()) ? nullptr : raw;
+}
+} // namespace
+
+ChartView::ChartView(const QRectF& frame, QWidget* parent)
+    : View(frame, parent)
+    , m_titleLabel(new Label(QRectF(), this))
+    , m_canvas(new View(QRectF(), this))
+    , m_chart(new QChart())
+    , m_crosshair(new Crosshair(this))
+{
+    m_surface = new ChartSurface(this, m_canvas);
+    m_chart->setMargins(QMargins(4, 6, 8, 4));
+    m_chart->setBackgroundRoundness(0);
+    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    m_chart->legend()->setVisible(true);
+    m_surface->setChart(m_chart);
+    m_titleLabel->setTextAlignment(Qt::AlignHCenter);
+    m_titleLabel->setHidden(true);
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { applyDonutGeometry(); });
+    connect(m_crosshair, &Crosshair::tooltipChanged, this, [this] {
+        if (CrosshairTooltip* t = m_crosshair->tooltip()) {
+            m_canvas->addSubview(t);
+            t->setHidden(true);
+        }
+    });
+    setTheme(new DarkChartTheme());
+    layoutChildren();
+}
+
+ChartView::~ChartView()
+{
+    // Qt series must go before the series objects they were made from.
+    m_chart->removeAllSeries();
+}
+
+void ChartView::setDataSource(ChartDataSource* source)
+{
+    m_dataSource = source;
+    m_dataSourceObject = dynamic_cast<QObject*>(source);
+    m_dataSourceIsObject = m_dataSourceObject != nullptr;
+}
+
+ChartDataSource* ChartView::dataSource() const
+{
+    return live(m_dataSourceObject, m_dataSourceIsObject, m_dataSource);
+}
+
+void ChartView::setDelegate(ChartDelegate* delegate)
+{
+    m_delegate = delegate;
+    m_delegateObject = dynamic_cast<QObject*>(delegate);
+    m_delegateIsObject = m_delegateObject != nullptr;
+}
+
+ChartDelegate* ChartView::delegate() const
+{
+    return live(m_delegateObject, m_delegateIsObject, m_delegate);
+}
+
+void ChartView::setTheme(ChartTheme* theme)
+{
+    if (!theme || theme == m_theme)
+        return;
+    if (m_theme)
+        m_theme->deleteLater();
+    m_theme = theme;
+    theme->setParent(this);
+    connect(theme, &ChartTheme::changed, this, &ChartView::redraw);
+    m_crosshair->m_style = theme->crosshairStyle();
+    applyTheme();
+    redraw();
+}
+
+void ChartView::adoptAxis(ChartAxis* axis)
+{
+    axis->setParent(this);
+    axis->m_chart = this;
+    connect(axis, &ChartAxis::rangeChanged, this, [this, axis] { syncAxis(axis); });
+}
+
+void ChartView::setXAxis(ChartAxis* axis)
+{
+    if (!axis || axis == m_xAxis)
+        return;
+    if (m_xAxis) {
+        if (QAbstractAxis* q = m_qtAxes.take(m_xAxis)) {
+            m_chart->removeAxis(q);
+            delete q;
+        }
+        m_xAxis->deleteLater();
+    }
+    m_xAxis = axis;
+    adoptAxis(axis);
+    m_reloadPending = true;
+    redraw();
+}
+
+void ChartView::setYAxis(ChartAxis* axis)
+{
+    if (!axis)
+        return;
+    if (m_yAxes.isEmpty()) {
+        addYAxis(axis);
+        return;
+    }
+    ChartAxis* old = m_yAxes.first();
+    if (old == axis)
+        return;
+    if (QAbstractAxis* q = m_qtAxes.take(old)) {
+        m_chart->removeAxis(q);
+        delete q;
+    }
+    old->deleteLater();
+    m_yAxes[0] = axis;
+    adoptAxis(axis);
+    m_reloadPending = true;
+    redraw();
+}
+
+void ChartView::addYAxis(ChartAxis* axis)
+{
+    if (!axis || m_yAxes.contains(axis))
+        return;
+    m_yAxes.append(axis);
+    adoptAxis(axis);
+    m_reloadPending = true;
+    redraw();
+}
+
+void ChartView::reloadData()
+{
+    m_reloadPending = true;
+}
+
+void ChartView::redraw()
+{
+    scheduleRender();
+}
+
+void ChartView::scheduleRender()
+{
+    if (m_renderPending)
+        return;
+    m_renderPending = true;
+    QMetaObject::invokeMethod(this, [this] { layoutIfNeeded(); }, Qt::QueuedConnection);
+}
+
+void ChartView::layoutIfNeeded()
+{
+    if (m_renderPending || m_reloadPending)
+        render();
+}
+
+void ChartView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_renderCount == 0)
+        scheduleRender();
+}
+
+QString ChartView::title() const
+{
+    return m_titleLabel->text();
+}
+
+void ChartView::setTitle(const QString& title)
+{
+    m_titleLabel->setText(title);
+    layoutChildren();
+}
+
+void ChartView::setLegendHidden(bool hidden)
+{
+    m_legendHidden = hidden;
+    m_chart->legend()->setVisible(!hidden);
+}
+
+void ChartView::setLegendPosition(LegendPosition p)
+{
+    m_legendPosition = p;
+    static const Qt::Alignment align[] = {Qt::AlignTop, Qt::AlignBottom, Qt::AlignLeft, Qt::AlignRight};
+    m_chart->legend()->setAlignment(align[qBound(0, int(p), 3)]);
+}
+
+void ChartView::setLegendPlacement(LegendPlacement p)
+{
+    m_legendPlacement = p;
+}
+
+void ChartView::setBackgroundColor(const QBrush& brush)
+{
+    View::setBackgroundColor(brush);
+    applyTheme();
+}
+
+void ChartView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void ChartView::layoutChildren()
+{
+    StyleNode* chartStyle = m_theme ? m_theme->chartStyle() : nullptr;
+    const int border = chartStyle && chartStyle->color("borderColor").isValid()
+        ? int(std::ceil(chartStyle->real("borderWidth", 0)))
+        : 0;
+    const bool overlap = m_theme && m_theme->chartTitleStyle()->flag("overlapChartTitle", false);
+    const bool hasTitle = !m_titleLabel->text().isEmpty();
+    m_titleLabel->setHidden(!hasTitle);
+    const double w = frame().width(), h = frame().height();
+    const double titleHeight = hasTitle ? kTitleHeight : 0;
+    m_titleLabel->setFrame(QRectF(border, border, qMax(0.0, w - 2 * border), titleHeight));
+    const double top = border + (hasTitle && !overlap ? titleHeight : 0);
+    m_canvas->setFrame(QRectF(border, top, qMax(0.0, w - 2 * border), qMax(0.0, h - top - border)));
+    m_surface->setGeometry(0, 0, int(m_canvas->frame().width()), int(m_canvas->frame().height()));
+    bringSubviewToFront(m_titleLabel);
+}
+
+void ChartView::draw(QPainter& painter)
+{
+    StyleNode* chartStyle = m_theme ? m_theme->chartStyle() : nullptr;
+    const QColor bg = chartStyle ? chartStyle->color("backgroundColor") : QColor();
+    if (backgroundColor().style() == Qt::NoBrush && bg.isValid())
+        painter.fillRect(bounds(), bg);
+    if (chartStyle) {
+        const QColor borderColor = chartStyle->color("borderColor");
+        const double w = chartStyle->real("borderWidth", 0);
+        if (borderColor.isValid() && w > 0) {
+            painter.setPen(QPen(borderColor, w));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(bounds().adjusted(w / 2, w / 2, -w / 2, -w / 2));
+        }
+    }
+}
+
+void ChartView::applyTheme()
+{
+    if (!m_theme)
+        return;
+    StyleNode* cs = m_theme->chartStyle();
+    const QColor chartBg = backgroundColor().style() == Qt::SolidPattern ? backgroundColor().color()
+                                                                         : cs->color("backgroundColor", Qt::white);
+    QColor canvasBg = cs->color("canvasBackgroundColor");
+    if (!canvasBg.isValid() || canvasBg.alpha() == 0)
+        canvasBg = chartBg;
+    m_canvas->setBackgroundColor(canvasBg);
+    // The surface paints its own opaque background, as a render surface does.
+    m_chart->setBackgroundBrush(canvasBg);
+    m_chart->setBackgroundPen(Qt::NoPen);
+    m_surface->setBackgroundBrush(canvasBg);
+    const QColor plotBg = cs->color("plotAreaBackgroundColor");
+    const QColor plotBorder = cs->color("plotAreaBorderColor");
+    const double plotBorderWidth = cs->real("plotAreaBorderWidth", 0);
+    m_chart->setPlotAreaBackgroundVisible(plotBg.isValid() || (plotBorder.isValid() && plotBorderWidth > 0));
+    m_chart->setPlotAreaBackgroundBrush(plotBg.isValid() ? QBrush(plotBg) : QBrush(Qt::NoBrush));
+    m_chart->setPlotAreaBackgroundPen(penOf(plotBorder, plotBorderWidth));
+
+    StyleNode* ts = m_theme->chartTitleStyle();
+    m_titleLabel->setTextColor(ts->color("textColor", Qt::black));
+    const QColor titleBg = ts->color("backgroundColor");
+    m_titleLabel->setBackgroundColor(titleBg.isValid() && titleBg.alpha() > 0 ? QBrush(titleBg) : QBrush(Qt::NoBrush));
+    m_titleLabel->setFont(ts->font("font", Label::systemFont(15)));
+    const int align = ts->integer("textAlign", 1);
+    m_titleLabel->setTextAlignment(align == 0 ? Qt::AlignLeft : align == 2 ? Qt::AlignRight : Qt::AlignHCenter);
+
+    StyleNode* ls = m_theme->legendStyle();
+    m_chart->legend()->setLabelColor(ls->color("fontColor", Qt::black));
+    m_chart->legend()->setFont(ls->font("font", font()));
+
+    for (ChartAxis* axis : m_yAxes + QList<ChartAxis*>{m_xAxis})
+        if (axis)
+            axis->style()->setFallback(axis == m_xAxis ? m_theme->xAxisStyle() : m_theme->yAxisStyle());
+    layoutChildren();
+}
+
+QAbstractAxis* ChartView::qtAxis(ChartAxis* axis)
+{
+    if (!axis)
+        return nullptr;
+    if (QAbstractAxis* q = m_qtAxes.value(axis))
+        return q;
+    QAbstractAxis* q = nullptr;
+    const bool isX = axis == m_xAxis;
+    if (axis->kind() == ChartAxis::DateTime)
+        q = new QDateTimeAxis();
+    else
+        q = new QCategoryAxis();
+    if (auto* cat = qobject_cast<QCategoryAxis*>(q))
+        cat->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_chart->addAxis(q, isX ? Qt::AlignBottom : (m_yAxes.indexOf(axis) % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight));
+    m_qtAxes.insert(axis, q);
+    return q;
+}
+
+double ChartView::axisValueOfX(const ChartAxis* axis, const ChartDataPoint& p, int index, bool* ok) const
+{
+    *ok = true;
+    if (!axis || axis->kind() == ChartAxis::Category)
+        return index;
+    const QVariant x = p.xValue();
+    if (axis->kind() == ChartAxis::DateTime) {
+        QDateTime dt;
+        if (x.metaType().id() == QMetaType::QDateTime)
+            dt = x.toDateTime();
+        else if (x.metaType().id() == QMetaType::QDate && x.toDate().isValid())
+            dt = x.toDate().startOfDay();
+        *ok = dt.isValid();
+        return *ok ? dt.toMSecsSinceEpoch() / 1000.0 : 0;
+    }
+    const int id = x.metaType().id();
+    if (x.isNull() || id == QMetaType::QString || !x.canConvert<double>()) {
+        *ok = false;
+        return 0;
+    }
+    return x.toDouble(ok);
+}
+
+ChartAxis* ChartView::yAxisOf(ChartSeries* s) const
+{
+    ChartAxis* a = m_seriesYAxis.value(s);
+    return a ? a : yAxis();
+}
+
+ChartRange ChartView::yExtent(ChartSeries* s) const
+{
+    double lo = 0, hi = 0;
+    bool any = false;
+    auto take = [&](double v) {
+        if (!std::isfinite(v))
+            return;
+        lo = any ? std::min(lo, v) : v;
+        hi = any ? std::max(hi, v) : v;
+        any = true;
+    };
+    for (const ChartDataPoint& p : s->dataPoints()) {
+        if (p.isMultiValue())
+            for (double v : p.values())
+                take(v);
+        else if (!p.yValue().isNull())
+            take(p.yValue().toDouble());
+    }
+    if (!any)
+        return ChartRange();
+    if (s->kind() == StyleNode::ColumnSeries || s->kind() == StyleNode::BarSeries) {
+        lo = std::min(lo, 0.0);
+        hi = std::max(hi, 0.0);
+    }
+    return ChartRange(lo, hi);
+}
+
+void ChartView::render()
+{
+    if (m_rendering)
+        return;
+    m_rendering = true;
+    m_renderPending = false;
+    const bool full = m_reloadPending;
+    m_reloadPending = false;
+    if (ChartDelegate* d = delegate())
+        d->chartRenderStarted(this, full);
+    if (full)
+        loadData();
+    applyTheme();
+    if (full)
+        buildScene();
+    for (ChartAxis* axis : m_yAxes + QList<ChartAxis*>{m_xAxis})
+        if (axis)
+            syncAxis(axis);
+    if (QGraphicsLayout* l = m_chart->layout())
+        l->activate();
+    applyDonutGeometry();
+    m_surface->viewport()->update();
+    ++m_renderCount;
+    m_rendering = false;
+    if (ChartDelegate* d = delegate())
+        d->chartRenderFinished(this);
+    emit rendered();
+}
+
+void ChartView::loadData()
+{
+    hideCrosshair();
+    m_chart->removeAllSeries();
+    m_qtSeries.clear();
+    qDeleteAll(m_series);
+    m_series.clear();
+    m_seriesYAxis.clear();
+    m_categories.clear();
+    ChartDataSource* ds = dataSource();
+    const int seriesCount = ds ? ds->numberOfSeriesInChart(this) : 0;
+    for (int i = 0; i < seriesCount && dataSource(); ++i) {
+        ChartSeries* s = ds->seriesAtIndex(this, i);
+        if (!dataSource())
+            break;
+        if (!s || m_series.contains(s))
+            continue;
+        s->setParent(this);
+        s->m_index = i;
+        s->m_points.clear();
+        if (ChartAxis* y = ds->yAxisForSeriesAtIndex(this, i); y && m_yAxes.contains(y))
+            m_seriesYAxis.insert(s, y);
+        const int n = std::max(0, ds->numberOfDataPointsForSeriesAtIndex(this, i));
+        QStringList labels;
+        for (int j = 0; j < n && dataSource(); ++j) {
+            ChartDataPoint p = ds->dataPointAtIndex(this, j, i);
+            if (p.isNull())
+                continue;
+            p.setIndex(j);
+            if (s->kind() != StyleNode::DonutSeries && m_xAxis && m_xAxis->kind() != ChartAxis::Category) {
+                bool ok = false;
+                axisValueOfX(m_xAxis, p, j, &ok);
+                if (!ok)
+                    continue; // no usable x: nothing to place it at
+            }
+            labels << p.xValue().toString();
+            s->m_points.append(p);
+        }
+        if (labels.size() > m_categories.size())
+            m_categories = labels;
+        m_series.append(s);
+    }
+
+    // Data extents.
+    if (m_xAxis) {
+        ChartRange ext;
+        if (m_xAxis->kind() == ChartAxis::Category) {
+            int n = 0;
+            for (ChartSeries* s : m_series)
+                n = std::max<int>(n, s->dataPoints().size());
+            if (n > 0)
+                ext = ChartRange(-0.5, n - 0.5);
+        } else {
+            for (ChartSeries* s : m_series) {
+                if (s->kind() == StyleNode::DonutSeries)
+                    continue;
+                for (const ChartDataPoint& p : s->dataPoints()) {
+                    bool ok = false;
+                    const double v = axisValueOfX(m_xAxis, p, p.index(), &ok);
+                    if (ok)
+                        ext = ext.united(ChartRange(v, v));
+                }
+            }
+        }
+        if (ext.isValid())
+            ext = ChartRange(ext.minimum() - m_xAxis->rangePaddingLow(), ext.maximum() + m_xAxis->rangePaddingHigh());
+        m_xAxis->setDataRange(ext);
+    }
+    for (ChartAxis* y : m_yAxes) {
+        ChartRange ext;
+        for (ChartSeries* s : m_series)
+            if (s->kind() != StyleNode::DonutSeries && yAxisOf(s) == y)
+                ext = ext.united(yExtent(s));
+        if (ext.isValid()) {
+            const double pad = ext.span() > 0 ? ext.span() * 0.05 : 1.0;
+            ext = ChartRange(ext.minimum() - pad - y->rangePaddingLow(), ext.maximum() + pad + y->rangePaddingHigh());
+        }
+        y->setDataRange(ext);
+    }
+    // The default range (possibly just set in render started) wins again after every load.
+    for (ChartAxis* axis : m_yAxes + QList<ChartAxis*>{m_xAxis})
+        if (axis)
+            axis->resetZoom();
+}
+
+void ChartView::buildScene()
+{
+    bool anyAnimated = false;
+    for (ChartSeries* s : std::as_const(m_series)) {
+        const int index = s->seriesIndex();
+        StyleNode* themeStyle = m_theme->seriesStyle(s->kind(), index, false);
+        StyleNode* st = s->style();
+        if (st->fallback() == nullptr && themeStyle != st)
+            st->setFallback(themeStyle);
+        StyleNode* sel = s->selectedStyle();
+        if (sel->fallback() == nullptr)
+            sel->setFallback(st);
+        anyAnimated = anyAnimated || s->animationEnabled();
+        QAbstractAxis* qx = qtAxis(m_xAxis);
+        QAbstractAxis* qy = qtAxis(yAxisOf(s));
+        QList<QAbstractSeries*> made;
+        const QList<ChartDataPoint>& pts = s->dataPoints();
+        auto xOf = [&](const ChartDataPoint& p) {
+            bool ok = false;
+            double v = axisValueOfX(m_xAxis, p, p.index(), &ok);
+            if (m_xAxis && m_xAxis->kind() == ChartAxis::DateTime)
+                v *= 1000.0; // Qt's date axis counts milliseconds
+            return v;
+        };
+        switch (s->kind()) {
+        case StyleNode::ColumnSeries:
+        case StyleNode::BarSeries: {
+            auto* qs = new QStackedBarSeries();
+            auto* above = new QBarSet(s->title());
+            auto* below = new QBarSet(QString());
+            int slotCount = pts.isEmpty() ? 0 : pts.last().index() + 1;
+            if (m_xAxis && m_xAxis->kind() == ChartAxis::Category)
+                slotCount = pts.size();
+            QList<qreal> up(slotCount, 0.0), down(slotCount, 0.0);
+            for (int k = 0; k < pts.size(); ++k) {
+                const double v = pts[k].yValue().toDouble();
+                const int slot = (m_xAxis && m_xAxis->kind() == ChartAxis::Category) ? k : pts[k].index();
+                if (!std::isfinite(v) || slot < 0 || slot >= slotCount)
+                    continue;
+                (v >= 0 ? up : down)[slot] = v;
+            }
+            above->append(up);
+            below->append(down);
+            const double lw = st->real("lineWidth", 0);
+            const bool gradient = st->flag("showAreaWithGradient", true);
+            const QColor a = st->color("areaColor", Qt::gray);
+            const QColor ab = st->color("areaColorBelowBaseline", a);
+            above->setBrush(gradient ? verticalGradient(a, st->color("areaColorGradient")) : QBrush(a));
+            below->setBrush(gradient ? verticalGradient(st->color("areaColorGradientBelowBaseline"), ab) : QBrush(ab));
+            above->setPen(penOf(st->color("lineColor"), lw));
+            below->setPen(penOf(st->color("lineColorBelowBaseline", st->color("lineColor")), lw));
+            if (!st->flag("showArea", true)) {
+                above->setBrush(Qt::NoBrush);
+                below->setBrush(Qt::NoBrush);
+            }
+            qs->append(above);
+            qs->append(below);
+            qs->setBarWidth(0.6);
+            made << qs;
+            break;
+        }
+        case StyleNode::LineSeries: {
+            auto* line = new QLineSeries();
+            for (const ChartDataPoint& p : pts)
+                if (!p.yValue().isNull())
+                    line->append(xOf(p), p.yValue().toDouble());
+            StyleNode* ps = st->child("pointStyle");
+            line->setPen(penOf(st->color("lineColor", Qt::gray), st->real("lineWidth", 2)));
+            line->setPointsVisible(ps->flag("showPoints", false));
+            line->setMarkerSize(ps->real("radius", 6));
+            line->setName(s->title());
+            if (st->flag("showFill", false)) {
+                auto* upper = new QLineSeries();
+                upper->append(line->points());
+                auto* area = new QAreaSeries(upper);
+                upper->setParent(area);
+                const QColor ac = st->color("areaColor", st->color("lineColor", Qt::gray));
+                QColor low = st->color("areaColorGradient");
+                if (!low.isValid()) {
+                    low = ac;
+                    low.setAlpha(0);
+                }
+                area->setBrush(st->flag("fillWithGradient", true) ? verticalGradient(ac, low) : QBrush(ac));
+                area->setPen(Qt::NoPen);
+                made << area;
+            }
+            made << line;
+            break;
+        }
+        case StyleNode::BandSeries: {
+            auto* high = new QLineSeries();
+            auto* low = new QLineSeries();
+            for (const ChartDataPoint& p : pts) {
+                if (!p.hasValue(QStringLiteral("High")) || !p.hasValue(QStringLiteral("Low")))
+                    continue;
+                high->append(xOf(p), p.value(QStringLiteral("High")));
+                low->append(xOf(p), p.value(QStringLiteral("Low")));
+            }
+            auto* area = new QAreaSeries(high, low);
+            high->setParent(area);
+            low->setParent(area);
+            area->setBrush(st->flag("showFill", true) ? QBrush(st->color("areaColorNormal", Qt::gray)) : QBrush(Qt::NoBrush));
+            area->setPen(penOf(st->color("lineColorHigh", Qt::gray), st->real("lineWidth", 1)));
+            made << area;
+            break;
+        }
+        case StyleNode::ScatterSeries: {
+            auto* sc = new QScatterSeries();
+            for (const ChartDataPoint& p : pts)
+                if (!p.yValue().isNull())
+                    sc->append(xOf(p), p.yValue().toDouble());
+            StyleNode* ps = st->child("pointStyle");
+            sc->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+            sc->setMarkerSize(ps->real("radius", 6) * 1.5);
+            const QColor outer = ps->color("color", Qt::gray);
+            sc->setBrush(ps->color("innerColor", outer));
+            sc->setPen(penOf(outer, 1.5));
+            sc->setVisible(ps->flag("showPoints", true));
+            sc->setName(s->title());
+            made << sc;
+            break;
+        }
+        case StyleNode::CandlestickSeries: {
+            auto* cs = new QCandlestickSeries();
+            cs->setBodyOutlineVisible(st->real("outlineWidth", 0) > 0 && st->color("outlineColor").alpha() > 0);
+            cs->setBodyWidth(0.7);
+            cs->setMinimumColumnWidth(1);
+            cs->setMaximumColumnWidth(30);
+            cs->setCapsVisible(false);
+            const QColor rise = st->color("risingColor", Qt::red);
+            const QColor fall = st->color("fallingColor", Qt::green);
+            cs->setIncreasingColor(rise);
+            cs->setDecreasingColor(fall);
+            QList<QCandlestickSet*> sets;
+            QSet<qint64> stamps;
+            for (const ChartDataPoint& p : pts) {
+                const QStringList need = {"Open", "High", "Low", "Close"};
+                if (!std::all_of(need.begin(), need.end(), [&](const QString& k) { return p.hasValue(k); }))
+                    continue;
+                const qint64 t = qint64(xOf(p));
+                if (stamps.contains(t))
+                    continue; // one candle per time slot
+                stamps.insert(t);
+                const double o = p.value("Open"), c = p.value("Close");
+                auto* set = new QCandlestickSet(o, p.value("High"), p.value("Low"), c, double(t));
+                const bool rising = c >= o;
+                const QColor body = rising ? rise : fall;
+                set->setBrush(verticalGradient(body, st->color(rising ? "risingColorGradient" : "fallingColorGradient")));
+                QPen stick(orNone(st->color("stickColor"), body), std::max(1.0, st->real("stickWidth", 1)));
+                stick.setCosmetic(true);
+                set->setPen(stick);
+                sets << set;
+            }
+            std::sort(sets.begin(), sets.end(),
+                [](QCandlestickSet* a, QCandlestickSet* b) { return a->timestamp() < b->timestamp(); });
+            cs->append(sets);
+            made << cs;
+            break;
+        }
+        case StyleNode::DonutSeries: {
+            auto* ds = static_cast<DonutSeries*>(s);
+            auto* pie = new QPieSeries();
+            double total = 0;
+            for (const ChartDataPoint& p : pts)
+                total += std::max(0.0, p.yValue().toDouble());
+            const QVariantList flavours = st->value("flavourColors").toList();
+            const QVariantList crusts = st->value("crustColors").toList();
+            for (int k = 0; k < pts.size(); ++k) {
+                const double v = std::max(0.0, pts[k].yValue().toDouble());
+                auto* slice = new QPieSlice(QString(), v);
+                const QColor flavour = flavours.isEmpty() ? QColor(Qt::gray) : flavours[k % flavours.size()].value<QColor>();
+                const QColor crust = crusts.isEmpty() ? flavour : crusts[k % crusts.size()].value<QColor>();
+                slice->setBrush(st->flag("showFlavour", true) ? QBrush(flavour) : QBrush(Qt::NoBrush));
+                slice->setPen(st->flag("showCrust", true) ? penOf(crust, st->real("crustThickness", 1)) : QPen(Qt::NoPen));
+                Label label;
+                const double share = total > 0 ? v / total * 100.0 : 0;
+                static const QRegularExpression oneNumber(QStringLiteral("^([^%]|%%)*%[-+ 0#]*\\d*(\\.\\d+)?[fFeEgG]([^%]|%%)*$"));
+                if (oneNumber.match(ds->labelFormatString()).hasMatch())
+                    label.setText(QString::asprintf(ds->labelFormatString().toUtf8().constData(), share));
+                label.setFont(ds->labelFont());
+                label.setTextColor(st->color("labelFontColor", Qt::black));
+                if (ChartDelegate* d = delegate())
+                    d->alterLabel(this, &label, pts[k], k, ds);
+                slice->setLabel(label.text());
+                slice->setLabelFont(label.font());
+                slice->setLabelColor(label.textColor());
+                slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+                slice->setLabelVisible(st->flag("showLabels", true) && !label.text().isEmpty());
+                pie->append(slice);
+                connect(slice, &QPieSlice::clicked, this, [this, ds, k, slice] {
+                    if (ds->selectionMode() != ChartSeries::SelectionNone)
+                        selectSlice(ds, k, slice);
+                });
+            }
+            made << pie;
+            break;
+        }
+        default:
+            break;
+        }
+        for (QAbstractSeries* q : made) {
+            m_chart->addSeries(q);
+            if (s->kind() != StyleNode::DonutSeries) {
+                if (qx)
+                    q->attachAxis(qx);
+                if (qy)
+                    q->attachAxis(qy);
+            }
+            const auto markers = m_chart->legend()->markers(q);
+            for (int k = 0; k < markers.size(); ++k)
+                markers[k]->setVisible(s->showInLegend() && k == 0 && !s->title().isEmpty());
+        }
+        m_qtSeries.insert(s, made);
+    }
+    const bool animate = anyAnimated && !Clock::instantAnimations();
+    m_chart->setAnimationOptions(animate ? QChart::SeriesAnimations : QChart::NoAnimation);
+    m_chart->setAnimationDuration(Clock::toRealMs(0.4));
+    // A legend without entries would only take room from the plot.
+    bool anyMarker = false;
+    for (QLegendMarker* m : m_chart->legend()->markers())
+        anyMarker = anyMarker || m->isVisible();
+    m_chart->legend()->setVisible(!m_legendHidden && anyMarker);
+}
+
+void ChartView::applyAxisStyle(ChartAxis* axis, QAbstractAxis* q, bool isX)
+{
+    StyleNode* st = axis->style();
+    st->setFallback(isX ? m_theme->xAxisStyle() : m_theme->yAxisStyle());
+    q->setLinePen(penOf(st->color("lineColor", Qt::gray), st->real("lineWidth", 1)));
+    StyleNode* major = st->child("majorTickStyle");
+    q->setLabelsVisible(major->flag("showLabels", true));
+    q->setLabelsColor(major->color("labelColor", Qt::black));
+    if (major->value("labelFont").isValid())
+        q->setLabelsFont(major->font("labelFont"));
+    else {
+        QFont f = font();
+        f.setPointSizeF(7);
+        q->setLabelsFont(f);
+    }
+    q->setLabelsAngle(major->integer("tickLabelOrientation", 0) == 1 ? -90 : 0);
+    StyleNode* grid = st->child("majorGridLineStyle");
+    q->setGridLineVisible(grid->flag("showMajorGridLines", false));
+    QPen gp = penOf(grid->color("lineColor", QColor(128, 128, 128, 80)), grid->real("lineWidth", 1));
+    if (grid->flag("dashedMajorGridLines", false))
+        gp.setStyle(Qt::DashLine);
+    q->setGridLinePen(gp);
+    q->setMinorGridLineVisible(false);
+    StyleNode* stripes = st->child("gridStripeStyle");
+    q->setShadesVisible(stripes->flag("showGridStripes", false));
+    q->setShadesBrush(stripes->color("stripeColor", QColor(128, 128, 128, 26)));
+    q->setShadesPen(Qt::NoPen);
+    StyleNode* title = st->child("titleStyle");
+    q->setTitleText(axis->title());
+    q->setTitleVisible(!axis->title().isEmpty());
+    q->setTitleBrush(title->color("textColor", Qt::black));
+}
+
+void ChartView::syncAxis(ChartAxis* axis)
+{
+    if (!axis || !m_theme)
+        return;
+    QAbstractAxis* q = qtAxis(axis);
+    const bool isX = axis == m_xAxis;
+    applyAxisStyle(axis, q, isX);
+    ChartRange r = axis->range();
+    if (!r.isValid() || !(r.span() > 0))
+        r = r.isValid() ? ChartRange(r.minimum() - 1, r.maximum() + 1) : ChartRange(0, 1);
+    if (auto* dt = qobject_cast<QDateTimeAxis*>(q)) {
+        dt->setRange(DateTimeAxis::toDateTime(r.minimum()), DateTimeAxis::toDateTime(r.maximum()));
+        dt->setFormat(axis->labelFormat().isEmpty() ? QStringLiteral("MM-dd") : axis->labelFormat());
+        dt->setTickCount(std::clamp(int(m_surface->width() / 80), 2, 8));
+    } else if (auto* cat = qobject_cast<QCategoryAxis*>(q)) {
+        cat->setRange(r.minimum(), r.maximum());
+        for (const QString& l : cat->categoriesLabels())
+            cat->remove(l);
+        QHash<QString, int> seen;
+        if (axis->kind() == ChartAxis::Category) {
+            for (int i = 0; i < m_categories.size(); ++i)
+                cat->append(uniqueLabel(m_categories[i], seen), i);
+        } else {
+            const double length = isX ? m_surface->width() : m_surface->height();
+            const double step = niceStep(r.span(), std::clamp(int(length / 32), 2, 8));
+            auto* number = qobject_cast<NumberAxis*>(axis);
+            for (double v = std::ceil(r.minimum() / step) * step; v <= r.maximum() + step * 1e-9; v += step) {
+                const double tick = std::abs(v) < step * 1e-9 ? 0.0 : v;
+                const QString text = number ? number->formatLabel(tick) : QString::number(tick, 'g', 6);
+                cat->append(uniqueLabel(text, seen), tick);
+            }
+        }
+        cat->setStartValue(r.minimum());
+    }
+    m_surface->viewport()->update();
+}
+
+QRectF ChartView::plotArea() const
+{
+    return m_chart->plotArea();
+}
+
+QPointF ChartView::pixelForPoint(ChartSeries* series, int pointIndex) const
+{
+    if (!series || !m_xAxis || pointIndex < 0 || pointIndex >= series->dataPoints().size())
+        return QPointF();
+    ChartAxis* y = yAxisOf(series);
+    if (!y)
+        return QPointF();
+    const ChartDataPoint& p = series->dataPoints()[pointIndex];
+    bool ok = false;
+    const double xv = axisValueOfX(m_xAxis, p, m_xAxis->kind() == ChartAxis::Category ? pointIndex : p.index(), &ok);
+    if (!ok)
+        return QPointF();
+    const double yv = p.isMultiValue() ? p.value(QStringLiteral("Close"), p.values().first()) : p.yValue().toDouble();
+    const QRectF plot = plotArea();
+    const ChartRange rx = m_xAxis->range(), ry = y->range();
+    if (!rx.isValid() || !ry.isValid() || !(rx.span() > 0) || !(ry.span() > 0))
+        return QPointF();
+    return QPointF(plot.left() + (xv - rx.minimum()) / rx.span() * plot.width(),
+        plot.bottom() - (yv - ry.minimum()) / ry.span() * plot.height());
+}
+
+void ChartView::panByPixels(const QPointF& delta)
+{
+    const QRectF plot = plotArea();
+    if (m_xAxis && plot.width() > 0 && delta.x() != 0)
+        m_xAxis->panBy(-delta.x() / plot.width() * m_xAxis->range().span());
+    if (plot.height() > 0 && delta.y() != 0)
+        for (ChartAxis* y : m_yAxes)
+            y->panBy(delta.y() / plot.height() * y->range().span());
+}
+
+void ChartView::zoomAtPixel(const QPointF& pixel, double factor)
+{
+    const QRectF plot = plotArea();
+    if (m_xAxis && plot.width() > 0) {
+        const ChartRange r = m_xAxis->range();
+        m_xAxis->zoomBy(factor, r.minimum() + (pixel.x() - plot.left()) / plot.width() * r.span());
+    }
+    if (plot.height() > 0)
+        for (ChartAxis* y : m_yAxes) {
+            const ChartRange r = y->range();
+            y->zoomBy(factor, r.minimum() + (plot.bottom() - pixel.y()) / plot.height() * r.span());
+        }
+}
+
+void ChartView::resetZoom()
+{
+    for (ChartAxis* axis : m_yAxes + QList<ChartAxis*>{m_xAxis})
+        if (axis)
+            axis->resetZoom();
+}
+
+bool ChartView::showCrosshairAtPixel(const QPointF& pixel)
+{
+    ChartSeries* best = nullptr;
+    int bestIndex = -1;
+    double bestDistance = 0;
+    QPointF bestPixel;
+    for (ChartSeries* s : std::as_const(m_series)) {
+        if (!s->crosshairEnabled() || s->kind() == StyleNode::DonutSeries)
+            continue;
+        for (int k = 0; k < s->dataPoints().size(); ++k) {
+            QPointF at = pixelForPoint(s, k);
+            if (at.isNull())
+                continue;
+            const ChartDataPoint& p = s->dataPoints()[k];
+            double dy = pixel.y() - at.y();
+            if (p.isMultiValue() && p.hasValue(QStringLiteral("High")) && p.hasValue(QStringLiteral("Low"))) {
+                // A candle is as near as its wick.
+                const ChartRange ry = yAxisOf(s)->range();
+                const QRectF plot = plotArea();
+                const double yHigh = plot.bottom() - (p.value("High") - ry.minimum()) / ry.span() * plot.height();
+                const double yLow = plot.bottom() - (p.value("Low") - ry.minimum()) / ry.span() * plot.height();
+                dy = pixel.y() < yHigh ? pixel.y() - yHigh : pixel.y() > yLow ? pixel.y() - yLow : 0;
+            }
+            const double dx = pixel.x() - at.x();
+            const double d = std::hypot(dx, dy);
+            if (!best || d < bestDistance) {
+                best = s;
+                bestIndex = k;
+                bestDistance = d;
+                bestPixel = at;
+            }
+        }
+    }
+    if (!best)
+        return false;
+    m_crosshair->m_shown = true;
+    m_crosshair->m_series = best;
+    m_crosshair->m_point = best->dataPoints()[bestIndex];
+    m_crosshair->m_pixel = bestPixel;
+    m_crosshair->m_style = m_theme->crosshairStyle();
+    if (!m_crosshair->tooltip())
+        m_crosshair->setTooltip(new CrosshairTooltip());
+    CrosshairTooltip* tip = m_crosshair->tooltip();
+    tip->setStyle(m_theme->crosshairStyle());
+    tip->showDataPoint(m_crosshair->m_point, best, this);
+    tip->placeAtPosition(m_surface->mapTo(m_canvas, bestPixel.toPoint()), m_canvas);
+    tip->setHidden(false);
+    m_canvas->bringSubviewToFront(tip);
+    // The crosshair lines are drawn in the scene, through the point.
+    StyleNode* cs = m_theme->crosshairStyle();
+    const QPen pen = penOf(cs->color("lineColor", Qt::white), cs->real("lineWidth", 1));
+    const QRectF plot = plotArea();
+    QList<QGraphicsItem*> lines;
+    for (QGraphicsItem* item : m_surface->scene()->items())
+        if (item->data(0).toString() == QLatin1String("crosshair"))
+            lines << item;
+    qDeleteAll(lines);
+    auto* v = m_surface->scene()->addLine(QLineF(bestPixel.x(), plot.top(), bestPixel.x(), plot.bottom()), pen);
+    auto* h = m_surface->scene()->addLine(QLineF(plot.left(), bestPixel.y(), plot.right(), bestPixel.y()), pen);
+    v->setData(0, QStringLiteral("crosshair"));
+    h->setData(0, QStringLiteral("crosshair"));
+    v->setZValue(1000);
+    h->setZValue(1000);
+    return true;
+}
+
+void ChartView::hideCrosshair()
+{
+    m_crosshair->m_shown = false;
+    if (CrosshairTooltip* tip = m_crosshair->tooltip())
+        tip->setHidden(true);
+    if (!m_surface || !m_surface->scene())
+        return;
+    QList<QGraphicsItem*> lines;
+    for (QGraphicsItem* item : m_surface->scene()->items())
+        if (item->data(0).toString() == QLatin1String("crosshair"))
+            lines << item;
+    qDeleteAll(lines);
+}
+
+void ChartView::applyDonutGeometry()
+{
+    const QRectF plot = plotArea();
+    const double side = std::min(plot.width(), plot.height());
+    if (!(side > 0))
+        return;
+    for (ChartSeries* s : std::as_const(m_series)) {
+        if (s->kind() != StyleNode::DonutSeries)
+            continue;
+        auto* ds = static_cast<DonutSeries*>(s);
+        for (QAbstractSeries* q : m_qtSeries.value(s)) {
+            auto* pie = qobject_cast<QPieSeries*>(q);
+            if (!pie)
+                continue;
+            const double outer = std::max(1.0, ds->outerRadius());
+            pie->setPieSize(std::min(1.0, 2 * outer / side));
+            pie->setHoleSize(std::clamp(ds->innerRadius() / outer, 0.0, 0.95) * pie->pieSize());
+            // rotation: radians from 3 o'clock, clockwise; Qt counts degrees from 12 o'clock.
+            const double start = ds->rotation() * 180.0 / M_PI;
+            pie->setPieStartAngle(start);
+            pie->setPieEndAngle(start + 360.0);
+            const auto slices = pie->slices();
+            for (int k = 0; k < slices.size() && k < ds->dataPoints().size(); ++k) {
+                const bool selected = ds->dataPoints()[k].isSelected();
+                StyleNode* st = selected ? ds->selectedStyle() : ds->style();
+                const double protrusion = st->real("protrusion", 0);
+                slices[k]->setExploded(protrusion > 0);
+                slices[k]->setExplodeDistanceFactor(protrusion / (outer > 0 ? outer : 1));
+            }
+        }
+    }
+}
+
+void ChartView::selectSlice(DonutSeries* series, int sliceIndex, QPieSlice* slice)
+{
+    if (sliceIndex < 0 || sliceIndex >= series->dataPoints().size())
+        return;
+    const bool nowSelected = !series->dataPoints()[sliceIndex].isSelected();
+    for (int k = 0; k < series->m_points.size(); ++k)
+        series->m_points[k].setSelected(k == sliceIndex && nowSelected);
+    if (nowSelected && series->selectedPosition().isValid()) {
+        // Turn the ring so that the slice's middle sits at the selected position.
+        const double midFromStart = slice->startAngle() - slice->series()->pieStartAngle() + slice->angleSpan() / 2;
+        const double targetQtDegrees = 90.0 + series->selectedPosition().toDouble() * 180.0 / M_PI;
+        const double from = series->rotation();
+        double to = (targetQtDegrees - midFromStart) * M_PI / 180.0;
+        while (to - from > M_PI)
+            to -= 2 * M_PI;
+        while (to - from < -M_PI)
+            to += 2 * M_PI;
+        if (Clock::instantAnimations()) {
+            series->setRotation(to);
+        } else {
+            auto* anim = new QVariantAnimation(this);
+            anim->setStartValue(from);
+            anim->setEndValue(to);
+            anim->setDuration(Clock::toRealMs(0.4));
+            QPointer<DonutSeries> guard(series);
+            connect(anim, &QVariantAnimation::valueChanged, this, [this, guard](const QVariant& v) {
+                if (!guard)
+                    return;
+                guard->setRotation(v.toDouble());
+                applyDonutGeometry();
+            });
+            anim->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    }
+    applyDonutGeometry();
+    if (ChartDelegate* d = delegate()) {
+        const QPointF pixel = m_surface->mapFromScene(plotArea().center());
+        d->toggledSelectionForRadialPoint(this, series->dataPoints()[sliceIndex], series, pixel);
+    }
+}

@@ -1,0 +1,28 @@
+#include "TYLegendView.h"
+
+#include "Label.h"
+
+TYLegendView::TYLegendView(const QRectF& frame, QWidget* parent)
+    : View(frame, parent)
+{
+    const double w = frame.width();
+    m_indicatorView = new View(QRectF(10, 10, 10, 10));
+    m_indicatorView->setBackgroundColor(QColor(Qt::black));
+    const double nameX = m_indicatorView->frame().right() + 5;
+    m_nameLabel = new Label(QRectF(nameX, 6, (w - 20) / 2 - 5, 18));
+    const double nameRight = m_nameLabel->frame().right();
+    m_palLabel = new Label(QRectF(nameRight + 5, 6, w - nameRight - 5, 18));
+    for (Label* label : {m_nameLabel, m_palLabel}) {
+        label->setBackgroundColor(Qt::NoBrush);
+        label->setTextAlignment(Qt::AlignLeft);
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setShadowOffset(QPointF(0, 1));
+    }
+    m_nameLabel->setTextColor(QColor(139, 138, 138));
+    m_nameLabel->setShadowColor(QColor(37, 37, 39));
+    m_palLabel->setTextColor(QColor(239, 239, 239));
+    m_palLabel->setShadowColor(QColor(52, 51, 52));
+    addSubview(m_palLabel);
+    addSubview(m_nameLabel);
+    addSubview(m_indicatorView);
+}

@@ -1,0 +1,597 @@
+#include "ChartTestSupport.h"
+#include "Clock.h"
+#include "TestEnv.h"
+#include "charts/CandlestickSeries.h"
+#include "charts/CategoryAxis.h"
+#include "charts/ChartSurface.h"
+#include "charts/ChartTheme.h"
+#include "charts/ChartView.h"
+#include "charts/ColumnSeries.h"
+#include "charts/Crosshair.h"
+#include "charts/CrosshairTooltip.h"
+#include "charts/DarkChartTheme.h"
+#include "charts/DateTimeAxis.h"
+#include "charts/DonutSeries.h"
+#include "charts/LineSeries.h"
+#include "charts/NumberAxis.h"
+#include "charts/ScatterSeries.h"
+
+#include <QBarSet>
+#include <QCandlestickSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include "Label.h"
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QScatterSeries>
+#include <QStackedBarSeries>
+#include <memory>
+
+using namespace ChartTestSupport;
+
+namespace {
+enum class Kind { Column, Line, Scatter, Candle, Donut };
+
+ChartSeries* newSeries(Kind kind)
+{
+    switch (kind) {
+    case Kind::Column:
+        return new ColumnSeries();
+    case Kind::Line:
+        return new LineSeries();
+    case Kind::Scatter:
+        return new ScatterSeries();
+    case Kind::Candle:
+        return new CandlestickSeries();
+    case Kind::Donut:
+        return new DonutSeries();
+    }
+    return nullptr;
+}
+
+QDateTime day(int i)
+{
+    return QDateTime(QDate(2013, 7, 1).addDays(i), QTime(0, 0));
+}
+
+// Candles alternate rising and falling around a slow climb.
+QList<ChartDataPoint> candles(int n)
+{
+    QList<ChartDataPoint> out;
+    for (int i = 0; i < n; ++i) {
+        const double base = 10 + i * 0.2;
+        const bool rising = i % 2 == 0;
+        const double open = rising ? base : base + 1.0;
+        const double close = rising ? base + 1.0 : base;
+        out << ChartDataPoint::multiValue(day(i), {{"Open", open}, {"High", base + 1.4}, {"Low", base - 0.4}, {"Close", close}});
+    }
+    return out;
+}
+
+QList<ChartDataPoint> categoryPoints(const QList<double>& values, const QString& prefix = QStringLiteral("c"))
+{
+    QList<ChartDataPoint> out;
+    for (int i = 0; i < values.size(); ++i)
+        out << ChartDataPoint(QStringLiteral("%1%2").arg(prefix).arg(i), values[i]);
+    return out;
+}
+
+// Number of drawn items of a series on the Qt side.
+int qtItems(ChartView* chart)
+{
+    int n = 0;
+    for (QAbstractSeries* s : chart->qtChart()->series()) {
+        if (auto* bars = qobject_cast<QStackedBarSeries*>(s)) {
+            const auto sets = bars->barSets();
+            for (int i = 0; i < sets.first()->count(); ++i)
+                n += (sets[0]->at(i) != 0 || sets[1]->at(i) != 0) ? 1 : 0;
+        } else if (auto* c = qobject_cast<QCandlestickSeries*>(s)) {
+            n += c->count();
+        } else if (auto* p = qobject_cast<QPieSeries*>(s)) {
+            n += p->count();
+        } else if (auto* x = qobject_cast<QXYSeries*>(s)) {
+            n += x->count();
+        }
+    }
+    return n;
+}
+} // namespace
+
+class TestChartView : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<ChartView> chart;
+    std::unique_ptr<ChartTestSource> source;
+
+    ChartView* make(Kind kind, const QList<QList<ChartDataPoint>>& points, ChartAxis* x = nullptr, QSize size = QSize(320, 200))
+    {
+        chart = std::make_unique<ChartView>(QRect(QPoint(0, 0), size));
+        source = std::make_unique<ChartTestSource>();
+        source->points = points;
+        source->makeSeries = [kind](int) { return newSeries(kind); };
+        chart->setDataSource(source.get());
+        chart->setDelegate(source.get());
+        if (kind != Kind::Donut) {
+            chart->setXAxis(x ? x : (kind == Kind::Candle ? static_cast<ChartAxis*>(new DateTimeAxis()) : new CategoryAxis()));
+            chart->setYAxis(new NumberAxis());
+        }
+        chart->show();
+        chart->layoutIfNeeded();
+        return chart.get();
+    }
+
+private slots:
+    void init()
+    {
+        Clock::setInstantAnimations(true);
+        Clock::setSpeed(1);
+    }
+    void cleanup()
+    {
+        chart.reset();
+        source.reset();
+    }
+
+    void pointsGiveItems_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("count");
+        QTest::newRow("columns") << int(Kind::Column) << 7;
+        QTest::newRow("line") << int(Kind::Line) << 12;
+        QTest::newRow("scatter") << int(Kind::Scatter) << 3;
+        QTest::newRow("candles") << int(Kind::Candle) << 30;
+        QTest::newRow("donut") << int(Kind::Donut) << 4;
+        QTest::newRow("empty columns") << int(Kind::Column) << 0;
+    }
+    void pointsGiveItems()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, count);
+        QList<double> values;
+        for (int i = 0; i < count; ++i)
+            values << 1 + i;
+        const QList<ChartDataPoint> pts = Kind(kind) == Kind::Candle ? candles(count) : categoryPoints(values);
+        make(Kind(kind), {pts});
+        QCOMPARE(chart->series().size(), 1);
+        QCOMPARE(chart->series().first()->dataPoints().size(), count);
+        QCOMPARE(qtItems(chart.get()), count);
+    }
+
+    void renderStartedComesBeforeFinished()
+    {
+        make(Kind::Column, {categoryPoints({1, 2})});
+        QCOMPARE(source->calls, QStringList({"started full", "series 0", "finished"}));
+        source->calls.clear();
+        chart->redraw();
+        chart->layoutIfNeeded();
+        QCOMPARE(source->calls, QStringList({"started partial", "finished"}));
+        source->calls.clear();
+        chart->reloadData();
+        chart->redraw();
+        QTRY_COMPARE(source->calls, QStringList({"started full", "series 0", "finished"}));
+    }
+
+    void defaultRangeSurvivesReload()
+    {
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {categoryPoints({12.3, 8.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0})};
+        source->makeSeries = [](int) { return new ColumnSeries(); };
+        source->onRenderStarted = [](ChartView* c, bool) { c->yAxis()->setDefaultRange(ChartRange(0, 19)); };
+        chart->setDataSource(source.get());
+        chart->setDelegate(source.get());
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-0.5, 5));
+        x->setEnableGesturePanning(true);
+        chart->setXAxis(x);
+        chart->setYAxis(new NumberAxis());
+        chart->show();
+        chart->layoutIfNeeded();
+        QCOMPARE(chart->yAxis()->range(), ChartRange(0, 19));
+        QCOMPARE(chart->xAxis()->range(), ChartRange(-0.5, 5));
+        // The data extent is kept apart from the default range.
+        QCOMPARE(chart->xAxis()->dataRange(), ChartRange(-0.5, 7.5));
+        x->panBy(2);
+        QCOMPARE(chart->xAxis()->range(), ChartRange(1.5, 7));
+        chart->reloadData();
+        chart->redraw();
+        chart->layoutIfNeeded();
+        QCOMPARE(chart->yAxis()->range(), ChartRange(0, 19));
+        QCOMPARE(chart->xAxis()->range(), ChartRange(-0.5, 5));
+    }
+
+    void repeatedCategoryLabelsGiveSeparateColumns()
+    {
+        make(Kind::Column, {{ChartDataPoint(QStringLiteral("2013-05-02"), -10000.0),
+            ChartDataPoint(QStringLiteral("2013-05-02"), 3000.0), ChartDataPoint(QStringLiteral("2013-06-01"), 12000.0)}});
+        QCOMPARE(qtItems(chart.get()), 3);
+        auto* bars = qobject_cast<QStackedBarSeries*>(chart->qtChart()->series().first());
+        QVERIFY(bars);
+        QCOMPARE(bars->barSets()[1]->at(0), -10000.0); // below the baseline
+        QCOMPARE(bars->barSets()[0]->at(1), 3000.0);
+        QCOMPARE(bars->barSets()[0]->at(2), 12000.0);
+        auto* axis = qobject_cast<QCategoryAxis*>(chart->qtChart()->axes(Qt::Horizontal).first());
+        QCOMPARE(axis->count(), 3);
+        QStringList shown;
+        for (const QString& l : axis->categoriesLabels())
+            shown << QString(l).remove(QChar(0x200B));
+        QCOMPARE(shown, QStringList({"2013-05-02", "2013-05-02", "2013-06-01"}));
+    }
+
+    void unparsableDateIsSkipped()
+    {
+        QList<ChartDataPoint> pts = candles(3);
+        pts.insert(1, ChartDataPoint::multiValue(QDateTime(), {{"Open", 1}, {"High", 2}, {"Low", 0.5}, {"Close", 1.5}}));
+        pts.insert(2, ChartDataPoint::multiValue(QVariant(), {{"Open", 1}, {"High", 2}, {"Low", 0.5}, {"Close", 1.5}}));
+        make(Kind::Candle, {pts});
+        QCOMPARE(chart->series().first()->dataPoints().size(), 3);
+        QCOMPARE(qtItems(chart.get()), 3);
+        QCOMPARE(chart->series().first()->dataPoints().at(1).index(), 3); // indexes stay the data source's
+    }
+
+    void labelHookCanBlankDonutSlice()
+    {
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 260));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {{ChartDataPoint(100, 1.0), ChartDataPoint(100, 10000.0)}};
+        source->makeSeries = [](int) {
+            auto* d = new DonutSeries();
+            d->setOuterRadius(110);
+            d->setInnerRadius(55);
+            return d;
+        };
+        QList<QString> defaults;
+        source->onAlterLabel = [&defaults](Label* label, const ChartDataPoint& p, int) {
+            defaults << label->text();
+            label->setText(p.yValue().toDouble() < 2.0 ? QString() : QString::asprintf("%.2f%%", float(p.yValue().toDouble() / 10001.0 * 100)));
+        };
+        chart->setDataSource(source.get());
+        chart->setDelegate(source.get());
+        chart->show();
+        chart->layoutIfNeeded();
+        QCOMPARE(defaults, QList<QString>({"0%", "100%"})); // the series' "%.0f%%" before the hook
+        auto* pie = qobject_cast<QPieSeries*>(chart->qtChart()->series().first());
+        QVERIFY(pie);
+        QCOMPARE(pie->slices()[0]->label(), QString());
+        QVERIFY(!pie->slices()[0]->isLabelVisible());
+        QCOMPARE(pie->slices()[1]->label(), QStringLiteral("99.99%"));
+    }
+
+    void donutSelectionProtrudesAndTurns()
+    {
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 260));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {{ChartDataPoint(100, 30.0), ChartDataPoint(100, 70.0)}};
+        source->makeSeries = [](int) {
+            auto* d = new DonutSeries();
+            d->setOuterRadius(110);
+            d->setInnerRadius(55);
+            d->setSelectionMode(ChartSeries::SelectionPointSingle);
+            d->setSelectedPosition(0.0);
+            d->selectedStyle()->setValue("protrusion", 10);
+            return d;
+        };
+        chart->setDataSource(source.get());
+        chart->setDelegate(source.get());
+        chart->show();
+        chart->layoutIfNeeded();
+        auto* pie = qobject_cast<QPieSeries*>(chart->qtChart()->series().first());
+        emit pie->slices()[1]->clicked();
+        QCOMPARE(source->toggles, 1);
+        auto* donut = static_cast<DonutSeries*>(chart->series().first());
+        QVERIFY(donut->dataPoints()[1].isSelected());
+        QVERIFY(pie->slices()[1]->isExploded());
+        QVERIFY(!pie->slices()[0]->isExploded());
+        // The middle of the selected slice now points right (90 degrees from 12 o'clock).
+        const double mid = pie->slices()[1]->startAngle() + pie->slices()[1]->angleSpan() / 2;
+        QVERIFY2(std::abs(std::fmod(mid + 720.0, 360.0) - 90.0) < 0.5, qPrintable(QString::number(mid)));
+        emit pie->slices()[1]->clicked();
+        QVERIFY(!donut->dataPoints()[1].isSelected());
+        QVERIFY(!pie->slices()[1]->isExploded());
+    }
+
+    void panFollowsAxisSwitches_data()
+    {
+        QTest::addColumn<bool>("xPan");
+        QTest::addColumn<bool>("yPan");
+        QTest::newRow("x on, y off") << true << false;
+        QTest::newRow("x off, y on") << false << true;
+        QTest::newRow("both off") << false << false;
+    }
+    void panFollowsAxisSwitches()
+    {
+        QFETCH(bool, xPan);
+        QFETCH(bool, yPan);
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-0.5, 5));
+        x->setEnableGesturePanning(xPan);
+        make(Kind::Column, {categoryPoints({5, 6, 7, 8, 9, 10, 11, 12, 13, 14})}, x);
+        chart->yAxis()->setEnableGesturePanning(yPan);
+        chart->yAxis()->setDefaultRange(ChartRange(0, 10));
+        chart->resetZoom();
+        const ChartRange x0 = chart->xAxis()->range(), y0 = chart->yAxis()->range();
+        const QPointF c = chart->plotArea().center();
+        drag(chart.get(), c, c + QPointF(-60, 40));
+        QCOMPARE(chart->xAxis()->range() == x0, !xPan);
+        QCOMPARE(chart->yAxis()->range() == y0, !yPan);
+        if (xPan) // dragging left brings later columns in, the width stays
+            QVERIFY(chart->xAxis()->range().minimum() > x0.minimum());
+        QCOMPARE(chart->xAxis()->range().span(), x0.span());
+    }
+
+    void panIsClampedToDefaultAndData()
+    {
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-0.5, 5));
+        x->setEnableGesturePanning(true);
+        make(Kind::Column, {categoryPoints({1, 2, 3, 4, 5, 6, 7, 8})}, x);
+        chart->xAxis()->panBy(100);
+        QCOMPARE(chart->xAxis()->range(), ChartRange(2, 7.5));
+        chart->xAxis()->panBy(-100);
+        QCOMPARE(chart->xAxis()->range(), ChartRange(-0.5, 5));
+    }
+
+    void doubleTapResetsToDefault()
+    {
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-0.5, 5));
+        x->setEnableGesturePanning(true);
+        x->setEnableGestureZooming(true);
+        make(Kind::Column, {categoryPoints({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})}, x);
+        chart->setDoubleTapResetsZoom(true);
+        const QPointF c = chart->plotArea().center();
+        drag(chart.get(), c, c + QPointF(-80, 0));
+        chart->zoomAtPixel(c, 2.0);
+        QVERIFY(chart->xAxis()->range() != ChartRange(-0.5, 5));
+        QTest::mouseDClick(chart->drawingSurface()->viewport(), Qt::LeftButton, {}, c.toPoint());
+        QCOMPARE(chart->xAxis()->range(), ChartRange(-0.5, 5));
+    }
+
+    void panToEndShowsNewestPoint()
+    {
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-1, 6));
+        make(Kind::Line, {categoryPoints({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})}, x);
+        ChartSeries* s = chart->series().first();
+        const QRectF plot = chart->plotArea();
+        QVERIFY(!plot.contains(chart->pixelForPoint(s, 11)));
+        chart->xAxis()->panToEnd(true);
+        QCOMPARE(chart->xAxis()->range(), ChartRange(4.5, 11.5));
+        QVERIFY(plot.contains(chart->pixelForPoint(s, 11)));
+
+        // On a date axis the padding after the newest date stays in view.
+        auto* dates = new DateTimeAxis();
+        dates->setRangePaddingHighDays(1);
+        dates->setDefaultRange(day(0), day(10));
+        make(Kind::Candle, {candles(60)}, dates);
+        chart->xAxis()->panToEnd(false);
+        QCOMPARE(chart->xAxis()->range().maximum(), day(60).toMSecsSinceEpoch() / 1000.0);
+        QCOMPARE(chart->xAxis()->range().span(), 10 * 86400.0);
+    }
+
+    void animatedPanRunsOnTheClock()
+    {
+        Clock::setInstantAnimations(false);
+        Clock::setSpeed(1000);
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-1, 6));
+        make(Kind::Column, {categoryPoints({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})}, x);
+        chart->xAxis()->panToEnd(true);
+        QTRY_COMPARE(chart->xAxis()->range(), ChartRange(2.5, 9.5));
+    }
+
+    void crosshairPicksNearestPoint_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QPointF>("offset");
+        QTest::newRow("on point 2") << 2 << QPointF(0, 0);
+        QTest::newRow("left of point 5") << 5 << QPointF(-8, 12);
+        QTest::newRow("right of point 0") << 0 << QPointF(9, -20);
+    }
+    void crosshairPicksNearestPoint()
+    {
+        QFETCH(int, target);
+        QFETCH(QPointF, offset);
+        Clock::setSpeed(1000); // half a second of long press in half a millisecond
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-0.5, 5.5));
+        make(Kind::Line, {categoryPoints({3, 9, 4, 8, 2, 7})}, x);
+        ChartSeries* s = chart->series().first();
+        s->setCrosshairEnabled(true);
+        QList<ChartDataPoint> shown;
+        struct Tip : CrosshairTooltip
+        {
+            QList<ChartDataPoint>* log;
+            void showDataPoint(const ChartDataPoint& p, ChartSeries* series, ChartView* c) override
+            {
+                log->append(p);
+                CrosshairTooltip::showDataPoint(p, series, c);
+            }
+        };
+        auto* tip = new Tip;
+        tip->log = &shown;
+        chart->crosshair()->setTooltip(tip);
+        const QPointF at = chart->pixelForPoint(s, target) + offset;
+        press(chart.get(), at);
+        QTRY_VERIFY(chart->crosshair()->isShown());
+        QCOMPARE(chart->crosshair()->dataPoint().index(), target);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().xValue().toString(), QStringLiteral("c%1").arg(target));
+        QVERIFY(tip->isVisible());
+        QCOMPARE(tip->style(), chart->theme()->crosshairStyle());
+        release(chart.get(), at);
+        QVERIFY(!chart->crosshair()->isShown());
+        QVERIFY(!tip->isVisible());
+    }
+
+    void crosshairIgnoresSeriesWithoutIt()
+    {
+        Clock::setSpeed(1000);
+        make(Kind::Column, {categoryPoints({3, 9, 4})});
+        QVERIFY(!chart->showCrosshairAtPixel(chart->plotArea().center()));
+        press(chart.get(), chart->plotArea().center());
+        QTest::qWait(20);
+        QVERIFY(!chart->crosshair()->isShown());
+        release(chart.get(), chart->plotArea().center());
+    }
+
+    void numberLabelsFollowTheFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("%.0f currency") << "%.0f" << int(NumberAxis::CurrencyStyle) << 12.7 << "13";
+        QTest::newRow("%.0f%% rates") << "%.0f%%" << int(NumberAxis::NoStyle) << 17.0 << "17%";
+        QTest::newRow("%.2f") << "%.2f" << int(NumberAxis::CurrencyStyle) << 8.5 << "8.50";
+        QTest::newRow("percent style with %.0f keeps the value") << "%.0f" << int(NumberAxis::PercentStyle) << 12500.0 << "12500";
+        QTest::newRow("format reading two values is refused") << "%f %f" << int(NumberAxis::NoStyle) << 2.5 << "2.5";
+        QTest::newRow("string format is refused") << "%s" << int(NumberAxis::NoStyle) << 2.0 << "2";
+    }
+    void numberLabelsFollowTheFormat()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, style);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        NumberAxis axis;
+        axis.setLabelFormat(format);
+        axis.setNumberStyle(NumberAxis::NumberStyle(style));
+        QCOMPARE(axis.formatLabel(value), text);
+    }
+
+    void destroyedDataSourceIsNotCalled()
+    {
+        make(Kind::Column, {categoryPoints({1, 2, 3})});
+        source.reset();
+        chart->reloadData();
+        chart->redraw();
+        chart->layoutIfNeeded();
+        QCOMPARE(chart->series().size(), 0);
+    }
+
+    void darkThemeShots()
+    {
+        // Candles: a rising body takes the rising colour, a falling one the falling colour.
+        auto* dates = new DateTimeAxis();
+        dates->setRangePaddingHighDays(1);
+        dates->setDefaultRange(day(-1), day(30));
+        dates->style()->child("majorGridLineStyle")->setValue("showMajorGridLines", true);
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {candles(30)};
+        source->makeSeries = [](int) {
+            auto* c = new CandlestickSeries();
+            c->style()->setValue("risingColor", QColor(Qt::red));
+            c->style()->setValue("fallingColor", QColor(Qt::green));
+            c->style()->setValue("risingColorGradient", QColor(217, 73, 45));
+            c->style()->setValue("fallingColorGradient", QColor(75, 170, 37));
+            c->style()->setValue("outlineWidth", 0);
+            c->style()->setValue("stickWidth", 1);
+            return c;
+        };
+        chart->setDataSource(source.get());
+        chart->setXAxis(dates);
+        auto* y = new NumberAxis();
+        y->style()->child("majorGridLineStyle")->setValue("showMajorGridLines", true);
+        chart->setYAxis(y);
+        chart->show();
+        chart->layoutIfNeeded();
+        QImage shot = shoot(chart.get(), "chart-candle-dark");
+        ChartSeries* s = chart->series().first();
+        for (int i : {4, 5}) {
+            const ChartDataPoint& p = s->dataPoints()[i];
+            const QPointF close = chart->pixelForPoint(s, i);
+            const double yOpen = close.y() + (p.value("Close") - p.value("Open")) / chart->yAxis()->range().span() * chart->plotArea().height();
+            const QPoint body = chart->drawingSurface()->mapTo(chart.get(), QPointF(close.x(), (close.y() + yOpen) / 2).toPoint());
+            const QColor px = shot.pixelColor(body);
+            if (p.value("Close") > p.value("Open"))
+                QVERIFY2(colourBetween(px, Qt::red, QColor(217, 73, 45)), qPrintable(px.name()));
+            else
+                QVERIFY2(colourBetween(px, Qt::green, QColor(75, 170, 37)), qPrintable(px.name()));
+        }
+
+        // Columns: above 0 the gain colours, below it the loss colours.
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-1, 6));
+        make(Kind::Column, {{ChartDataPoint("2013-05-02", -10000.0), ChartDataPoint("2013-05-02", 4000.0),
+                                ChartDataPoint("2013-06-11", 8000.0), ChartDataPoint("2013-08-30", -3000.0),
+                                ChartDataPoint("2013-09-12", 12000.0)}},
+            x, QSize(480, 255)); // the landscape cash-flow chart's size
+        source->makeSeries = [](int) {
+            auto* c = new ColumnSeries();
+            c->style()->setValue("areaColor", QColor(255, 0, 0));
+            c->style()->setValue("areaColorGradient", QColor(150, 14, 14));
+            c->style()->setValue("areaColorBelowBaseline", QColor(0, 224, 47));
+            c->style()->setValue("areaColorGradientBelowBaseline", QColor(0, 148, 0));
+            c->style()->setValue("lineWidth", 0);
+            return c;
+        };
+        chart->reloadData();
+        chart->redraw();
+        chart->layoutIfNeeded();
+        shot = shoot(chart.get(), "chart-column-dark");
+        s = chart->series().first();
+        for (int i : {0, 2}) {
+            const QPointF top = chart->pixelForPoint(s, i);
+            const double zeroY = chart->plotArea().bottom() - (0 - chart->yAxis()->range().minimum()) / chart->yAxis()->range().span() * chart->plotArea().height();
+            const QPoint mid = chart->drawingSurface()->mapTo(chart.get(), QPointF(top.x(), (top.y() + zeroY) / 2).toPoint());
+            const QColor px = shot.pixelColor(mid);
+            if (i == 2)
+                QVERIFY2(colourBetween(px, QColor(255, 0, 0), QColor(150, 14, 14)), qPrintable(px.name()));
+            else
+                QVERIFY2(colourBetween(px, QColor(0, 224, 47), QColor(0, 148, 0)), qPrintable(px.name()));
+        }
+
+        // Line with a gradient area.
+        auto* lx = new CategoryAxis();
+        lx->setDefaultRange(ChartRange(-1, 6));
+        make(Kind::Line, {{ChartDataPoint("03-01", 6.2), ChartDataPoint("03-02", 12.2), ChartDataPoint("03-03", 8.0),
+                              ChartDataPoint("03-04", -2.5), ChartDataPoint("03-05", 5.1)}},
+            lx);
+        source->makeSeries = [](int) {
+            auto* l = new LineSeries();
+            const QColor purple = QColor::fromRgbF(0.412f, 0.347f, 0.653f);
+            l->style()->setValue("lineColor", purple);
+            l->style()->setValue("areaColor", purple);
+            l->style()->setValue("showFill", true);
+            l->style()->child("pointStyle")->setValue("showPoints", false);
+            return l;
+        };
+        chart->yAxis()->setDefaultRange(ChartRange(-7, 17));
+        chart->reloadData();
+        chart->redraw();
+        chart->layoutIfNeeded();
+        shoot(chart.get(), "chart-line-dark");
+
+        // Donut with labels, one slice selected.
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 266));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {{ChartDataPoint(100, 1.0), ChartDataPoint(100, 5200.0), ChartDataPoint(100, 3100.0),
+            ChartDataPoint(100, 1700.0)}};
+        source->makeSeries = [](int) {
+            auto* d = new DonutSeries();
+            d->setOuterRadius(110);
+            d->setInnerRadius(55);
+            d->setSelectionMode(ChartSeries::SelectionPointSingle);
+            d->setSelectedPosition(0.0);
+            d->selectedStyle()->setValue("protrusion", 10);
+            return d;
+        };
+        source->onAlterLabel = [](Label* label, const ChartDataPoint& p, int) {
+            label->setText(p.yValue().toDouble() < 2.0 ? QString() : QString::asprintf("%.2f%%", p.yValue().toDouble() / 10001.0 * 100));
+        };
+        chart->setDataSource(source.get());
+        chart->setDelegate(source.get());
+        chart->setTitle(QStringLiteral("持仓分布与收益"));
+        chart->show();
+        chart->layoutIfNeeded();
+        emit qobject_cast<QPieSeries*>(chart->qtChart()->series().first())->slices()[2]->clicked();
+        shoot(chart.get(), "chart-donut-dark");
+    }
+};
+
+TESSALY_TEST_MAIN(TestChartView)
+#include "tst_chartview.moc"
