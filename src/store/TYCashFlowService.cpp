@@ -1,7 +1,6 @@
 #include "TYCashFlowService.h"
 
 #include "Clock.h"
-#include "Log.h"
 #include "TYDataBaseManager.h"
 #include "TYPositionService.h"
 #include "TYXirrService.h"
@@ -24,18 +23,8 @@ QString now()
 // in place of its values.
 bool write(const QString& sql, const QVariantList& args, bool logStatement)
 {
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("ERROR: Failed to open database"));
-        return false;
-    }
-    if (logStatement)
-        tyLog(sql);
-    const bool ok = db->executeUpdate(sql, args);
-    if (!ok)
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
-    db->close();
-    return ok;
+    return TYDataBaseManager::executeUpdate(
+        sql, args, {.openFailed = TYDataBaseManager::kOpenFailedErrorLine, .statement = logStatement});
 }
 
 TYCashFlow cashFlowFromRow(const TYResultSet& row)
@@ -56,22 +45,8 @@ TYCashFlow cashFlowFromRow(const TYResultSet& row)
 
 QList<TYCashFlow> TYCashFlowService::allCashflowEntriesWithStatus(qint32 status)
 {
-    QList<TYCashFlow> flows;
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("Failed to open database"));
-        return flows;
-    }
-    const QString sql = QStringLiteral("select * from ty_cashflow where status = ?");
-    auto rs = db->executeQuery(sql, {status});
-    if (!rs) {
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
-        return flows;
-    }
-    while (rs->next())
-        flows.append(cashFlowFromRow(*rs));
-    rs->close();
-    db->close();
+    const QList<TYCashFlow> flows = TYDataBaseManager::executeQuery(
+        QStringLiteral("select * from ty_cashflow where status = ?"), {status}, cashFlowFromRow);
     return sortedCashFlows(flows, true);
 }
 
@@ -151,20 +126,15 @@ QList<TYCashFlow> TYCashFlowService::allCashFlows()
 
 QList<TYCashFlowType> TYCashFlowService::allCashFlowTypes()
 {
-    QList<TYCashFlowType> types;
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("Failed to open database"));
-        return types;
-    }
-    auto rs = db->executeQuery(QStringLiteral("select * from ty_cashflow_type"));
-    while (rs && rs->next()) {
-        TYCashFlowType type;
-        type.setName(rs->stringForColumn(QStringLiteral("name")));
-        type.setCashFlowTypeId(rs->intForColumn(QStringLiteral("id")));
-        types.append(type);
-    }
-    return types;
+    return TYDataBaseManager::executeQuery(
+        QStringLiteral("select * from ty_cashflow_type"), {},
+        [](const TYResultSet& rs) {
+            TYCashFlowType type;
+            type.setName(rs.stringForColumn(QStringLiteral("name")));
+            type.setCashFlowTypeId(rs.intForColumn(QStringLiteral("id")));
+            return type;
+        },
+        {.failedStatement = false});
 }
 
 std::optional<TYCashFlow> TYCashFlowService::cashFlowWithId(qint32)

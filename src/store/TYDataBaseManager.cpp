@@ -11,6 +11,8 @@
 #include <QStringDecoder>
 
 const QString TYDataBaseManager::kDatabaseFileName = QStringLiteral("tessaly.sqlite");
+const QString TYDataBaseManager::kOpenFailedLine = QStringLiteral("Failed to open database");
+const QString TYDataBaseManager::kOpenFailedErrorLine = QStringLiteral("ERROR: Failed to open database");
 
 namespace {
 QString deltaSuccessLine(int n)
@@ -117,16 +119,83 @@ void TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded()
     }
 }
 
-bool TYDataBaseManager::alterRepository(const QString& sql)
+std::unique_ptr<TYDatabase> TYDataBaseManager::openConnection()
 {
-    auto db = dataBaseConnectionWithFileName(kDatabaseFileName);
+    return openConnection(kOpenFailedLine);
+}
+
+std::unique_ptr<TYDatabase> TYDataBaseManager::openConnection(const QString& openFailedLine)
+{
+    auto db = connection();
     if (!db->open()) {
-        tyLog(QStringLiteral("Failed to open database"));
-        return false;
+        tyLog(openFailedLine);
+        return nullptr;
     }
-    const bool ok = db->executeUpdate(sql);
+    return db;
+}
+
+namespace {
+void logFailedStatement(const QString& sql)
+{
+    tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
+}
+} // namespace
+
+bool TYDataBaseManager::executeUpdate(const QString& sql, const QVariantList& args)
+{
+    return executeUpdate(sql, args, CallLog{});
+}
+
+bool TYDataBaseManager::executeUpdate(const QString& sql, const QVariantList& args, const CallLog& log)
+{
+    auto db = openConnection(log.openFailed);
+    if (!db)
+        return false;
+    if (log.statement)
+        tyLog(sql);
+    const bool ok = db->executeUpdate(sql, args);
+    if (!ok && log.failedStatement)
+        logFailedStatement(sql);
     db->close();
     return ok;
+}
+
+bool TYDataBaseManager::executeUpdate(TYDatabase& db, const QString& sql, const QVariantList& args)
+{
+    const bool ok = db.executeUpdate(sql, args);
+    if (!ok)
+        logFailedStatement(sql);
+    return ok;
+}
+
+bool TYDataBaseManager::forEachRow(const QString& sql, const QVariantList& args,
+                                   const std::function<void(const TYResultSet&)>& onRow)
+{
+    return forEachRow(sql, args, onRow, CallLog{});
+}
+
+bool TYDataBaseManager::forEachRow(const QString& sql, const QVariantList& args,
+                                   const std::function<void(const TYResultSet&)>& onRow, const CallLog& log)
+{
+    auto db = openConnection(log.openFailed);
+    if (!db)
+        return false;
+    auto rs = db->executeQuery(sql, args);
+    if (!rs) {
+        if (log.failedStatement)
+            logFailedStatement(sql);
+        return false;
+    }
+    while (rs->next())
+        onRow(*rs);
+    rs->close();
+    db->close();
+    return true;
+}
+
+bool TYDataBaseManager::alterRepository(const QString& sql)
+{
+    return executeUpdate(sql, {}, {.failedStatement = false});
 }
 
 void TYDataBaseManager::performDatabaseDelta()

@@ -1,9 +1,14 @@
 #pragma once
 #include "TYDatabase.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 // The one database file of the app: the first-launch copy from the bundle, a
 // fresh connection per call for the table services, and the schema scripts
@@ -19,6 +24,63 @@ public:
     static std::unique_ptr<TYDatabase> dataBaseConnectionWithFileName(const QString& name);
     // The connection every table service uses.
     static std::unique_ptr<TYDatabase> connection() { return dataBaseConnectionWithFileName(kDatabaseFileName); }
+
+    // How one call reports itself. A few callers have always worded an
+    // unopenable database their own way, and a few have never logged a failed
+    // statement; both stay as they were.
+    struct CallLog
+    {
+        QString openFailed = kOpenFailedLine;
+        bool statement = false;       // the statement text, before it runs
+        bool failedStatement = true;  // "ERROR WHEN EXCUTE: <statement>"
+    };
+
+    // An open connection of its own, or null (and the open failure logged).
+    static std::unique_ptr<TYDatabase> openConnection();
+    static std::unique_ptr<TYDatabase> openConnection(const QString& openFailedLine);
+
+    // One statement on its own connection; false when the database cannot be
+    // opened or the statement fails.
+    static bool executeUpdate(const QString& sql, const QVariantList& args = {});
+    static bool executeUpdate(const QString& sql, const QVariantList& args, const CallLog& log);
+    // One statement on a connection the caller holds open; a failure is logged.
+    static bool executeUpdate(TYDatabase& db, const QString& sql, const QVariantList& args);
+
+    // Runs one query on its own connection and hands every row to onRow;
+    // false when the database cannot be opened or the query cannot be run.
+    static bool forEachRow(const QString& sql, const QVariantList& args,
+                           const std::function<void(const TYResultSet&)>& onRow);
+    static bool forEachRow(const QString& sql, const QVariantList& args,
+                           const std::function<void(const TYResultSet&)>& onRow, const CallLog& log);
+
+    // Every row mapped to a record; empty on any failure.
+    template <class Mapper>
+    static auto executeQuery(const QString& sql, const QVariantList& args, Mapper&& map, const CallLog& log)
+    {
+        QList<std::decay_t<std::invoke_result_t<Mapper&, const TYResultSet&>>> rows;
+        forEachRow(sql, args, [&](const TYResultSet& row) { rows.append(map(row)); }, log);
+        return rows;
+    }
+    template <class Mapper>
+    static auto executeQuery(const QString& sql, const QVariantList& args, Mapper&& map)
+    {
+        return executeQuery(sql, args, std::forward<Mapper>(map), CallLog{});
+    }
+
+    // The last mapped row, where a query names one record or one value;
+    // nullopt when there is none or on any failure.
+    template <class Mapper>
+    static auto queryLast(const QString& sql, const QVariantList& args, Mapper&& map, const CallLog& log)
+    {
+        const auto rows = executeQuery(sql, args, std::forward<Mapper>(map), log);
+        using Row = typename std::decay_t<decltype(rows)>::value_type;
+        return rows.isEmpty() ? std::optional<Row>() : std::optional<Row>(rows.last());
+    }
+    template <class Mapper>
+    static auto queryLast(const QString& sql, const QVariantList& args, Mapper&& map)
+    {
+        return queryLast(sql, args, std::forward<Mapper>(map), CallLog{});
+    }
 
     static void createEditableCopyOfDatabaseIfNeeded();
     static void performDatabaseDelta();
@@ -36,5 +98,7 @@ public:
     static QString deltaFlagKey(int n);
 
     static const QString kDatabaseFileName;
+    static const QString kOpenFailedLine;      // "Failed to open database"
+    static const QString kOpenFailedErrorLine; // "ERROR: Failed to open database"
     static constexpr int kDeltaCount = 15;
 };

@@ -12,40 +12,26 @@ const QStringList TYInvestmentService::kFakeSymbols{QStringLiteral("sz000036"), 
 
 QList<TYInvestment> TYInvestmentService::allInvestmentEntriesWithStatus(qint32 status)
 {
-    QList<TYInvestment> out;
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("Failed to open database"));
-        return out;
-    }
-    const QString sql = QStringLiteral("select * from ty_invest where status = ?");
-    auto rs = db->executeQuery(sql, {status});
-    if (!rs) {
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
-        return out;
-    }
-    while (rs->next()) {
-        TYInvestment i;
-        i.setInvestmentId(rs->intForColumn(QStringLiteral("id")));
-        i.setSymbol(rs->stringForColumn(QStringLiteral("invest_symbol")));
-        i.setName(rs->stringForColumn(QStringLiteral("name")));
-        i.setQuantity(rs->intForColumn(QStringLiteral("quantity")));
-        i.setMarkectPrice(rs->doubleForColumn(QStringLiteral("markect_price")));
-        i.setMarkectValue(rs->doubleForColumn(QStringLiteral("markect_value")));
-        i.setNetValue(rs->doubleForColumn(QStringLiteral("net_value")));
-        i.setFee(rs->doubleForColumn(QStringLiteral("fee")));
-        i.setInvestmentTypeId(rs->intForColumn(QStringLiteral("invest_type")));
-        i.setCurrency(rs->intForColumn(QStringLiteral("currency")));
-        i.setStatus(rs->intForColumn(QStringLiteral("status")));
-        i.setBuyPrice(rs->doubleForColumn(QStringLiteral("buy_price")));
-        i.setFake(rs->boolForColumn(QStringLiteral("fake")));
-        i.setHappenDate(rs->stringForColumn(QStringLiteral("created_date")));
-        i.setModifiedDate(rs->stringForColumn(QStringLiteral("modified_date")));
-        out.append(i);
-    }
-    rs->close();
-    db->close();
-    return out;
+    return TYDataBaseManager::executeQuery(
+        QStringLiteral("select * from ty_invest where status = ?"), {status}, [](const TYResultSet& rs) {
+            TYInvestment i;
+            i.setInvestmentId(rs.intForColumn(QStringLiteral("id")));
+            i.setSymbol(rs.stringForColumn(QStringLiteral("invest_symbol")));
+            i.setName(rs.stringForColumn(QStringLiteral("name")));
+            i.setQuantity(rs.intForColumn(QStringLiteral("quantity")));
+            i.setMarkectPrice(rs.doubleForColumn(QStringLiteral("markect_price")));
+            i.setMarkectValue(rs.doubleForColumn(QStringLiteral("markect_value")));
+            i.setNetValue(rs.doubleForColumn(QStringLiteral("net_value")));
+            i.setFee(rs.doubleForColumn(QStringLiteral("fee")));
+            i.setInvestmentTypeId(rs.intForColumn(QStringLiteral("invest_type")));
+            i.setCurrency(rs.intForColumn(QStringLiteral("currency")));
+            i.setStatus(rs.intForColumn(QStringLiteral("status")));
+            i.setBuyPrice(rs.doubleForColumn(QStringLiteral("buy_price")));
+            i.setFake(rs.boolForColumn(QStringLiteral("fake")));
+            i.setHappenDate(rs.stringForColumn(QStringLiteral("created_date")));
+            i.setModifiedDate(rs.stringForColumn(QStringLiteral("modified_date")));
+            return i;
+        });
 }
 
 bool TYInvestmentService::removeFakePositioning()
@@ -54,11 +40,11 @@ bool TYInvestmentService::removeFakePositioning()
         "UPDATE ty_invest SET modified_date = ?, fake = ?, status = ? WHERE id = 1 or id = 2 or id = 3 or id = 4");
     bool ok = false;
     {
-        auto db = TYDataBaseManager::connection();
-        if (!db->open()) {
-            tyLog(QStringLiteral("ERROR: Failed to open database"));
+        // An unopenable database ends here; a failed update is reported
+        // below, once the snapshots have been tried as well.
+        auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
+        if (!db)
             return false;
-        }
         ok = db->executeUpdate(sql, {TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                      0, 2});
         db->close();

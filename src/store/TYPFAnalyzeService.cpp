@@ -1,6 +1,5 @@
 #include "TYPFAnalyzeService.h"
 
-#include "Log.h"
 #include "TYDataBaseManager.h"
 #include "TYDatabase.h"
 
@@ -43,65 +42,57 @@ TYPFYearRateEntity readYear(const TYResultSet& rs)
     return r;
 }
 
-template <class Record, class ReadFn>
-QList<Record> query(const QString& sql, const QVariantList& args, ReadFn&& read)
+// These readers have never logged a statement that cannot be run.
+template <class ReadFn>
+auto query(const QString& sql, const QVariantList& args, ReadFn&& read)
 {
-    QList<Record> out;
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("Failed to open database"));
-        return out;
-    }
-    auto rs = db->executeQuery(sql, args);
-    while (rs && rs->next())
-        out.append(read(*rs));
-    return out;
+    return TYDataBaseManager::executeQuery(sql, args, std::forward<ReadFn>(read), {.failedStatement = false});
 }
 
 } // namespace
 
 QList<TYPFWeekRateEntity> TYPFAnalyzeService::allWeekRateEntities()
 {
-    return query<TYPFWeekRateEntity>(
+    return query(
         QStringLiteral("select * from t_portfolio_weekly_rate where is_deleted = 0 order by week_date"), {}, readWeek);
 }
 
 QList<TYPFMonthRateEntity> TYPFAnalyzeService::allMonthRateEntities()
 {
-    return query<TYPFMonthRateEntity>(
+    return query(
         QStringLiteral("select * from t_portfolio_monthly_rate where is_deleted = 0 order by yearmonth"), {}, readMonth);
 }
 
 QList<TYPFYearRateEntity> TYPFAnalyzeService::allYearRateEntities()
 {
-    return query<TYPFYearRateEntity>(
+    return query(
         QStringLiteral("select * from t_portfolio_yearly_rate where is_deleted = 0 order by year"), {}, readYear);
 }
 
 QList<TYPFWeekRateEntity> TYPFAnalyzeService::weekRateEntitiesForYear(qint32 year)
 {
-    return query<TYPFWeekRateEntity>(
+    return query(
         QStringLiteral("select * from t_portfolio_weekly_rate where is_deleted = 0 and week_date like ? order by week_date"),
         {QString::number(year) + QStringLiteral("-%")}, readWeek);
 }
 
 QList<TYPFMonthRateEntity> TYPFAnalyzeService::monthRateEntitiesForYear(qint32 year)
 {
-    return query<TYPFMonthRateEntity>(
+    return query(
         QStringLiteral("select * from t_portfolio_monthly_rate where is_deleted = 0 and yearmonth like ? order by yearmonth"),
         {QString::number(year) + QStringLiteral("-%")}, readMonth);
 }
 
 QList<TYPFYearRateEntity> TYPFAnalyzeService::yearRateEntitiesForYear(qint32 year)
 {
-    return query<TYPFYearRateEntity>(
+    return query(
         QStringLiteral("select * from t_portfolio_yearly_rate where is_deleted = 0 and year = ? order by year"), {year},
         readYear);
 }
 
 std::optional<TYPortfolioAnalysisEntity> TYPFAnalyzeService::pfAnalysisEntityForPFId(qint32 pfId)
 {
-    const auto rows = query<TYPortfolioAnalysisEntity>(
+    return TYDataBaseManager::queryLast(
         QStringLiteral("select * from t_portfolio_analysis where is_deleted = 0 and portfolio_id = ?"), {pfId},
         [](const TYResultSet& rs) {
             auto d = [&](const char* c) { return rs.doubleForColumn(QLatin1String(c)); };
@@ -128,8 +119,6 @@ std::optional<TYPortfolioAnalysisEntity> TYPFAnalyzeService::pfAnalysisEntityFor
             a.setStandard_dev(d("standard_dev"));
             a.setSharp_rate(d("sharp_rate"));
             return a;
-        });
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.last();
+        },
+        {.failedStatement = false});
 }

@@ -6,29 +6,12 @@
 namespace {
 QList<TYPositionEntity> readPositions(const QString& sql, const QVariantList& args)
 {
-    QList<TYPositionEntity> out;
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("Failed to open database"));
-        return out;
-    }
-    auto rs = db->executeQuery(sql, args);
-    if (!rs) {
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
-        return out;
-    }
-    while (rs->next())
-        out.append(TYPositionService::positionFromRow(*rs));
-    rs->close();
-    db->close();
-    return out;
+    return TYDataBaseManager::executeQuery(sql, args, TYPositionService::positionFromRow);
 }
 
-std::optional<TYPositionEntity> lastOf(const QList<TYPositionEntity>& rows)
+std::optional<TYPositionEntity> readLastPosition(const QString& sql, const QVariantList& args)
 {
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.last();
+    return TYDataBaseManager::queryLast(sql, args, TYPositionService::positionFromRow);
 }
 } // namespace
 
@@ -68,7 +51,7 @@ QList<TYPositionEntity> TYPositionService::positionWithStatus(const QString& sta
 
 std::optional<TYPositionEntity> TYPositionService::positionWithPosId(qint32 posId)
 {
-    return lastOf(readPositions(QStringLiteral("select * from t_position where pos_id = ? and is_deleted = 0"), {posId}));
+    return readLastPosition(QStringLiteral("select * from t_position where pos_id = ? and is_deleted = 0"), {posId});
 }
 
 QList<TYPositionEntity> TYPositionService::positionWithSymbol(const QString& symbol)
@@ -83,31 +66,22 @@ QList<TYPositionEntity> TYPositionService::positionWithName(const QString& name)
 
 std::optional<TYPositionEntity> TYPositionService::positionWithSymbol(const QString& symbol, const QString& status)
 {
-    return lastOf(readPositions(QStringLiteral("select * from t_position where symbol = ? and status = ? and is_deleted = 0"), {symbol, status}));
+    return readLastPosition(QStringLiteral("select * from t_position where symbol = ? and status = ? and is_deleted = 0"), {symbol, status});
 }
 
 bool TYPositionService::updatePosition(const TYPositionEntity& position)
 {
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("ERROR: Failed to open database"));
-        return false;
-    }
-    const QString sql = QStringLiteral("UPDATE t_position SET price = ?,assets = ? where symbol = ? and status = 'LIVE'");
-    const bool ok = db->executeUpdate(sql, {position.price(), position.price() * double(position.amount()), position.symbol()});
-    if (!ok)
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
-    db->close();
-    return ok;
+    return TYDataBaseManager::executeUpdate(
+        QStringLiteral("UPDATE t_position SET price = ?,assets = ? where symbol = ? and status = 'LIVE'"),
+        {position.price(), position.price() * double(position.amount()), position.symbol()},
+        {.openFailed = TYDataBaseManager::kOpenFailedErrorLine});
 }
 
 double TYPositionService::lastPriceForPosition(qint32 posId)
 {
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("Failed to open database"));
+    auto db = TYDataBaseManager::openConnection();
+    if (!db)
         return 0.0;
-    }
     const double price = lastPriceForPosition(posId, *db);
     db->close();
     return price;

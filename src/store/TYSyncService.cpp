@@ -204,11 +204,9 @@ WriteResult writeAnalysis(TYDatabase& db, const QList<TYPortfolioAnalysisEntity>
 template <class Fn>
 bool onOwnConnection(Fn&& write)
 {
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("ERROR: Failed to open database"));
+    auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
+    if (!db)
         return false;
-    }
     const bool began = db->beginTransaction();
     const WriteResult result = write(*db);
     if (began && db->inTransaction() && !db->commit()) {
@@ -559,9 +557,8 @@ bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::
         QList<TYPositionEntity> positions = parsePositionSyncResponse(d.value(QLatin1String("position")));
         const QList<TYTransactionEntity> trades = parseTransactionSyncResponse(d.value(QLatin1String("transaction")));
         if (!positions.isEmpty() || !trades.isEmpty()) {
-            auto db = TYDataBaseManager::connection();
-            if (!db->open()) {
-                tyLog(QStringLiteral("ERROR: Failed to open database"));
+            auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
+            if (!db) {
                 ok = false;
             } else if (!db->beginTransaction()) {
                 tyLog(QStringLiteral("ERROR WHEN EXCUTE: BEGIN (%1)").arg(db->lastErrorMessage()));
@@ -583,9 +580,8 @@ bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::
     const QList<TYPFYearRateEntity> years = parseYearRateSyncResponse(d.value(QLatin1String("portfolioyearlyrate")));
     const QList<TYPortfolioAnalysisEntity> stats = parsePFAnalysisSyncResponse(d.value(QLatin1String("portfolioanalysis")));
     if (!weeks.isEmpty() || !months.isEmpty() || !years.isEmpty() || !stats.isEmpty()) {
-        auto db = TYDataBaseManager::connection();
-        if (!db->open()) {
-            tyLog(QStringLiteral("ERROR: Failed to open database"));
+        auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
+        if (!db) {
             ok = false;
         } else if (!db->beginTransaction()) {
             tyLog(QStringLiteral("ERROR WHEN EXCUTE: BEGIN (%1)").arg(db->lastErrorMessage()));
@@ -608,10 +604,7 @@ QString TYSyncService::clientFromDateString()
 {
     QString positionMax;
     QString tradeMax;
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("ERROR: Failed to open database"));
-    } else {
+    if (auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine)) {
         auto maxOf = [&](const QString& sql) {
             QString value;
             auto rs = db->executeQuery(sql);
@@ -635,11 +628,9 @@ QString TYSyncService::clientFromDateString()
 
 qint32 TYSyncService::clientTransIdForSync()
 {
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("ERROR: Failed to open database"));
+    auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
+    if (!db)
         return 0;
-    }
     const QString now = TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // The row names who synchronised by user id: the sign-in token is a
     // credential and stays out of the database.

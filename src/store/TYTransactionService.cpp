@@ -1,27 +1,11 @@
 #include "TYTransactionService.h"
 
-#include "Log.h"
 #include "TYDataBaseManager.h"
 
 namespace {
 QList<TYTransactionEntity> readTransactions(const QString& sql, const QVariantList& args)
 {
-    QList<TYTransactionEntity> out;
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("Failed to open database"));
-        return out;
-    }
-    auto rs = db->executeQuery(sql, args);
-    if (!rs) {
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
-        return out;
-    }
-    while (rs->next())
-        out.append(TYTransactionService::transactionFromRow(*rs));
-    rs->close();
-    db->close();
-    return out;
+    return TYDataBaseManager::executeQuery(sql, args, TYTransactionService::transactionFromRow);
 }
 } // namespace
 
@@ -57,27 +41,14 @@ QList<TYTransactionEntity> TYTransactionService::transactionsForSymbol(const QSt
 
 QList<QVariantMap> TYTransactionService::allSymbols()
 {
-    QList<QVariantMap> out;
-    auto db = TYDataBaseManager::connection();
-    if (!db->open()) {
-        tyLog(QStringLiteral("Failed to open database"));
-        return out;
-    }
-    const QString sql = QStringLiteral("select DISTINCT name ,symbol from t_transaction where is_deleted = 0");
-    auto rs = db->executeQuery(sql);
-    if (!rs) {
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
-        return out;
-    }
-    while (rs->next()) {
-        out.append(QVariantMap{
-            {QStringLiteral("symbol"), rs->stringForColumn(QStringLiteral("symbol"))},
-            {QStringLiteral("name"), rs->stringForColumn(QStringLiteral("name"))},
+    return TYDataBaseManager::executeQuery(
+        QStringLiteral("select DISTINCT name ,symbol from t_transaction where is_deleted = 0"), {},
+        [](const TYResultSet& rs) {
+            return QVariantMap{
+                {QStringLiteral("symbol"), rs.stringForColumn(QStringLiteral("symbol"))},
+                {QStringLiteral("name"), rs.stringForColumn(QStringLiteral("name"))},
+            };
         });
-    }
-    rs->close();
-    db->close();
-    return out;
 }
 
 QList<TYTransactionEntity> TYTransactionService::transactionsWithPosId(qint32 posId)
@@ -87,10 +58,8 @@ QList<TYTransactionEntity> TYTransactionService::transactionsWithPosId(qint32 po
 
 std::optional<TYTransactionEntity> TYTransactionService::transactionWithTransId(qint32 transId)
 {
-    const auto rows = readTransactions(QStringLiteral("select * from t_transaction where is_deleted = 0 and tr_id = ?"), {transId});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.last();
+    return TYDataBaseManager::queryLast(QStringLiteral("select * from t_transaction where is_deleted = 0 and tr_id = ?"),
+                                        {transId}, transactionFromRow);
 }
 
 QList<TYTransactionEntity> TYTransactionService::transactionContainsSymbol(const QString& symbol, bool status)

@@ -1,7 +1,6 @@
 #include "TYWatchlistService.h"
 
 #include "Clock.h"
-#include "Log.h"
 #include "TYDataBaseManager.h"
 #include "TessalyWidget.h"
 
@@ -18,32 +17,9 @@ QVariant textValue(const QString& text)
     return text.isNull() ? QStringLiteral("(null)") : text;
 }
 
-std::unique_ptr<TYDatabase> openForWriting()
+bool write(const QString& sql, const QVariantList& args)
 {
-    std::unique_ptr<TYDatabase> db = TYDataBaseManager::dataBaseConnectionWithFileName(TYDataBaseManager::kDatabaseFileName);
-    if (!db->open()) {
-        tyLog(QStringLiteral("ERROR: Failed to open database"));
-        return nullptr;
-    }
-    return db;
-}
-
-std::unique_ptr<TYDatabase> openForReading()
-{
-    std::unique_ptr<TYDatabase> db = TYDataBaseManager::dataBaseConnectionWithFileName(TYDataBaseManager::kDatabaseFileName);
-    if (!db->open()) {
-        tyLog(QStringLiteral("ERROR: FAILED TO OPEN DATABASE FILE."));
-        return nullptr;
-    }
-    return db;
-}
-
-bool execute(TYDatabase& db, const QString& sql, const QVariantList& args)
-{
-    if (db.executeUpdate(sql, args))
-        return true;
-    tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
-    return false;
+    return TYDataBaseManager::executeUpdate(sql, args, {.openFailed = TYDataBaseManager::kOpenFailedErrorLine});
 }
 
 TYSecurity securityFromRow(const TYResultSet& rs)
@@ -65,19 +41,16 @@ TYSecurity securityFromRow(const TYResultSet& rs)
     return s;
 }
 
+// The readers word an unopenable database their own way and have never
+// logged a statement that cannot be run.
+TYDataBaseManager::CallLog readLog()
+{
+    return {.openFailed = QStringLiteral("ERROR: FAILED TO OPEN DATABASE FILE."), .failedStatement = false};
+}
+
 QList<TYSecurity> query(const QString& sql, const QVariantList& args)
 {
-    QList<TYSecurity> rows;
-    std::unique_ptr<TYDatabase> db = openForReading();
-    if (!db)
-        return rows;
-    if (std::unique_ptr<TYResultSet> rs = db->executeQuery(sql, args)) {
-        while (rs->next())
-            rows.append(securityFromRow(*rs));
-        rs->close();
-    }
-    db->close();
-    return rows;
+    return TYDataBaseManager::executeQuery(sql, args, securityFromRow, readLog());
 }
 
 const QString kSelectBySymbolAndStatus = QStringLiteral("select * from ty_watchlist where symbol_code = ? and status = ?");
@@ -85,7 +58,8 @@ const QString kSelectBySymbolAndStatus = QStringLiteral("select * from ty_watchl
 
 bool TYWatchlistService::addSecurityToWatchlist(const TYSecurity& security)
 {
-    std::unique_ptr<TYDatabase> db = openForWriting();
+    // The lookup and the write share one connection.
+    std::unique_ptr<TYDatabase> db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
     if (!db)
         return false;
     const QVariant symbol = textValue(security.symbol());
@@ -97,14 +71,16 @@ bool TYWatchlistService::addSecurityToWatchlist(const TYSecurity& security)
     const QString stamp = now();
     bool ok = false;
     if (exists) {
-        ok = execute(*db, QStringLiteral("update ty_watchlist set status = ? , modified_date = ? where symbol_code = ?"),
-                     {1, stamp, symbol});
+        ok = TYDataBaseManager::executeUpdate(
+            *db, QStringLiteral("update ty_watchlist set status = ? , modified_date = ? where symbol_code = ?"),
+            {1, stamp, symbol});
     } else {
-        ok = execute(*db,
-                     QStringLiteral("INSERT INTO ty_watchlist(symbol_code,price,price_flag,turnover_rate,name,markect_id,"
-                                    "status,modified_date,created_date,watch_type) VALUES(?,?,?,?,?,?,?,?,?,?)"),
-                     {symbol, security.markectPrice(), 1, security.turnoverRate(), textValue(security.name()), 1, 1,
-                      stamp, stamp, security.securityTypeId()});
+        ok = TYDataBaseManager::executeUpdate(
+            *db,
+            QStringLiteral("INSERT INTO ty_watchlist(symbol_code,price,price_flag,turnover_rate,name,markect_id,"
+                           "status,modified_date,created_date,watch_type) VALUES(?,?,?,?,?,?,?,?,?,?)"),
+            {symbol, security.markectPrice(), 1, security.turnoverRate(), textValue(security.name()), 1, 1, stamp,
+             stamp, security.securityTypeId()});
     }
     db->close();
     return ok;
@@ -112,13 +88,7 @@ bool TYWatchlistService::addSecurityToWatchlist(const TYSecurity& security)
 
 bool TYWatchlistService::removeSecurityFromWatchlist(qint32 securityId)
 {
-    std::unique_ptr<TYDatabase> db = openForWriting();
-    if (!db)
-        return false;
-    const bool ok = execute(*db, QStringLiteral("UPDATE ty_watchlist SET status = ? ,modified_date = ? WHERE id = ?"),
-                            {2, now(), securityId});
-    db->close();
-    return ok;
+    return write(QStringLiteral("UPDATE ty_watchlist SET status = ? ,modified_date = ? WHERE id = ?"), {2, now(), securityId});
 }
 
 QList<TYSecurity> TYWatchlistService::securitiesInWatchlistWithStatus(qint32 status)
@@ -133,24 +103,15 @@ bool TYWatchlistService::isSecurityAlreadyInWatchlist(const QString& symbol, qin
 
 std::optional<TYSecurity> TYWatchlistService::securityWithSymbol(const QString& symbol, qint32 status)
 {
-    const QList<TYSecurity> rows = query(kSelectBySymbolAndStatus, {textValue(symbol), status});
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.last();
+    return TYDataBaseManager::queryLast(kSelectBySymbolAndStatus, {textValue(symbol), status}, securityFromRow,
+                                        readLog());
 }
 
 bool TYWatchlistService::updateSecurity(const TYSecurity& security)
 {
-    std::unique_ptr<TYDatabase> db = openForWriting();
-    if (!db)
-        return false;
-    const bool ok = execute(*db,
-                            QStringLiteral("update ty_watchlist set price = ?, change_value = ?,float_rate = ?, "
-                                           "price_flag = ?, turnover_rate = ?, modified_date = ? "
-                                           "where symbol_code = ? and status = ?"),
-                            {security.markectPrice(), security.changeValue(), security.floatRate(),
-                             security.priceFlag() ? 1 : 0, security.turnoverRate(), now(),
-                             textValue(security.symbol()), 1});
-    db->close();
-    return ok;
+    return write(QStringLiteral("update ty_watchlist set price = ?, change_value = ?,float_rate = ?, "
+                                "price_flag = ?, turnover_rate = ?, modified_date = ? "
+                                "where symbol_code = ? and status = ?"),
+                 {security.markectPrice(), security.changeValue(), security.floatRate(), security.priceFlag() ? 1 : 0,
+                  security.turnoverRate(), now(), textValue(security.symbol()), 1});
 }
