@@ -1,6 +1,5 @@
 #include "TYPalRootViewController.h"
 
-#include "LocalizedStrings.h"
 #include "TessalyWidget.h"
 
 TYPalRootViewController::TYPalRootViewController(const QString& nibName, QObject* parent)

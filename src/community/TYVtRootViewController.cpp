@@ -1,6 +1,5 @@
 #include "TYVtRootViewController.h"
 
-#include "LocalizedStrings.h"
 #include "TessalyWidget.h"
 
 TYVtRootViewController::TYVtRootViewController(const QString& nibName, QObject* parent)

@@ -1,6 +1,5 @@
 #include "TYTransLogViewController.h"
 
-#include "LocalizedStrings.h"
 #include "TessalyWidget.h"
 
 TYTransLogViewController::TYTransLogViewController(const QString& nibName, QObject* parent)

@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "Application.h"
 #include "Color.h"
+#include "Device.h"
 #include "Endpoints.h"
 #include "Images.h"
 #include "Log.h"
@@ -25,7 +26,6 @@
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
 #include "Window.h"
-#include "Device.h"
 
 const QString AppDelegate::kNetworkConnectivityWasLostNotification =
     QStringLiteral("TYNetworkConnectivityWasLostNotification");
