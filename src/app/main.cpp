@@ -1,7 +1,49 @@
+#include "AppDelegate.h"
+#include "Application.h"
 #include "Bundle.h"
+#include "NavigationController.h"
+#include "RemoteNotifications.h"
+#include "RevealController.h"
+#include "Window.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+// The screen the user looks at: the top of the navigation stack of the
+// topmost controller (inside the side menu's content, when that is on top).
+ViewController* visibleScreen(Window* window)
+{
+    ViewController* c = window ? window->topmostController() : nullptr;
+    for (int depth = 0; c && depth < 8; ++depth) {
+        if (auto* reveal = qobject_cast<RevealController*>(c))
+            c = reveal->contentViewController();
+        else if (auto* nav = qobject_cast<NavigationController*>(c))
+            c = nav->topViewController();
+        else
+            break;
+    }
+    return c;
+}
+
+// TESSALY_QUIT_AFTER_MS (for the launch test and scripted runs): the app
+// reports what it shows, saves a picture of it when TESSALY_SHOTS names a
+// folder, and quits.
+void reportAndQuit()
+{
+    Window* window = Window::keyWindow();
+    ViewController* screen = visibleScreen(window);
+    std::printf("tessaly: window %dx%d showing %s\n", window ? window->width() : 0, window ? window->height() : 0,
+                screen ? screen->metaObject()->className() : "nothing");
+    std::fflush(stdout);
+    const QString shots = qEnvironmentVariable("TESSALY_SHOTS");
+    if (window && !shots.isEmpty() && QDir().mkpath(shots))
+        window->snapshot().save(QDir(shots).filePath(QStringLiteral("app_launch.png")));
+    QCoreApplication::quit();
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -9,9 +51,13 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationVersion(Bundle::version());
 
-    QLabel window(QStringLiteral("Tessaly"));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(320, 480);
-    window.show();
+    Application::sharedApplication()->launch([] { return new AppDelegate(); },
+                                             RemoteNotifications::launchOptionsFromEnvironment());
+    RemoteNotifications::startInbox();
+
+    bool ok = false;
+    const int quitAfter = qEnvironmentVariableIntValue("TESSALY_QUIT_AFTER_MS", &ok);
+    if (ok && quitAfter >= 0)
+        QTimer::singleShot(quitAfter, &app, reportAndQuit);
     return app.exec();
 }

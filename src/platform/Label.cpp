@@ -112,19 +112,27 @@ void Label::draw(QPainter& p)
         lines << fm.elidedText(m_text, Qt::ElideRight, b.width());
     } else {
         const int maxLines = m_lines > 0 ? m_lines : std::max(1, int(b.height() / fm.lineSpacing()));
-        QTextLayout layout(m_text, f);
-        QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(opt);
-        layout.beginLayout();
-        for (;;) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(b.width());
-            lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        // A line feed starts a new line; each paragraph wraps on its own.
+        const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+        for (const QString& paragraph : paragraphs) {
+            if (paragraph.isEmpty()) {
+                lines << QString();
+                continue;
+            }
+            QTextLayout layout(paragraph, f);
+            QTextOption opt;
+            opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(opt);
+            layout.beginLayout();
+            for (;;) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(b.width());
+                lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
         }
-        layout.endLayout();
         if (lines.size() > maxLines) {
             const QString rest = QStringList(lines.mid(maxLines - 1)).join(QString());
             lines = lines.mid(0, maxLines - 1);

@@ -17,9 +17,25 @@ ScreenTest::ScreenTest()
 
 ScreenTest::~ScreenTest()
 {
-    delete m_window;
+    if (m_ownsWindow)
+        delete m_window.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Clock::setManual(false);
+}
+
+Window* ScreenTest::window() const
+{
+    return m_window;
+}
+
+void ScreenTest::useWindow(Window* window)
+{
+    if (!window || window == m_window)
+        return;
+    if (m_ownsWindow)
+        delete m_window.data();
+    m_window = window;
+    m_ownsWindow = false;
 }
 
 void ScreenTest::show(ViewController* controller)

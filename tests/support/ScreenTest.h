@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 
 class View;
@@ -19,7 +20,10 @@ public:
     ScreenTest(const ScreenTest&) = delete;
     ScreenTest& operator=(const ScreenTest&) = delete;
 
-    Window* window() const { return m_window; }
+    Window* window() const;
+    // Drives a window made elsewhere (the app delegate's) from now on; its
+    // maker keeps it. The helper's own window is closed.
+    void useWindow(Window* window);
     // Makes the controller the window's root and shows the window.
     void show(ViewController* controller);
 
@@ -39,5 +43,6 @@ public:
     QString shot(const QString& name) const;
 
 private:
-    Window* m_window;
+    QPointer<Window> m_window;
+    bool m_ownsWindow = true;
 };

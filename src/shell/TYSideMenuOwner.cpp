@@ -1,0 +1,111 @@
+#include "TYSideMenuOwner.h"
+
+#include "NavigationController.h"
+#include "PanGestureRecognizer.h"
+#include "RevealController.h"
+#include "SideMenuController.h"
+#include "View.h"
+#include "Window.h"
+
+#include "SummaryViewController.h"
+#include "TYAboutViewController.h"
+#include "TYCashFlowViewController.h"
+#include "TYMessageViewController.h"
+#include "TYPalRootViewController.h"
+#include "TYSettingsViewController.h"
+#include "TYShakeViewController.h"
+#include "TYTransLogViewController.h"
+#include "TYVtRootViewController.h"
+#include "TYWatchlistViewController.h"
+
+TYSideMenuOwner::~TYSideMenuOwner() = default;
+
+RevealController* TYSideMenuOwner::revealController() const
+{
+    return m_revealController;
+}
+
+SideMenuController* TYSideMenuOwner::menuController() const
+{
+    return m_menuController;
+}
+
+QStringList TYSideMenuOwner::menuClassNames()
+{
+    return {QStringLiteral("SummaryViewController"),    QStringLiteral("TYPalRootViewController"),
+            QStringLiteral("TYTransLogViewController"), QStringLiteral("TYCashFlowViewController"),
+            QStringLiteral("TYWatchlistViewController"), QStringLiteral("TYShakeViewController"),
+            QStringLiteral("TYMessageViewController"),  QStringLiteral("TYVtRootViewController"),
+            QStringLiteral("TYSettingsViewController"), QStringLiteral("TYAboutViewController")};
+}
+
+QStringList TYSideMenuOwner::menuTitles()
+{
+    return {QStringLiteral("我的持仓"), QStringLiteral("收益分析"), QStringLiteral("交易日志"),
+            QStringLiteral("资金流水"), QStringLiteral("自选股"),   QStringLiteral("摇一摇"),
+            QStringLiteral("消息"),     QStringLiteral("Velto"),    QStringLiteral("设置"),
+            QStringLiteral("关于")};
+}
+
+QStringList TYSideMenuOwner::menuImageNames()
+{
+    return {QStringLiteral("side_leadin.png"),    QStringLiteral("side_earnings.png"), QStringLiteral("side_log.png"),
+            QStringLiteral("side_cash.png"),      QStringLiteral("side_watchlist.png"), QStringLiteral("side_shake.png"),
+            QStringLiteral("side_notice.png"),    QStringLiteral("side_velto.png"),    QStringLiteral("side_setting.png"),
+            QStringLiteral("side_info.png")};
+}
+
+void TYSideMenuOwner::configRevealController()
+{
+    QObject* owner = sideMenuOwnerObject();
+    const QStringList names = menuClassNames();
+    const QList<TYSideMenuScreen*> screens{
+        new SummaryViewController(names[0]),    new TYPalRootViewController(names[1]),
+        new TYTransLogViewController(names[2]), new TYCashFlowViewController(names[3]),
+        new TYWatchlistViewController(names[4]), new TYShakeViewController(names[5]),
+        new TYMessageViewController(names[6]),  new TYVtRootViewController(names[7]),
+        new TYSettingsViewController(names[8]), new TYAboutViewController(names[9])};
+    QList<ViewController*> controllers;
+    for (TYSideMenuScreen* screen : screens)
+        controllers.append(new NavigationController(screen));
+
+    // A set left from an earlier build that never went on screen is dropped;
+    // one that is shown stays with whoever shows it.
+    if (RevealController* old = m_revealController) {
+        Window* window = Window::keyWindow();
+        const bool shown = old->presentingViewController() || (window && window->rootViewController() == old);
+        if (!shown)
+            old->deleteLater();
+    }
+    auto* container = new RevealController(QString(), owner);
+    m_revealController = container;
+
+    QPointer<QObject> guard(owner);
+    auto revealBlock = [guard, this] {
+        if (!guard)
+            return;
+        RevealController* c = revealController();
+        if (!c)
+            return;
+        if (c->isMenuShowing())
+            c->hideMenu(kRevealDuration);
+        else
+            c->showMenu(kRevealDuration);
+    };
+    for (TYSideMenuScreen* screen : screens)
+        screen->setRevealBlock(revealBlock);
+
+    QPointer<RevealController> target(container);
+    for (ViewController* nav : controllers) {
+        auto* pan = new PanGestureRecognizer();
+        pan->addTarget(container, [target](GestureRecognizer* g) {
+            if (target)
+                target->dragContentView(g);
+        });
+        pan->setCancelsTouchesInView(true);
+        nav->view()->addGestureRecognizer(pan);
+    }
+
+    m_menuController = new SideMenuController(container, {QStringLiteral("Tessaly")}, controllers, menuTitles(),
+                                              menuImageNames(), container);
+}

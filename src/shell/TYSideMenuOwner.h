@@ -1,0 +1,38 @@
+#pragma once
+#include <QPointer>
+#include <QStringList>
+
+class QObject;
+class RevealController;
+class SideMenuController;
+
+// Builds and keeps the side menu: the ten menu screens, each in a navigation
+// controller of its own, behind one reveal container. The application
+// delegate builds one at start-up; each account screen that signs a user in
+// builds its own and presents it.
+class TYSideMenuOwner
+{
+public:
+    virtual ~TYSideMenuOwner();
+
+    RevealController* revealController() const;
+    SideMenuController* menuController() const;
+
+    // A new set of screens, container and menu, with row 0 as content. The
+    // reveal block and the drag recognisers refer to this owner's container.
+    void configRevealController();
+
+    // The rows: screen class (also its interface file), title, icon.
+    static QStringList menuClassNames();
+    static QStringList menuTitles();
+    static QStringList menuImageNames();
+    static constexpr double kRevealDuration = 0.2;
+
+protected:
+    // The QObject that owns the container (the owner itself).
+    virtual QObject* sideMenuOwnerObject() = 0;
+
+private:
+    QPointer<RevealController> m_revealController;
+    QPointer<SideMenuController> m_menuController;
+};
