@@ -130,6 +130,7 @@ private slots:
     }
     void cleanup()
     {
+        Clock::setManual(false);
         chart.reset();
         source.reset();
     }
@@ -394,7 +395,6 @@ private slots:
     {
         QFETCH(int, target);
         QFETCH(QPointF, offset);
-        Clock::setSpeed(1000); // half a second of long press in half a millisecond
         auto* x = new CategoryAxis();
         x->setDefaultRange(ChartRange(-0.5, 5.5));
         make(Kind::Line, {categoryPoints({3, 9, 4, 8, 2, 7})}, x);
@@ -414,8 +414,10 @@ private slots:
         tip->log = &shown;
         chart->crosshair()->setTooltip(tip);
         const QPointF at = chart->pixelForPoint(s, target) + offset;
+        Clock::setManual(true);
         press(chart.get(), at);
-        QTRY_VERIFY(chart->crosshair()->isShown());
+        Clock::advance(0.5); // the long press
+        QVERIFY(chart->crosshair()->isShown());
         QCOMPARE(chart->crosshair()->dataPoint().index(), target);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().xValue().toString(), QStringLiteral("c%1").arg(target));
@@ -428,11 +430,11 @@ private slots:
 
     void crosshairIgnoresSeriesWithoutIt()
     {
-        Clock::setSpeed(1000);
         make(Kind::Column, {categoryPoints({3, 9, 4})});
         QVERIFY(!chart->showCrosshairAtPixel(chart->plotArea().center()));
+        Clock::setManual(true);
         press(chart.get(), chart->plotArea().center());
-        QTest::qWait(20);
+        Clock::advance(1.0); // well past a long press
         QVERIFY(!chart->crosshair()->isShown());
         release(chart.get(), chart->plotArea().center());
     }

@@ -167,14 +167,15 @@ void TestHttpRequestOperation::unusableUrlFails()
 void TestHttpRequestOperation::droppedWhenOwnerIsGone()
 {
     FakeReply reply = FakeReply::raw("late");
-    reply.delayMs = 300; // wide enough that a loaded machine still deletes the owner first
+    reply.hold = true; // sent only once the owner is gone
     m_server->serveGet(QStringLiteral("/late"), reply);
     auto* owner = new QObject;
     Outcome out;
     QPointer<HttpRequestOperation> op = get(QStringLiteral("/late"), out, owner);
-    QTRY_COMPARE(m_server->requestCount(), 1);
+    QTRY_COMPARE(m_server->heldCount(), 1);
     delete owner;
     QVERIFY(!op);
+    m_server->releaseHeld();
     QTest::qWait(500); // the reply has arrived by now and found nobody
     QCOMPARE(out.successes, 0);
     QCOMPARE(out.failures, 0);

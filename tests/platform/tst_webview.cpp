@@ -130,8 +130,7 @@ private slots:
         web->loadRequest(QUrl(server.baseUrl() + QStringLiteral("/a")));
         delete r;
         QTRY_COMPARE(server.requestCount(), 1);
-        QTest::qWait(20);
-        QVERIFY(!web->isLoading());
+        QTRY_VERIFY(!web->isLoading());
         web->loadRequest(QUrl(server.baseUrl() + QStringLiteral("/a")));
         delete web; // the reply still on its way is dropped
         QTest::qWait(20);

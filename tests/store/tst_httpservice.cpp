@@ -75,6 +75,7 @@ void TestHttpService::init()
 
 void TestHttpService::cleanup()
 {
+    Clock::setManual(false);
     Clock::setSpeed(1.0);
 }
 
@@ -168,13 +169,16 @@ void TestHttpService::gzipReplyIsInflated()
 
 void TestHttpService::fixedTimeoutWinsOverArgument()
 {
-    // 100x clock: the fixed 10 s are 100 ms real; the server answers after 5 clock seconds.
-    Clock::setSpeed(100.0);
+    // The server answers after 5 clock seconds: past the 3 s asked for, inside the fixed 10 s.
+    Clock::setManual(true);
     FakeReply reply = FakeReply::success(QStringLiteral("late"));
-    reply.delayMs = Clock::toRealMs(5.0);
+    reply.hold = true;
     m_server.scriptOp(QStringLiteral("DataSync"), reply);
     RecordingDelegate d;
     send(&d, QStringLiteral("DataSync"), QStringLiteral("{}"), QStringLiteral("t"), 3.0);
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    Clock::advance(5.0);
+    m_server.releaseHeld();
     QTRY_COMPARE(d.calls.size(), 1);
     QCOMPARE(d.calls[0].returnCode, QStringLiteral("late"));
     QVERIFY(d.calls[0].success);
@@ -182,19 +186,20 @@ void TestHttpService::fixedTimeoutWinsOverArgument()
 
 void TestHttpService::silentServerTimesOut()
 {
-    Clock::setSpeed(100.0);
+    Clock::setManual(true);
     FakeReply reply;
     reply.hang = true;
     m_server.scriptOp(QStringLiteral("DataSync"), reply);
     RecordingDelegate d;
-    QElapsedTimer timer;
-    timer.start();
     send(&d, QStringLiteral("DataSync"));
-    QTRY_COMPARE_WITH_TIMEOUT(d.calls.size(), 1, 3000);
+    QTRY_COMPARE(m_server.requestCount(), 1);
+    // Not before the fixed ten clock seconds.
+    Clock::advance(TYHttpService::kFixedTimeoutSeconds - 0.01);
+    QVERIFY(d.calls.isEmpty());
+    Clock::advance(0.02);
+    QTRY_COMPARE(d.calls.size(), 1);
     QCOMPARE(d.calls[0].returnCode, QStringLiteral("REQUEST_TIMEOUT_ERROR"));
     QVERIFY(!d.calls[0].success);
-    // Not before the fixed ten clock seconds.
-    QVERIFY(timer.elapsed() >= Clock::toRealMs(TYHttpService::kFixedTimeoutSeconds) - 5);
 }
 
 void TestHttpService::destroyedDelegateIsNotCalled()

@@ -123,6 +123,8 @@ void TestStockQuote::urls_data()
     QTest::addColumn<QString>("actual");
     QTest::addColumn<QString>("expected");
     // 2014-01-02 09:30:00.250 in Shanghai is 1388626200.25 s after 1970.
+    // The clock stands still: the names carry milliseconds.
+    Clock::setManual(true);
     Clock::setNow(QDateTime(QDate(2014, 1, 2), QTime(9, 30, 0, 250), QTimeZone("Asia/Shanghai")));
     const QString host = m_server->baseUrl();
 
@@ -144,6 +146,7 @@ void TestStockQuote::urls_data()
         << TYStockQuoteService::marketListUrlString()
         << host + QStringLiteral("/quotes_service/api/json_v2.php/Market_Center.getHQNodeData"
                                  "?page=1&num=100&sort=changepercent&asc=0&node=hs_a&_s_r_a=init");
+    Clock::setManual(false);
     Clock::resetNow();
 }
 
@@ -316,7 +319,7 @@ void TestStockQuote::staleSuggestionReplyIsDropped()
         FakeReply reply = FakeReply::raw(FakeServer::gbk(old ? QStringLiteral("var s=a,1,1,sh000001,旧;")
                                                              : QStringLiteral("var s=a,1,1,sh000002,新;")),
                                          "text/plain; charset=GBK");
-        reply.delayMs = old ? 150 : 0;
+        reply.hold = old;
         return reply;
     });
     QObject owner;
@@ -328,6 +331,8 @@ void TestStockQuote::staleSuggestionReplyIsDropped()
     QPointer<HttpRequestOperation> first = TYStockQuoteService::requestSuggestionsForText(QStringLiteral("z"), 0, &owner, record);
     TYStockQuoteService::requestSuggestionsForText(QStringLiteral("zx"), 0, &owner, record);
     QTRY_COMPARE(received, QStringList{QStringLiteral("新")});
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    m_server->releaseHeld();
     QTRY_VERIFY(!first); // the old reply has been handled ...
     QCOMPARE(received, QStringList{QStringLiteral("新")}); // ... and dropped
 
@@ -336,6 +341,9 @@ void TestStockQuote::staleSuggestionReplyIsDropped()
     received.clear();
     TYStockQuoteService::requestSuggestionsForText(QStringLiteral("z"), 0, &owner, record);
     TYStockQuoteService::requestSuggestionsForText(QStringLiteral("zx"), 0, &other, record);
+    QTRY_COMPARE(received, QStringList{QStringLiteral("新")});
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    m_server->releaseHeld();
     QTRY_COMPARE(received.size(), 2);
     QCOMPARE(received, (QStringList{QStringLiteral("新"), QStringLiteral("旧")}));
 }

@@ -145,6 +145,7 @@ void TestSync::initTestCase()
 void TestSync::cleanup()
 {
     TYSyncService::setBookCommitCheckForTesting({});
+    Clock::setManual(false);
     Clock::resetNow();
 }
 
@@ -389,6 +390,7 @@ void TestSync::firstRequestOfEmptyStore()
     const QString db = installDatabase();
     TYConfiguration::setToken(QStringLiteral("secret-token-123"));
     TYConfiguration::setUserId(42);
+    Clock::setManual(true); // the stored times are exact to the second
     Clock::setNow(QDateTime(QDate(2014, 3, 7), QTime(9, 30, 0)));
     m_server.clearRequests();
     m_server.scriptOp("DataSync", FakeReply::success(encoded(QJsonObject{})));

@@ -40,6 +40,7 @@ void TestTessalyWidget::init()
 
 void TestTessalyWidget::cleanup()
 {
+    Clock::setManual(false);
     Clock::resetNow();
     TessalyWidget::setMachineNameOverride(QString());
     TessalyWidget::setSideBarVisibleHook(nullptr);
@@ -99,8 +100,8 @@ void TestTessalyWidget::parseDates()
 
 void TestTessalyWidget::datesFromTheClockAndAnotherThread()
 {
+    Clock::setManual(true);
     Clock::setNow(QDateTime(QDate(2014, 1, 1), QTime(0, 0, 30)));
-    Clock::setSpeed(0);
     QCOMPARE(TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm")), QStringLiteral("2014-01-01 00:00"));
     // The return calculation formats dates on its own thread.
     QString fromThread;
@@ -112,7 +113,7 @@ void TestTessalyWidget::datesFromTheClockAndAnotherThread()
     QVERIFY(thread->wait(5000));
     delete thread;
     QCOMPARE(fromThread, QStringLiteral("2013-12-31"));
-    Clock::setSpeed(1);
+    Clock::setManual(false);
 }
 
 void TestTessalyWidget::shortSymbol_data()

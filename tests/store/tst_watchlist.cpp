@@ -32,11 +32,13 @@ void TestWatchlist::init()
 {
     TestEnv::freshHome();
     TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
+    Clock::setManual(true); // the stored times are exact to the second
     Clock::setNow(QDateTime(QDate(2014, 1, 2), QTime(9, 30), QTimeZone("Asia/Shanghai")));
 }
 
 void TestWatchlist::cleanup()
 {
+    Clock::setManual(false);
     Clock::resetNow();
 }
 

@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 FakeReply FakeReply::success(const QString& returnCode)
 {
@@ -198,32 +199,45 @@ FakeReply FakeServer::replyFor(const RecordedRequest& request)
     return notFound;
 }
 
+void FakeServer::send(QTcpSocket* socket, const FakeReply& reply)
+{
+    if (!socket)
+        return;
+    if (reply.drop) {
+        socket->abort();
+        return;
+    }
+    if (reply.hang)
+        return;
+    QByteArray body = reply.gzip ? Gzip::compress(reply.body) : reply.body;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (reply.gzip)
+        head += "Content-Encoding: gzip\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head + body);
+    socket->disconnectFromHost();
+}
+
 void FakeServer::answer(QTcpSocket* socket, const FakeReply& reply)
 {
+    if (reply.hold) {
+        m_held.append({QPointer<QTcpSocket>(socket), reply});
+        return;
+    }
     QPointer<QTcpSocket> guard(socket);
-    auto send = [guard, reply] {
-        if (!guard)
-            return;
-        if (reply.drop) {
-            guard->abort();
-            return;
-        }
-        if (reply.hang)
-            return;
-        QByteArray body = reply.gzip ? Gzip::compress(reply.body) : reply.body;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
-        head += "Content-Type: " + reply.contentType + "\r\n";
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-        if (reply.gzip)
-            head += "Content-Encoding: gzip\r\n";
-        for (const auto& [name, value] : reply.headers)
-            head += name + ": " + value + "\r\n";
-        head += "Connection: close\r\n\r\n";
-        guard->write(head + body);
-        guard->disconnectFromHost();
-    };
     if (reply.delayMs > 0)
-        QTimer::singleShot(reply.delayMs, this, send);
+        QTimer::singleShot(reply.delayMs, this, [guard, reply] { send(guard, reply); });
     else
-        send();
+        send(socket, reply);
+}
+
+void FakeServer::releaseHeld()
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [socket, reply] : held)
+        send(socket, reply);
 }

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrlQuery>
 #include <functional>
@@ -23,6 +24,7 @@ struct FakeReply
     int delayMs = 0;          // real milliseconds before answering
     bool drop = false;        // close the connection without answering
     bool hang = false;        // keep the connection open and never answer
+    bool hold = false;        // answer only when the test calls FakeServer::releaseHeld()
     QList<QPair<QByteArray, QByteArray>> headers;
 
     // {"returnType":"SUCCESS","returnCode":code}
@@ -84,6 +86,11 @@ public:
     int requestCount() const { return m_requests.size(); }
     void clearRequests() { m_requests.clear(); }
 
+    // Replies scripted with hold wait here until released, so a test decides
+    // exactly when they arrive instead of betting on a real delay.
+    int heldCount() const { return m_held.size(); }
+    void releaseHeld();
+
     // Encodes text the way the Chinese quote feeds do (GBK).
     static QByteArray gbk(const QString& text);
 
@@ -95,6 +102,7 @@ private:
     void onReadyRead(QTcpSocket* socket);
     FakeReply replyFor(const RecordedRequest& request);
     void answer(QTcpSocket* socket, const FakeReply& reply);
+    static void send(QTcpSocket* socket, const FakeReply& reply);
 
     QTcpServer* m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;
@@ -103,4 +111,5 @@ private:
     QList<QPair<QString, FakeReply>> m_gets;
     Handler m_handler;
     QList<RecordedRequest> m_requests;
+    QList<QPair<QPointer<QTcpSocket>, FakeReply>> m_held;
 };
