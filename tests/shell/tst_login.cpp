@@ -263,7 +263,7 @@ private slots:
         LogCapture log;
         SignIn s;
         FakeReply slow = FakeReply::success(encoded(loginReply(kToken)));
-        slow.delayMs = 400; // still out while the second tap comes
+        slow.hold = true; // still out while the second tap comes
         s.server.scriptOp("MobileLogin", slow);
         s.server.scriptOp("DataSync", FakeReply::success(encoded(syncReply())));
         s.fill(kPhone, kPassword);
@@ -276,6 +276,9 @@ private slots:
         s.login->handleLogin();
 
         s.waitForRequests("MobileLogin", 1);
+        QTRY_COMPARE(s.server.heldCount(), 1);
+        QVERIFY(s.login->isRequestOut());
+        s.server.releaseHeld();
         const RecordedRequest req = s.server.requestsFor("MobileLogin").first();
         const QJsonObject p1 = QJsonDocument::fromJson(req.p1.toUtf8()).object();
         QCOMPARE(p1, (QJsonObject{{"userName", kPhone}, {"pwd", kPassword}}));
