@@ -293,18 +293,7 @@ void Window::runPresentTransition(ViewController* presented, ViewController* hos
     const int style = presented->modalTransitionStyle();
     if (style == ViewController::FlipHorizontal && host->isViewLoaded()) {
         const QImage from = host->view()->grab().toImage();
-        const QImage to = v->grab().toImage();
-        auto* flip = new TransitionView(from, to, full);
-        addOverlayLayer(flip);
-        QPointer<TransitionView> flipGuard(flip);
-        m_running = Animation::run(kPresentDuration, flip, [flipGuard](double t) {
-            if (flipGuard)
-                flipGuard->setProgress(t);
-        }, [flipGuard, finish](bool f) {
-            if (flipGuard)
-                flipGuard->deleteLater();
-            finish(f);
-        });
+        runFlip(from, v->grab().toImage(), finish);
         return;
     }
     Animation::beginCapture();
@@ -320,6 +309,21 @@ void Window::runPresentTransition(ViewController* presented, ViewController* hos
         v->setFrame(full);
     }
     m_running = Animation::endCapture(kPresentDuration, finish);
+}
+
+void Window::runFlip(const QImage& from, const QImage& to, std::function<void(bool)> finish)
+{
+    auto* flip = new TransitionView(from, to, QRectF(0, 0, width(), height()));
+    addOverlayLayer(flip);
+    QPointer<TransitionView> flipGuard(flip);
+    m_running = Animation::run(kPresentDuration, flip, [flipGuard](double t) {
+        if (flipGuard)
+            flipGuard->setProgress(t);
+    }, [flipGuard, finish](bool f) {
+        if (flipGuard)
+            flipGuard->deleteLater();
+        finish(f);
+    });
 }
 
 void Window::runDismissTransition(ViewController* presented, ViewController* host, bool animated,
@@ -351,18 +355,7 @@ void Window::runDismissTransition(ViewController* presented, ViewController* hos
     if (style == ViewController::FlipHorizontal && host->isViewLoaded()) {
         const QImage from = v->grab().toImage();
         v->setHidden(true);
-        const QImage to = host->view()->grab().toImage();
-        auto* flip = new TransitionView(from, to, full);
-        addOverlayLayer(flip);
-        QPointer<TransitionView> flipGuard(flip);
-        m_running = Animation::run(kPresentDuration, flip, [flipGuard](double t) {
-            if (flipGuard)
-                flipGuard->setProgress(t);
-        }, [flipGuard, finish](bool f) {
-            if (flipGuard)
-                flipGuard->deleteLater();
-            finish(f);
-        });
+        runFlip(from, host->view()->grab().toImage(), finish);
         return;
     }
     Animation::beginCapture();

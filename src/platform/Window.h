@@ -53,6 +53,8 @@ public:
     void attachPresented(ViewController* presented);
     void runPresentTransition(ViewController* presented, ViewController* host, bool animated,
                               std::function<void()> done);
+    // The picture-based flip between two screens, as a layer over the window.
+    void runFlip(const QImage& from, const QImage& to, std::function<void(bool)> finish);
     void runDismissTransition(ViewController* presented, ViewController* host, bool animated,
                               std::function<void()> done);
 
