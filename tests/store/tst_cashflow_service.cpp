@@ -210,18 +210,13 @@ void TestCashFlowService::readersOrderByDayMoneyInFirst()
 
 void TestCashFlowService::missingOrEmptyDatabase_data()
 {
-    QTest::addColumn<bool>("fileExists");
-    QTest::newRow("no file") << false;
-    QTest::newRow("file without tables") << true;
+    TestDatabase::addBrokenDatabaseRows();
 }
 
 void TestCashFlowService::missingOrEmptyDatabase()
 {
     QFETCH(bool, fileExists);
-    if (fileExists)
-        TestDatabase::installEmpty();
-    else
-        TestEnv::freshHome();
+    TestDatabase::installBroken(fileExists);
     UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), QStringLiteral("8523"));
     LogCapture log;
     QVERIFY(TYCashFlowService::allCashflowEntriesWithStatus(1).isEmpty());

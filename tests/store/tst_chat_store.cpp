@@ -219,18 +219,13 @@ void TestChatStore::deleteNotice()
 
 void TestChatStore::missingOrEmptyDatabase_data()
 {
-    QTest::addColumn<bool>("fileExists");
-    QTest::newRow("no file") << false;
-    QTest::newRow("file without tables") << true;
+    TestDatabase::addBrokenDatabaseRows();
 }
 
 void TestChatStore::missingOrEmptyDatabase()
 {
     QFETCH(bool, fileExists);
-    if (fileExists)
-        TestDatabase::installEmpty();
-    else
-        TestEnv::freshHome();
+    TestDatabase::installBroken(fileExists);
     LogCapture log;
     QCOMPARE(TYChatService::userMaxMessageSendTime(12), QStringLiteral(""));
     QVERIFY(TYChatService::userMessages(12, 3).isEmpty());

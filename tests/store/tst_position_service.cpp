@@ -233,18 +233,13 @@ void TestPositionService::updatePositionKeepsOtherRows()
 
 void TestPositionService::missingOrEmptyDatabase_data()
 {
-    QTest::addColumn<bool>("fileExists");
-    QTest::newRow("no file") << false;
-    QTest::newRow("file without tables") << true;
+    TestDatabase::addBrokenDatabaseRows();
 }
 
 void TestPositionService::missingOrEmptyDatabase()
 {
     QFETCH(bool, fileExists);
-    if (fileExists)
-        TestDatabase::installEmpty();
-    else
-        TestEnv::freshHome();
+    TestDatabase::installBroken(fileExists);
     LogCapture log;
     QVERIFY(TYPositionService::positionWithStatus(QStringLiteral("LIVE")).isEmpty());
     QVERIFY(!TYPositionService::positionWithPosId(1));

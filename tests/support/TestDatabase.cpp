@@ -6,6 +6,7 @@
 #include "TestEnv.h"
 
 #include <QDir>
+#include <QtTest/QtTest>
 #include <QFile>
 
 QString TestDatabase::path()
@@ -40,4 +41,19 @@ QString TestDatabase::installEmpty()
     // A real SQLite file without tables: create and drop one.
     SqliteFile::exec(path(), QStringLiteral("create table gone (a); drop table gone"));
     return path();
+}
+
+void TestDatabase::addBrokenDatabaseRows()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("no file") << false;
+    QTest::newRow("file without tables") << true;
+}
+
+void TestDatabase::installBroken(bool fileExists)
+{
+    if (fileExists)
+        installEmpty();
+    else
+        TestEnv::freshHome();
 }

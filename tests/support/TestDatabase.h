@@ -12,4 +12,10 @@ public:
     static QString path();
     // A documents folder whose database file holds no tables at all.
     static QString installEmpty();
+
+    // The two broken stores every table service must survive, as `_data`
+    // rows with a bool column "fileExists": no file at all, and a file
+    // without tables. installBroken() sets up the row's case.
+    static void addBrokenDatabaseRows();
+    static void installBroken(bool fileExists);
 };
