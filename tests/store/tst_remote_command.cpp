@@ -161,8 +161,11 @@ void TestRemoteCommand::transferErrorsThrow()
         url = refusingUrl();
     else if (kind == QLatin1String("nonsense"))
         url = QStringLiteral("nonsense");
-    // The thirty clock seconds of the time-out pass in a third of a real one.
-    Clock::setSpeed(100.0);
+    // The thirty clock seconds of the time-out pass in a third of a real one;
+    // the other failures come at once, so at the real speed, a stalled machine
+    // cannot make them look like a time-out.
+    const bool hang = kind == QLatin1String("hang");
+    Clock::setSpeed(hang ? 100.0 : 1.0);
     const double started = Clock::elapsed();
     bool thrown = false;
     try {
@@ -176,7 +179,7 @@ void TestRemoteCommand::transferErrorsThrow()
     QVERIFY(thrown);
     const double waited = Clock::elapsed() - started;
     // A time-out comes no sooner than asked; the other failures do not wait for it.
-    if (kind == QLatin1String("hang"))
+    if (hang)
         QVERIFY2(waited >= 30.0, qPrintable(QString::number(waited)));
     else
         QVERIFY2(waited < 30.0, qPrintable(QString::number(waited)));
