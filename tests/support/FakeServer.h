@@ -91,7 +91,8 @@ public:
     int heldCount() const { return m_held.size(); }
     void releaseHeld();
 
-    // Encodes text the way the Chinese quote feeds do (GBK).
+    // Encodes text the way the Chinese quote feeds do (GBK, through the real
+    // GB18030 codec); aborts the test program when this Qt has none.
     static QByteArray gbk(const QString& text);
 
 signals:
