@@ -26,10 +26,10 @@
 Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
-FakeReply dropped()
+FakeReply hanging()
 {
     FakeReply r;
-    r.drop = true;
+    r.hang = true;
     return r;
 }
 
@@ -226,7 +226,7 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::newRow("SUCCESS") << FakeReply::success(QStringLiteral("ok")) << true;
         QTest::newRow("server error") << FakeReply::failure(QStringLiteral("SEND_FAILED")) << false;
-        QTest::newRow("connection dropped") << dropped() << false;
+        QTest::newRow("time-out") << hanging() << false;
         QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>") << false;
     }
     void sendReply()
@@ -253,6 +253,13 @@ private slots:
         QCOMPARE(p1.value("content").toString(), QString("请问怎么添加持仓？"));
         QVERIFY(!p1.contains("receiverName"));
 
+        if (reply.hang) {
+            // The gateway gives up after its 10 s.
+            h.st.advance(9.9);
+            QVERIFY(m->isSending());
+            QVERIFY(cell->activityIndicator()->isAnimating());
+            h.st.advance(0.1);
+        }
         QTRY_VERIFY(!m->isSending());
         QCOMPARE(m->isReSending(), !accepted);
         QVERIFY(!cell->activityIndicator()->isAnimating());
