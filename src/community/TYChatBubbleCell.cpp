@@ -122,12 +122,17 @@ TableView* TYChatBubbleCell::enclosingTableView() const
 void TYChatBubbleCell::sendMessage(const Message& message)
 {
     TableView* table = enclosingTableView();
-    // The chat screen owns the send, so closing the chat drops its reply.
-    QObject* owner = table ? table->dataSource() : nullptr;
-    QPointer<TableView> tableGuard(table);
+    QObject* owner = m_sendOwner ? m_sendOwner.data() : (table ? table->dataSource() : nullptr);
+    QPointer<QObject> ownerGuard(owner);
     QPointer<TYChatBubbleCell> self(this);
-    TYChatMessageSender::send(message, owner, [tableGuard, self](const Message& sent) {
-        forEachCellShowing(tableGuard, self, sent, [](TYChatBubbleCell* cell) { cell->showSendState(); });
+    TYChatMessageSender::send(message, owner, [ownerGuard, self](const Message& sent) {
+        // The rows may have moved to other cells since the send went out.
+        TableView* rows = nullptr;
+        if (auto* chat = qobject_cast<TYChatViewController*>(ownerGuard.data()))
+            rows = chat->tableView();
+        else if (self)
+            rows = self->enclosingTableView();
+        forEachCellShowing(rows, self, sent, [](TYChatBubbleCell* cell) { cell->showSendState(); });
     });
 }
 

@@ -38,6 +38,9 @@ public:
     ActivityIndicator* activityIndicator() const { return m_activityIndicator; }
     Button* reSendButton() const { return m_reSendButton; }
 
+    // The screen the cell's sends belong to: closing it drops their replies.
+    // Without one, the table's data source is taken, when the cell is in a table.
+    void setSendOwner(QObject* owner) { m_sendOwner = owner; }
     void sendMessage(const Message& message);
     void handleReSendButtonTapped();
     void clickedButtonAtIndex(ActionSheet* actionSheet, int buttonIndex) override;
@@ -51,6 +54,7 @@ private:
     void showSendState();
 
     Message m_message;
+    QPointer<QObject> m_sendOwner;
     // The message a shown "重新发送" sheet was opened for: the cell may show
     // another one by the time the user chooses.
     Message m_resendMessage;

@@ -459,6 +459,8 @@ TableViewCell* TYChatViewController::cellForRowAtIndexPath(TableView* tableView,
     if (!cell) {
         cell = new TYChatBubbleCell(TableViewCell::StyleDefault, kCellIdentifier);
         cell->setSelectionStyle(TableViewCell::SelectionStyleNone);
+        // A new cell is not in the table yet when it sends its first message.
+        cell->setSendOwner(this);
         cell->setBackgroundColor(Color::clear());
     }
     updateDisplayString(indexPath.row);

@@ -290,7 +290,9 @@ private slots:
         QFETCH(QString, choice);
         Host h;
         h.server.scriptOp(kSend, FakeReply::failure(QStringLiteral("SEND_FAILED")));
-        h.server.scriptOp(kSend, FakeReply::success(QStringLiteral("ok")));
+        FakeReply accepted = FakeReply::success(QStringLiteral("ok"));
+        accepted.hold = true;
+        h.server.scriptOp(kSend, accepted);
         TYChatBubbleCell* cell = h.addCell();
         Message m = typed(QStringLiteral("在吗"));
         cell->setMessage(m);
@@ -319,6 +321,7 @@ private slots:
         QVERIFY(cell->activityIndicator()->isAnimating());
         QVERIFY(m->isReSending());
         h.waitForSends(2);
+        h.release();
         QTRY_COMPARE(storedRows().size(), 1);
         h.st.advance(1);
         QCOMPARE(storedRows().size(), 1);

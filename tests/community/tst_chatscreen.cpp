@@ -20,6 +20,7 @@
 #include "ScreenTest.h"
 #include "SqliteFile.h"
 #include "TYChatBubbleCell.h"
+#include "TYChatMessageSender.h"
 #include "TYChatService.h"
 #include "TYChatViewController.h"
 #include "TYConfiguration.h"
@@ -559,7 +560,11 @@ private slots:
             c.waitFor(kQuery, 1);
         }
         QTRY_COMPARE(c.server.heldCount(), 1);
+        const QSharedPointer<TYChatMessage> typed = op == kSend ? c.chat->dataSourceArray().last() : nullptr;
+        QVERIFY(!typed || TYChatMessageSender::isInFlight(typed.data()));
         c.close();
+        // Nothing is left to apply the reply when it comes.
+        QVERIFY(!typed || !TYChatMessageSender::isInFlight(typed.data()));
         QVERIFY(!TessalyWidget::chatViewActiveStatus());
         QVERIFY(!c.root->presentedViewController());
         c.server.releaseHeld();
