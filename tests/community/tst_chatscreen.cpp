@@ -214,6 +214,12 @@ private slots:
         QVERIFY(!close->backgroundImageForState(Control::Normal).isNull());
         QCOMPARE(c.chat->sendButton()->titleForState(Control::Normal), QString("发送"));
         QCOMPARE(c.chat->msgTextView()->placeholder(), QString("输入信息"));
+        // The input takes its width from "msg_input_box.png", the footer its pattern.
+        QCOMPARE(c.chat->msgTextView()->frame().topLeft(), QPointF(0, 5));
+        QCOMPARE(c.chat->msgTextView()->frame().width(), 245.0);
+        QCOMPARE(c.chat->sendButton()->frame(), QRectF(250, 7, 60, 30));
+        QVERIFY(!c.chat->footerView()->backgroundColor().textureImage().isNull());
+        QCOMPARE(c.chat->footerView()->frame().bottom(), 416.0);
         QVERIFY(Analytics::records().size() >= 1);
         QCOMPARE(Analytics::records().last().name, QString("客服聊天界面"));
     }
