@@ -4,6 +4,8 @@
 #include "FirstResponder.h"
 #include "GrowingTextInput.h"
 #include "GrowingTextInputDelegate.h"
+#include "Images.h"
+#include "Label.h"
 #include "LogCapture.h"
 #include "PlaceholderTextView.h"
 #include "ScreenTest.h"
@@ -67,6 +69,7 @@ class EditScreen : public ViewController
 public:
     TextField* field = nullptr;
     TextField* secure = nullptr;
+    TextField* amount = nullptr;
     PlaceholderTextView* notes = nullptr;
     GrowingTextInput* input = nullptr;
     void viewDidLoad() override
@@ -84,6 +87,16 @@ public:
         input = new GrowingTextInput(QRectF(20, 250, 280, 30), view());
         input->setMaxNumberOfLines(4);
         input->internalTextView()->setBackgroundColor(Qt::white);
+        // As the trade forms build theirs.
+        amount = new TextField(QRectF(170, 300, 120, 29), view());
+        amount->setBackground(Images::named(QStringLiteral("inputbox.png")).resizableImageWithCapInsets({1, 10, 1, 10}));
+        amount->setFont(Label::systemFont(23));
+        amount->setAdjustsFontSizeToFitWidth(true);
+        amount->setTextAlignment(Qt::AlignRight);
+        amount->setClearButtonMode(TextField::ViewModeWhileEditing);
+        amount->setKeyboardType(TextField::KeyboardDecimalPad);
+        amount->setTextColor(QColor(239, 239, 239));
+        amount->setPlaceholder(QStringLiteral("输入价格"));
     }
 };
 
@@ -191,6 +204,7 @@ private slots:
     void textViewComposition();
     void growingInputPaste();
     void mouseOnField();
+    void formFieldShrinksAndEdits();
     void mouseOnTextView();
     void editMenu();
 };
@@ -349,6 +363,21 @@ void TestTextEditing::fieldComposition()
              "the composing text is not drawn");
     QVERIFY(fieldInWindow.contains(QRectF(drawn)));
     QVERIFY(drawn.left() >= caretBefore.left() - 2);
+    // Underlined: one dark row runs under the whole of "ni".
+    const int preeditWidth = QFontMetrics(field->editor()->font()).horizontalAdvance(QStringLiteral("ni"));
+    bool underlined = false;
+    for (int y = drawn.top(); y <= drawn.bottom() && !underlined; ++y) {
+        int dark = 0;
+        for (int x = int(caretBefore.center().x()) + 1; x < int(caretBefore.center().x()) + preeditWidth - 1; ++x)
+            dark += qGray(composing.pixel(x, y)) < 110 ? 1 : 0;
+        underlined = dark >= preeditWidth - 3;
+    }
+    QVERIFY2(underlined, "the composing text is not underlined");
+    // The input method finds the caret where the field shows it.
+    const QRectF imCaret = QGuiApplication::inputMethod()->cursorRectangle();
+    QVERIFY2(fieldInWindow.contains(imCaret.center()), qPrintable(QStringLiteral("caret for the input method at %1,%2")
+                                                                      .arg(imCaret.center().x())
+                                                                      .arg(imCaret.center().y())));
     st.shot(QStringLiteral("textfield_composing"));
 
     // The commit lands at the caret, between the characters, as one change.
@@ -602,6 +631,44 @@ void TestTextEditing::mouseOnField()
     st.drag(start + QPointF(1, 0), afterHello + QPointF(1, 0));
     QVERIFY(field->isFirstResponder());
     QCOMPARE(field->selectedText(), QStringLiteral("hello"));
+}
+
+void TestTextEditing::formFieldShrinksAndEdits()
+{
+    ScreenTest st;
+    auto* screen = new EditScreen;
+    st.show(screen);
+    TextField* amount = screen->amount;
+    QVERIFY(!amount->background().isNull());
+    amount->setText(QStringLiteral("8523.00"));
+    QVERIFY(st.tap(amount));
+    // Editing, the clear button takes its place and the editor stays left of it.
+    const QRectF clear = amount->clearButtonRect();
+    QVERIFY(!clear.isEmpty());
+    QVERIFY(amount->editor()->geometry().right() < clear.left());
+    play("'1234'");
+    QCOMPARE(amount->text(), QStringLiteral("8523.001234"));
+    // The whole number still fits: the font shrank instead of cutting it off.
+    QVERIFY(amount->displayedFont().pointSizeF() < 23);
+    QCOMPARE(amount->editor()->font().pointSizeF(), amount->displayedFont().pointSizeF());
+    QVERIFY2(QFontMetricsF(amount->editor()->font()).horizontalAdvance(amount->text()) <
+                 amount->editor()->width() - 2,
+             qPrintable(QStringLiteral("%1 pt, %2 wide in %3")
+                            .arg(amount->editor()->font().pointSizeF())
+                            .arg(QFontMetricsF(amount->editor()->font()).horizontalAdvance(amount->text()))
+                            .arg(amount->editor()->width())));
+    play("Shift+Home");
+    QCOMPARE(amount->selectedText(), amount->text());
+    st.shot(QStringLiteral("textfield_form_selection"));
+    // The clear button empties it as one change.
+    int changes = 0;
+    amount->addTarget(screen, [&] { ++changes; }, TextField::EditingChanged);
+    st.tap(amount->convertToWindow(clear.center()));
+    QCOMPARE(amount->text(), QString());
+    QCOMPARE(changes, 1);
+    QVERIFY(amount->isFirstResponder());
+    play("@Undo");
+    QCOMPARE(amount->text(), QStringLiteral("8523.001234"));
 }
 
 void TestTextEditing::mouseOnTextView()
