@@ -26,6 +26,11 @@ SearchDisplayController::SearchDisplayController(SearchBar* searchBar, View* con
     }
 }
 
+SearchDisplayController::~SearchDisplayController()
+{
+    restoreBar();
+}
+
 SearchDisplayDelegate* SearchDisplayController::displayDelegate() const
 {
     return m_delegate ? dynamic_cast<SearchDisplayDelegate*>(m_delegate.data()) : nullptr;

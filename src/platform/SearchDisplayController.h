@@ -19,6 +19,8 @@ class SearchDisplayController : public QObject
     Q_OBJECT
 public:
     SearchDisplayController(SearchBar* searchBar, View* contentsView, QObject* parent = nullptr);
+    // Gone while active, it leaves the bar where it found it.
+    ~SearchDisplayController() override;
 
     SearchBar* searchBar() const { return m_bar; }
     TableView* searchResultsTableView() const { return m_results; }

@@ -94,6 +94,8 @@ bool TextEditing::apply(int location, int length, const QString& replacement, Ki
             return false; // refused, or the text was set from code while asking
     }
     const int before = int(m_text.size());
+    // A change made from here ends any composition (the editor cancels it).
+    m_composing = false;
     m_host->editorReplace(location, length, replacement);
     const QString now = m_host->editorText();
     const int insertedLength = std::max(0, int(now.size()) - (before - length));
