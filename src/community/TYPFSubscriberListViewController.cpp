@@ -14,13 +14,6 @@ TYPFSubscriberListViewController::TYPFSubscriberListViewController(const QString
 {
 }
 
-TYPFSubscriberListViewController::~TYPFSubscriberListViewController()
-{
-    // A mask taken off belongs to nobody but this page.
-    if (m_maskView && !m_maskView->parentWidget())
-        delete m_maskView.data();
-}
-
 void TYPFSubscriberListViewController::configSubViews()
 {
     TYPagedListViewController::configSubViews();
@@ -73,8 +66,10 @@ void TYPFSubscriberListViewController::configMask()
     m_maskView->setObjectName(QStringLiteral("maskView"));
     m_maskView->setTag(kMaskTag);
     m_maskView->setBackgroundColor(Color::clear());
+    m_maskView->setAutoresizingMask(tableView()->autoresizingMask());
     auto* picture = new ImageView(QRectF(QPointF(0, 0), frame.size()));
     picture->setObjectName(QStringLiteral("maskPicture"));
+    picture->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     picture->setImage(Images::named(QStringLiteral("pf_mask_his.png")).resizableImageWithCapInsets(EdgeInsets{200, 0, 30, 0}));
     const Image note = Images::named(QStringLiteral("pf_note.png"));
     auto* noteView = new ImageView(QRectF((view()->frame().width() - note.size().width()) / 2, 200, note.size().width(),
@@ -83,6 +78,14 @@ void TYPFSubscriberListViewController::configMask()
     noteView->setImage(note);
     picture->addSubview(noteView);
     m_maskView->addSubview(picture);
+    // Off until a non-subscriber is reported.
+    m_maskView->setHidden(true);
+    view()->insertSubviewAbove(m_maskView, tableView());
+}
+
+bool TYPFSubscriberListViewController::isMaskShown() const
+{
+    return m_maskView && !m_maskView->isHidden();
 }
 
 void TYPFSubscriberListViewController::setIsSubscriber(bool isSubscriber)
@@ -90,12 +93,11 @@ void TYPFSubscriberListViewController::setIsSubscriber(bool isSubscriber)
     m_isSubscriber = isSubscriber;
     view();
     configMask();
-    const bool shown = m_maskView->superview() == view();
+    const bool shown = isMaskShown();
     if (isSubscriber && shown) {
-        m_maskView->removeFromSuperview();
+        m_maskView->setHidden(true);
         loadDataSource(true);
     } else if (!isSubscriber && !shown) {
-        view()->insertSubviewAbove(m_maskView, tableView());
-        m_maskView->show();
+        m_maskView->setHidden(false);
     }
 }

@@ -15,7 +15,6 @@ public:
     static constexpr int kPageSize = 20;
 
     explicit TYPFSubscriberListViewController(const QString& nibName, QObject* parent = nullptr);
-    ~TYPFSubscriberListViewController() override;
 
     qint32 pfId() const { return m_pfId; }
     void setPfId(qint32 pfId) { m_pfId = pfId; }
@@ -24,6 +23,8 @@ public:
     // shown mask away and asks for the first page again.
     void setIsSubscriber(bool isSubscriber);
     View* maskView() const { return m_maskView; }
+    // The mask lies over the list and takes its touches.
+    bool isMaskShown() const;
     View* sectionHeaderView() const { return m_sectionHeaderView; }
 
     void reloadTableViewDataSourceAll() override;

@@ -26,13 +26,6 @@ TYPagedListViewController::TYPagedListViewController(const QString& nibName, QOb
 {
 }
 
-TYPagedListViewController::~TYPagedListViewController()
-{
-    // A detached footer belongs to nobody but this page.
-    if (m_footerView && !m_footerView->parentWidget())
-        delete m_footerView.data();
-}
-
 bool TYPagedListViewController::isFooterAttached() const
 {
     return m_tableView && m_footerView && m_tableView->tableFooterView() == m_footerView;
@@ -86,8 +79,10 @@ void TYPagedListViewController::configSubViews()
     m_activityIndicator->setCenter(QPointF(int(w) / 2, kFooterHeight / 2));
     m_activityIndicator->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleRightMargin);
     m_footerView->addSubview(m_activityIndicator);
-    // Not attached until a full page has come.
-    m_footerView->hide();
+    // Not attached until a full page has come; until then it waits, hidden,
+    // on the page's view.
+    view()->addSubview(m_footerView);
+    m_footerView->setHidden(true);
 
     configPullRefresh();
 }
@@ -106,12 +101,13 @@ void TYPagedListViewController::attachFooter(bool attach)
     if (!m_tableView || !m_footerView || attach == isFooterAttached())
         return;
     if (attach) {
-        m_footerView->show();
+        m_footerView->setHidden(false);
         m_tableView->setTableFooterView(m_footerView);
         return;
     }
-    // Taken out first, so that the table does not release the footer.
-    m_footerView->removeFromSuperview();
+    // Moved out first, so that the table does not release the footer.
+    view()->addSubview(m_footerView);
+    m_footerView->setHidden(true);
     m_tableView->setTableFooterView(nullptr);
 }
 

@@ -33,7 +33,6 @@ class TYPagedListViewController : public ViewController,
     Q_OBJECT
 public:
     explicit TYPagedListViewController(const QString& nibName, QObject* parent = nullptr);
-    ~TYPagedListViewController() override;
 
     TableView* tableView() const { return m_tableView; }
     View* footerView() const { return m_footerView; }

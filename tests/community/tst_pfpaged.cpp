@@ -147,7 +147,7 @@ struct Paged
     View* mask() const
     {
         View* v = page->view()->viewWithTag(TYPFSubscriberListViewController::kMaskTag);
-        return v && v->superview() == page->view() ? v : nullptr;
+        return v && v->isShownOnScreen() && page->isMaskShown() ? v : nullptr;
     }
 };
 
@@ -654,8 +654,11 @@ private slots:
             Paged s(Kind::ClosedPositions, pageReply(items(Kind::ClosedPositions, "a", 20)));
             s.waitForReplies(1);
             s.st.advance(0.5);
+            s.script[2].enqueue(pageReply(items(Kind::ClosedPositions, "b", 20), true));
             s.scrollToBottom();
+            s.waitForRequests(2);
             QVERIFY(s.spinning());
+            QVERIFY(s.page->activityIndicator()->isShownOnScreen());
             s.st.advance(0.2);
             s.st.shot("pf_closed_footer");
             QString why;

@@ -182,7 +182,7 @@ private slots:
 
         QString why;
         QVERIFY2(PageChecks::labelsFit(s.st.window()->rootViewController()->view(), &why), qPrintable(why));
-        QVERIFY2(PageChecks::imagesLoaded(s.st.window()->rootViewController()->view(), &why), qPrintable(why));
+        QVERIFY2(PageChecks::imagesLoaded(s.page->view(), &why), qPrintable(why));
         // Every row has its 2-point divider along the bottom.
         auto* line = loss->findChild<ImageView*>("rowSeparator");
         QVERIFY(line && !line->image().isNull());

@@ -68,7 +68,7 @@ private slots:
         QVERIFY(s.page->introView()->toPlainText().startsWith("策略简介：\n根据经济周期运行规律"));
         QString why;
         QVERIFY2(PageChecks::labelsFit(s.screen(), &why), qPrintable(why));
-        QVERIFY2(PageChecks::imagesLoaded(s.screen(), &why), qPrintable(why));
+        QVERIFY2(PageChecks::imagesLoaded(s.page->view(), &why), qPrintable(why));
         // The band is as high as its picture plus 20, and the lower values start 30 below its middle.
         auto* band = s.page->view()->findChild<View*>("band");
         QCOMPARE(band->frame().height(), 220.0);
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(s.page->historyProfitLabel()->textColor(), kGrey);
         QString why;
         QVERIFY2(PageChecks::labelsFit(s.screen(), &why), qPrintable(why));
-        QVERIFY2(PageChecks::imagesLoaded(s.screen(), &why), qPrintable(why));
+        QVERIFY2(PageChecks::imagesLoaded(s.page->view(), &why), qPrintable(why));
         if (QTest::currentDataTag() == QLatin1String("non-subscriber"))
             s.st.shot("pf_trader");
     }

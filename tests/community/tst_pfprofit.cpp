@@ -47,10 +47,13 @@ struct Chart
 
     Chart()
     {
+        // The chart's pans run on the clock's instant animations here.
+        Clock::setInstantAnimations(true);
         page = new TYPFProfitViewController();
         host = new PortfolioPageHost(page);
         host->showIn(st);
     }
+    ~Chart() { Clock::setInstantAnimations(false); }
     ChartView* chart() const { return page->columnChart(); }
     // Shows a portfolio and lets the chart render it and finish its pan.
     void show(const TYPortfolioEntity& p)
@@ -156,6 +159,23 @@ private slots:
         QCOMPARE(s->dataPoints()[2].xValue().toString(), QString());
         QCOMPARE(s->dataPoints()[2].yValue().toDouble(), 2.0);
         QCOMPARE(s->dataPoints()[3].xValue().toString(), QString("3-6"));
+        // Each label is drawn under its own point; the empty one draws nothing.
+        const QImage drawn = c.chart()->grab().toImage();
+        const QRectF plot = c.chart()->plotArea().translated(c.chart()->drawingSurface()->mapTo(c.chart(), QPoint(0, 0)));
+        auto inkUnder = [&](double x) {
+            int ink = 0;
+            for (int y = int(plot.bottom()) + 4; y < int(plot.bottom()) + 20; ++y)
+                for (int dx = -12; dx <= 12; ++dx)
+                    ink += qGray(drawn.pixel(int(x) + dx, y)) > 110;
+            return ink;
+        };
+        const double step = plot.width() / c.chart()->xAxis()->range().span();
+        auto xOf = [&](double category) { return plot.left() + (category - c.chart()->xAxis()->range().minimum()) * step; };
+        QVERIFY(inkUnder(xOf(0)) > 10);
+        QVERIFY(inkUnder(xOf(1)) > 10);
+        QCOMPARE(inkUnder(xOf(2)), 0);
+        QVERIFY(inkUnder(xOf(3)) > 10);
+        QCOMPARE(inkUnder(xOf(-1) + 12), 0);
 
         QVERIFY(c.chart()->showCrosshairAtPixel(c.chart()->pixelForPoint(s, 1)));
         c.st.settle();

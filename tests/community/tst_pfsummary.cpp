@@ -235,7 +235,7 @@ private slots:
         s.page->updateDisplay(portfolio());
         s.st.shot("pf_summary_free");
         QString why;
-        QVERIFY2(PageChecks::imagesLoaded(s.st.window()->rootViewController()->view(), &why), qPrintable(why));
+        QVERIFY2(PageChecks::imagesLoaded(s.page->view(), &why), qPrintable(why));
         QVERIFY2(PageChecks::labelsFit(s.st.window()->rootViewController()->view(), &why), qPrintable(why));
 
         FakeReply subscribed = FakeReply::success(QString());

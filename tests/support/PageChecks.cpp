@@ -20,8 +20,9 @@ bool PageChecks::labelsFit(View* root, QString* why)
                 return false;
             }
         }
-        if (fm.height() * lines.size() > label->bounds().height() + 1) {
-            *why = QStringLiteral("'%1' needs %2 high in %3").arg(label->text()).arg(fm.height() * lines.size()).arg(label->bounds().height());
+        // Half a line of slack: a Chinese font's line is taller than its glyphs.
+        if (fm.lineSpacing() * lines.size() > label->bounds().height() + fm.lineSpacing() * 0.5 + 1) {
+            *why = QStringLiteral("'%1' needs %2 high in %3").arg(label->text()).arg(fm.lineSpacing() * lines.size()).arg(label->bounds().height());
             return false;
         }
     }
@@ -33,7 +34,10 @@ bool PageChecks::imagesLoaded(View* root, QString* why)
     for (ImageView* view : root->findChildren<ImageView*>()) {
         if (!view->isShownOnScreen() || !view->image().isNull())
             continue;
-        *why = QStringLiteral("image view %1 has no image").arg(view->objectName());
+        QStringList path;
+        for (QObject* o = view; o && o != root; o = o->parent())
+            path.prepend(QStringLiteral("%1(%2)").arg(QString::fromLatin1(o->metaObject()->className()), o->objectName()));
+        *why = QStringLiteral("image view %1 has no image").arg(path.join(QLatin1Char('/')));
         return false;
     }
     for (Button* button : root->findChildren<Button*>()) {

@@ -23,8 +23,10 @@ void PortfolioPageHost::viewDidLoad()
     view()->setBackgroundColor(Qt::black);
     if (!m_page)
         return;
+    // The page fills the area below the bars and follows it.
     View* pageView = m_page->view();
-    pageView->setFrame(QRectF(QPointF(0, 0), pageView->frame().size()));
+    pageView->setFrame(view()->bounds());
+    pageView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     view()->addSubview(pageView);
 }
 
