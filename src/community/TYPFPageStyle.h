@@ -10,7 +10,7 @@ class QJsonValue;
 class TYPortfolioEntity;
 class View;
 
-// Pieces the portfolio detail pages share: their labels, the panel behind
+// What the portfolio detail pages share: their labels, the panel behind
 // their figures, the wide button, the column headers, the overlays, and the
 // reading of a portfolio reply.
 class TYPFPageStyle

@@ -183,6 +183,11 @@ private slots:
             QVERIFY(s.showsSubscribed());
             QCOMPARE(s.page->unSubscribeButton()->titleForState(Control::Normal), QString("已订阅"));
             QVERIFY(!s.page->unSubscribeButton()->isEnabled());
+            // The badge takes no tap: nothing changes and nothing is logged.
+            QVERIFY(s.st.tap(s.page->unSubscribeButton()));
+            QVERIFY(s.showsSubscribed());
+            for (const Analytics::Record& r : Analytics::records())
+                QVERIFY(r.name != "TY_EVENT_TAP_UNSUBSCRIBE");
         } else {
             QVERIFY(s.showsSubscribe());
             QCOMPARE(s.page->subscribeButton()->titleForState(Control::Normal), title);
