@@ -93,7 +93,8 @@ public:
     // Answers only the held reply at index (in the order they were held).
     void releaseHeldAt(int index);
 
-    // Encodes text the way the Chinese quote feeds do (GBK).
+    // Encodes text the way the Chinese quote feeds do (GBK, through the real
+    // GB18030 codec); aborts the test program when this Qt has none.
     static QByteArray gbk(const QString& text);
 
 signals:
