@@ -11,7 +11,6 @@
 #include "TYStaticTextView.h"
 #include "TessalyWidget.h"
 
-#include <QScrollBar>
 
 namespace {
 const QString kPageName = QStringLiteral("组合介绍界面");
@@ -97,27 +96,16 @@ void TYPFInfoViewController::configSubViews()
         band->addSubview(value);
     m_scrollView->addSubview(band);
 
-    // The text view is a plain widget: a view of its frame carries it with the scrolled content.
-    auto* introFrame = new View(QRectF(20, H + 10, width - 40, 200));
-    introFrame->setObjectName(QStringLiteral("introFrame"));
-    m_scrollView->addSubview(introFrame);
-    m_introView = new TYStaticTextView(introFrame->bounds(), introFrame);
+    m_introView = new TYStaticTextView(QRectF(20, H + 10, width - 40, 200));
     m_introView->setObjectName(QStringLiteral("introView"));
-    QFont font = Label::systemFont(18);
-    m_introView->setFont(font);
-    QPalette palette = m_introView->palette();
-    palette.setColor(QPalette::Text, grey);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    m_introView->setPalette(palette);
-    m_introView->viewport()->setAutoFillBackground(false);
-    m_introView->setAutoFillBackground(false);
+    m_introView->setFont(Label::systemFont(18));
+    m_introView->setTextColor(grey);
+    m_introView->setBackgroundColor(Qt::transparent);
     // The text area shows what fits and does not scroll.
-    m_introView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_introView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_introView->verticalScrollBar()->setEnabled(false);
-    m_introView->setPlainText(QStringLiteral("策略简介：\n根据经济周期运行规律 选择当年内具有较大成长机会的数个板块中的优质个股进行中长期投资的稳健型投资组合。"
-                                             "本人有11年炒股经验，累积操作资金过亿，去年收益高达130%。建议订阅者开通融资融券。"));
-    m_introView->show();
+    m_introView->setScrollEnabled(false);
+    m_introView->setText(QStringLiteral("策略简介：\n根据经济周期运行规律 选择当年内具有较大成长机会的数个板块中的优质个股进行中长期投资的稳健型投资组合。"
+                                        "本人有11年炒股经验，累积操作资金过亿，去年收益高达130%。建议订阅者开通融资融券。"));
+    m_scrollView->addSubview(m_introView);
 }
 
 void TYPFInfoViewController::updateDisplay(const TYPortfolioEntity& portfolio)
@@ -126,6 +114,6 @@ void TYPFInfoViewController::updateDisplay(const TYPortfolioEntity& portfolio)
     m_startDateLabel->setText(QStringLiteral("%1\n%2天").arg(portfolio.start_date(), QString::number(portfolio.livedays())));
     m_startFundLabel->setText(portfolio.range());
     m_styleLabel->setText(portfolio.style());
-    m_introView->setPlainText(portfolio.desc());
+    m_introView->setText(portfolio.desc());
     m_frequencyLabel->setText(QString::asprintf("%.0f次／周", portfolio.pfAnalysis().trans_frequency()));
 }

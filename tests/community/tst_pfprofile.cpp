@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(s.page->startFundLabel()->text(), QString("100万"));
         QCOMPARE(s.page->styleLabel()->text(), QString("激进型"));
         QCOMPARE(s.page->frequencyLabel()->text(), QString("8次／周"));
-        QVERIFY(s.page->introView()->toPlainText().startsWith("策略简介：\n根据经济周期运行规律"));
+        QVERIFY(s.page->introView()->text().startsWith("策略简介：\n根据经济周期运行规律"));
         QString why;
         QVERIFY2(PageChecks::labelsFit(s.screen(), &why), qPrintable(why));
         QVERIFY2(PageChecks::imagesLoaded(s.page->view(), &why), qPrintable(why));
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(s.page->startFundLabel()->text(), range);
         QCOMPARE(s.page->styleLabel()->text(), QString("稳健型"));
         QCOMPARE(s.page->frequencyLabel()->text(), frequencyText);
-        QCOMPARE(s.page->introView()->toPlainText(), QString("低估值蓝筹，季度调仓。"));
+        QCOMPARE(s.page->introView()->text(), QString("低估值蓝筹，季度调仓。"));
         QCOMPARE(s.page->startDateLabel()->textColor(), kGrey);
         // A long range shrinks to half the band.
         QVERIFY(s.page->startFundLabel()->displayedFont().pixelSize() < 35);
