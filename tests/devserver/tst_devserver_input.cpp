@@ -142,6 +142,9 @@ void TestDevServerInput::badRequests_data()
     QTest::newRow("trade time not a time") << "MobileUserAddTrans"
                                            << trade("BUY", 100).replace("2024-03-01 10:00:00", "2024-13-45")
                                            << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("trade time centuries ago") << "MobileUserAddTrans"
+                                              << trade("BUY", 100).replace("2024-03-01 10:00:00", "0001-01-01 10:00:00")
+                                              << "TOKEN" << "INVALID_REQUEST";
     QTest::newRow("negative fee") << "MobileUserAddTrans" << trade("BUY", 100, ",\"tax\":-3") << "TOKEN"
                                   << "INVALID_REQUEST";
     QTest::newRow("fund type on a stock") << "MobileUserAddTrans"

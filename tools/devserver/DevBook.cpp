@@ -157,7 +157,8 @@ bool DevBook::tradeFromJson(const QJsonObject& o, DevTrade* trade, bool requireI
         return false;
     t.price = *price;
     const QDateTime time = DevTime::parseTime(DevJson::text(o.value(QLatin1String("tr_time"))));
-    if (!time.isValid())
+    // The returns walk every day from the first trade: a date centuries off is a typing slip, not a trade.
+    if (!time.isValid() || time.date().year() < 1990 || time.date().year() > 2100)
         return false;
     t.trTime = DevTime::formatTime(time);
     const auto tax = nonNegative(o, "tax");
