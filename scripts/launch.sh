@@ -145,7 +145,7 @@ if [ "$use_standin" = 1 ]; then
     export TESSALY_SUGGEST_HOST="$TESSALY_SERVER" TESSALY_MARKET_LIST_HOST="$TESSALY_SERVER"
   fi
   # Its console (verification codes, one line per request) shows here too.
-  tail -n +2 -f --pid="$standin_pid" "$rundir/devserver.log" | sed -u 's/^/devserver: /' &
+  tail -n +2 -f --pid="$standin_pid" "$rundir/devserver.log" &
   pids+=("$!")
   server_choice="the development stand-in on $TESSALY_SERVER"
   [ "$offline" = 1 ] && server_choice+=", also playing the four quote feeds"
