@@ -76,7 +76,9 @@ private:
 void TestDevServerStore::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY2(m_server.start({QStringLiteral("--demo"), QStringLiteral("--feeds"), QStringLiteral("--reply-delay-ms"),
+    // The market's day is pinned, so quotes and K-lines taken a moment apart never straddle midnight.
+    QVERIFY2(m_server.start({QStringLiteral("--demo"), QStringLiteral("--feeds"), QStringLiteral("--today"),
+                             QStringLiteral("2024-06-28"), QStringLiteral("--reply-delay-ms"),
                              QStringLiteral("0"), QStringLiteral("--demo-password"), kDemoPassword,
                              QStringLiteral("--state"), m_dir.filePath(QStringLiteral("state.sqlite"))}),
              m_server.output().constData());
