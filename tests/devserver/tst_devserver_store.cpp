@@ -14,6 +14,7 @@
 #include "TYStockQuoteService.h"
 #include "TYSyncService.h"
 #include "TYTransactionService.h"
+#include "TYPushEntity.h"
 #include "TYUserInfo.h"
 #include "TestEnv.h"
 
@@ -61,12 +62,17 @@ private slots:
     void chatAnswerArrives();
     void communityPortfoliosParse();
     void registrationWithThePrintedCode();
+    void oldHoldingsUploadBecomesTheBook();
+    void remainingOperationsAnswer_data();
+    void remainingOperationsAnswer();
 
 private:
     Answer send(const QString& op, const QString& p1, const QString& p2);
     void signIn();
     Answer syncAndApply();
     QString get(const QString& url);
+    // The n-th verification code the stand-in printed for the phone, once it has printed n.
+    QString printedCode(const QString& phone, int n);
 
     QTemporaryDir m_dir;
     DevServerProcess m_server;
@@ -150,6 +156,15 @@ QString TestDevServerStore::get(const QString& url)
     if (!QTest::qWaitFor([&] { return done; }, 20000))
         return {};
     return text;
+}
+
+QString TestDevServerStore::printedCode(const QString& phone, int n)
+{
+    QStringList codes;
+    const QRegularExpression re(QStringLiteral("verification code for %1: (\\d{6})").arg(phone));
+    for (auto it = re.globalMatch(QString::fromUtf8(m_server.output())); it.hasNext();)
+        codes << it.next().captured(1);
+    return codes.size() >= n ? codes.at(n - 1) : QString();
 }
 
 void TestDevServerStore::signInAndSyncFillTheLocalBook()
@@ -420,11 +435,7 @@ void TestDevServerStore::registrationWithThePrintedCode()
                 .success);
     // No text message: the code is on the stand-in's console.
     QString code;
-    QTRY_VERIFY_WITH_TIMEOUT(!(code = QRegularExpression(QStringLiteral("verification code for %1: (\\d{6})").arg(phone))
-                                          .match(QString::fromUtf8(m_server.output()))
-                                          .captured(1))
-                                  .isEmpty(),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(code = printedCode(phone, 1)).isEmpty(), 10000);
 
     TYUserInfo reg;
     reg.setUserName(phone);
@@ -459,12 +470,103 @@ void TestDevServerStore::registrationWithThePrintedCode()
                  .returnCode,
              QStringLiteral("LOGIN_FAILED"));
 
+    // The password changed with the token, then recovered with a new code.
+    TYUserInfo change;
+    change.setPwd(password);
+    change.setNewpwd(QStringLiteral("changed-pass"));
+    QVERIFY(send(QStringLiteral("MobileResetPassword"), QString::fromUtf8(PrintObject::getJSON(change, PrintObject::kPrettyPrinted)),
+                 second)
+                .success);
+    QVERIFY(send(QStringLiteral("SendCode"), QString::fromUtf8(PrintObject::getJSON(ask, PrintObject::kPrettyPrinted)),
+                 QStringLiteral("token"))
+                .success);
+    QString secondCode;
+    QTRY_VERIFY_WITH_TIMEOUT(!(secondCode = printedCode(phone, 2)).isEmpty(), 10000);
+    TYUserInfo recover;
+    recover.setUserName(phone);
+    recover.setNewpwd(QStringLiteral("recovered-pass"));
+    recover.setCode(secondCode);
+    recover.setRefSource(QStringLiteral("test"));
+    const Answer recovered = send(QStringLiteral("MobileForgetPassword"),
+                                  QString::fromUtf8(PrintObject::getJSON(recover, PrintObject::kPrettyPrinted)), QStringLiteral("token"));
+    QVERIFY2(recovered.success, qPrintable(recovered.returnCode));
+    QCOMPARE(TYSyncService::parseResponseString(recovered.returnCode)[QStringLiteral("tessalytoken")].toString().size(), 64);
+    login.setPwd(QStringLiteral("recovered-pass"));
+    QVERIFY(send(QStringLiteral("MobileLogin"), QString::fromUtf8(PrintObject::getJSON(login, PrintObject::kPrettyPrinted)),
+                 QStringLiteral("token"))
+                .success);
+
     // Neither the password nor a token ever reaches the console.
     const QByteArray console = m_server.output();
     QVERIFY(!console.contains(password.toUtf8()));
+    QVERIFY(!console.contains("changed-pass") && !console.contains("recovered-pass"));
     QVERIFY(!console.contains(token.toUtf8()));
     QVERIFY(!console.contains(second.toUtf8()));
     QVERIFY(!console.contains(kDemoPassword.toUtf8()) || console.count(kDemoPassword.toUtf8()) == 1);
+}
+
+void TestDevServerStore::oldHoldingsUploadBecomesTheBook()
+{
+    signIn();
+    QVERIFY(syncAndApply().success);
+    // A holding the older version kept on the phone, uploaded the way the first load does it.
+    QVERIFY(TYDataBaseManager::executeUpdate(
+        QStringLiteral("insert into ty_invest (invest_symbol, name, quantity, invest_type, status, created_date, "
+                       "buy_price, fake) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {QStringLiteral("sz000651"), QStringLiteral("格力电器"), 300, 1, 1, QStringLiteral("2024-02-01 10:00:00"), 35.2, 0}));
+    m_collector.answers.remove(QStringLiteral("MobileUserImportTransactions"));
+    QVERIFY(TYDataBaseManager::performDataImportTask(&m_collector));
+    QVERIFY(QTest::qWaitFor([&] { return m_collector.answers.value(QStringLiteral("MobileUserImportTransactions")).done; }, 20000));
+    const Answer a = m_collector.answers.value(QStringLiteral("MobileUserImportTransactions"));
+    QVERIFY2(a.success, qPrintable(a.returnCode));
+    QVERIFY(syncAndApply().success);
+    const std::optional<TYPositionEntity> holding =
+        TYPositionService::positionWithSymbol(QStringLiteral("sz000651"), QStringLiteral("LIVE"));
+    QVERIFY(holding.has_value());
+    QCOMPARE(holding->amount(), 300);
+    QCOMPARE(holding->start_time(), QStringLiteral("2024-02-01"));
+}
+
+void TestDevServerStore::remainingOperationsAnswer_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("p1");
+    QTest::addColumn<QString>("payloadKey"); // a key the percent-escaped payload must hold, or empty
+
+    TYPushEntity push;
+    push.setPushAppId(QStringLiteral("app-1"));
+    push.setPushUserId(QStringLiteral("user-1"));
+    push.setPushChannelId(QStringLiteral("channel-1"));
+    push.setPushDeviceToken(QStringLiteral("0a1b2c"));
+    push.setPushTag(QString(""));
+    QTest::newRow("user id after a start with a token") << "RemoteLogin" << "tessaly" << "userId";
+    QTest::newRow("cash balance") << "MobileSaveUserBalance" << QString::asprintf("{\"por_id\":1,\"balance\":%f}", 120.5)
+                                  << "";
+    QTest::newRow("rates refresh") << "MobileRefreshUserRate" << "{\"por_id\":1}" << "";
+    QTest::newRow("positions rebuilt") << "MobileUserReGenPositions" << "{\"por_id\":1}" << "";
+    QTest::newRow("push channel") << "MobileSavePushInfo" << TYSyncService::convertEntity2JSON(push) << "";
+    QTest::newRow("role's portfolio, trader") << "MobileGetMyPortfolio" << "{\"category\":\"MASTER\"}" << "por_id";
+}
+
+void TestDevServerStore::remainingOperationsAnswer()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, p1);
+    QFETCH(QString, payloadKey);
+    signIn();
+    QVERIFY(syncAndApply().success);
+    const qsizetype live = TYPositionService::positionWithStatus(QStringLiteral("LIVE")).size();
+    const qsizetype sold = TYPositionService::positionWithStatus(QStringLiteral("SOLD")).size();
+    const Answer a = send(op, p1, TYConfiguration::getToken());
+    QVERIFY2(a.success, qPrintable(a.returnCode));
+    if (!payloadKey.isEmpty())
+        QVERIFY(!TYSyncService::parseResponseString(a.returnCode)[payloadKey].isUndefined());
+    // The book is unchanged by all of them: the next synchronisation brings the same holdings.
+    QVERIFY(syncAndApply().success);
+    QCOMPARE(TYPositionService::positionWithStatus(QStringLiteral("LIVE")).size(), live);
+    QCOMPARE(TYPositionService::positionWithStatus(QStringLiteral("SOLD")).size(), sold);
+    // And a request with a token nobody was given is refused.
+    QCOMPARE(send(op, p1, QString(64, QLatin1Char('0'))).returnCode, QStringLiteral("INVALID_TOKEN"));
 }
 
 TESSALY_TEST_MAIN(TestDevServerStore)
