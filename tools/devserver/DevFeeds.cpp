@@ -36,7 +36,7 @@ QStringList symbolsOf(const QString& text)
     return out;
 }
 
-QString listPiece(const QString& feedSymbol)
+QString listQuoteEntry(const QString& feedSymbol)
 {
     QString symbol = feedSymbol;
     const bool fund = feedSymbol.startsWith(QLatin1String("f_"));
@@ -63,7 +63,7 @@ QString listPiece(const QString& feedSymbol)
     return QStringLiteral("var hq_str_%1=\"%2\";\n").arg(feedSymbol, f.join(QLatin1Char(',')));
 }
 
-QString singlePiece(const QString& feedSymbol)
+QString singleQuoteEntry(const QString& feedSymbol)
 {
     QString symbol = feedSymbol;
     const bool fund = feedSymbol.startsWith(QLatin1String("s_jj"));
@@ -132,7 +132,7 @@ DevFeeds::Reply DevFeeds::listQuotes(const QString& symbols)
 {
     QString text;
     for (const QString& s : symbolsOf(symbols))
-        text += listPiece(s);
+        text += listQuoteEntry(s);
     return {200, kGbkScript, gbk(text)};
 }
 
@@ -140,7 +140,7 @@ DevFeeds::Reply DevFeeds::singleQuotes(const QString& symbols)
 {
     QString text;
     for (const QString& s : symbolsOf(symbols))
-        text += singlePiece(s);
+        text += singleQuoteEntry(s);
     return {200, kGbkText, gbk(text)};
 }
 
