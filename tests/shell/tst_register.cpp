@@ -367,11 +367,12 @@ private slots:
         }
         QCOMPARE(a.hudText(), QString("验证码已经发送，请查收"));
         QVERIFY(!a.hud()->dimBackground());
-        a.st.advance(1.9);
+        // Steps a double holds exactly, so that 59 s is 59 s.
+        a.st.advance(1.75);
         QCOMPARE(a.hudCount(), 1);
-        a.st.advance(0.2);
+        a.st.advance(0.5);
         QCOMPARE(a.hudCount(), 0);
-        a.st.advance(59 - 2.1);
+        a.st.advance(56.75);
         QVERIFY(!a.screen->btnVerity()->isEnabled());
         a.st.advance(1.0);
         QVERIFY(a.screen->btnVerity()->isEnabled());
