@@ -15,6 +15,7 @@
 #include "SqliteFile.h"
 #include "TestDatabase.h"
 #include "SideMenuController.h"
+#include "Switch.h"
 #include "TYChatService.h"
 #include "TYConfiguration.h"
 #include "TYConversion.h"
@@ -23,6 +24,8 @@
 #include "TYMessageService.h"
 #include "TYMessageViewController.h"
 #include "TYNavViewController.h"
+#include "TYSettingsViewController.h"
+#include "TableView.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
 #include "View.h"
@@ -470,6 +473,47 @@ private slots:
         QVERIFY(p1.startsWith("{\"userId\":\"57\",\"clientType\":\"0\",\"maxTime\":\""));
         if (!maxTime.contains('"') && !maxTime.contains('\\') && !maxTime.contains('\n'))
             QCOMPARE(p1, QString("{\"userId\":\"57\",\"clientType\":\"0\",\"maxTime\":\"%1\"}").arg(maxTime));
+    }
+
+    void settingsSwitch_data()
+    {
+        QTest::addColumn<int>("startTypes");
+        QTest::newRow("starts off") << 0;
+        QTest::newRow("starts on") << 7;
+    }
+    void settingsSwitch()
+    {
+        QFETCH(int, startTypes);
+        RunningApp a;
+        a.server.scriptOp("MobileSavePushInfo", FakeReply::success());
+        RemoteNotifications::registerForRemoteNotificationTypes(startTypes);
+        UserDefaults::setBool(AppDelegate::kPushInfoSavedKey, true);
+        a.settleReplies();
+        auto* content = qobject_cast<NavigationController*>(a.app->menuController()->controllerAtRow(8));
+        auto* settings = qobject_cast<TYSettingsViewController*>(content->topViewController());
+        QVERIFY(settings);
+        a.app->menuController()->selectRowAtIndexPath(0, 8, false, 0);
+        a.st.advance(0.5);
+        QVERIFY(settings->view()->isShownOnScreen());
+        QCOMPARE(settings->pushSwitch()->isOn(), startTypes != 0);
+
+        if (startTypes == 0) {
+            // On: the set-up runs again and the server hears of the binding anew.
+            QVERIFY(a.st.tap(settings->pushSwitch()));
+            QVERIFY(settings->pushSwitch()->isOn());
+            QCOMPARE(RemoteNotifications::enabledRemoteNotificationTypes(), 7);
+            QVERIFY(PushChannel::isSetUp());
+            QCOMPARE(PushChannel::delegate(), a.app);
+            a.waitForRequests("MobileSavePushInfo", 1);
+            QTRY_VERIFY(UserDefaults::boolValue(AppDelegate::kPushInfoSavedKey));
+            return;
+        }
+        QVERIFY(a.st.tap(settings->pushSwitch()));
+        QVERIFY(!settings->pushSwitch()->isOn());
+        QCOMPARE(RemoteNotifications::enabledRemoteNotificationTypes(), 0);
+        a.settleReplies();
+        QVERIFY(a.server.requests().isEmpty());
+        QVERIFY(UserDefaults::boolValue(AppDelegate::kPushInfoSavedKey));
     }
 };
 
