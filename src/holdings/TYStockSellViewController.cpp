@@ -32,6 +32,12 @@ TYStockSellViewController::TYStockSellViewController(const QString& nibName, QOb
     m_offSet = 0;
 }
 
+TYStockSellViewController::~TYStockSellViewController()
+{
+    if (m_typeSegment && !m_typeSegment->parentWidget())
+        delete m_typeSegment.data();
+}
+
 void TYStockSellViewController::viewDidLoad()
 {
     loadDataSource();

@@ -20,6 +20,7 @@ public:
 
     explicit TYStockSellViewController(const QString& nibName = QStringLiteral("TYStockSellViewController"),
                                        QObject* parent = nullptr);
+    ~TYStockSellViewController() override;
 
     // The holding traded; set by the opener before the form is shown.
     qint32 posId() const { return m_posId; }

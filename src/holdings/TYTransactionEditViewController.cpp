@@ -28,6 +28,12 @@ TYTransactionEditViewController::TYTransactionEditViewController(const QString& 
     m_offSet = 0;
 }
 
+TYTransactionEditViewController::~TYTransactionEditViewController()
+{
+    if (m_typeSegment && !m_typeSegment->parentWidget())
+        delete m_typeSegment.data();
+}
+
 void TYTransactionEditViewController::setTransaction(std::shared_ptr<TYTransactionEntity> transaction)
 {
     m_transaction = transaction ? std::move(transaction) : std::make_shared<TYTransactionEntity>();
@@ -62,7 +68,10 @@ void TYTransactionEditViewController::configSubViews()
     const auto money = [](double v) { return QString::asprintf("%.2f", v); };
     m_earnPointTextFiled->setText(money(t.earnpoint()));
     m_cutPointTextFiled->setText(money(t.cutpoint()));
-    m_priceTextFiled->setText(money(t.price()));
+    // A fund is priced to four decimals: two would round the stored price
+    // and post the rounded one with any other edit.
+    const bool fund = t.security_type() == QLatin1String("FUND");
+    m_priceTextFiled->setText(QString::asprintf(fund ? "%.4f" : "%.2f", t.price()));
     m_taxTextFiled->setText(money(t.tax()));
     m_changeFeeTextFiled->setText(money(t.changefee()));
     m_commissionTextFiled->setText(money(t.commission()));

@@ -20,6 +20,7 @@ public:
 
     explicit TYTransactionEditViewController(
         const QString& nibName = QStringLiteral("TYTransactionEditViewController"), QObject* parent = nullptr);
+    ~TYTransactionEditViewController() override;
 
     // The opener's own record: the form clears a "(null)" remark in it when
     // it opens and writes the edited values into it at save, so a list that

@@ -232,10 +232,16 @@ private slots:
         }
         QCOMPARE(TradeFormRig::hudText(s.bar()), message);
         QCOMPARE(TradeFormRig::hudCount(s.form->view()), 0);
+        double waited = 0;
+        if (QByteArray(QTest::currentDataTag()) == "one above the holding") {
+            waited = 0.3;
+            s.rig.st.advance(waited);
+            s.rig.st.shot("sell_form_quantity_refused");
+        }
         TextField* wrong = message == "价格不能为0" ? s.form->buyPriceTextFiled() : s.form->amountTextFiled();
         QVERIFY(wrong->isFirstResponder());
         QVERIFY(s.form->saveButton()->isEnabled());
-        s.rig.st.advance(0.9);
+        s.rig.st.advance(0.9 - waited);
         QCOMPARE(TradeFormRig::hudCount(s.bar()), 1);
         s.rig.st.advance(0.5);
         QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);

@@ -32,7 +32,7 @@ TYTransactionEntity trade(const QString& securityType, const QString& type)
     t.setSymbol(securityType == "FUND" ? "of160106" : "sz000002");
     t.setName(securityType == "FUND" ? "南方高增" : "万科Ａ");
     t.setAmount(400);
-    t.setPrice(10.25);
+    t.setPrice(securityType == "FUND" ? 1.023 : 10.25);
     t.setType(type);
     t.setSecurity_type(securityType);
     t.setTr_time("2013-05-20 09:30:00");
@@ -90,9 +90,11 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("segment");
-        QTest::newRow("stock buy") << "STOCK" << "BUY" << 9 << 0;
-        QTest::newRow("stock sell") << "STOCK" << "SELL" << 7 << 1;
-        QTest::newRow("fund") << "FUND" << "BUY" << 5 << 0;
+        QTest::addColumn<QString>("price");
+        QTest::newRow("stock buy") << "STOCK" << "BUY" << 9 << 0 << "10.25";
+        QTest::newRow("stock sell") << "STOCK" << "SELL" << 7 << 1 << "10.25";
+        // Four decimals, or the stored price would be rounded by any edit.
+        QTest::newRow("fund") << "FUND" << "BUY" << 5 << 0 << "1.0230";
     }
     void opensWithTheStoredTrade()
     {
@@ -100,9 +102,10 @@ private slots:
         QFETCH(QString, type);
         QFETCH(int, rows);
         QFETCH(int, segment);
+        QFETCH(QString, price);
         Edit e(trade(securityType, type));
         QCOMPARE(e.table()->numberOfRowsInSection(0), rows);
-        QCOMPARE(e.fields(), (QStringList{"400", "10.25", "6.00", "0.50", "4.10", "12.30", "9.22"}));
+        QCOMPARE(e.fields(), (QStringList{"400", price, "6.00", "0.50", "4.10", "12.30", "9.22"}));
         QCOMPARE(e.form->dateLabel()->text(), QString("2013-05-20 09:30:00"));
         QCOMPARE(e.form->remarkTextView()->text(), QString("首笔"));
         QCOMPARE(e.form->navigationItem()->titleView()->findChild<Label*>("titleSymbol")->text(), e.record->symbol().mid(2));
@@ -273,7 +276,10 @@ private slots:
         QTRY_VERIFY(e.form->saveButton()->isEnabled());
         QCOMPARE(e.rig.nav->topViewController(), e.form);
         QCOMPARE(e.record->amount(), 250);
+        QCOMPARE(e.record->price(), 1.023);
         QCOMPARE(e.rig.server.requestsFor("MobileUserUpdateTrans").size(), offline ? 0 : 1);
+        if (!offline)
+            QCOMPARE(TradeFormRig::p1(e.rig.server.requestsFor("MobileUserUpdateTrans").first()).value("price").toDouble(), 1.023);
         QVERIFY(e.rig.server.requestsFor("DataSync").isEmpty());
         e.rig.st.advance(offline ? 2.2 : 1.2);
         QCOMPARE(TradeFormRig::hudCount(e.form->view()), 0);
