@@ -350,15 +350,16 @@ void TYTradeFormViewController::showTimedText(View* target, const QString& text,
     if (!target)
         return;
     TYFormPieces::showTextHud(target, text);
-    QPointer<TYTradeFormViewController> self(this);
+    // Timed by the view that shows it: an overlay on the navigation bar must
+    // go even when the form has gone first.
     QPointer<View> on(target);
-    Clock::callAfter(1.0, this, [self, on, hideAll] {
-        if (!self || !on)
+    Clock::callAfter(1.0, target, [on, hideAll] {
+        if (!on)
             return;
         if (hideAll)
-            self->hideHudForView(on);
+            ProgressHUD::hideAllHUDsForView(on, true);
         else
-            self->hideHudForError(on);
+            ProgressHUD::hideHUDForView(on, true);
     });
 }
 

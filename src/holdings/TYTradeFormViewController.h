@@ -3,8 +3,8 @@
 #include "Label.h"
 #include "PlaceholderTextView.h"
 #include "TYDatePickerPanel.h"
-#include "TableView.h"
 #include "TYHttpServiceDelegate.h"
+#include "TableView.h"
 #include "TableViewDataSource.h"
 #include "TableViewDelegate.h"
 #include "TextField.h"
@@ -19,7 +19,6 @@ class Button;
 class DatePicker;
 class Notification;
 class SegmentedControl;
-class TableView;
 
 // What the three trade forms (add a position, buy or sell, edit a trade)
 // share: a save button that stays disabled while a request is under way, a
