@@ -38,7 +38,7 @@
 #include <memory>
 
 namespace {
-const QString kPhone = QStringLiteral("abc138");      // letters are sent unchanged
+const QString kPhone = QStringLiteral("00138");       // not a phone number's form: sent unchanged
 const QString kPassword = QStringLiteral("pw-7Hq!x"); // never in a log line
 const QString kToken = QStringLiteral("tok-5d1c-c0ffee");
 
