@@ -6,7 +6,6 @@
 #include "Button.h"
 #include "Clock.h"
 #include "Color.h"
-#include "Endpoints.h"
 #include "HttpRequestOperation.h"
 #include "ImageView.h"
 #include "Images.h"
@@ -17,11 +16,8 @@
 #include "NavigationController.h"
 #include "ProgressHUD.h"
 #include "Screen.h"
-#include "ShareClient.h"
-#if __has_include("TYStockDetailViewController.h")
 #include "TYStockDetailViewController.h"
-#define TY_HAVE_STOCK_DETAIL 1
-#endif
+#include "TYShareRoutine.h"
 #include "TYStockQuoteService.h"
 #include "TYWatchlistService.h"
 #include "TessalyWidget.h"
@@ -228,8 +224,8 @@ void TYShakeViewController::updateDisplay()
             y = float(a->y);
             z = float(a->z);
         }
+        tyLog(QString::asprintf("Accelerometer\n-------\nx:%+.2f\ny: %+.2f\nz: %+.2f", double(x), double(y), double(z)));
     }
-    tyLog(QString::asprintf("Accelerometer\n-------\nx:%+.2f\ny: %+.2f\nz: %+.2f", double(x), double(y), double(z)));
     // Phones held upright swing harder sideways than forwards; a drop onto
     // the back (z up) is no shake.
     const bool shaken = x > 2.0f || x < -2.0f || y > 1.3f || y < -1.3f || z < -2.6f;
@@ -382,7 +378,6 @@ void TYShakeViewController::goStockDetialView()
     if (!m_redSecrurity)
         return;
     Analytics::event(QStringLiteral("addWatchlistFromShakeView"));
-#ifdef TY_HAVE_STOCK_DETAIL
     auto* detail = new TYStockDetailViewController(QStringLiteral("TYStockDetailViewController"));
     detail->setStockSymbol(m_redSecrurity->symbol());
     detail->setStockName(m_redSecrurity->name());
@@ -392,7 +387,6 @@ void TYShakeViewController::goStockDetialView()
         nav->pushViewController(detail, true);
     else
         delete detail;
-#endif
 }
 
 // ---- sharing -------------------------------------------------------------------------------
@@ -403,64 +397,24 @@ void TYShakeViewController::handleShareButtonTapped()
     showShareWidgetWithImage(TessalyWidget::uikitScreenshot(), kShareText, view());
 }
 
-void TYShakeViewController::showShareWidgetWithImage(const QImage& image, const QString& title, View*)
+void TYShakeViewController::showShareWidgetWithImage(const QImage& image, const QString& title, View* hudBase)
 {
-    ShareContent content;
-    content.description = title;
-    content.url = Endpoints::value(QStringLiteral("shareUrl"));
-    content.title = QStringLiteral("Kestova");
-    content.image = Image(image);
-    content.contentType = 1;
-    QPointer<TYShakeViewController> self(this);
-    ShareClient::showShareMenu(content, 0, 0, [self](int result, const QString& service, const QVariantMap&,
-                                                     const ShareError& error) {
-        switch (result) {
-        case ShareClient::Shared:
-            tyLog(QStringLiteral("%1分享成功").arg(service));
-            if (self)
-                self->showSuccess();
-            break;
-        case ShareClient::Failed:
-            tyLog(QStringLiteral("%1分享失败\n error code:%2;\n error message:%3").arg(service).arg(error.code).arg(error.message));
-            if (self)
-                self->showFail();
-            break;
-        case ShareClient::Cancelled:
-            tyLog(QStringLiteral("分享取消"));
-            break;
-        default:
-            break;
-        }
-    });
+    TYShareRoutine::showShareWidgetWithImage(this, image, title, hudBase);
 }
 
 void TYShakeViewController::showSuccess()
 {
-    ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view(), true);
-    hud->setMode(ProgressHUD::Text);
-    hud->setLabelText(QStringLiteral("分享成功"));
-    QPointer<TYShakeViewController> self(this);
-    Clock::callAfter(2.0, this, [self] {
-        if (self)
-            self->hideHud(self->view());
-    });
+    TYShareRoutine::showSuccess(view());
 }
 
 void TYShakeViewController::showFail()
 {
-    ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view(), true);
-    hud->setMode(ProgressHUD::Text);
-    hud->setLabelText(QStringLiteral("分享失败"));
-    QPointer<TYShakeViewController> self(this);
-    Clock::callAfter(2.0, this, [self] {
-        if (self)
-            self->hideHud(self->view());
-    });
+    TYShareRoutine::showFail(view());
 }
 
 void TYShakeViewController::hideHud(View* view)
 {
-    ProgressHUD::hideHUDForView(view, true);
+    TYShareRoutine::hideHud(view);
 }
 
 // ---- kept for later ------------------------------------------------------------------------

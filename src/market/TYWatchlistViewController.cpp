@@ -22,10 +22,7 @@
 #include "SearchDisplayController.h"
 #include "TYOptionalStockCell.h"
 #include "TYSearchResultCell.h"
-#if __has_include("TYStockDetailViewController.h")
 #include "TYStockDetailViewController.h"
-#define TY_HAVE_STOCK_DETAIL 1
-#endif
 #include "TYStockQuoteService.h"
 #include "TYWatchlistService.h"
 #include "TableView.h"
@@ -96,6 +93,8 @@ void TYWatchlistViewController::loadView()
     root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_searchBar = new SearchBar(QRectF(0, 0, Screen::kWidth, SearchBar::kBarHeight));
     m_searchBar->setAutoresizingMask(View::FlexibleWidth);
+    // Under the list until a search begins, and as after every search.
+    m_searchBar->setAlpha(0);
     root->addSubview(m_searchBar);
     m_searchDisplay = new SearchDisplayController(m_searchBar, root, this);
     m_searchDisplay->setDelegate(this);
@@ -423,7 +422,6 @@ void TYWatchlistViewController::didSelectRowAtIndexPath(TableView* tableView, co
     if (tableView != m_tableView || indexPath.row < 0 || indexPath.row >= m_arrayStocks.size())
         return;
     const TYSecurity s = m_arrayStocks[indexPath.row];
-#ifdef TY_HAVE_STOCK_DETAIL
     auto* detail = new TYStockDetailViewController(QStringLiteral("TYStockDetailViewController"));
     detail->setStockSymbol(s.symbol());
     detail->setSecurityType(s.securityTypeId());
@@ -433,9 +431,6 @@ void TYWatchlistViewController::didSelectRowAtIndexPath(TableView* tableView, co
         nav->pushViewController(detail, true);
     else
         delete detail;
-#else
-    tyLog(QStringLiteral("stock detail for %1 not built yet").arg(s.symbol()));
-#endif
 }
 
 bool TYWatchlistViewController::canEditRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)

@@ -17,7 +17,9 @@
 #include "ShareClient.h"
 #include "ShareMenu.h"
 #include "TYShakeViewController.h"
+#include "TYStockDetailViewController.h"
 #include "TYStockQuoteService.h"
+#include "TYWatchlistService.h"
 #include "TestDatabase.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
@@ -272,12 +274,15 @@ private slots:
         QVERIFY(!face.isNull());
         QVERIFY(!card->backgroundImageForState(Control::Highlighted).isNull());
         const QSizeF size = face.size();
-        // Slides up from below the screen to the prompt's place in 0.38 s.
-        QCOMPARE(card->frame().top(), 480.0);
-        s.st.advance(0.2);
-        QVERIFY(card->frame().top() < 480 && card->frame().top() > 290);
-        s.st.advance(0.19);
+        // Slides up from below the screen to the prompt's place in 0.38 s:
+        // the frame is the final one at once, what shows follows the clock.
         QCOMPARE(card->frame(), QRectF(QPointF(160 - size.width() / 2, 290), size));
+        QCOMPARE(card->y(), 480);
+        s.st.advance(0.2);
+        QVERIFY2(card->y() < 480 && card->y() > 290, qPrintable(QString::number(card->y())));
+        s.st.advance(0.19);
+        QCOMPARE(card->y(), 290);
+        QCOMPARE(card->x(), int(160 - size.width() / 2));
         QVERIFY(card->isShownOnScreen());
         QCOMPARE(s.screen->lableStockName()->text(), QStringLiteral("中信证券"));
         QCOMPARE(s.screen->lableStockCode()->text(), QStringLiteral("600030"));
@@ -415,7 +420,8 @@ private slots:
             s.reply = listReply(list(entries));
             for (int n = 0; n < 30; ++n) {
                 s.pick();
-                picks << s.screen->lableStockCode()->text().toInt();
+                // The codes run 600000, 600001, ... in list order.
+                picks << s.screen->lableStockCode()->text().toInt() - 600000;
             }
             QCOMPARE(s.listRequests().size(), 30);
         }
@@ -433,7 +439,7 @@ private slots:
         Shake again;
         again.reply = listReply(list(entries));
         again.pick();
-        QVERIFY(!expected.contains(QString::number(again.screen->lableStockCode()->text().toInt())));
+        QVERIFY(!expected.contains(QString::number(again.screen->lableStockCode()->text().toInt() - 600000)));
     }
 
     void returningShowsPrompt()
@@ -453,6 +459,51 @@ private slots:
         // Shakes are heard again, and the card comes back with the next pick.
         s.pick();
         QVERIFY(s.screen->btnShakeBg()->isShownOnScreen());
+    }
+
+    void cardOpensDetail_data()
+    {
+        QTest::addColumn<int>("watched");
+        QTest::addColumn<int>("status");
+        QTest::newRow("not in the watchlist") << 0 << 3;
+        QTest::newRow("in the watchlist") << 1 << 2;
+        QTest::newRow("removed from the watchlist") << 2 << 3;
+    }
+    void cardOpensDetail()
+    {
+        QFETCH(int, watched);
+        QFETCH(int, status);
+        if (watched) {
+            TYSecurity s;
+            s.setSymbol(QStringLiteral("sh600030"));
+            s.setName(QStringLiteral("中信证券"));
+            s.setSecurityTypeId(1);
+            QVERIFY(TYWatchlistService::addSecurityToWatchlist(s));
+            if (watched == 2)
+                QVERIFY(TYWatchlistService::removeSecurityFromWatchlist(
+                    TYWatchlistService::securityWithSymbol(QStringLiteral("sh600030"), 1)->securityId()));
+        }
+        Shake s;
+        // The detail screen's own feeds stay on loopback too.
+        s.server.useAsHost("TESSALY_QUOTE_SINGLE_HOST");
+        s.server.useAsMakerServer();
+        s.pick();
+        QVERIFY(s.st.tap(s.screen->btnShakeBg()));
+        s.st.advance(1);
+        QCOMPARE(s.events(QStringLiteral("addWatchlistFromShakeView")), 1);
+        QCOMPARE(s.nav->viewControllers().size(), 2);
+        auto* detail = qobject_cast<TYStockDetailViewController*>(s.nav->topViewController());
+        QVERIFY(detail);
+        QCOMPARE(detail->stockSymbol(), QStringLiteral("sh600030"));
+        QCOMPARE(detail->stockName(), QStringLiteral("中信证券"));
+        QCOMPARE(detail->securityType(), 1);
+        QCOMPARE(detail->stockStatus(), status);
+        // Back on the shake screen the card is gone and the prompt is back.
+        s.nav->popViewController(false);
+        s.st.advance(1);
+        QVERIFY(!s.screen->btnShakeBg()->isShownOnScreen());
+        QVERIFY(s.screen->labelSummary()->isShownOnScreen());
+        QCOMPARE(s.screen->labelSummary()->text(), QStringLiteral("摇一摇，摇出大牛股"));
     }
 
     void goneScreenHearsNothing()
@@ -499,6 +550,8 @@ private slots:
         QFETCH(bool, chosen);
         Shake s;
         s.pick();
+        const QPointF cardCentre = s.screen->btnShakeBg()->convertToWindow(QPointF(60, 30));
+        const QRgb onScreen = s.st.grab().pixel(cardCentre.toPoint());
         QVERIFY(s.st.tap(s.screen->shareButton()));
         QCOMPARE(s.events(QStringLiteral("shareFromShakeView")), 1);
         ShareMenu* menu = ShareClient::currentMenu();
@@ -509,8 +562,7 @@ private slots:
         // The whole screen, the card included.
         const QImage shot = menu->content().image.toImage();
         QCOMPARE(shot.size(), QSize(320, 480));
-        const QPointF cardCentre = s.screen->btnShakeBg()->convertToWindow(QPointF(60, 30));
-        QCOMPARE(shot.pixel(cardCentre.toPoint()), s.st.grab().pixel(cardCentre.toPoint()));
+        QCOMPARE(shot.pixel(cardCentre.toPoint()), onScreen);
         s.st.shot(QStringLiteral("shake_share_menu"));
         if (chosen) {
             menu->chooseTarget(menu->targets().first());

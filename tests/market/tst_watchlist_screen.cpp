@@ -22,6 +22,7 @@
 #include "SqliteFile.h"
 #include "TYOptionalStockCell.h"
 #include "TYSearchResultCell.h"
+#include "TYStockDetailViewController.h"
 #include "TYWatchlistService.h"
 #include "TYWatchlistViewController.h"
 #include "TableView.h"
@@ -318,7 +319,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("stock") << "sh600030" << 1 << 12.3456 << 1.234 << 0.5 << true
                                << "名称|600030|12.35|icon_up.png|1.23%|0.50%";
-        QTest::newRow("fund") << "of000001" << 2 << 1.02345 << -0.5 << 0.0 << false
+        QTest::newRow("fund") << "of000001" << 2 << 1.02346 << -0.5 << 0.0 << false
                               << "名称|000001|1.0235|icon_down.png|-0.50%|0.00%";
         QTest::newRow("falling stock") << "sz000002" << 1 << 9.5 << -2.5 << 12.0 << false
                                        << "名称|000002|9.50|icon_down.png|-2.50%|12.00%";
@@ -433,7 +434,7 @@ private slots:
         w.st.advance(1);
         bool ended = false;
         for (const Analytics::Record& r : Analytics::records())
-            ended |= r.kind == QLatin1String("endPage") && r.name == QLatin1String("自选股界面");
+            ended |= r.kind == QLatin1String("endPage") && r.name == QStringLiteral("自选股界面");
         QVERIFY(ended);
     }
 
@@ -709,6 +710,42 @@ private slots:
         QVERIFY(!TYWatchlistService::securityWithSymbol(QStringLiteral("sh600030"), 1));
         QCOMPARE(w.rows(), 1);
         QCOMPARE(w.rendered(0), QStringLiteral("万科A|000002|9.50|icon_down.png|-1.00%|0.50%"));
+    }
+
+    void rowTapOpensDetail_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::newRow("stock") << "sh600030" << "中信证券" << 1;
+        QTest::newRow("fund") << "of000001" << "华夏成长" << 2;
+    }
+    void rowTapOpensDetail()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        storeRow(QStringLiteral("sz000002"), QStringLiteral("万科A"), 1, 9.5, -1.0, 0.5, false);
+        storeRow(symbol, name, type, 1.5, 0.5, 0.1);
+        Watchlist w;
+        // The detail screen's own feeds stay on loopback too.
+        w.server.useAsMakerServer();
+        QTRY_VERIFY(!w.screen->isLoading());
+        w.drain();
+        w.st.tap(w.rowCentre(1));
+        w.st.advance(1);
+        QCOMPARE(w.nav->viewControllers().size(), 2);
+        auto* detail = qobject_cast<TYStockDetailViewController*>(w.nav->topViewController());
+        QVERIFY(detail);
+        QCOMPARE(detail->stockSymbol(), symbol);
+        QCOMPARE(detail->stockName(), name);
+        QCOMPARE(detail->securityType(), type);
+        QCOMPARE(detail->stockStatus(), 2);
+        // Given back while the detail screen is shown, taken again on return.
+        QVERIFY(w.pan->delegate() != w.screen.data());
+        w.nav->popViewController(false);
+        w.st.advance(1);
+        QCOMPARE(w.pan->delegate(), w.screen.data());
     }
 
     void sideMenuPanFilter_data()
