@@ -282,6 +282,9 @@ private slots:
         QCOMPARE(add->frame(), QRectF(QPointF((320 - image.size().width()) / 2, (153 - image.size().height()) / 2), image.size()));
         QCOMPARE(w.cell(0)->selectionStyle(), TableViewCell::SelectionStyleNone);
         verifyLabelsFit(w.nav->view());
+        // As it stays once the loading header of the appearance has closed.
+        w.st.advance(0.6);
+        QCOMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Normal);
         w.st.shot(QStringLiteral("watchlist_empty"));
 
         // Neither swiped nor opened.
@@ -347,7 +350,7 @@ private slots:
     void rowLayout()
     {
         storeRow(QStringLiteral("sh600030"), QStringLiteral("中信证券"), 1, 12.3, 1.2, 0.5);
-        storeRow(QStringLiteral("of000001"), QStringLiteral("华夏成长混合"), 2, 1.0234, -0.3, 0);
+        storeRow(QStringLiteral("of000001"), QStringLiteral("华夏成长混合"), 2, 1.0234, -0.3, 0, false);
         Watchlist w;
         QTRY_VERIFY(!w.screen->isLoading());
         auto* c = qobject_cast<TYOptionalStockCell*>(w.cell(0));
@@ -385,6 +388,10 @@ private slots:
                 titles << QStringLiteral("%1@%2").arg(l->text()).arg(l->frame().x());
         QCOMPARE(titles, (QStringList{"股票名称@0", "最新价格@80", "涨跌@160", "换手率@240"}));
         verifyLabelsFit(w.nav->view());
+        w.drain();
+        w.st.advance(0.6);
+        QCOMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Normal);
+        QCOMPARE(w.table()->contentInset().top, 0.0);
         w.st.shot(QStringLiteral("watchlist_rows"));
     }
 
