@@ -5,6 +5,7 @@
 #include "AudioPlayer.h"
 #include "Button.h"
 #include "Clock.h"
+#include "Endpoints.h"
 #include "FakeServer.h"
 #include "ImageView.h"
 #include "Images.h"
@@ -541,39 +542,58 @@ private slots:
 
     void share_data()
     {
-        QTest::addColumn<bool>("chosen");
-        QTest::newRow("shared") << true;
-        QTest::newRow("cancelled") << false;
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("overlay");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("shared") << int(ShareClient::Shared) << "分享成功" << "邮件分享成功";
+        QTest::newRow("failed") << int(ShareClient::Failed) << "分享失败"
+                                << "短信分享失败\n error code:2;\n error message:无法保存图片";
+        QTest::newRow("cancelled") << int(ShareClient::Cancelled) << "" << "分享取消";
     }
     void share()
     {
-        QFETCH(bool, chosen);
+        QFETCH(int, result);
+        QFETCH(QString, overlay);
+        QFETCH(QString, logged);
         Shake s;
         s.pick();
         const QPointF cardCentre = s.screen->btnShakeBg()->convertToWindow(QPointF(60, 30));
         const QRgb onScreen = s.st.grab().pixel(cardCentre.toPoint());
+        LogCapture log;
         QVERIFY(s.st.tap(s.screen->shareButton()));
         QCOMPARE(s.events(QStringLiteral("shareFromShakeView")), 1);
         ShareMenu* menu = ShareClient::currentMenu();
         QVERIFY(menu);
         QCOMPARE(menu->content().description, QStringLiteral("#Kestova#一不小心就摇出了一支大牛股哟!@Kestova"));
         QCOMPARE(menu->content().title, QStringLiteral("Kestova"));
+        QCOMPARE(menu->content().url, Endpoints::value(QStringLiteral("shareUrl")));
+        QVERIFY(!menu->content().url.isEmpty());
         QCOMPARE(menu->content().contentType, 1);
+        QCOMPARE(menu->menuStyle(), 0);
         // The whole screen, the card included.
         const QImage shot = menu->content().image.toImage();
         QCOMPARE(shot.size(), QSize(320, 480));
         QCOMPARE(shot.pixel(cardCentre.toPoint()), onScreen);
-        s.st.shot(QStringLiteral("shake_share_menu"));
-        if (chosen) {
-            menu->chooseTarget(menu->targets().first());
-            s.st.settle();
-            QCOMPARE(s.hudText(), QStringLiteral("分享成功"));
-            s.st.advance(1.9);
-            QCOMPARE(s.hudText(), QStringLiteral("分享成功"));
-            s.st.advance(0.2);
-        } else {
+        if (result == ShareClient::Shared)
+            s.st.shot(QStringLiteral("shake_share_menu"));
+        switch (result) {
+        case ShareClient::Shared:
+            menu->chooseTarget(QStringLiteral("email"));
+            break;
+        case ShareClient::Failed:
+            menu->complete(ShareClient::Failed, QStringLiteral("短信"), {}, {2, QStringLiteral("无法保存图片")});
+            break;
+        default:
             menu->cancel();
-            s.st.settle();
+            break;
+        }
+        s.st.settle();
+        QVERIFY(log.contains(logged));
+        QCOMPARE(s.hudText(), overlay);
+        if (!overlay.isEmpty()) {
+            s.st.advance(1.9);
+            QCOMPARE(s.hudText(), overlay);
+            s.st.advance(0.2);
         }
         QVERIFY(s.hudText().isEmpty());
     }
