@@ -292,8 +292,12 @@ private slots:
         w.st.tap(w.table()->convertToWindow(QPointF(20, 24 + 140)));
         QCOMPARE(w.nav->viewControllers().size(), 1);
 
-        // A pull holds the loading header for 0.2 s and asks the feed nothing.
+        // Nothing to ask the feed for, neither on loading nor on appearing.
         w.drain();
+        QCOMPARE(w.server.requestCount(), 0);
+        QCOMPARE(Analytics::records().first().name, QStringLiteral("watchlistLoadPrice"));
+        QCOMPARE(Analytics::records().first().attributes.value(QStringLiteral("watchlist count")), QVariant(0));
+        // A pull holds the loading header for 0.2 s and asks the feed nothing.
         w.server.clearRequests();
         w.pull();
         QCOMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Loading);
