@@ -365,7 +365,10 @@ private slots:
         }
         s.shake();
         s.st.advance(1.2);
-        QTRY_COMPARE(s.listRequests().size(), 1);
+        // Qt's HTTP stack sends a GET once more by itself when the connection
+        // closes before any answer; the screen itself asks once.
+        const int sent = failure == QLatin1String("drop") ? 2 : 1;
+        QTRY_VERIFY(s.listRequests().size() >= 1);
         if (failure == QLatin1String("hang")) {
             s.st.advance(4.9);
             QTest::qWait(30);
@@ -381,6 +384,7 @@ private slots:
         QVERIFY(!s.screen->btnShakeBg());
         QVERIFY(s.hudText().isEmpty());
         QVERIFY(!s.screen->activityLoading()->isAnimating());
+        QVERIFY(s.listRequests().size() <= sent);
         // Ready for the next shake.
         s.shake();
     }
