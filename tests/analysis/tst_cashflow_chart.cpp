@@ -320,6 +320,7 @@ private slots:
         Chart c;
         QVERIFY(c.view()->showCrosshairAtPixel(c.columnPixel(4)));
         c.st.settle();
+        c.st.shot("cashflow_chart_tooltip");
         for (Label* label : c.chart->view()->findChildren<Label*>()) {
             if (!label->isShownOnScreen() || label->text().isEmpty())
                 continue;
@@ -328,7 +329,6 @@ private slots:
         }
         QVERIFY(!c.chart->backButton()->imageForState(Control::Normal).isNull());
         QVERIFY(!c.chart->shareButton()->imageForState(Control::Normal).isNull());
-        c.st.shot("cashflow_chart_tooltip");
     }
 };
 

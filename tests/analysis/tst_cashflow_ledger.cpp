@@ -2,6 +2,11 @@
 
 #include "AddCashFlowViewController.h"
 #include "Analytics.h"
+#include "AppDelegate.h"
+#include "Application.h"
+#include "RevealController.h"
+#include "SideMenuController.h"
+#include "TYConfiguration.h"
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "Clock.h"
@@ -9,6 +14,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "LogCapture.h"
+#include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "PanGestureRecognizer.h"
@@ -87,7 +93,7 @@ void verifyImagesLoaded(View* root)
 {
     for (ImageView* image : root->findChildren<ImageView*>())
         if (image->isShownOnScreen())
-            QVERIFY2(!image->image().isNull(), qPrintable(image->parentWidget()->metaObject()->className()));
+            QVERIFY2(!image->image().isNull(), qPrintable(QString("%1 at %2,%3 %4x%5").arg(image->parentWidget()->metaObject()->className()).arg(image->frame().x()).arg(image->frame().y()).arg(image->frame().width()).arg(image->frame().height())));
     for (Button* button : root->findChildren<Button*>())
         if (button->isShownOnScreen() && button->titleForState(Control::Normal).isEmpty())
             QVERIFY2(!button->imageForState(Control::Normal).isNull(),
@@ -397,12 +403,49 @@ private slots:
         QVERIFY(!l.ledger->mask());
     }
 
+    // Row 3 of the side menu, as the app builds it.
+    void inTheSideMenu()
+    {
+        retireEveryRow();
+        storeFlows({{1, 500, "2013-01-05", 500}});
+        TYConfiguration::setToken(QStringLiteral("t"));
+        ScreenTest st;
+        auto app = std::make_unique<AppDelegate>();
+        app->didFinishLaunchingWithOptions(Application::sharedApplication(), {});
+        st.useWindow(app->window());
+        st.settle();
+        app->menuController()->didSelectRowAtIndexPath(0, 3);
+        st.advance(1);
+        auto* nav = qobject_cast<NavigationController*>(app->revealController()->contentViewController());
+        QVERIFY(nav);
+        auto* ledger = qobject_cast<TYCashFlowViewController*>(nav->topViewController());
+        QVERIFY(ledger);
+        QVERIFY(ledger->revealBlock());
+        QCOMPARE(ledger->cashFlowArray().size(), 1);
+        GestureRecognizer* pan = nav->view()->gestureRecognizers().value(0);
+        QVERIFY(pan);
+        QCOMPARE(pan->delegate(), ledger);
+        // A swipe on the row offers delete and leaves the menu shut.
+        const QPointF row = ledger->tableView()->convertToWindow(
+            ledger->tableView()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)).center());
+        st.drag(row + QPointF(120, 0), row - QPointF(80, 0));
+        st.advance(1);
+        QVERIFY(!app->revealController()->isMenuShowing());
+        QCOMPARE(ledger->tableView()->indexPathShowingDeleteConfirmation(), IndexPath::indexPathForRow(0, 0));
+        // The bar button opens the menu.
+        QVERIFY(st.tap(ledger->navigationItem()->leftBarButtonItem()->customView()));
+        st.advance(0.3);
+        QVERIFY(app->revealController()->isMenuShowing());
+        app.reset();
+    }
+
     void looks()
     {
         {
             Ledger l;
             verifyLabelsFit(l.nav->view());
-            verifyImagesLoaded(l.nav->view());
+            verifyImagesLoaded(l.ledger->view());
+            verifyImagesLoaded(l.nav->navigationBar());
             l.st.shot("ledger_demo_mask");
         }
         TestDatabase::installFresh();
@@ -410,7 +453,8 @@ private slots:
         {
             Ledger l;
             verifyLabelsFit(l.nav->view());
-            verifyImagesLoaded(l.nav->view());
+            verifyImagesLoaded(l.ledger->view());
+            verifyImagesLoaded(l.nav->navigationBar());
             l.st.shot("ledger_empty");
         }
         storeFlows({{1, 10000, "2013-05-02", 10000}, {1, 5000, "2013-07-15", 15320.5}, {2, 3000, "2013-10-21", 12800},
@@ -418,7 +462,8 @@ private slots:
         {
             Ledger l;
             verifyLabelsFit(l.nav->view());
-            verifyImagesLoaded(l.nav->view());
+            verifyImagesLoaded(l.ledger->view());
+            verifyImagesLoaded(l.nav->navigationBar());
             l.st.shot("ledger_rows");
         }
     }
