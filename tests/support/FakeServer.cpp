@@ -240,6 +240,14 @@ void FakeServer::answer(QTcpSocket* socket, const FakeReply& reply)
         send(socket, reply);
 }
 
+void FakeServer::releaseHeldAt(int index)
+{
+    if (index < 0 || index >= m_held.size())
+        return;
+    const auto [socket, reply] = m_held.takeAt(index);
+    send(socket, reply);
+}
+
 void FakeServer::releaseHeld()
 {
     const auto held = std::exchange(m_held, {});

@@ -84,6 +84,9 @@ double niceStep(double span, int count)
 QString uniqueLabel(const QString& label, QHash<QString, int>& seen)
 {
     const int n = seen[label]++;
+    // An empty label is not taken at all, which shifts the labels after it.
+    if (label.isEmpty())
+        return QString(n + 1, QChar(0x200B));
     return n == 0 ? label : label + QString(n, QChar(0x200B));
 }
 
