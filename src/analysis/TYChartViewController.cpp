@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "Button.h"
+#include "ChartSnapshot.h"
 #include "Color.h"
 #include "Device.h"
 #include "Image.h"
@@ -11,6 +12,8 @@
 #include "Label.h"
 #include "Notification.h"
 #include "Screen.h"
+#include "Screenshot.h"
+#include "TYShareRoutine.h"
 #include "TYCashFlowChatTooltip.h"
 #include "TYCashFlowService.h"
 #include "TessalyWidget.h"
@@ -306,9 +309,40 @@ void TYChartViewController::chartRenderFinished(ChartView* chart)
 
 Image TYChartViewController::shareImage()
 {
-    return Image();
+    View* root = view();
+    ChartSurface* surface = m_columnChart ? m_columnChart->drawingSurface() : nullptr;
+    if (!surface)
+        return Screenshot::snapshotWithOpenGLViews(root, {});
+    const Image drawn = ChartSnapshot::snapshot(surface);
+    // Where the surface lies on the screen's view: the chart starts 65 down.
+    const QPointF at = surface->mapTo(root, QPoint(0, 0));
+    ImageView overlay(drawn);
+    overlay.setFrame(QRectF(at, drawn.size()));
+    return Screenshot::snapshotWithOpenGLViews(root, {&overlay});
 }
 
 void TYChartViewController::handleShareButtonTapped()
 {
+    Analytics::event(QStringLiteral("shareFromCashChartView"));
+    showShareWidgetWithImage(shareImage().toImage(), kShareText, view());
+}
+
+void TYChartViewController::showShareWidgetWithImage(const QImage& image, const QString& title, View* hudBase)
+{
+    TYShareRoutine::showShareWidgetWithImage(this, image, title, hudBase);
+}
+
+void TYChartViewController::showSuccess()
+{
+    TYShareRoutine::showSuccess(view());
+}
+
+void TYChartViewController::showFail()
+{
+    TYShareRoutine::showFail(view());
+}
+
+void TYChartViewController::hideHud(View* view)
+{
+    TYShareRoutine::hideHud(view);
 }

@@ -7,6 +7,7 @@
 #include "charts/ChartDataSource.h"
 #include "charts/ChartDelegate.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointer>
 
@@ -55,6 +56,10 @@ public:
     void handleShareButtonTapped();
     // The screen as it shows, the chart's drawing surface laid over where it lies.
     Image shareImage();
+    void showShareWidgetWithImage(const QImage& image, const QString& title, View* hudBase);
+    void showSuccess();
+    void showFail();
+    void hideHud(View* view);
 
     // ---- chart data source and delegate
     int numberOfSeriesInChart(ChartView* chart) override;

@@ -2,6 +2,10 @@
 
 #include "Analytics.h"
 #include "Button.h"
+#include "ChartSnapshot.h"
+#include "ProgressHUD.h"
+#include "ShareClient.h"
+#include "ShareMenu.h"
 #include "ChartTestSupport.h"
 #include "Clock.h"
 #include "Device.h"
@@ -310,6 +314,56 @@ private slots:
             }
         }
         QCOMPARE(NotificationCenter::defaultCenter()->observerCount(), observers);
+    }
+
+    void share()
+    {
+        book({{1, 10000, "2013-03-01"}, {2, 3000, "2013-10-21"}}, 12500);
+        Chart c;
+        QVERIFY(c.st.tap(c.chart->shareButton()));
+        const QList<Analytics::Record> records = Analytics::records();
+        QVERIFY(std::any_of(records.begin(), records.end(), [](const Analytics::Record& r) {
+            return r.kind == "event" && r.name == "shareFromCashChartView";
+        }));
+        ShareMenu* menu = ShareClient::currentMenu();
+        QVERIFY(menu);
+        QCOMPARE(menu->content().description, QString("#Kestova#赚点钱不容易，银子就是这么花出去的。@Kestova"));
+        QCOMPARE(menu->content().title, QString("Kestova"));
+        QCOMPARE(menu->content().contentType, 1);
+        const QImage shared = menu->content().image.toImage();
+        QCOMPARE(shared.size(), QSize(480, 320));
+        c.st.shot("cashflow_chart_share_menu");
+
+        // The chart part of the picture is the chart as it draws, once and in place.
+        const QImage chart = ChartSnapshot::snapshot(c.view()).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(chart.size(), QSize(480, 255));
+        const QImage area = shared.copy(0, 65, 480, 255).convertToFormat(QImage::Format_ARGB32);
+        int differing = 0;
+        int coloured = 0;
+        for (int y = 0; y < chart.height(); ++y)
+            for (int x = 0; x < chart.width(); ++x) {
+                const QColor a = area.pixelColor(x, y);
+                differing += ChartTestSupport::colourDistance(a, chart.pixelColor(x, y)) > 12;
+                coloured += a.red() > 150 && a.green() < 60;
+            }
+        QVERIFY2(differing < chart.width() * chart.height() / 200, qPrintable(QString::number(differing)));
+        QVERIFY2(coloured > 500, qPrintable(QString::number(coloured)));
+        // Above the chart the screen's own view: the title on the dark background.
+        const QImage title = shared.copy(c.chart->titleLabel()->frame().toRect());
+        bool light = false;
+        for (int y = 0; y < title.height() && !light; ++y)
+            for (int x = 0; x < title.width() && !light; ++x)
+                light = title.pixelColor(x, y).lightness() > 200;
+        QVERIFY(light);
+
+        menu->chooseTarget("email");
+        ProgressHUD* hud = ProgressHUD::HUDForView(c.chart->view());
+        QVERIFY(hud);
+        QCOMPARE(hud->labelText(), QString("分享成功"));
+        c.st.advance(1.9);
+        QVERIFY(!hud->isHiding());
+        c.st.advance(1.2);
+        QVERIFY(ProgressHUD::allHUDsForView(c.chart->view()).isEmpty());
     }
 
     void looks()
