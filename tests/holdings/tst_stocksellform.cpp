@@ -183,8 +183,9 @@ private slots:
         QCOMPARE(s.form->commissionTextFiled()->text(), QString("1.23"));
         s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "2");
         QCOMPARE(s.form->commissionTextFiled()->text(), QString("5.00"));
-        // Each character typed proposes anew.
-        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "5");
+        // Each character typed proposes anew: the price field still has the cursor after its "2".
+        s.rig.st.type("5");
+        QCOMPARE(s.form->buyPriceTextFiled()->text(), QString("25"));
         QCOMPARE(s.form->earnPointTextFiled()->text(), QString("30.00"));
     }
 
