@@ -9,7 +9,6 @@
 #include "DatePicker.h"
 #include "Device.h"
 #include "FirstResponder.h"
-#include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
 #include "LocalizedStrings.h"
@@ -22,52 +21,28 @@
 #include "ProgressHUD.h"
 #include "Screen.h"
 #include "SegmentedControl.h"
+#include "TYCashFlowCell.h"
 #include "TYCashFlowService.h"
-#include "TYNumberText.h"
+#include "TYDatePickerPanel.h"
+#include "TYFormNumber.h"
+#include "TYFormPieces.h"
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "TessalyWidget.h"
 #include "TextField.h"
 
-#include <QRegularExpression>
-#include <cmath>
 
 const QString AddCashFlowViewController::kPageName = QStringLiteral("添加现金流界面");
 
 namespace {
 const QString kCellId = QStringLiteral("add cash flow cell");
 const QString kDay = QStringLiteral("yyyy-MM-dd");
-// Marks the divider a reused cell already carries.
-constexpr int kDividerTag = 4102;
+const QString kRemarkPlaceholder =
+    QStringLiteral("请输入，比如：开户资金， 或者 补仓资金， 或者，取出家用等，以便日后查询");
 
 TextField* numberField()
 {
-    auto* field = new TextField(QRectF(0, 0, 140, 29));
-    field->setBorderStyle(TextField::BorderStyleNone);
-    field->setClearButtonMode(TextField::ViewModeWhileEditing);
-    field->setBackground(Images::named(QStringLiteral("inputbox.png")).resizableImageWithCapInsets(EdgeInsets{1, 10, 1, 10}));
-    field->setFont(Label::systemFont(23));
-    field->setAdjustsFontSizeToFitWidth(true);
-    field->setKeyboardType(TextField::KeyboardNumberPad);
-    field->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return field;
-}
-
-// The whole-number part a text begins with, as the amount check reads it:
-// "0.5", "00" and a text that does not begin with a number all read 0.
-qint64 leadingInteger(const QString& text)
-{
-    static const QRegularExpression digits(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const QRegularExpressionMatch m = digits.match(text);
-    if (!m.hasMatch())
-        return 0;
-    QString number = m.captured(1);
-    // Only whether it is zero matters; long runs of digits must not overflow.
-    const bool negative = number.startsWith(QLatin1Char('-'));
-    number.remove(QRegularExpression(QStringLiteral("^[+-]?0*")));
-    if (number.isEmpty())
-        return 0;
-    return negative ? -1 : 1;
+    return TYFormPieces::makeInputField(140, 23, TextField::KeyboardNumberPad, QString());
 }
 } // namespace
 
@@ -122,10 +97,6 @@ void AddCashFlowViewController::viewDidLoad()
     m_tableView->setDelegate(this);
     m_tableView->setBackgroundColor(Color::patternImage(Images::named(QStringLiteral("bg.png"))));
     NotificationCenter* nc = NotificationCenter::defaultCenter();
-    // The view can go before the form does (with its navigation controller's
-    // view); a focused field then hides the keyboard on its way out, and the
-    // table must not be resized while it is being torn down.
-    connect(view(), &QObject::destroyed, this, [this] { NotificationCenter::defaultCenter()->removeObserver(this); });
     nc->addObserver(this, FirstResponder::kDidHideNotification, nullptr,
                     [this](const Notification& n) { keyboardDidHide(n); });
     nc->addObserver(this, FirstResponder::kDidShowNotification, nullptr,
@@ -159,33 +130,12 @@ void AddCashFlowViewController::configSubViewElements()
     m_amountTextFiled = numberField();
     m_totalAssetsTextField = numberField();
 
-    m_dateLabel = new Label(QRectF(0, 0, 140, 30));
-    m_dateLabel->setBackgroundColor(Color::clear());
-    m_dateLabel->setText(TessalyWidget::stringFromDate(Clock::now(), kDay));
-    m_dateLabel->setTextAlignment(Qt::AlignRight);
-    m_dateLabel->setTextColor(Color::lightText());
-    m_dateLabel->setShadowColor(Color::lightTextShadow());
-    m_dateLabel->setShadowOffset(QPointF(0, 1));
-    const double labelWidth = m_dateLabel->frame().width();
-    m_dateTextContainerView = new View(QRectF(0, 0, labelWidth + 25, 30));
-    m_dateTextContainerView->addSubview(m_dateLabel);
-    auto* arrow = new ImageView(QRectF(labelWidth + 17, 0, 8, 30));
-    arrow->setImage(Images::named(QStringLiteral("icon_arrow.png")));
-    arrow->setContentMode(ImageView::ScaleAspectFit);
-    m_dateTextContainerView->addSubview(arrow);
+    m_dateLabel = TYFormPieces::makeDateLabel(TessalyWidget::stringFromDate(Clock::now(), kDay));
+    m_dateTextContainerView = TYFormPieces::wrapDateContainer(m_dateLabel);
 
-    const double width = Screen::kWidth;
-    m_remarkTextView = new PlaceholderTextView(QRectF(10, 10, width - 20, 100));
-    m_remarkTextView->setScrollEnabled(true);
-    m_remarkTextView->setAutoresizingMask(View::FlexibleWidth);
-    m_remarkTextView->setPlaceholder(
-        QStringLiteral("请输入，比如：开户资金， 或者 补仓资金， 或者，取出家用等，以便日后查询"));
-    m_remarkTextView->setDelegate(this);
-    auto* footer = new View(QRectF(0, 0, width, 260));
-    footer->setBackgroundColor(Color::patternImage(Images::named(QStringLiteral("bg.png"))));
-    footer->setAutoresizingMask(View::FlexibleWidth);
-    footer->addSubview(m_remarkTextView);
-    m_tableView->setTableFooterView(footer);
+    PlaceholderTextView* remark = nullptr;
+    m_tableView->setTableFooterView(TYFormPieces::wrapRemarkFooter(260, kRemarkPlaceholder, this, &remark));
+    m_remarkTextView = remark;
 
     if (m_mode == 1 && m_targetCashFlow) {
         const TYCashFlow& f = *m_targetCashFlow;
@@ -207,7 +157,7 @@ void AddCashFlowViewController::viewWillAppear(bool)
 
 void AddCashFlowViewController::viewDidAppear(bool)
 {
-    if (!m_datePicker)
+    if (!m_datePanel)
         wrapDatePickerView();
 }
 
@@ -226,102 +176,59 @@ void AddCashFlowViewController::handleBackButtonTapped()
 
 void AddCashFlowViewController::wrapDatePickerView()
 {
-    const QRectF bounds = view()->bounds();
-    m_datePicker = new DatePicker(QRectF(0, 0, bounds.width(), 0));
-    m_datePicker->setDatePickerMode(DatePicker::ModeDate);
-    m_datePicker->setDate(m_mode == 1 && m_targetCashFlow && m_targetCashFlow->happenDate().isValid()
-                              ? m_targetCashFlow->happenDate()
-                              : Clock::now());
-    const double pickerHeight = m_datePicker->frame().height();
-
-    m_datePanel = new View(QRectF(0, bounds.height(), bounds.width(), pickerHeight + 50));
-    m_datePanel->setTag(kDatePanelTag);
-    m_datePanel->setBackgroundColor(Device::systemVersion().toDouble() >= 7.0 ? QColor(255, 255, 255)
-                                                                              : QColor(0, 0, 0, int(0.9 * 255)));
-
-    const double y = std::trunc(pickerHeight + 10);
-    const double gap = std::trunc((bounds.width() - 212) / 3);
-    auto* cancel = new Button(QRectF(gap, y, 106, 30));
-    cancel->setTitle(QStringLiteral("取消"), Control::Normal);
-    cancel->setBackgroundImage(Images::named(QStringLiteral("btn_selectdate_gray.png")), Control::Normal);
-    cancel->setBackgroundImage(Images::named(QStringLiteral("btn_selectdate_gray_press.png")), Control::Highlighted);
-    cancel->addTarget(this, [this] { handleCancelPickerTapped(); }, Control::TouchUpInside);
-    auto* done = new Button(QRectF(2 * gap + 106, y, 106, 30));
-    done->setTitle(QStringLiteral("确定"), Control::Normal);
-    done->setBackgroundImage(Images::named(QStringLiteral("btn_selectdate_black.png")), Control::Normal);
-    done->setBackgroundImage(Images::named(QStringLiteral("btn_selectdate_black_press.png")), Control::Highlighted);
-    done->addTarget(this, [this] { handleDonePickerTapped(); }, Control::TouchUpInside);
-
-    m_datePanel->addSubview(m_datePicker);
-    m_datePanel->addSubview(cancel);
-    m_datePanel->addSubview(done);
-    view()->addSubview(m_datePanel);
+    const QDateTime start = m_mode == 1 && m_targetCashFlow && m_targetCashFlow->happenDate().isValid()
+        ? m_targetCashFlow->happenDate()
+        : Clock::now();
+    m_datePanel = new TYDatePickerPanel(view(), DatePicker::ModeDate, start);
+    QPointer<Label> label = m_dateLabel;
+    m_datePanel->setDoneHandler([label](const QDateTime& picked) {
+        if (label)
+            label->setText(TessalyWidget::stringFromDate(picked, kDay));
+    });
 }
 
 void AddCashFlowViewController::popOutDatePickerWithTableView(TableView* tableView, int index)
 {
     if (!m_datePanel || !tableView)
         return;
-    // The row's bottom edge where it shows on the form's view.
+    // The row's bottom edge where it shows on the form's view, wherever the table is scrolled.
     const QRectF row = tableView->convertRectToView(tableView->rectForRowAtIndexPath(IndexPath::indexPathForRow(index, 0)),
                                                     view());
-    QRectF frame = m_datePanel->frame();
-    frame.moveTop(row.bottom());
-    showDataPickerAnimationWithFrame(frame);
+    m_datePanel->popOutTo(row.bottom());
 }
 
 void AddCashFlowViewController::showDataPickerAnimationWithFrame(const QRectF& frame)
 {
-    QPointer<View> panel = m_datePanel;
-    View::animate(0.5, [panel, frame] {
-        if (panel)
-            panel->setFrame(frame);
-    });
+    if (m_datePanel)
+        m_datePanel->slideTo(frame);
 }
 
 void AddCashFlowViewController::handleCancelPickerTapped()
 {
-    if (!m_datePanel)
-        return;
-    QRectF frame = m_datePanel->frame();
-    frame.moveTop(view()->frame().height());
-    showDataPickerAnimationWithFrame(frame);
+    if (m_datePanel)
+        m_datePanel->handleCancelPickerTapped();
 }
 
 void AddCashFlowViewController::handleDonePickerTapped()
 {
-    if (m_datePicker && m_dateLabel)
-        m_dateLabel->setText(TessalyWidget::stringFromDate(m_datePicker->date(), kDay));
-    handleCancelPickerTapped();
+    if (m_datePanel)
+        m_datePanel->handleDonePickerTapped();
 }
 
 // ---- keyboard ----------------------------------------------------------------------------
 
 void AddCashFlowViewController::keyboardDidShow(const Notification& notification)
 {
-    const double keyboard = notification.userInfo().value(FirstResponder::kFrameBeginKey).toRectF().height();
-    QPointer<TableView> table = m_tableView;
-    const double height = view()->frame().height() - keyboard;
-    View::animate(1.0, [table, height] {
-        if (!table)
-            return;
-        QRectF frame = table->frame();
-        frame.setHeight(height);
-        table->setFrame(frame);
-    });
+    // The view can go before the form does (with its navigation controller's
+    // view); asking for it then would build it anew.
+    if (isViewLoaded())
+        TYFormPieces::fitTableToKeyboard(m_tableView, view(), notification, true, 1.0);
 }
 
 void AddCashFlowViewController::keyboardDidHide(const Notification& notification)
 {
-    const double keyboard = notification.userInfo().value(FirstResponder::kFrameBeginKey).toRectF().height();
-    QPointer<TableView> table = m_tableView;
-    View::animate(1.0, [table, keyboard] {
-        if (!table)
-            return;
-        QRectF frame = table->frame();
-        frame.setHeight(frame.height() + keyboard);
-        table->setFrame(frame);
-    });
+    if (isViewLoaded())
+        TYFormPieces::fitTableToKeyboard(m_tableView, view(), notification, false, 1.0);
 }
 
 // ---- table ---------------------------------------------------------------------------------
@@ -333,41 +240,32 @@ int AddCashFlowViewController::numberOfRowsInSection(TableView*, int)
 
 double AddCashFlowViewController::heightForRowAtIndexPath(TableView*, const IndexPath&)
 {
-    return kRowHeight;
+    return TYFormPieces::kRowHeight;
 }
 
 TableViewCell* AddCashFlowViewController::cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
 {
-    TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(kCellId);
+    auto* cell = qobject_cast<TYCashFlowCell*>(tableView->dequeueReusableCellWithIdentifier(kCellId));
     if (!cell)
-        cell = new TableViewCell(TableViewCell::StyleDefault, kCellId);
+        cell = new TYCashFlowCell(TableViewCell::StyleDefault, kCellId);
     cell->setBackgroundColor(Color::clear());
-    cell->setSelectionStyle(TableViewCell::SelectionStyleNone);
-    Label* title = cell->textLabel();
-    title->setText(m_titleArray.value(indexPath.row));
-    title->setFont(Label::systemFont(19));
-    title->setTextColor(QColor(151, 149, 149));
-    title->setShadowColor(Color::lightTextShadow());
-    title->setShadowOffset(QPointF(0, 1));
-    if (!cell->viewWithTag(kDividerTag)) {
-        auto* divider = new ImageView(QRectF(0, cell->frame().height() - 2, cell->frame().width(), 2));
-        divider->setAutoresizingMask(View::FlexibleWidth);
-        divider->setImage(Images::named(QStringLiteral("line.png")).resizableImageWithCapInsets(EdgeInsets{0, 0, 0, 1}));
-        divider->setTag(kDividerTag);
-        cell->addSubview(divider);
-    }
+    TYFormPieces::configRowCell(cell, m_titleArray.value(indexPath.row), view()->bounds().width());
     cell->setAccessoryView(rowControls().value(indexPath.row));
     return cell;
 }
 
-void AddCashFlowViewController::didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+void AddCashFlowViewController::resignFocus()
 {
     if (m_remarkTextView && m_remarkTextView->isFirstResponder())
         m_remarkTextView->resignFirstResponder();
-    if (m_amountTextFiled && m_amountTextFiled->isFirstResponder())
-        m_amountTextFiled->resignFirstResponder();
-    if (m_totalAssetsTextField && m_totalAssetsTextField->isFirstResponder())
-        m_totalAssetsTextField->resignFirstResponder();
+    for (TextField* field : {m_amountTextFiled.data(), m_totalAssetsTextField.data()})
+        if (field && field->isFirstResponder())
+            field->resignFirstResponder();
+}
+
+void AddCashFlowViewController::didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+{
+    resignFocus();
     if (indexPath.row == 0)
         popOutDatePickerWithTableView(tableView, indexPath.row);
 }
@@ -381,13 +279,13 @@ QString AddCashFlowViewController::trimmedAmount() const
 
 void AddCashFlowViewController::showError(const QString& text)
 {
-    ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view(), true);
-    hud->setMode(ProgressHUD::Text);
-    hud->setLabelText(text);
-    QPointer<AddCashFlowViewController> self(this);
-    Clock::callAfter(1.0, this, [self] {
-        if (self)
-            self->hideHudForError(self->view());
+    View* target = view();
+    TYFormPieces::showTextHud(target, text);
+    // Timed by the view that shows it, so it goes even when the form goes first.
+    QPointer<View> on(target);
+    Clock::callAfter(1.0, target, [on] {
+        if (on)
+            ProgressHUD::hideHUDForView(on, true);
     });
 }
 
@@ -401,9 +299,9 @@ void AddCashFlowViewController::handleRightBarButtonItemTapped()
     if (m_saved || !isViewLoaded())
         return;
     const QString amount = trimmedAmount();
-    const double value = TYNumberText::doubleValue(amount);
-    // A negative amount would turn the direction the user chose round.
-    if (amount.isEmpty() || leadingInteger(amount) == 0 || !(value > 0) || !std::isfinite(value)) {
+    // Its whole-number part must not be 0 ("0.5", "00", a text that is no
+    // number), and a negative amount would turn the chosen direction round.
+    if (amount.isEmpty() || !(TYFormNumber::leadingDecimal(amount) >= 1)) {
         m_amountTextFiled->becomeFirstResponder();
         showError(QStringLiteral("请输入现金流金额"));
         return;
@@ -422,10 +320,10 @@ void AddCashFlowViewController::handleRightBarButtonItemTapped()
 std::shared_ptr<TYCashFlow> AddCashFlowViewController::wrapCashFlow()
 {
     std::shared_ptr<TYCashFlow> flow = m_mode == 1 && m_targetCashFlow ? m_targetCashFlow : std::make_shared<TYCashFlow>();
-    flow->setTotalAssets(TYNumberText::doubleValue(m_totalAssetsTextField->text().trimmed()));
+    flow->setTotalAssets(TYFormNumber::leadingDecimal(m_totalAssetsTextField->text().trimmed()));
     flow->setCashFlowTypeId(m_typeSegment->selectedSegmentIndex() + 1);
     flow->setCurrencyId(m_currencySegment->selectedSegmentIndex() + 1);
-    flow->setAmount(TYNumberText::doubleValue(trimmedAmount()));
+    flow->setAmount(TYFormNumber::leadingDecimal(trimmedAmount()));
     flow->setHappenDate(TessalyWidget::dateFromString(m_dateLabel->text(), kDay));
     flow->setRemarks(m_remarkTextView->text());
     return flow;

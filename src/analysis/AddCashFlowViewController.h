@@ -1,5 +1,6 @@
 #pragma once
 #include "DatePicker.h"
+#include "TYDatePickerPanel.h"
 #include "Label.h"
 #include "PlaceholderTextView.h"
 #include "SegmentedControl.h"
@@ -30,8 +31,6 @@ class AddCashFlowViewController : public ViewController,
     Q_OBJECT
 public:
     static const QString kPageName;
-    static constexpr int kDatePanelTag = 9999;
-    static constexpr double kRowHeight = 44;
 
     explicit AddCashFlowViewController(const QString& nibName = QStringLiteral("AddCashFlowViewController"),
                                        QObject* parent = nullptr);
@@ -51,9 +50,9 @@ public:
     Label* dateLabel() const { return m_dateLabel; }
     View* dateTextContainerView() const { return m_dateTextContainerView; }
     PlaceholderTextView* remarkTextView() const { return m_remarkTextView; }
-    DatePicker* datePicker() const { return m_datePicker; }
+    DatePicker* datePicker() const { return m_datePanel ? m_datePanel->datePicker() : nullptr; }
     // The panel holding the picker and its two buttons (tag 9999).
-    View* datePanel() const { return m_datePanel; }
+    TYDatePickerPanel* datePanel() const { return m_datePanel; }
     QStringList titleArray() const { return m_titleArray; }
 
     void loadView() override;
@@ -85,6 +84,7 @@ private:
     void updateEntry();
     std::shared_ptr<TYCashFlow> wrapCashFlow();
     void showError(const QString& text);
+    void resignFocus();
     void showFailure(const QString& message);
     QString trimmedAmount() const;
     QList<View*> rowControls() const;
@@ -100,8 +100,7 @@ private:
     QPointer<Label> m_dateLabel;
     QPointer<View> m_dateTextContainerView;
     QPointer<PlaceholderTextView> m_remarkTextView;
-    QPointer<DatePicker> m_datePicker;
-    QPointer<View> m_datePanel;
+    QPointer<TYDatePickerPanel> m_datePanel;
     // Set once a save succeeded: the form is on its way out and must not write again.
     bool m_saved = false;
 };

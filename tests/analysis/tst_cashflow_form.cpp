@@ -199,31 +199,36 @@ private slots:
 
     void amounts_data()
     {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("input");
         QTest::addColumn<double>("stored"); // 0: refused
-        QTest::newRow("blanks around 20") << " 20 " << false << 20.0;
-        QTest::newRow("pasted 1.5") << "1.5" << true << 1.5;
-        QTest::newRow("12.5 keeps its cents") << "12.5" << false << 12.5;
-        QTest::newRow("0.5") << "0.5" << false << 0.0;
-        QTest::newRow("00") << "00" << false << 0.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-        QTest::newRow("abc") << "abc" << false << 0.0;
-        QTest::newRow("blanks only") << "   " << false << 0.0;
-        QTest::newRow("negative") << "-500" << true << 0.0;
+        // The keypad gives digits only; "placed" is text that reached the
+        // field otherwise (from code, as the edit mode fills it), which the
+        // save reads all the same.
+        QTest::newRow("typed 20") << "typed" << "20" << 20.0;
+        QTest::newRow("blanks around 20") << "placed" << " 20 " << 20.0;
+        QTest::newRow("1.5 keeps its fraction") << "placed" << "1.5" << 1.5;
+        QTest::newRow("0.5") << "placed" << "0.5" << 0.0;
+        QTest::newRow("00") << "typed" << "00" << 0.0;
+        QTest::newRow("0") << "typed" << "0" << 0.0;
+        QTest::newRow("empty") << "typed" << "" << 0.0;
+        QTest::newRow("abc") << "placed" << "abc" << 0.0;
+        QTest::newRow("blanks only") << "placed" << "   " << 0.0;
+        QTest::newRow("negative") << "placed" << "-500" << 0.0;
+        QTest::newRow("too large to hold") << "typed" << QString(400, QLatin1Char('9')) << 0.0;
     }
     void amounts()
     {
-        QFETCH(QString, typed);
-        QFETCH(bool, pasted);
+        QFETCH(QString, how);
+        QFETCH(QString, input);
         QFETCH(double, stored);
         retireEveryRow();
         Form f;
-        if (pasted)
-            f.pasteInto(f.form->amountTextFiled(), typed);
-        else if (!typed.isEmpty())
-            f.typeInto(f.form->amountTextFiled(), typed);
-        QCOMPARE(f.form->amountTextFiled()->text(), typed);
+        if (how == "placed")
+            f.form->amountTextFiled()->setText(input);
+        else if (!input.isEmpty())
+            f.typeInto(f.form->amountTextFiled(), input);
+        QCOMPARE(f.form->amountTextFiled()->text(), input);
         f.form->amountTextFiled()->resignFirstResponder();
         const int before = allRows();
         f.save();
@@ -250,7 +255,7 @@ private slots:
         // An empty total-assets field stores 0.
         QCOMPARE(rows[0][6].toDouble(), 0.0);
         const Analytics::Record added = lastEvent("addNewCashFlow");
-        QCOMPARE(added.attributes.value("amount").toString(), typed);
+        QCOMPARE(added.attributes.value("amount").toString(), input);
         QCOMPARE(added.attributes.value("cashFlowTypeId").toString(), QString("1"));
         QCOMPARE(added.attributes.value("currencyId").toString(), QString("1"));
         QCOMPARE(added.attributes.value("totalAssets").toString(), QString("0.00"));
@@ -303,16 +308,16 @@ private slots:
             QCOMPARE(currency->selectedSegmentIndex(), 0);
         }
         f.typeInto(f.form->amountTextFiled(), "1200");
-        f.typeInto(f.form->totalAssetsTextField(), "56000.5");
+        f.typeInto(f.form->totalAssetsTextField(), "56000");
         f.save();
         f.st.advance(1);
         const QList<QVariantList> rows = liveRows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0][1].toInt(), 2);
         QCOMPARE(rows[0][3].toInt(), 1);
-        QCOMPARE(rows[0][6].toDouble(), 56000.5);
+        QCOMPARE(rows[0][6].toDouble(), 56000.0);
         QCOMPARE(lastEvent("addNewCashFlow").attributes.value("cashFlowTypeId").toString(), QString("2"));
-        QCOMPARE(lastEvent("addNewCashFlow").attributes.value("totalAssets").toString(), QString("56000.50"));
+        QCOMPARE(lastEvent("addNewCashFlow").attributes.value("totalAssets").toString(), QString("56000.00"));
         // The ledger shows it as money taken out.
         QCOMPARE(f.nav->topViewController(), f.ledger);
         QCOMPARE(f.ledger->cashFlowArray().size(), 1);
@@ -375,6 +380,39 @@ private slots:
         QCOMPARE(rows[1].mid(1, 7), (QVariantList{1, 450.0, 1, "2013-04-04", "取出家用", 650.25, "2014-01-01 08:00:00"}));
         QVERIFY(lastEvent("editCashFlow").name == "editCashFlow");
         QCOMPARE(f.ledger->cashFlowArray().value(1)->amount(), 450.0);
+    }
+
+    // The edit mode shows the stored figures with their cents; saving them
+    // as they stand keeps the cents, and an amount under one yuan is refused.
+    void editKeepsCents_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("1.5") << 1.5 << true;
+        QTest::newRow("1234.56") << 1234.56 << true;
+        QTest::newRow("0.5") << 0.5 << false;
+    }
+    void editKeepsCents()
+    {
+        QFETCH(double, amount);
+        QFETCH(bool, accepted);
+        retireEveryRow();
+        storeFlow(1, amount, "2013-02-02", 100.75);
+        Form f(1, 0);
+        QCOMPARE(f.form->amountTextFiled()->text(), QString::asprintf("%.2f", amount));
+        f.save();
+        if (!accepted) {
+            QCOMPARE(f.hudText(), QString("请输入现金流金额"));
+            f.st.advance(1.1);
+            QVERIFY(f.open());
+            return;
+        }
+        f.st.advance(1);
+        QVERIFY(!f.open());
+        const QList<QVariantList> rows = liveRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][2].toDouble(), amount);
+        QCOMPARE(rows[0][6].toDouble(), 100.75);
     }
 
     void remarkReadsBackUnchanged()

@@ -106,27 +106,35 @@ private slots:
 
     void save_data()
     {
+        QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<double>("eventValue");
-        QTest::newRow("100000") << "100000" << 100000.0;
-        QTest::newRow("with cents") << "25000.5" << 25000.5;
-        QTest::newRow("empty") << "" << 0.0;
-        QTest::newRow("abc") << "abc" << 0.0;
+        // The keypad gives digits and one point; text that is no number can
+        // only have been stored before, and saves again as it stands.
+        QTest::newRow("100000") << "999" << "100000" << "100000" << 100000.0;
+        QTest::newRow("with cents") << "999" << "25000.5" << "25000.5" << 25000.5;
+        QTest::newRow("empty") << "999" << "" << "" << 0.0;
+        QTest::newRow("stored abc") << "abc" << QString() << "abc" << 0.0;
     }
     void save()
     {
+        QFETCH(QString, before);
         QFETCH(QString, typed);
+        QFETCH(QString, text);
         QFETCH(double, eventValue);
-        TYConfiguration::setInitialFund(QStringLiteral("999"));
+        TYConfiguration::setInitialFund(before);
         Fund f;
-        QCOMPARE(f.screen->fieldFoud()->text(), QString("999"));
-        f.screen->fieldFoud()->setText(QString());
-        f.st.type(typed);
-        QCOMPARE(f.screen->fieldFoud()->text(), typed);
+        QCOMPARE(f.screen->fieldFoud()->text(), before);
+        if (!typed.isNull()) {
+            f.screen->fieldFoud()->setText(QString());
+            f.st.type(typed);
+        }
+        QCOMPARE(f.screen->fieldFoud()->text(), text);
         LogCapture log;
         f.save();
-        QVERIFY(log.contains(QStringLiteral("text=%1").arg(typed)));
-        QCOMPARE(TYConfiguration::getInitialFund().toString(), typed);
+        QVERIFY(log.contains(QStringLiteral("text=%1").arg(text)));
+        QCOMPARE(TYConfiguration::getInitialFund().toString(), text);
         QVERIFY(TYConfiguration::getInitialFund().isValid());
         QVERIFY(!FirstResponder::isKeyboardVisible());
         const QVariant attribute = lastEvent("saveInitialFund").attributes.value("initial fund value");
@@ -150,7 +158,7 @@ private slots:
         UserDefaults::synchronize();
         f.pop();
         f.push();
-        QCOMPARE(f.screen->fieldFoud()->text(), typed);
+        QCOMPARE(f.screen->fieldFoud()->text(), text);
         QVERIFY(f.screen->fieldFoud()->isFirstResponder());
     }
 
