@@ -31,6 +31,8 @@
 #include "TessalyWidget.h"
 #include "TextField.h"
 
+#include <algorithm>
+
 
 const QString AddCashFlowViewController::kPageName = QStringLiteral("添加现金流界面");
 
@@ -221,8 +223,37 @@ void AddCashFlowViewController::keyboardDidShow(const Notification& notification
 {
     // The view can go before the form does (with its navigation controller's
     // view); asking for it then would build it anew.
-    if (isViewLoaded())
-        TYFormPieces::fitTableToKeyboard(m_tableView, view(), notification, true, 1.0);
+    if (!isViewLoaded())
+        return;
+    TYFormPieces::fitTableToKeyboard(m_tableView, view(), notification, true, 1.0);
+    // After the table took its new height (on the same next turn of the loop).
+    Clock::callAfter(0, this, [this] { keepFocusInSight(); });
+}
+
+// The shortened table would otherwise leave the input being edited under the
+// keyboard (the remark lies below the rows), and the user would type blind.
+void AddCashFlowViewController::keepFocusInSight()
+{
+    if (!m_tableView)
+        return;
+    View* focused = nullptr;
+    if (m_remarkTextView && m_remarkTextView->isFirstResponder())
+        focused = m_remarkTextView;
+    for (TextField* field : {m_amountTextFiled.data(), m_totalAssetsTextField.data()})
+        if (field && field->isFirstResponder())
+            focused = field;
+    if (!focused)
+        return;
+    const QRectF shown = m_tableView->bounds();
+    const QRectF wanted = focused->convertRectToView(focused->bounds(), m_tableView);
+    double y = shown.top();
+    if (wanted.bottom() > shown.bottom())
+        y = wanted.bottom() - shown.height();
+    if (wanted.top() < y)
+        y = wanted.top();
+    y = std::clamp(y, m_tableView->minimumContentOffset().y(), m_tableView->maximumContentOffset().y());
+    if (y != shown.top())
+        m_tableView->setContentOffset(QPointF(shown.left(), y), true);
 }
 
 void AddCashFlowViewController::keyboardDidHide(const Notification& notification)

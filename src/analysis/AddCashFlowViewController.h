@@ -85,6 +85,7 @@ private:
     std::shared_ptr<TYCashFlow> wrapCashFlow();
     void showError(const QString& text);
     void resignFocus();
+    void keepFocusInSight();
     void showFailure(const QString& message);
     QString trimmedAmount() const;
     QList<View*> rowControls() const;

@@ -559,6 +559,37 @@ private slots:
         QCOMPARE(f.form->tableView()->frame().height(), height);
     }
 
+    // The shortened table scrolls the input being edited out from under the keyboard.
+    void focusedInputStaysInSight_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("remark") << "remark";
+        QTest::newRow("total assets") << "total";
+    }
+    void focusedInputStaysInSight()
+    {
+        QFETCH(QString, input);
+        retireEveryRow();
+        storeFlow(2, 300, "2013-04-04", 650.25, "取出家用");
+        Form f(1, 0);
+        View* focused = input == "remark" ? static_cast<View*>(f.form->remarkTextView())
+                                          : static_cast<View*>(f.form->totalAssetsTextField());
+        TableView* table = f.form->tableView();
+        QVERIFY(f.st.tap(focused));
+        QVERIFY(FirstResponder::isKeyboardVisible());
+        f.st.advance(1.1);
+        const double keyboardTop = f.form->view()->convertToWindow(
+            QPointF(0, f.form->view()->bounds().height() - FirstResponder::kKeyboardHeight)).y();
+        const QPointF top = focused->convertToWindow(QPointF(0, 0));
+        const QPointF bottom = focused->convertToWindow(QPointF(0, focused->bounds().height()));
+        QVERIFY2(bottom.y() <= keyboardTop + 0.5, qPrintable(QString("%1 > %2").arg(bottom.y()).arg(keyboardTop)));
+        QVERIFY(top.y() >= table->convertToWindow(QPointF(0, table->bounds().top())).y() - 0.5);
+        if (input == "remark") {
+            QVERIFY(table->contentOffset().y() > 0);
+            f.st.shot("cashflow_form_edit_remark_keyboard");
+        }
+    }
+
     void backButtonSavesNothing()
     {
         retireEveryRow();
