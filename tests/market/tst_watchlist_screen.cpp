@@ -1,6 +1,11 @@
 #include "TestEnv.h"
 
 #include "AlertView.h"
+#include "AppDelegate.h"
+#include "Application.h"
+#include "RevealController.h"
+#include "SideMenuController.h"
+#include "TYConfiguration.h"
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
@@ -757,6 +762,47 @@ private slots:
         w.nav->popViewController(false);
         w.st.advance(1);
         QCOMPARE(w.pan->delegate(), w.screen.data());
+    }
+
+    // Row 4 of the side menu, as the app builds it.
+    void inTheSideMenu()
+    {
+        storeRow(QStringLiteral("sh600030"), QStringLiteral("中信证券"), 1, 21.5, 1.0, 0.5);
+        FakeServer server;
+        QVERIFY(server.start());
+        for (const char* host : {"TESSALY_QUOTE_SINGLE_HOST", "TESSALY_QUOTE_LIST_HOST", "TESSALY_SUGGEST_HOST",
+                                 "TESSALY_MARKET_LIST_HOST"})
+            server.useAsHost(host);
+        server.useAsMakerServer();
+        TYConfiguration::setToken(QStringLiteral("t"));
+        ScreenTest st;
+        auto app = std::make_unique<AppDelegate>();
+        app->didFinishLaunchingWithOptions(Application::sharedApplication(), {});
+        st.useWindow(app->window());
+        st.settle();
+        app->menuController()->didSelectRowAtIndexPath(0, 4);
+        st.advance(1);
+        auto* nav = qobject_cast<NavigationController*>(app->revealController()->contentViewController());
+        QVERIFY(nav);
+        auto* screen = qobject_cast<TYWatchlistViewController*>(nav->topViewController());
+        QVERIFY(screen);
+        QVERIFY(screen->revealBlock());
+        QCOMPARE(screen->arrayStocks().size(), 1);
+        GestureRecognizer* menuPan = nav->view()->gestureRecognizers().value(0);
+        QVERIFY(menuPan);
+        QCOMPARE(menuPan->delegate(), screen);
+        // A swipe on the row offers delete and leaves the menu shut.
+        const QPointF row = screen->tableView()->convertToWindow(
+            screen->tableView()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)).center());
+        st.drag(row + QPointF(120, 0), row - QPointF(80, 0));
+        st.advance(1);
+        QVERIFY(!app->revealController()->isMenuShowing());
+        QCOMPARE(screen->tableView()->indexPathShowingDeleteConfirmation(), IndexPath::indexPathForRow(0, 0));
+        // The bar button opens the menu.
+        QVERIFY(st.tap(screen->navigationItem()->leftBarButtonItem()->customView()));
+        st.advance(0.3);
+        QVERIFY(app->revealController()->isMenuShowing());
+        app.reset();
     }
 
     void sideMenuPanFilter_data()
