@@ -1,6 +1,11 @@
 #include "TestEnv.h"
 
 #include "ActivityIndicator.h"
+#include "AppDelegate.h"
+#include "Application.h"
+#include "RevealController.h"
+#include "SideMenuController.h"
+#include "TYConfiguration.h"
 #include "Analytics.h"
 #include "AudioPlayer.h"
 #include "Button.h"
@@ -509,6 +514,42 @@ private slots:
         QVERIFY(!s.screen->btnShakeBg()->isShownOnScreen());
         QVERIFY(s.screen->labelSummary()->isShownOnScreen());
         QCOMPARE(s.screen->labelSummary()->text(), QStringLiteral("摇一摇，摇出大牛股"));
+    }
+
+    // Row 5 of the side menu, as the app builds it: shakes are heard only
+    // while it is the row shown.
+    void inTheSideMenu()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        for (const char* host : {"TESSALY_QUOTE_SINGLE_HOST", "TESSALY_QUOTE_LIST_HOST", "TESSALY_SUGGEST_HOST",
+                                 "TESSALY_MARKET_LIST_HOST"})
+            server.useAsHost(host);
+        server.useAsMakerServer();
+        MotionManager::setDeviceAcceleration(MotionManager::restingAcceleration());
+        TYConfiguration::setToken(QStringLiteral("t"));
+        ScreenTest st;
+        auto app = std::make_unique<AppDelegate>();
+        app->didFinishLaunchingWithOptions(Application::sharedApplication(), {});
+        st.useWindow(app->window());
+        st.settle();
+        app->menuController()->didSelectRowAtIndexPath(0, 5);
+        st.advance(1);
+        auto* nav = qobject_cast<NavigationController*>(app->revealController()->contentViewController());
+        QVERIFY(nav);
+        auto* screen = qobject_cast<TYShakeViewController*>(nav->topViewController());
+        QVERIFY(screen);
+        QVERIFY(screen->revealBlock());
+        MotionManager::setDeviceAcceleration({3, 0, -1});
+        st.advance(0.1);
+        MotionManager::setDeviceAcceleration(MotionManager::restingAcceleration());
+        QCOMPARE(screen->shakeState(), 1);
+        st.advance(1.2);
+        // The menu's next row leaves the shake screen deaf.
+        app->menuController()->didSelectRowAtIndexPath(0, 4);
+        st.advance(1);
+        QVERIFY(!screen->motionManager());
+        app.reset();
     }
 
     void goneScreenHearsNothing()
