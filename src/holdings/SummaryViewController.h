@@ -32,6 +32,7 @@
 class Application;
 class Notification;
 class TYPositionCell;
+class TYSearchResultCell;
 
 // The positions home screen, side-menu row 0: two horizontal pages, the
 // live holdings valued at their last stored prices under a header with the
@@ -132,11 +133,15 @@ public:
     void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                              const QString& operation, bool success) override;
 
-    // ---- search (the suggestions and the add flow come with their own change)
+    // ---- search and add: suggestions as the user types, an add button per
+    // suggestion that calls up the quantity slider beside its row, and the
+    // add-position form for the quantity picked.
     void searchDisplayControllerWillBeginSearch(SearchDisplayController* controller) override;
     void searchDisplayControllerWillEndSearch(SearchDisplayController* controller) override;
     bool shouldReloadTableForSearchString(SearchDisplayController* controller, const QString& text) override;
     bool shouldReloadTableForSearchScope(SearchDisplayController* controller, int scope) override;
+    Button* wrapAddPositionButton();
+    void addButtonTapped(Button* button);
     void sliderDidSelectValue(int amount, Button* trigger, const QVariantMap& stock) override;
 
     // ---- table data source and delegate (positions and search results)
@@ -174,6 +179,9 @@ private:
     void configPullRefreshControl();
     void configMask();
     void configPositionCell(TYPositionCell* cell, TableView* tableView, const IndexPath& indexPath);
+    void configSearchCell(TYSearchResultCell* cell, TableView* tableView, const IndexPath& indexPath);
+    void requestSuggestions(const QString& text, int scope);
+    void giveUpSearchKeyboard();
     TableViewCell* addPositionCell(TableView* tableView);
     void setGestureDelegates(bool own);
     void requestPositionQuotes(bool pulled);

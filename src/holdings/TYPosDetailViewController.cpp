@@ -2,6 +2,7 @@
 
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "ProgressHUD.h"
 #include "TessalyWidget.h"
 
 TYPosDetailViewController::TYPosDetailViewController(const QString& nibName, QObject* parent)
@@ -20,4 +21,9 @@ void TYPosDetailViewController::handleBackButtonTapped()
 {
     if (NavigationController* nav = navigationController())
         nav->popViewController(true);
+}
+
+void TYPosDetailViewController::viewHideHud(View* view)
+{
+    ProgressHUD::hideAllHUDsForView(view, true);
 }

@@ -2,6 +2,8 @@
 #include "TYPositionEntity.h"
 #include "ViewController.h"
 
+class View;
+
 // The screen of one holding. For now it keeps what its opener hands it and
 // offers the way back; its pages come with their own work.
 class TYPosDetailViewController : public ViewController
@@ -18,6 +20,9 @@ public:
 
     void viewDidLoad() override;
     Q_INVOKABLE void handleBackButtonTapped();
+    // The market page reports here when its first chart load has ended:
+    // every overlay of the given view goes.
+    virtual void viewHideHud(View* view);
 
 private:
     TYPositionEntity m_position;

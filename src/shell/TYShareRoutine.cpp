@@ -15,7 +15,6 @@
 const QString TYShareRoutine::kShareTitle = QStringLiteral("Kestova");
 
 namespace {
-
 void showResult(View* view, const QString& text)
 {
     if (!view)
@@ -24,39 +23,56 @@ void showResult(View* view, const QString& text)
     hud->setMode(ProgressHUD::Text);
     hud->setLabelText(text);
     QPointer<View> target(view);
-    Clock::callAfter(2.0, view, [target] { TYShareRoutine::hideHud(target); });
+    Clock::callAfter(TYShareRoutine::kResultSeconds, view, [target] {
+        if (target)
+            TYShareRoutine::hideHud(target);
+    });
 }
 } // namespace
 
-void TYShareRoutine::showShareWidgetWithImage(ViewController* screen, const QImage& image, const QString& title, View*)
+QString TYShareRoutine::shareUrl()
 {
+    return Endpoints::value(QStringLiteral("shareUrl"));
+}
+
+void TYShareRoutine::showShareWidgetWithImage(ViewController* screen, const QImage& image, const QString& title,
+                                              View* hudBase)
+{
+    Q_UNUSED(hudBase);
     ShareContent content;
     content.description = title;
-    content.url = Endpoints::value(QStringLiteral("shareUrl"));
+    content.url = shareUrl();
     content.title = kShareTitle;
     content.image = Image(image);
     content.contentType = 1;
     QPointer<ViewController> target(screen);
-    ShareClient::showShareMenu(content, 0, InterfaceOrientation::MaskAllButUpsideDown,
+    ShareClient::showShareMenu(
+        content, 0, InterfaceOrientation::MaskAllButUpsideDown,
         [target](int result, const QString& serviceName, const QVariantMap&, const ShareError& error) {
             switch (result) {
             case ShareClient::Shared:
                 tyLog(QStringLiteral("%1分享成功").arg(serviceName));
-                if (target && target->isViewLoaded())
-                    showSuccess(target->view());
                 break;
             case ShareClient::Failed:
                 tyLog(QStringLiteral("%1分享失败\n error code:%2;\n error message:%3")
-                          .arg(serviceName).arg(error.code).arg(error.message));
-                if (target && target->isViewLoaded())
-                    showFail(target->view());
+                          .arg(serviceName)
+                          .arg(error.code)
+                          .arg(error.message));
                 break;
             case ShareClient::Cancelled:
                 tyLog(QStringLiteral("分享取消"));
-                break;
+                return;
             default:
-                break;
+                return;
             }
+            if (!target) {
+                tyLog(QStringLiteral("share: the result came after its screen had closed; nothing shown"));
+                return;
+            }
+            if (result == ShareClient::Shared)
+                showSuccess(target->view());
+            else
+                showFail(target->view());
         });
 }
 
@@ -72,6 +88,5 @@ void TYShareRoutine::showFail(View* view)
 
 void TYShareRoutine::hideHud(View* view)
 {
-    if (view)
-        ProgressHUD::hideHUDForView(view, true);
+    ProgressHUD::hideHUDForView(view, true);
 }

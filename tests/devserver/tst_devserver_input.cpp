@@ -183,17 +183,17 @@ void TestDevServerInput::badRequests_data()
                                            << "PAYMENT_REQUIRED";
     QTest::newRow("wrong current password") << "MobileResetPassword"
                                             << "{\"pwd\":\"not-mine-1\",\"newpwd\":\"another-1\"}" << "TOKEN"
-                                            << "PASSWORD_INCORRECT";
+                                            << "PASSWORD_ERROR";
     QTest::newRow("new password too short") << "MobileResetPassword"
                                             << QStringLiteral("{\"pwd\":\"%1\",\"newpwd\":\"12345\"}").arg(kPassword)
-                                            << "TOKEN" << "PASSWORD_INVALID";
-    QTest::newRow("code to a bad number") << "SendCode" << "{\"userName\":\"12345\"}" << "token" << "PHONE_INVALID";
+                                            << "TOKEN" << "INVALID_PASSWORD";
+    QTest::newRow("code to a bad number") << "SendCode" << "{\"userName\":\"12345\"}" << "token" << "INVALID_PHONE_NUMBER";
     QTest::newRow("register without a code") << "MobileRegister"
                                              << "{\"userName\":\"13711112222\",\"pwd\":\"secret-1\",\"code\":\"\"}"
-                                             << "token" << "CODE_INVALID";
+                                             << "token" << "VERIFY_CODE_ERROR";
     QTest::newRow("register a taken number") << "MobileRegister"
                                              << QStringLiteral("{\"userName\":\"%1\",\"pwd\":\"secret-1\",\"code\":\"1\"}").arg(kPhone)
-                                             << "token" << "USER_EXISTS";
+                                             << "token" << "USER_ALREADY_EXISTS";
     QTest::newRow("sign-in of nobody") << "MobileLogin" << "{\"userName\":\"13700000000\",\"pwd\":\"x\"}" << "token"
                                        << "USER_NOT_FOUND";
     QTest::newRow("sign-in with the wrong password") << "MobileLogin"

@@ -444,7 +444,7 @@ void TestDevServerStore::registrationWithThePrintedCode()
     reg.setRefSource(QStringLiteral("test"));
     const Answer wrong = send(QStringLiteral("MobileRegister"),
                               QString::fromUtf8(PrintObject::getJSON(reg, PrintObject::kPrettyPrinted)), QStringLiteral("token"));
-    QCOMPARE(wrong.returnCode, QStringLiteral("CODE_INVALID"));
+    QCOMPARE(wrong.returnCode, QStringLiteral("VERIFY_CODE_ERROR"));
     reg.setCode(code);
     const Answer ok = send(QStringLiteral("MobileRegister"),
                            QString::fromUtf8(PrintObject::getJSON(reg, PrintObject::kPrettyPrinted)), QStringLiteral("token"));
@@ -454,7 +454,7 @@ void TestDevServerStore::registrationWithThePrintedCode()
     // The code is spent; the number now has an account.
     const Answer again = send(QStringLiteral("MobileRegister"),
                               QString::fromUtf8(PrintObject::getJSON(reg, PrintObject::kPrettyPrinted)), QStringLiteral("token"));
-    QCOMPARE(again.returnCode, QStringLiteral("USER_EXISTS"));
+    QCOMPARE(again.returnCode, QStringLiteral("USER_ALREADY_EXISTS"));
 
     TYUserInfo login;
     login.setUserName(phone);

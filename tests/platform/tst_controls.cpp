@@ -393,6 +393,11 @@ void TestControls::dropDownList()
     st.advance(1);
     const QRectF a = screen->digit->frame();
     QCOMPARE(list->frame(), QRectF(a.left(), a.bottom(), a.width(), 250));
+    // The table is as high as the list, so the rows below can scroll into view.
+    QCOMPARE(list->tableView()->frame(), QRectF(0, 0, a.width(), 250));
+    list->tableView()->scrollToRowAtIndexPath({0, 9}, TableView::ScrollPositionBottom, false);
+    QCOMPARE(list->tableView()->contentOffset().y(), 10 * DropDownList::kRowHeight - 250);
+    list->tableView()->setContentOffset(QPointF(0, 0));
     // A tap on the row of 5 picks it.
     TableView* t = list->tableView();
     st.tap(t->convertToWindow(t->rectForRowAtIndexPath({0, 5}).center()));
