@@ -1,15 +1,15 @@
 #pragma once
+#include "Button.h"
+#include "ImageView.h"
+#include "Label.h"
 #include "TYPortfolioAnalysisEntity.h"
+#include "View.h"
 #include "ViewController.h"
 
 #include <QImage>
 #include <QPointer>
 #include <optional>
 
-class Button;
-class ImageView;
-class Label;
-class View;
 
 // The third page of the profit-and-loss pager: the trading statistics the
 // server sends for the user's own book, beside two fixed reference ranges of

@@ -1,18 +1,18 @@
 #pragma once
-#include "TYPFDimRateEntity.h"
-#include "TYPositionEntity.h"
-#include "ViewController.h"
+#include "Button.h"
 #include "charts/ChartDataSource.h"
 #include "charts/ChartDelegate.h"
+#include "charts/ChartView.h"
+#include "TYPFDimRateEntity.h"
+#include "TYPositionEntity.h"
+#include "View.h"
+#include "ViewController.h"
 
 #include <QImage>
 #include <QList>
 #include <QPointer>
 #include <optional>
 
-class Button;
-class ChartView;
-class View;
 
 // The second page of the profit-and-loss pager: a column per week, month or
 // year with the book's rate, gains red above the base line and losses green

@@ -1,21 +1,21 @@
 #pragma once
+#include "ImageView.h"
+#include "Label.h"
+#include "PageControl.h"
+#include "ScrollView.h"
+#include "TableView.h"
+#include "TableViewDataSource.h"
+#include "TableViewDelegate.h"
 #include "TYHttpServiceDelegate.h"
 #include "TYPalDetailViewController.h"
 #include "TYPalRateViewController.h"
 #include "TYPalViewController.h"
 #include "TYSideMenuScreen.h"
-#include "TableViewDataSource.h"
-#include "TableViewDelegate.h"
+#include "View.h"
 
 #include <QPointer>
 #include <QStringList>
 
-class ImageView;
-class Label;
-class PageControl;
-class ScrollView;
-class TableView;
-class View;
 
 // The profit-and-loss pager, side-menu row 1: the summary, the period rates
 // and the statistics pages side by side. Each time it is shown it asks the

@@ -1,12 +1,20 @@
 #pragma once
+#include "ActivityIndicator.h"
+#include "Button.h"
+#include "charts/ChartDataSource.h"
+#include "charts/ChartDelegate.h"
+#include "charts/ChartView.h"
+#include "Label.h"
+#include "LineView.h"
+#include "ScrollView.h"
+#include "TableView.h"
+#include "TableViewDataSource.h"
+#include "TableViewDelegate.h"
 #include "TYPFDimRateEntity.h"
 #include "TYPositionEntity.h"
 #include "TYSideMenuScreen.h"
-#include "TableViewDataSource.h"
-#include "TableViewDelegate.h"
+#include "View.h"
 #include "XIRRData.h"
-#include "charts/ChartDataSource.h"
-#include "charts/ChartDelegate.h"
 
 #include <QImage>
 #include <QList>
@@ -14,14 +22,6 @@
 #include <functional>
 #include <optional>
 
-class ActivityIndicator;
-class Button;
-class ChartView;
-class Label;
-class LineView;
-class ScrollView;
-class TableView;
-class View;
 
 // The first page of the profit-and-loss pager: how the live holdings are
 // spread by cost (a donut with a legend strip), and this week's, month's and

@@ -26,6 +26,7 @@
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
 #include "Window.h"
+#include "charts/ChartAxis.h"
 #include "charts/ChartDataPoint.h"
 #include "charts/ChartSeries.h"
 #include "charts/ChartView.h"
@@ -98,7 +99,7 @@ struct Pager
     {
         // Return runs started by the summary page finish before the store goes.
         if (pager && pager->palVC())
-            QTest::qWaitFor([this] { return !pager || !pager->palVC() || pager->palVC()->totalRunsInFlight() == 0; }, 10000);
+            (void)QTest::qWaitFor([this] { return !pager || !pager->palVC() || pager->palVC()->totalRunsInFlight() == 0; }, 10000);
     }
     void show()
     {
@@ -153,7 +154,7 @@ private slots:
 
     void pagesSideBySide()
     {
-        UserDefaults::setString(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
         Pager p;
         QCOMPARE(p.pager->view()->frame(), QRectF(0, 0, 320, 416));
         QCOMPARE(p.pager->scrollView()->frame(), QRectF(0, 0, 320, 416));
@@ -235,11 +236,11 @@ private slots:
         held.hold = true;
         p.server.scriptOp(TYPalRootViewController::kRefreshOperation, held);
         if (!atReply)
-            UserDefaults::setString(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+            UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
         p.show();
         if (atReply) {
             QTRY_COMPARE(p.server.heldCount(), 1);
-            UserDefaults::setString(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+            UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
             p.server.releaseHeld();
             QTRY_VERIFY(p.hud() && p.hud()->mode() == ProgressHUD::Text);
         }
@@ -312,7 +313,7 @@ private slots:
 
     void titleFollowsThePage()
     {
-        UserDefaults::setString(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
         Pager p;
         p.st.advance(2.5);
         PageControl* dots = p.pager->pageControl();

@@ -72,7 +72,7 @@ private slots:
         // Another portfolio's row is not the user's book.
         PalBook::storeStatistics(99, 99, 99, 99, 99, 7);
         Statistics s;
-        QCOMPARE(s.values(), expected + QStringList{"0.01~0.45", "0.71~3.61"});
+        QCOMPARE(s.values(), (expected + QStringList{"0.01~0.45", "0.71~3.61"}));
         QVERIFY(!s.maskShown());
         if (QTest::currentDataTag() == QByteArray("rounded")) {
             s.st.shot(QStringLiteral("pal_statistics"));

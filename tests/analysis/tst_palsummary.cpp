@@ -452,7 +452,7 @@ private slots:
         PalBook::storeCashFlow(2, 2000, QStringLiteral("2013-11-20"));
         PalBook::storeHoldings({Holding{.id = 1, .buyCost = 10, .amount = 1000, .price = 11.2, .totalCost = 10000},
                                 Holding{.id = 2, .buyCost = 4, .amount = 500, .price = 3.5, .totalCost = 2000}});
-        UserDefaults::setString(TessalyWidget::kStockCashKey, QStringLiteral("1234.5"));
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("1234.5"));
         TYXirrError error = TYXirrError::None;
         const double xirr = TYXirrService::calculateXirr(&error);
         const double pal = TYXirrService::calculatePal(TYCashFlowService::allCashFlows());
