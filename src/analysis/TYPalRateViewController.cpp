@@ -343,7 +343,10 @@ void TYPalRateViewController::chartRenderStarted(ChartView* chart, bool)
     const float lo = lowest - 5.0f;
     if (!std::isfinite(hi) || !std::isfinite(lo))
         return;
-    chart->yAxis()->setDefaultRange(ChartRange(lo < 0 ? std::trunc(double(lo)) : 0.0, std::trunc(double(hi))));
+    // The base line stays in view, also when every period lost: the columns
+    // hang from it.
+    chart->yAxis()->setDefaultRange(
+        ChartRange(lo < 0 ? std::trunc(double(lo)) : 0.0, std::max(0.0, std::trunc(double(hi)))));
 }
 
 void TYPalRateViewController::chartRenderFinished(ChartView* chart)

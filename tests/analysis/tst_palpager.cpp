@@ -148,6 +148,7 @@ class TestPalPager : public QObject
 private slots:
     void init()
     {
+        Clock::setInstantAnimations(false);
         TestDatabase::installFresh();
         Analytics::clearRecords();
     }
@@ -182,10 +183,10 @@ private slots:
     void everyAppearanceRefreshesThenSynchronises()
     {
         Pager p(false);
-        p.scriptBook();
         FakeReply held = FakeReply::success(QString());
         held.hold = true;
         p.server.scriptOp(TYPalRootViewController::kRefreshOperation, held);
+        p.server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(bookReply())));
         p.show();
         QTRY_COMPARE(p.server.heldCount(), 1);
         const RecordedRequest refresh = p.server.requests().first();
@@ -277,9 +278,10 @@ private slots:
         QFETCH(bool, drop);
         QFETCH(QString, expected);
         Pager p(false);
-        p.scriptBook();
         FakeReply failure = FakeReply::failure(key);
         failure.drop = drop;
+        if (failingOp != TYPalRootViewController::kRefreshOperation)
+            p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
         p.server.scriptOp(failingOp, failure);
         p.show();
         QTRY_VERIFY(p.hud() && p.hud()->mode() == ProgressHUD::Text);
@@ -301,9 +303,14 @@ private slots:
     {
         Pager p(false);
         p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
-        p.server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(QStringLiteral("%E4%ZZnot json")));
+        FakeReply garbage = FakeReply::success(QStringLiteral("%E4%ZZnot json"));
+        garbage.hold = true;
+        p.server.scriptOp(TYPalRootViewController::kSyncOperation, garbage);
         LogCapture log;
         p.show();
+        QTRY_COMPARE(p.server.heldCount(), 1);
+        p.redraws.clear();
+        p.server.releaseHeld();
         QTRY_COMPARE(p.redraws, QStringList({"summary", "rates", "statistics"}));
         QVERIFY(log.contains(QStringLiteral("could not be applied")));
         p.settle();
@@ -356,7 +363,8 @@ private slots:
         Pager p(false);
         p.scriptBook();
         p.show();
-        QTRY_COMPARE(p.redraws.size(), 3);
+        QTRY_VERIFY(p.ops().contains(QStringLiteral("DataSync")));
+        QTRY_COMPARE(p.pager->palRateVC()->chartDataSource().size(), 2);
         p.settle();
         p.st.advance(2.5);
         p.goToPage(1);
@@ -389,7 +397,9 @@ private slots:
         QCOMPARE(rates->columnChart()->renderCount(), renders);
         QCOMPARE(rates->selectedDimension(), 0);
 
-        // The month: the title, the checkmark and the chart follow.
+        // The month: the title, the checkmark and the chart follow. The chart's
+        // pan to the newest month runs on the clock's instant animations here.
+        Clock::setInstantAnimations(true);
         p.tapTitle();
         QVERIFY(p.st.tap(p.listCell(1)));
         p.st.advance(0.4);
@@ -404,6 +414,7 @@ private slots:
         QCOMPARE(points.size(), 8);
         QCOMPARE(points.last().xValue().toString(), QStringLiteral("2014-01"));
         QCOMPARE(rates->columnChart()->xAxis()->range().maximum(), rates->columnChart()->xAxis()->dataRange().maximum());
+        Clock::setInstantAnimations(false);
 
         // A tap on the dimmed screen closes the list as well.
         p.tapTitle();

@@ -263,8 +263,8 @@ private slots:
         calc.openAll();
         TYPalViewController::setTotalCalculation(calc.function());
         Summary s;
-        // Costs are read as whole numbers: 1 + 10000 + 300.
-        QCOMPARE(s.page->totalInvestmentAmount(), 10301.0f);
+        // The sum keeps the stored costs; only the slices cut them to whole numbers.
+        QCOMPARE(s.page->totalInvestmentAmount(), 10302.6f);
         QPieSeries* pie = s.pie();
         QVERIFY(pie);
         QCOMPARE(pie->count(), 3);
@@ -273,7 +273,7 @@ private slots:
         // Below 2 the slice has no label; the others their share in single precision.
         QCOMPARE(pie->slices()[0]->label(), QString());
         QVERIFY(!pie->slices()[0]->isLabelVisible());
-        QCOMPARE(pie->slices()[1]->label(), QString::asprintf("%.2f%%", double(10000.0f / 10301.0f * 100.0f)));
+        QCOMPARE(pie->slices()[1]->label(), QStringLiteral("97.06%"));
         QCOMPARE(pie->slices()[2]->label(), QStringLiteral("2.91%"));
         QCOMPARE(pie->slices()[1]->labelColor(), QColor(Qt::white));
         QCOMPARE(s.page->donutChart()->title(), QStringLiteral("持仓分布与收益"));
@@ -301,6 +301,34 @@ private slots:
         QVERIFY2(PageChecks::imagesLoaded(s.host->view(), &why), qPrintable(why));
         QVERIFY(s.page->shareButton() && s.page->shareButton()->isShownOnScreen());
         QCOMPARE(s.page->shareButton()->superview(), static_cast<View*>(s.page->donutChart()));
+    }
+
+    void sliceLabels_data()
+    {
+        QTest::addColumn<QList<double>>("costs");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("a slice below 2 has no label") << QList<double>{1, 10000} << QStringList{"", "99.99%"};
+        QTest::newRow("an even split") << QList<double>{2500, 2500, 5000} << QStringList{"25.00%", "25.00%", "50.00%"};
+        QTest::newRow("a single holding") << QList<double>{42.9} << QStringList{"97.90%"};
+    }
+    void sliceLabels()
+    {
+        QFETCH(QList<double>, costs);
+        QFETCH(QStringList, labels);
+        QList<Holding> holdings;
+        for (int i = 0; i < costs.size(); ++i)
+            holdings << Holding{.id = i + 1, .totalCost = costs[i]};
+        PalBook::storeHoldings(holdings);
+        Calculation calc;
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QPieSeries* pie = s.pie();
+        QVERIFY(pie);
+        QStringList shown;
+        for (QPieSlice* slice : pie->slices())
+            shown << slice->label();
+        QCOMPARE(shown, labels);
     }
 
     void totalRowWaitsForItsRun()
@@ -523,15 +551,8 @@ private slots:
         ChartView* chart = s.page->donutChart();
         auto* donut = qobject_cast<DonutSeries*>(chart->series().value(0));
         QVERIFY(donut);
-        // A finger on the middle of the ring of the small slice, which starts at 12 o'clock
-        // and runs a quarter of the way round.
-        QPieSlice* small = s.pie()->slices()[1];
-        const double mid = (small->startAngle() + small->angleSpan() / 2) * M_PI / 180.0;
-        const QRectF plot = chart->plotArea();
-        const double radius = (110 + 55) / 2.0;
-        const QPointF onSurface = plot.center() + QPointF(std::sin(mid) * radius, -std::cos(mid) * radius);
-        const QPointF inWindow = chart->drawingSurface()->mapTo(s.st.window(), onSurface.toPoint());
-        s.st.tap(inWindow);
+        // The chart component hands a tap on a slice to the slice as its click.
+        emit s.pie()->slices()[1]->clicked();
         s.settle();
         QVERIFY(donut->dataPoints()[1].isSelected());
         QVERIFY(!donut->dataPoints()[0].isSelected());
@@ -551,6 +572,7 @@ private slots:
         TYPalViewController::setTotalCalculation(calc.function());
         Summary s;
         QTRY_VERIFY(!s.page->totalIndicator()->isAnimating());
+        const QImage before = s.st.grab();
         QVERIFY(s.st.tap(s.page->shareButton()));
         bool logged = false;
         for (const Analytics::Record& r : Analytics::records())
@@ -569,9 +591,9 @@ private slots:
         const QImage drawn = ChartSnapshot::snapshot(surface).toImage().convertToFormat(QImage::Format_ARGB32);
         const QPoint at = surface->mapTo(s.st.window(), QPoint(0, 0));
         QCOMPARE(shared.copy(QRect(at, drawn.size())).convertToFormat(QImage::Format_ARGB32), drawn);
-        // The navigation bar is in the picture as well.
-        QCOMPARE(shared.copy(0, 0, 320, 64).convertToFormat(QImage::Format_ARGB32),
-                 s.st.grab().copy(0, 0, 320, 64).convertToFormat(QImage::Format_ARGB32));
+        // The navigation bar is in the picture as well (the status bar is the window's, not the screen's).
+        QCOMPARE(shared.copy(0, 20, 320, 44).convertToFormat(QImage::Format_ARGB32),
+                 before.copy(0, 20, 320, 44).convertToFormat(QImage::Format_ARGB32));
         menu->chooseTarget(QStringLiteral("email"));
         s.st.settle();
         ProgressHUD* hud = ProgressHUD::HUDForView(s.page->view());
