@@ -258,13 +258,19 @@ private slots:
                                         .profit = 29.5},
                                 Holding{.id = 2, .name = "大盘股", .buyCost = 5, .amount = 2000, .price = 5.5,
                                         .totalCost = 10000.7},
-                                Holding{.id = 3, .name = "基金", .buyCost = 1, .amount = 10, .price = 1, .totalCost = 300}});
+                                Holding{.id = 3, .name = "基金", .buyCost = 1, .amount = 10, .price = 1, .totalCost = 2000}});
+        // Floating profit F = -150 + 1000 + 0 = 850 in every period row.
+        PalBook::storeWeeks({{"2014-03-10", 0, 150, 10000}});
+        PalBook::storeMonths({{"2014-03", 0, -350, 5000}});
+        PalBook::storeYears({{"2014", 0, 1150, 20000}});
         Calculation calc;
+        calc.results = {Result{5230.6, 0.1234, TYXirrError::None}};
         calc.openAll();
         TYPalViewController::setTotalCalculation(calc.function());
         Summary s;
+        QTRY_COMPARE(s.rows(), QStringList({"1000(10.00%)", "500(10.00%)", "2000(10.00%)", "5231(12.34%)"}));
         // The sum keeps the stored costs; only the slices cut them to whole numbers.
-        QCOMPARE(s.page->totalInvestmentAmount(), 10302.6f);
+        QCOMPARE(s.page->totalInvestmentAmount(), 12002.6f);
         QPieSeries* pie = s.pie();
         QVERIFY(pie);
         QCOMPARE(pie->count(), 3);
@@ -273,8 +279,8 @@ private slots:
         // Below 2 the slice has no label; the others their share in single precision.
         QCOMPARE(pie->slices()[0]->label(), QString());
         QVERIFY(!pie->slices()[0]->isLabelVisible());
-        QCOMPARE(pie->slices()[1]->label(), QStringLiteral("97.06%"));
-        QCOMPARE(pie->slices()[2]->label(), QStringLiteral("2.91%"));
+        QCOMPARE(pie->slices()[1]->label(), QStringLiteral("83.32%"));
+        QCOMPARE(pie->slices()[2]->label(), QStringLiteral("16.66%"));
         QCOMPARE(pie->slices()[1]->labelColor(), QColor(Qt::white));
         QCOMPARE(s.page->donutChart()->title(), QStringLiteral("持仓分布与收益"));
         QCOMPARE(s.page->donutChart()->frame(), QRectF(0, 0, 320, 460 - 194));
