@@ -1,6 +1,11 @@
 #include "TestEnv.h"
 
 #include "Analytics.h"
+#include "Button.h"
+#include "ChartSnapshot.h"
+#include "Endpoints.h"
+#include "ShareClient.h"
+#include "ShareMenu.h"
 #include "Clock.h"
 #include "FakeServer.h"
 #include "ImageView.h"
@@ -29,6 +34,7 @@
 #include "charts/ChartAxis.h"
 #include "charts/ChartDataPoint.h"
 #include "charts/ChartSeries.h"
+#include "charts/ChartSurface.h"
 #include "charts/ChartView.h"
 
 #include <QJsonArray>
@@ -442,6 +448,34 @@ private slots:
         p.goToPage(2);
         QVERIFY(!p.pager->tableViewIsShow());
         QCOMPARE(p.pager->maskView()->frame().height(), 0.0);
+    }
+
+    void ratesShareInThePagerStaysTwentyFromTheLeft()
+    {
+        ShareClient::registerApp(Endpoints::value(QStringLiteral("shareApiKey")), {"weixin_session", "email"});
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        PalBook::storeWeeks({{"2014-03-03", 3.5, 35, 1000}, {"2014-03-10", -2.0, -20, 1000}});
+        // The columns grow on the clock's instant animations, so both pictures hold them whole.
+        Clock::setInstantAnimations(true);
+        Pager p;
+        p.st.advance(2.5);
+        p.goToPage(1);
+        TYPalRateViewController* rates = p.pager->palRateVC();
+        // The page stands one page width into the scroll view.
+        QCOMPARE(rates->view()->frame().x(), 320.0);
+        QVERIFY(p.st.tap(rates->shareButton()));
+        ShareMenu* menu = ShareClient::currentMenu();
+        QVERIFY(menu);
+        const QImage shared = menu->content().image.toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn =
+            ChartSnapshot::snapshot(rates->columnChart()->drawingSurface()).toImage().convertToFormat(QImage::Format_ARGB32);
+        const int width = std::min(drawn.width(), 320 - 20);
+        const int height = std::min(drawn.height(), 480 - 84);
+        QCOMPARE(shared.copy(20, 84, width, height), drawn.copy(0, 0, width, height));
+        menu->cancel();
+        p.st.settle();
+        ShareClient::end();
+        Clock::setInstantAnimations(false);
     }
 };
 
