@@ -216,6 +216,9 @@ private slots:
         QVERIFY(!p.pager->palDetailVC()->emptyMask()->isShownOnScreen());
         QCOMPARE(p.pager->palDetailVC()->pfWinRateLabel()->text(), QStringLiteral("55.50%"));
         QCOMPARE(p.pager->palRateVC()->chartDataSource().size(), 2);
+        p.st.shot(QStringLiteral("pal_pager"));
+        QString why;
+        QVERIFY2(PageChecks::labelsFit(p.pager->view(), &why), qPrintable(why));
 
         // Leaving and coming back refreshes again, however soon.
         p.server.clearScripts();
