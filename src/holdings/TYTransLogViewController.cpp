@@ -112,6 +112,10 @@ void TYTransLogViewController::configSubViews()
     m_searchBar->setAutoresizingMask(View::FlexibleWidth);
     m_searchBar->setPlaceholder(QStringLiteral("股票代码(如600036)"));
     m_searchBar->setTintColor(QColor(Qt::black));
+    m_searchBar->sizeToFit();
+    // The field is placed by the bar's layout, which a resting bar otherwise never gets.
+    m_searchBar->setNeedsLayout();
+    m_searchBar->layoutIfNeeded();
     m_tableView->setBackgroundColor(Color::patternImage(Images::named(QStringLiteral("bg.png"))));
     m_tableView->setSeparatorStyle(TableView::SeparatorStyleNone);
 }

@@ -174,8 +174,9 @@ private slots:
         QVERIFY(BookRows::store(sold(3, "sz000002", "万科Ａ", 8.5, 300, 9.87)));
         QVERIFY(BookRows::store(sold(4, "of000001", "华夏成长混合", 0, 20000, 1.0235)));
         Home h;
-        h.home->scrollView()->setContentOffset(QPointF(320, 0));
-        h.st.settle();
+        h.st.drag(QPointF(300, 300), QPointF(40, 300));
+        h.st.advance(2.5); // the home's offline notice goes
+        QCOMPARE(h.home->title(), QString("历史持仓"));
         QString why;
         QVERIFY2(PageChecks::labelsFit(h.page()->view(), &why), qPrintable(why));
         QVERIFY2(PageChecks::imagesLoaded(h.page()->view(), &why), qPrintable(why));

@@ -26,6 +26,7 @@
 #include "TYTransLogViewController.h"
 #include "TYTransactionEditViewController.h"
 #include "TableView.h"
+#include "TextField.h"
 #include "TestDatabase.h"
 #include "TessalyWidget.h"
 #include "TradeFormRig.h"
@@ -106,7 +107,7 @@ struct Log
     }
     void search(const QString& text)
     {
-        QVERIFY(screen->searchBar()->becomeFirstResponder());
+        QVERIFY(st.tap(screen->searchBar()->searchField()));
         QVERIFY(screen->searchDisplayController()->isActive());
         bool ascii = true;
         for (QChar c : text)
