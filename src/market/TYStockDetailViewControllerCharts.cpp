@@ -15,7 +15,7 @@
 #include "Screenshot.h"
 #include "CustomChartTheme.h"
 #include "TYKLineChart.h"
-#include "TYShareHelper.h"
+#include "TYShareRoutine.h"
 #include "View.h"
 #include "charts/ChartSurface.h"
 #include "charts/ChartView.h"
@@ -208,28 +208,17 @@ void TYStockDetailViewController::handleShareButtonTapped()
     showShareWidgetWithImage(capture, kShareText.arg(m_stockName), view());
 }
 
-void TYStockDetailViewController::showShareWidgetWithImage(const Image& image, const QString& title, View*)
+void TYStockDetailViewController::showShareWidgetWithImage(const Image& image, const QString& title, View* hudBase)
 {
-    // The result overlays always go on this screen's own view.
-    QPointer<TYStockDetailViewController> self(this);
-    TYShareHelper::showShareWidgetWithImage(
-        image, title, this,
-        [self] {
-            if (self)
-                self->showSuccess();
-        },
-        [self] {
-            if (self)
-                self->showFail();
-        });
+    TYShareRoutine::showShareWidgetWithImage(this, image.toImage(), title, hudBase);
 }
 
 void TYStockDetailViewController::showSuccess()
 {
-    showToast(QStringLiteral("分享成功"), 2.0);
+    TYShareRoutine::showSuccess(view());
 }
 
 void TYStockDetailViewController::showFail()
 {
-    showToast(QStringLiteral("分享失败"), 2.0);
+    TYShareRoutine::showFail(view());
 }
