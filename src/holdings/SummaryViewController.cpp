@@ -183,7 +183,10 @@ void SummaryViewController::viewDidLoad()
     configPullRefreshControl();
     NotificationCenter::defaultCenter()->addObserver(this, AppDelegate::kNetworkConnectivityWasLostNotification, nullptr,
                                                      [this](const Notification& n) { handleNetWorkStatusNotification(n); });
-    runFirstLoadTasks();
+    // Run as the loaded view first comes on screen: the side menu's
+    // navigation containers load this view when the menu is built, behind
+    // the sign-in screen too, where there is no token to send yet.
+    m_firstLoadTasksDue = true;
 }
 
 void SummaryViewController::runFirstLoadTasks()
@@ -380,6 +383,10 @@ void SummaryViewController::configRightButton()
 
 void SummaryViewController::viewWillAppear(bool)
 {
+    if (m_firstLoadTasksDue) {
+        m_firstLoadTasksDue = false;
+        runFirstLoadTasks();
+    }
     m_vcIsActive = true;
     setGestureDelegates(true);
     configMask();

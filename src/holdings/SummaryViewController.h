@@ -235,4 +235,5 @@ private:
     bool m_isSearchMode = false;
     bool m_reloading = false;
     bool m_vcIsActive = false;
+    bool m_firstLoadTasksDue = false;
 };

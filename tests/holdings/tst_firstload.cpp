@@ -157,6 +157,7 @@ private slots:
         h.load();
         QCOMPARE(h.hudText(), QString("导入老版本app的数据"));
         QCOMPARE(ProgressHUD::HUDForView(h.home->view())->mode(), int(ProgressHUD::Indeterminate));
+        h.st.advance(0.3);
         h.st.shot("home_import_spinner");
         QTRY_COMPARE(h.server.heldCount(), 1);
         const RecordedRequest upload = h.server.requestsFor(kUpload).first();
@@ -215,8 +216,9 @@ private slots:
         h.server.scriptOp(kUpload, FakeReply::failure("USER_NOT_FOUND"));
         h.load();
         QTRY_COMPARE(h.hudText(), QString("用户不存在"));
+        h.st.advance(0.3);
         h.st.shot("home_import_failed");
-        h.st.advance(0.9);
+        h.st.advance(0.6);
         QCOMPARE(h.hudText(), QString("用户不存在"));
         h.st.advance(0.3);
         // The spinner went with the text.
@@ -361,9 +363,11 @@ private slots:
         QTRY_COMPARE(server.requestsFor("MobileSavePushInfo").size(), 1);
         QTRY_VERIFY(UserDefaults::boolValue(AppDelegate::kPushInfoSavedKey));
         // A later home sets push up again and tells the server nothing more.
-        SummaryViewController home;
-        QVERIFY(home.view());
-        QVERIFY(PushChannel::isSetUp());
+        auto* later = new NavigationController(new SummaryViewController());
+        app->window()->rootViewController()->presentViewController(later, false);
+        st.settle();
+        QVERIFY(later->topViewController()->isViewLoaded());
+        QCOMPARE(RemoteNotifications::enabledRemoteNotificationTypes(), 7);
         for (int i = 0; i < 20; ++i) {
             QTest::qWait(5);
             st.settle();
