@@ -26,7 +26,12 @@
 #include "ScrollView.h"
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
+#include "TYConfiguration.h"
+#include "TYDataBaseManager.h"
+#include "TYFormNumber.h"
 #include "TYHistoryPosViewController.h"
+#include "TYHttpService.h"
+#include "TYSyncService.h"
 #include "TYIndexChartViewController.h"
 #include "TYNumberText.h"
 #include "TYPosDetailViewController.h"
@@ -47,8 +52,10 @@
 #include "charts/ChartView.h"
 #include "charts/DarkChartTheme.h"
 
+#include <QJsonValue>
 #include <QUrl>
 #include <cmath>
+#include <limits>
 
 const QString SummaryViewController::kPageName = QStringLiteral("首页");
 const QString SummaryViewController::kIndexSymbol = QStringLiteral("sh000001");
@@ -62,6 +69,12 @@ const QString kDownImage = QStringLiteral("icon_down.png");
 const QString kLastValueKey = QStringLiteral("kLASTVALUE");
 const QString kIndicatorImageKey = QStringLiteral("kINDICATORIMGNAME");
 const QString kLaunchOptionsKey = QStringLiteral("APP_LAUNCH_OPTIONS");
+const QString kOldDataImportedKey = QStringLiteral("kTY_ODLDATA_IMPORTED");
+const QString kUserIdKey = QStringLiteral("TY_KEY_USER_ID");
+const QString kRemoteLogin = QStringLiteral("RemoteLogin");
+const QString kImportOperation = QStringLiteral("MobileUserImportTransactions");
+const QString kDataSync = QStringLiteral("DataSync");
+const QString kSavePushInfo = QStringLiteral("MobileSavePushInfo");
 const QColor kTitleColor(139, 138, 138);
 const QColor kTitleShadow(37, 37, 39);
 // Marks the separator a reused cell already carries.
@@ -83,8 +96,10 @@ void addSeparatorOnce(TableViewCell* cell, double y)
         cell->addSubview(separatorLine(y, cell->frame().width()));
 }
 
+} // namespace
+
 // The four column titles over the rows, q = a quarter of the width each.
-View* columnTitleBar(double y, double width, const QStringList& titles)
+View* SummaryViewController::columnTitleBar(double y, double width, const QStringList& titles)
 {
     auto* bar = new View(QRectF(0, y, width, 21));
     bar->setAutoresizingMask(View::FlexibleWidth);
@@ -113,7 +128,6 @@ View* columnTitleBar(double y, double width, const QStringList& titles)
     }
     return bar;
 }
-} // namespace
 
 SummaryViewController::SummaryViewController(const QString& nibName, QObject* parent)
     : TYSideMenuScreen(nibName, parent)
@@ -163,11 +177,30 @@ void SummaryViewController::loadView()
 
 void SummaryViewController::viewDidLoad()
 {
+    TessalyWidget::registOrientationChangeNotification(this);
     configLineChart();
     configSubViews();
     configPullRefreshControl();
     NotificationCenter::defaultCenter()->addObserver(this, AppDelegate::kNetworkConnectivityWasLostNotification, nullptr,
                                                      [this](const Notification& n) { handleNetWorkStatusNotification(n); });
+    // Run as the loaded view first comes on screen: the side menu's
+    // navigation containers load this view when the menu is built, behind
+    // the sign-in screen too, where there is no token to send yet.
+    m_firstLoadTasksDue = true;
+}
+
+void SummaryViewController::runFirstLoadTasks()
+{
+    if (!UserDefaults::boolValue(kOldDataImportedKey) && TYDataBaseManager::performDataImportTask(this)) {
+        ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view(), true);
+        hud->setMode(ProgressHUD::Indeterminate);
+        hud->setLabelText(QStringLiteral("导入老版本app的数据"));
+    }
+    if (!UserDefaults::contains(kUserIdKey)) {
+        auto* service = new TYHttpService();
+        service->setDelegate(this);
+        service->sendRequest(kTYServiceURL(), kRemoteLogin, QStringLiteral("tessaly"), TYConfiguration::getToken(), 3.0);
+    }
     initShareService();
     initPushService(Application::sharedApplication(), UserDefaults::value(kLaunchOptionsKey).toMap());
 }
@@ -188,7 +221,6 @@ void SummaryViewController::configSubViews()
 {
     View* root = view();
     const double width = root->frame().width();
-    TessalyWidget::registOrientationChangeNotification(this);
     m_searchBar->setAlpha(0);
     TessalyWidget::configBaseViewBackgroundColor(this);
 
@@ -351,6 +383,10 @@ void SummaryViewController::configRightButton()
 
 void SummaryViewController::viewWillAppear(bool)
 {
+    if (m_firstLoadTasksDue) {
+        m_firstLoadTasksDue = false;
+        runFirstLoadTasks();
+    }
     m_vcIsActive = true;
     setGestureDelegates(true);
     configMask();
@@ -479,7 +515,7 @@ void SummaryViewController::showHud()
     hud->setMode(ProgressHUD::Text);
     hud->setLabelText(QStringLiteral("网络连接已断开"));
     QPointer<SummaryViewController> self(this);
-    Clock::callAfter(2.0, this, [self] {
+    Clock::callAfter(networkLostSeconds(), this, [self] {
         if (self)
             self->hideHudForView(self->view());
     });
@@ -714,7 +750,9 @@ double SummaryViewController::heightForRowAtIndexPath(TableView* tableView, cons
 
 double SummaryViewController::heightForHeaderInSection(TableView* tableView, int section)
 {
-    return tableView == m_tableView && section == 0 ? kHeaderHeight : 0;
+    if (tableView != m_tableView || section != 0)
+        return 0;
+    return m_headerView ? m_headerView->frame().height() : kHeaderHeight;
 }
 
 double SummaryViewController::heightForFooterInSection(TableView*, int)
@@ -790,9 +828,14 @@ void SummaryViewController::configPositionCell(TYPositionCell* cell, TableView*,
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(p.symbol()));
     cell->imgArrow()->setImage(Images::named(profitAndLoss >= 0 ? kUpImage : kDownImage));
     cell->stockPriceLabel()->setText(QString::asprintf("%.2f", profitAndLoss));
-    const bool fund = p.security_type() == QLatin1String("FUND");
-    cell->stockAmountLabel()->setText(QString::asprintf(fund ? "%.4f" : "%.2f", p.price()));
+    cell->stockAmountLabel()->setText(latestPriceText(p));
     cell->stockMarkectValueLabel()->setText(QString::asprintf("%.2f", p.amount() * p.price()));
+}
+
+QString SummaryViewController::latestPriceText(const TYPositionEntity& p) const
+{
+    const bool fund = p.security_type() == QLatin1String("FUND");
+    return QString::asprintf(fund ? "%.4f" : "%.2f", p.price());
 }
 
 void SummaryViewController::didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
@@ -897,11 +940,83 @@ void SummaryViewController::showBigChart()
 
 // ---- first-load tasks ---------------------------------------------------------------------
 
-void SummaryViewController::initShareService() {}
+void SummaryViewController::initShareService()
+{
+    AppDelegate::initShareService();
+}
 
-void SummaryViewController::initPushService(Application*, const QVariantMap&) {}
+void SummaryViewController::initPushService(Application* application, const QVariantMap& launchOptions)
+{
+    AppDelegate::initPushService(application, launchOptions);
+}
 
-void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString&, const QString&, bool) {}
+void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+                                                                const QString& operation, bool success)
+{
+    if (!success) {
+        showTimedText(LocalizedStrings::localizedString(returnCode));
+        return;
+    }
+    if (operation == kSavePushInfo) {
+        UserDefaults::setBool(AppDelegate::kPushInfoSavedKey, true);
+        UserDefaults::synchronize();
+    }
+    if (operation == kImportOperation) {
+        UserDefaults::setBool(kOldDataImportedKey, true);
+        UserDefaults::synchronize();
+        if (!TessalyWidget::isNetworkStatusNormal()) {
+            showHud();
+            return;
+        }
+        TYSyncService::sendDataSyncRequestWithDelegate(this);
+    }
+    if (operation == kDataSync) {
+        ProgressHUD::hideAllHUDsForView(view(), true);
+        QPointer<SummaryViewController> self(this);
+        TYSyncService::applyDataSyncResponse(returnCode, [self] {
+            if (self)
+                self->loadDataSource();
+        });
+        autoRefreshStockData();
+    }
+    if (operation == kRemoteLogin)
+        storeRemoteLogin(returnCode);
+}
+
+void SummaryViewController::storeRemoteLogin(const QString& returnCode)
+{
+    const QJsonValue reply = TYSyncService::parseResponseString(returnCode);
+    const QJsonValue displayName = reply[QLatin1String("displayName")];
+    const QJsonValue name = displayName.isUndefined() || displayName.isNull() ? reply[QLatin1String("userName")] : displayName;
+    TYConfiguration::setUserNickName(name.isString() ? name.toString() : QString());
+    // Without an id of its own the user would be stored as user 0, asked
+    // for again never, and every chat query would go out for user 0.
+    const QJsonValue id = reply[QLatin1String("userId")];
+    qint32 userId = 0;
+    if (id.isString()) {
+        userId = TYFormNumber::leadingInteger(id.toString());
+    } else if (id.isDouble()) {
+        const double v = id.toDouble();
+        if (v >= 1 && v <= double(std::numeric_limits<qint32>::max()))
+            userId = qint32(v);
+    }
+    if (userId > 0)
+        TYConfiguration::setUserId(userId);
+    else
+        tyLog(QStringLiteral("RemoteLogin: no user id in the reply; asked again at the next load"));
+}
+
+void SummaryViewController::showTimedText(const QString& text)
+{
+    ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view(), true);
+    hud->setMode(ProgressHUD::Text);
+    hud->setLabelText(text);
+    QPointer<SummaryViewController> self(this);
+    Clock::callAfter(1.0, this, [self] {
+        if (self)
+            ProgressHUD::hideAllHUDsForView(self->view(), true);
+    });
+}
 
 // ---- search ---------------------------------------------------------------------------------
 

@@ -101,11 +101,11 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-    void loadDataSource();
+    virtual void loadDataSource();
     void updateAssetsDisplay();
     // "网络连接已断开" for 2 seconds; every overlay of the view goes with it.
     void showHud();
-    void hideHudForView(View* view);
+    virtual void hideHudForView(View* view);
     void hideHudForError(View* view);
     Q_INVOKABLE void searchBarButtonTapped();
     void pageTurn();
@@ -118,7 +118,7 @@ public:
     void reloadTableViewDataSourceAll();
     void reloadStockPrice();
     void doneLoadingTableViewData();
-    void loadShanghaiStockExchangeDataToday();
+    virtual void loadShanghaiStockExchangeDataToday();
 
     // ---- chart
     Q_INVOKABLE void orientationChanged(const Notification& notification);
@@ -126,8 +126,9 @@ public:
     double calculateMaxPoint() const;
     ChartSeries* seriesForKey(const QString& key);
 
-    // ---- first-load tasks (share and push registration, old-data upload,
-    // "RemoteLogin"); their work comes with its own change.
+    // ---- first-load tasks, at the end of every load of the view: the
+    // one-time upload of the older book under its spinner, "RemoteLogin"
+    // while no user id is stored, the share and push set-up.
     void initShareService();
     void initPushService(Application* application, const QVariantMap& launchOptions);
     void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
@@ -172,18 +173,34 @@ public:
     // ---- the side-menu pan of the navigation view
     bool shouldReceiveTouch(GestureRecognizer* recognizer, const Touch& touch) override;
 
-private:
-    void configLineChart();
+protected:
+    // The screen without its header figures (the reduced twin) builds on
+    // these.
     void configSubViews();
-    View* wrapSectionHeader();
     void configPullRefreshControl();
+    // The view over the holdings; its height is the section header's.
+    virtual View* wrapSectionHeader();
+    // The latest price as a holding's row shows it.
+    virtual QString latestPriceText(const TYPositionEntity& position) const;
+    // How long "网络连接已断开" stands.
+    virtual double networkLostSeconds() const { return 2.0; }
+    void setTitleArray(const QStringList& titles) { m_titleArray = titles; }
+    void setGestureDelegates(bool own);
+    // The bar of four column titles over the rows.
+    static View* columnTitleBar(double y, double width, const QStringList& titles);
+
+private:
+    void runFirstLoadTasks();
+    void storeRemoteLogin(const QString& returnCode);
+    // A failed request's text for one second; every overlay of the view goes with it.
+    void showTimedText(const QString& text);
+    void configLineChart();
     void configMask();
     void configPositionCell(TYPositionCell* cell, TableView* tableView, const IndexPath& indexPath);
     void configSearchCell(TYSearchResultCell* cell, TableView* tableView, const IndexPath& indexPath);
     void requestSuggestions(const QString& text, int scope);
     void giveUpSearchKeyboard();
     TableViewCell* addPositionCell(TableView* tableView);
-    void setGestureDelegates(bool own);
     void requestPositionQuotes(bool pulled);
     void applyIndexReply(const QString& text);
     void redrawChart();
@@ -218,4 +235,5 @@ private:
     bool m_isSearchMode = false;
     bool m_reloading = false;
     bool m_vcIsActive = false;
+    bool m_firstLoadTasksDue = false;
 };

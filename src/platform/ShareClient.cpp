@@ -29,6 +29,10 @@ struct ShareState
 {
     bool registered = false;
     QStringList platforms;
+    QString apiKey;
+    QString weChatAppId;
+    QString weiboAppKey;
+    QString qqAppId;
     QPointer<ShareMenu> menu;
 };
 
@@ -55,6 +59,7 @@ void ShareClient::registerApp(const QString& apiKey, const QStringList& platform
     if (apiKey.isEmpty())
         tyLog(QStringLiteral("share: registered without an API key"));
     s.registered = true;
+    s.apiKey = apiKey;
     s.platforms.clear();
     const QStringList known = knownTargets();
     for (const QString& p : platforms) {
@@ -67,20 +72,43 @@ void ShareClient::registerApp(const QString& apiKey, const QStringList& platform
 
 void ShareClient::connectWeChat(const QString& appId)
 {
+    state().weChatAppId = appId;
     if (appId.isEmpty())
         tyLog(QStringLiteral("share: WeChat connected without an app id"));
 }
 
 void ShareClient::connectWeibo(const QString& appKey)
 {
+    state().weiboAppKey = appKey;
     if (appKey.isEmpty())
         tyLog(QStringLiteral("share: Weibo connected without an app key"));
 }
 
 void ShareClient::connectQQ(const QString& appId)
 {
+    state().qqAppId = appId;
     if (appId.isEmpty())
         tyLog(QStringLiteral("share: QQ connected without an app id"));
+}
+
+QString ShareClient::apiKey()
+{
+    return state().apiKey;
+}
+
+QString ShareClient::weChatAppId()
+{
+    return state().weChatAppId;
+}
+
+QString ShareClient::weiboAppKey()
+{
+    return state().weiboAppKey;
+}
+
+QString ShareClient::qqAppId()
+{
+    return state().qqAppId;
 }
 
 bool ShareClient::isRegistered()
@@ -101,6 +129,10 @@ void ShareClient::end()
         s.menu->cancel();
     s.registered = false;
     s.platforms.clear();
+    s.apiKey.clear();
+    s.weChatAppId.clear();
+    s.weiboAppKey.clear();
+    s.qqAppId.clear();
 }
 
 QStringList ShareClient::knownTargets()

@@ -30,6 +30,11 @@ public:
     static void connectWeibo(const QString& appKey);
     static void connectQQ(const QString& appId);
     static bool isRegistered();
+    // What the last registration and connections were given.
+    static QString apiKey();
+    static QString weChatAppId();
+    static QString weiboAppKey();
+    static QString qqAppId();
     // No other application hands a URL back here: always false.
     static bool handleOpenURL(const QUrl& url);
     // Closes an open menu (reporting a cancel) and forgets the registration.

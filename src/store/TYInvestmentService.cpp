@@ -115,3 +115,20 @@ bool TYInvestmentService::addInvestment(const TYInvestment& investment)
          investment.buyPrice()},
         {.openFailed = TYDataBaseManager::kOpenFailedErrorLine, .statement = true});
 }
+
+bool TYInvestmentService::updateInvestment(const TYInvestment& investment)
+{
+    return TYDataBaseManager::executeUpdate(
+        QStringLiteral("UPDATE ty_invest SET quantity = ?, markect_price = ?, markect_value = ?, modified_date = ?, "
+                       "net_value = ?, buy_price = ? WHERE id = ?"),
+        {investment.quantity(), investment.markectPrice(), investment.markectValue(),
+         TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm:ss")), investment.netValue(),
+         investment.buyPrice(), investment.investmentId()},
+        {.openFailed = TYDataBaseManager::kOpenFailedErrorLine});
+}
+
+bool TYInvestmentService::deleteInvestmentWithId(qint32 investmentId)
+{
+    return TYDataBaseManager::executeUpdate(QStringLiteral("delete from ty_invest where id = ?"), {investmentId},
+                                            {.openFailed = TYDataBaseManager::kOpenFailedErrorLine});
+}

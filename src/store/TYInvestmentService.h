@@ -25,6 +25,11 @@ public:
     // ("yyyy-MM-dd") when that is set. False when the row was not written.
     static bool addInvestment(const TYInvestment& investment);
 
+    // Writes quantity, price, market value, net value and buy price of the
+    // row with the record's id, and stamps it modified now.
+    static bool updateInvestment(const TYInvestment& investment);
+    static bool deleteInvestmentWithId(qint32 investmentId);
+
     // The ids and symbols of the shipped demo holdings.
     static const QList<qint32> kFakeIds;
     static const QStringList kFakeSymbols;

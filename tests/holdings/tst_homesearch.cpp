@@ -18,6 +18,7 @@
 #include "SegmentedControl.h"
 #include "SqliteFile.h"
 #include "SummaryViewController.h"
+#include "TYConfiguration.h"
 #include "TYInvestmentService.h"
 #include "TYPositionAddViewController.h"
 #include "TYSearchResultCell.h"
@@ -135,6 +136,8 @@ private slots:
     void init()
     {
         TestDatabase::installFresh();
+        // A user whose id is known: the home asks the server for none.
+        TYConfiguration::setUserId(3);
         UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("1"));
     }
 

@@ -11,6 +11,7 @@
 #include "ProgressHUD.h"
 #include "SqliteFile.h"
 #include "SummaryViewController.h"
+#include "TYConfiguration.h"
 #include "TYCashFlowCell.h"
 #include "TYPositionAddViewController.h"
 #include "TYPositionCell.h"
@@ -74,6 +75,8 @@ private slots:
     void init()
     {
         TestDatabase::installFresh();
+        // A user whose id is known: the home asks the server for none.
+        TYConfiguration::setUserId(3);
         Clock::setNow(QDateTime(QDate(2014, 3, 3), QTime(10, 15, 42)));
         Analytics::clearRecords();
     }

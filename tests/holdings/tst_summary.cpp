@@ -229,6 +229,8 @@ private slots:
     void init()
     {
         TestDatabase::installFresh();
+        // A user whose id is known: the home asks the server for none.
+        TYConfiguration::setUserId(3);
         UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("1"));
         UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("8523"));
         Analytics::clearRecords();

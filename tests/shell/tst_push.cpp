@@ -69,9 +69,25 @@ struct RunningApp
             TYConfiguration::setToken(kToken);
             TYConfiguration::setUserId(57);
         }
+        if (signedIn)
+            server.scriptOp(QStringLiteral("MobileSavePushInfo"), FakeReply::success());
         QVERIFY(Application::sharedApplication()->launch([this] { return app = new AppDelegate(); }, {}));
         st.useWindow(app->window());
         st.settle();
+        if (signedIn) {
+            // The home's first showing sets push up, which tells the server
+            // once; every test starts from a device not registered yet.
+            QTRY_VERIFY(UserDefaults::boolValue(AppDelegate::kPushInfoSavedKey));
+            st.settle();
+            server.clearScripts();
+            server.clearRequests();
+            for (const QString& key : {AppDelegate::kPushInfoSavedKey, AppDelegate::kDeviceTokenKey, AppDelegate::kPushAppIdKey,
+                                       AppDelegate::kPushUserIdKey, AppDelegate::kPushChannelIdKey})
+                UserDefaults::remove(key);
+            RemoteNotifications::registerForRemoteNotificationTypes(RemoteNotifications::None);
+            QCoreApplication::processEvents();
+            st.settle();
+        }
         NotificationCenter::defaultCenter()->addObserver(&observer, TYMessageViewController::kRemoteMessageNotification,
                                                          nullptr, [this](const Notification&) { ++notices; });
         NotificationCenter::defaultCenter()->addObserver(&observer, AppDelegate::kNewChatMsgReceivedNotification,
@@ -163,8 +179,8 @@ private slots:
     void deviceToken()
     {
         QFETCH(int, types);
-        LogCapture log;
         RunningApp a;
+        LogCapture log;
         a.server.scriptOp("MobileSavePushInfo", FakeReply::success());
         PushChannel::setupWithLaunchOptions({});
         PushChannel::setDelegate(a.app);

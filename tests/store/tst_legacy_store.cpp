@@ -5,6 +5,7 @@
 #include "SqliteFile.h"
 #include "TYCashFlowService.h"
 #include "TYInvestmentService.h"
+#include "TYPositionHistoryService.h"
 #include "TYStockQuoteService.h"
 #include "TYXirrService.h"
 #include "TessalyWidget.h"
@@ -56,6 +57,11 @@ private slots:
     void addStockToPositionList();
     void addStockToPositionListFailures();
     void missingDatabase();
+
+    void updateInvestment();
+    void deleteInvestmentWithId();
+    void snapshotAfterAnEdit_data();
+    void snapshotAfterAnEdit();
 
     void demoFlags_data();
     void demoFlags();
@@ -214,6 +220,13 @@ void TestLegacyStore::missingDatabase()
     LogCapture log;
     QVERIFY(TYInvestmentService::allInvestmentEntriesWithStatus(1).isEmpty());
     QVERIFY(!TYInvestmentService::removeFakePositioning());
+    TYInvestment row;
+    row.setInvestmentId(1);
+    row.setSymbol(QStringLiteral("sz000036"));
+    QVERIFY(!TYInvestmentService::updateInvestment(row));
+    QVERIFY(!TYInvestmentService::deleteInvestmentWithId(1));
+    QVERIFY(!TYPositionHistoryService::updatePositionHistoryRecordForLogEdit(row));
+    QVERIFY(!TYPositionHistoryService::updatePositionHistoryRecordForLogDelete(row));
     QVERIFY(log.contains(QStringLiteral("ERROR: Failed to open database")));
     QVERIFY(!TessalyWidget::shouldShowMask());
     QVERIFY(!TessalyWidget::shouldShowMaskForCashView());
@@ -285,3 +298,76 @@ void TestLegacyStore::refreshHistoryXirrOnTheRemovalDay()
 
 TESSALY_TEST_MAIN(TestLegacyStore)
 #include "tst_legacy_store.moc"
+
+void TestLegacyStore::updateInvestment()
+{
+    insertInvestment(5, "sh601318", 100, 1, 1, 0);
+    insertInvestment(6, "sh601318", 300, 1, 1, 0);
+    TYInvestment row = TYInvestmentService::allInvestmentEntriesWithStatus(1).last();
+    QCOMPARE(row.investmentId(), 6);
+    row.setQuantity(-40);
+    row.setMarkectPrice(12.5);
+    row.setMarkectValue(-500);
+    row.setNetValue(480.25);
+    row.setBuyPrice(11.75);
+    // A name the row does not have is not written: only the figures are.
+    row.setName(QStringLiteral("x', status = 9 --"));
+    QVERIFY(TYInvestmentService::updateInvestment(row));
+    QCOMPARE(SqliteFile::rows(TestDatabase::path(),
+                              QStringLiteral("select id, name, quantity, markect_price, markect_value, net_value, buy_price, "
+                                             "status, modified_date, created_date from ty_invest where id >= 5 order by id")),
+             (QList<QVariantList>{{5, "n", 100, 10.0, 1000.0, 0.0, 9.5, 1, "2012-05-06 10:11:12", "2012-05-06 10:11:12"},
+                                  {6, "n", -40, 12.5, -500.0, 480.25, 11.75, 1, "2014-06-10 09:15:00", "2012-05-06 10:11:12"}}));
+}
+
+void TestLegacyStore::deleteInvestmentWithId()
+{
+    insertInvestment(5, "sh601318", 100, 1, 1, 0);
+    insertInvestment(6, "sh601318", 300, 1, 1, 0);
+    QVERIFY(TYInvestmentService::deleteInvestmentWithId(5));
+    QCOMPARE(SqliteFile::rows(TestDatabase::path(), QStringLiteral("select id from ty_invest order by id")),
+             (QList<QVariantList>{{1}, {2}, {3}, {4}, {6}}));
+    // No such row: nothing to delete is no failure.
+    QVERIFY(TYInvestmentService::deleteInvestmentWithId(77));
+}
+
+void TestLegacyStore::snapshotAfterAnEdit_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<bool>("deleted"); // the delete variant, else the edit one
+    QTest::addColumn<QStringList>("after"); // symbol@day:quantity:buy_price:cash
+    // Live rows: sh601318 100 + 300 (a retired 50 does not count), sh600000 none.
+    QTest::newRow("edit: live total of the symbol")
+        << "sh601318" << false << QStringList{"sh600000@20140610:1:0:0", "sh601318@20140609:1:0:0", "sh601318@20140610:400:8.25:120.5"};
+    QTest::newRow("delete with rows left: rewritten")
+        << "sh601318" << true << QStringList{"sh600000@20140610:1:0:0", "sh601318@20140609:1:0:0", "sh601318@20140610:400:8.25:120.5"};
+    QTest::newRow("delete of the last row: today's snapshot goes")
+        << "sh600000" << true << QStringList{"sh601318@20140609:1:0:0", "sh601318@20140610:1:0:0"};
+    QTest::newRow("edit with no live row: zero kept")
+        << "sh600000" << false << QStringList{"sh600000@20140610:0:8.25:120.5", "sh601318@20140609:1:0:0", "sh601318@20140610:1:0:0"};
+}
+
+void TestLegacyStore::snapshotAfterAnEdit()
+{
+    QFETCH(QString, symbol);
+    QFETCH(bool, deleted);
+    QFETCH(QStringList, after);
+    UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("120.5"));
+    insertInvestment(5, "sh601318", 100, 1, 1, 0);
+    insertInvestment(6, "sh601318", 300, 1, 1, 0);
+    insertInvestment(7, "sh601318", 50, 1, 2, 0);
+    insertSnapshot("sh601318", "20140610");
+    insertSnapshot("sh601318", "20140609");
+    insertSnapshot("sh600000", "20140610");
+    QVERIFY(SqliteFile::run(TestDatabase::path(), QStringLiteral("update ty_position_history set buy_price = 0, cash = 0"), {}));
+    TYInvestment row;
+    row.setSymbol(symbol);
+    row.setBuyPrice(8.25);
+    QVERIFY(deleted ? TYPositionHistoryService::updatePositionHistoryRecordForLogDelete(row)
+                    : TYPositionHistoryService::updatePositionHistoryRecordForLogEdit(row));
+    QStringList rows;
+    for (const QVariantList& r : SqliteFile::rows(TestDatabase::path(),
+             QStringLiteral("select symbol, happen_date, quantity, buy_price, cash, status from ty_position_history order by symbol, happen_date")))
+        rows << QStringLiteral("%1@%2:%3:%4:%5").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString());
+    QCOMPARE(rows, after);
+}

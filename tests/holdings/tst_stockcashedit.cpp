@@ -1,0 +1,296 @@
+#include "TestEnv.h"
+
+#include "Analytics.h"
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "Clock.h"
+#include "Images.h"
+#include "Label.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "ProgressHUD.h"
+#include "SqliteFile.h"
+#include "SummaryViewController.h"
+#include "TYCashFlowCell.h"
+#include "TYConfiguration.h"
+#include "TYPositionCell.h"
+#include "TYStockCashEditViewController.h"
+#include "TableView.h"
+#include "TessalyWidget.h"
+#include "TestDatabase.h"
+#include "TextField.h"
+#include "TradeFormRig.h"
+#include "UserDefaults.h"
+
+#include <QScopeGuard>
+
+namespace {
+int liveDemoRows()
+{
+    return SqliteFile::scalar(TestDatabase::path(), "select count(*) from ty_invest where id <= 4 and status = 1").toInt();
+}
+
+const Analytics::Record* lastEvent(const QList<Analytics::Record>& records, const QString& name)
+{
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+        if (it->kind == "event" && it->name == name)
+            return &*it;
+    return nullptr;
+}
+
+// The edit pushed over a plain screen, as the home pushes it.
+struct CashEdit
+{
+    TradeFormRig rig;
+    TYStockCashEditViewController* edit = nullptr;
+
+    explicit CashEdit(const QString& stored = UserDefaults::string(TessalyWidget::kStockCashKey))
+    {
+        edit = new TYStockCashEditViewController();
+        edit->setCurrentAmount(stored);
+        rig.push(edit);
+    }
+    TYCashFlowCell* row(int r) const
+    {
+        return qobject_cast<TYCashFlowCell*>(edit->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(r, 0)));
+    }
+    void save(const QString& text)
+    {
+        edit->amountTextFiled()->setText(text);
+        rig.press(edit->saveButton());
+    }
+};
+} // namespace
+
+class TestStockCashEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestDatabase::installFresh();
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("8523"));
+        Clock::setNow(QDateTime(QDate(2014, 6, 10), QTime(9, 15)));
+        Analytics::clearRecords();
+    }
+    void cleanup() { Clock::resetNow(); }
+
+    void layout()
+    {
+        CashEdit c;
+        QCOMPARE(c.edit->title(), QString("现金余额"));
+        QCOMPARE(c.edit->cellTitleArray(), (QStringList{"名称", "数量"}));
+        QCOMPARE(c.edit->tableView()->numberOfRowsInSection(0), 2);
+        QCOMPARE(c.row(0)->textLabel()->text(), QString("名称"));
+        QCOMPARE(c.row(0)->dateLabel()->text(), QString("现金"));
+        QVERIFY(!c.row(0)->accessoryView());
+        QCOMPARE(c.row(1)->textLabel()->text(), QString("数量"));
+        QCOMPARE(c.row(1)->accessoryView(), c.edit->amountTextFiled());
+        TextField* field = c.edit->amountTextFiled();
+        QCOMPARE(field->frame().size(), QSizeF(140, 29));
+        QCOMPARE(field->keyboardType(), TextField::KeyboardDecimalPad);
+        QCOMPARE(field->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QVERIFY(!field->background().isNull());
+        Button* save = c.edit->saveButton();
+        QVERIFY(save);
+        QCOMPARE(save->frame().size(), Images::named("icon_save_nav.png").size());
+        QVERIFY(!save->imageForState(Control::Normal).isNull());
+        QVERIFY(c.edit->navigationItem()->leftBarButtonItem());
+        // The value column starts where the forms put it.
+        QCOMPARE(c.row(0)->dateLabel()->frame().x(), 2 * 93 + 33.0);
+        QVERIFY(c.rig.st.tap(field));
+        QVERIFY(field->isFirstResponder());
+        c.rig.st.advance(0.5);
+        c.rig.st.shot("cashedit_keyboard");
+        // Back goes without saving.
+        QVERIFY(c.rig.st.tap(c.edit->navigationItem()->leftBarButtonItem()->customView()));
+        c.rig.st.advance(1);
+        QCOMPARE(c.rig.nav->topViewController(), c.rig.opener);
+        QVERIFY(c.rig.server.requests().isEmpty());
+    }
+
+    void opensWithTheStoredBalance_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole number") << "8523" << "8523.00";
+        QTest::newRow("typed with decimals") << "120.5" << "120.50";
+        QTest::newRow("empty") << "" << "0.00";
+        QTest::newRow("not a number") << "inf" << "0.00";
+    }
+    void opensWithTheStoredBalance()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        CashEdit c(stored);
+        QCOMPARE(c.edit->amountTextFiled()->text(), shown);
+    }
+
+    void savesAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("p1");
+        QTest::addColumn<double>("eventValue");
+        QTest::newRow("decimals") << "120.5" << "{\"por_id\":1,\"balance\":120.500000}" << 120.5;
+        QTest::newRow("empty") << "" << "{\"por_id\":1,\"balance\":0.000000}" << 0.0;
+        QTest::newRow("inf") << "inf" << "{\"por_id\":1,\"balance\":0.000000}" << 0.0;
+        QTest::newRow("nan") << "nan" << "{\"por_id\":1,\"balance\":0.000000}" << 0.0;
+        QTest::newRow("exponent stops the number") << "2e400" << "{\"por_id\":1,\"balance\":2.000000}" << 2.0;
+        QTest::newRow("large") << "123456789.125" << "{\"por_id\":1,\"balance\":123456789.125000}" << 123456789.125;
+    }
+    void savesAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, p1);
+        QFETCH(double, eventValue);
+        // A locale that writes decimal commas must not reach the request.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        CashEdit c;
+        c.rig.server.scriptOp("MobileSaveUserBalance", FakeReply::success());
+        c.save(typed);
+        // Stored before the request went out, exactly as typed.
+        QCOMPARE(UserDefaults::string(TessalyWidget::kStockCashKey), typed);
+        QVERIFY(UserDefaults::contains(TessalyWidget::kStockCashKey));
+        const Analytics::Record* event = lastEvent(Analytics::records(), "editStockCashValue");
+        QVERIFY(event);
+        QCOMPARE(event->attributes.value("cash value").toDouble(), eventValue);
+        QTRY_COMPARE(c.rig.server.requestsFor("MobileSaveUserBalance").size(), 1);
+        const RecordedRequest r = c.rig.server.requestsFor("MobileSaveUserBalance").first();
+        QCOMPARE(r.p1, p1);
+        QCOMPARE(r.p2, TradeFormRig::kToken);
+    }
+
+    void firstSaveRetiresTheDemoRows()
+    {
+        QCOMPARE(liveDemoRows(), 4);
+        QVERIFY(TessalyWidget::shouldRemoveFakePositioning());
+        {
+            CashEdit c;
+            c.rig.server.scriptOp("MobileSaveUserBalance", FakeReply::failure("USER_NOT_FOUND"));
+            c.save("100");
+            // Retired before the server answers, whatever it answers.
+            QCOMPARE(liveDemoRows(), 0);
+            QVERIFY(UserDefaults::boolValue(TessalyWidget::kFakeRemovedKey));
+            QCOMPARE(UserDefaults::string(TessalyWidget::kFakeRemovedDateKey), QString("20140610"));
+            QVERIFY(!TessalyWidget::shouldRemoveFakePositioning());
+            QTRY_COMPARE(c.rig.server.requestsFor("MobileSaveUserBalance").size(), 1);
+        }
+        // A later save leaves the rows and both keys alone.
+        QVERIFY(SqliteFile::run(TestDatabase::path(), "update ty_invest set status = 1", {}));
+        Clock::setNow(QDateTime(QDate(2014, 6, 12), QTime(9, 15)));
+        CashEdit c;
+        c.save("200");
+        QCOMPARE(liveDemoRows(), 4);
+        QCOMPARE(UserDefaults::string(TessalyWidget::kFakeRemovedDateKey), QString("20140610"));
+        QTRY_COMPARE(c.rig.server.requestsFor("MobileSaveUserBalance").size(), 1);
+    }
+
+    void successReturnsToTheHome()
+    {
+        UserDefaults::setBool(TessalyWidget::kHideMaskKey, true);
+        auto* home = new SummaryViewController();
+        TYConfiguration::setUserId(9);
+        TradeFormRig rig(home);
+        FakeReply held = FakeReply::success("ok");
+        held.hold = true;
+        rig.server.scriptOp("MobileSaveUserBalance", held);
+        // The cash row (the only row after the add cell) opens the edit.
+        TableView* table = home->tableView();
+        QCOMPARE(table->numberOfRowsInSection(0), 2);
+        QVERIFY(rig.tapRow(table, 1));
+        auto* cashRow = qobject_cast<TYPositionCell*>(table->cellForRowAtIndexPath(IndexPath::indexPathForRow(1, 0)));
+        QVERIFY(cashRow);
+        QCOMPARE(cashRow->stockMarkectValueLabel()->text(), QString("8523.00"));
+        rig.st.advance(1);
+        auto* edit = qobject_cast<TYStockCashEditViewController*>(rig.nav->topViewController());
+        QVERIFY(edit);
+        QCOMPARE(edit->amountTextFiled()->text(), QString("8523.00"));
+        QVERIFY(rig.st.tap(edit->amountTextFiled()));
+        edit->amountTextFiled()->selectAll();
+        rig.st.type("1500.25");
+        QCOMPARE(edit->amountTextFiled()->text(), QString("1500.25"));
+        rig.press(edit->saveButton());
+        QVERIFY(!edit->amountTextFiled()->isFirstResponder());
+        // The spinner stands while the server has not answered.
+        QTRY_COMPARE(rig.server.heldCount(), 1);
+        QCOMPARE(TradeFormRig::hudCount(edit->view()), 1);
+        QCOMPARE(ProgressHUD::HUDForView(edit->view())->mode(), int(ProgressHUD::Indeterminate));
+        QCOMPARE(rig.nav->topViewController(), edit);
+        rig.server.releaseHeld();
+        QTRY_COMPARE(TradeFormRig::hudCount(edit->view()), 0);
+        rig.st.advance(1);
+        QCOMPARE(rig.nav->topViewController(), home);
+        table->scrollToRowAtIndexPath(IndexPath::indexPathForRow(1, 0), TableView::ScrollPositionNone, false);
+        rig.st.settle();
+        cashRow = qobject_cast<TYPositionCell*>(table->cellForRowAtIndexPath(IndexPath::indexPathForRow(1, 0)));
+        QCOMPARE(cashRow->stockMarkectValueLabel()->text(), QString("1500.25"));
+        QCOMPARE(home->tillNowProfitLabel()->text(), QString("1500.25"));
+    }
+
+    void failureKeepsTheScreen_data()
+    {
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("server error") << false << "USER_NOT_FOUND" << "用户不存在";
+        QTest::newRow("unknown key shows itself") << false << "BALANCE_LOCKED" << "BALANCE_LOCKED";
+        QTest::newRow("dropped connection") << true << "" << "网络请求超时，请稍后再试";
+    }
+    void failureKeepsTheScreen()
+    {
+        QFETCH(bool, drop);
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        CashEdit c;
+        FakeReply reply = FakeReply::failure(code);
+        reply.drop = drop;
+        c.rig.server.scriptOp("MobileSaveUserBalance", reply);
+        c.save("77.7");
+        QTRY_COMPARE(TradeFormRig::hudText(c.edit->view()), shown);
+        // The spinner went; only the text stands.
+        QCOMPARE(TradeFormRig::hudCount(c.edit->view()), 1);
+        QCOMPARE(ProgressHUD::HUDForView(c.edit->view())->mode(), int(ProgressHUD::Text));
+        c.rig.st.advance(0.9);
+        QCOMPARE(TradeFormRig::hudCount(c.edit->view()), 1);
+        c.rig.st.advance(0.5);
+        QCOMPARE(TradeFormRig::hudCount(c.edit->view()), 0);
+        QCOMPARE(c.rig.nav->topViewController(), c.edit);
+        QCOMPARE(c.edit->amountTextFiled()->text(), QString("77.7"));
+        QCOMPARE(UserDefaults::string(TessalyWidget::kStockCashKey), QString("77.7"));
+        // Another try goes out.
+        c.rig.server.clearScripts();
+        c.rig.server.scriptOp("MobileSaveUserBalance", FakeReply::success());
+        c.rig.st.advance(0.5);
+        c.rig.press(c.edit->saveButton());
+        QTRY_VERIFY(c.rig.server.requestsFor("MobileSaveUserBalance").size() >= 2);
+        QTRY_COMPARE(TradeFormRig::hudCount(c.edit->view()), 0);
+        c.rig.st.advance(1);
+        QCOMPARE(c.rig.nav->topViewController(), c.rig.opener);
+    }
+
+    void replyAfterLeavingIsDropped()
+    {
+        CashEdit c;
+        FakeReply held = FakeReply::failure("USER_NOT_FOUND");
+        held.hold = true;
+        c.rig.server.scriptOp("MobileSaveUserBalance", held);
+        c.save("5");
+        QTRY_COMPARE(c.rig.server.heldCount(), 1);
+        QPointer<TYStockCashEditViewController> edit(c.edit);
+        QVERIFY(c.rig.st.tap(c.edit->navigationItem()->leftBarButtonItem()->customView()));
+        c.rig.st.advance(1);
+        QCOMPARE(c.rig.nav->topViewController(), c.rig.opener);
+        c.rig.server.releaseHeld();
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(5);
+            c.rig.st.settle();
+        }
+        QCOMPARE(TradeFormRig::hudCount(c.rig.opener->view()), 0);
+        QCOMPARE(UserDefaults::string(TessalyWidget::kStockCashKey), QString("5"));
+    }
+};
+
+TESSALY_TEST_MAIN(TestStockCashEdit)
+#include "tst_stockcashedit.moc"
