@@ -158,8 +158,12 @@ void TestDeltaKill::killedScriptsKeepTheirFlagsTrue()
     QVERIFY(startChild(child));
     QElapsedTimer timer;
     timer.start();
+    // Timed to the end of the scripts, not of the process: kills must fall among them.
+    while (!child.canReadLine())
+        QVERIFY(child.waitForReadyRead(60000));
+    QCOMPARE(child.readLine(), QByteArray("done\n"));
+    const qint64 runMs = qMax<qint64>(timer.elapsed(), 2);
     QVERIFY(child.waitForFinished(60000));
-    const qint64 runMs = qMax<qint64>(timer.elapsed(), 5);
     QCOMPARE(child.exitCode(), 0);
     const QString complete = schema();
     QCOMPARE(flagsOnDisk(), QList<bool>(TYDataBaseManager::kDeltaCount, true));
