@@ -1,18 +1,29 @@
 // XIRR over 10, 1,000 and 100,000 payments spread over ten years: median time
 // per solve, present-value sums per solve, and the ratio against summing one
 // power per payment (the baseline in the same run).
+// Then the app's own call, as the profit summary makes it, on cash flows in
+// the real database on distinct days: calculateXirr, then calculatePal of a
+// fresh allCashFlows; everything that is not the solve, against the solve.
+#include "Clock.h"
 #include "TYCashFlow.h"
+#include "TYCashFlowService.h"
+#include "TYDataBaseManager.h"
+#include "TYDatabase.h"
 #include "TYXirrService.h"
 #include "TessalyDate.h"
+#include "UserDefaults.h"
 #include "XIRRData.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 constexpr int kDays = 3650;
@@ -83,12 +94,85 @@ double medianMs(int runs, F&& f)
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);
 }
+
+// count live cash flows, one a day, ending the day before "now"; the first
+// puts money in, the rest go either way.
+bool storeCashFlows(int count, const QDate& today)
+{
+    auto db = TYDataBaseManager::openConnection();
+    if (!db)
+        return false;
+    QRandomGenerator rng(11);
+    bool ok = db->executeUpdate(QStringLiteral("delete from ty_cashflow")) && db->beginTransaction();
+    const QDate first = today.addDays(-count);
+    for (int i = 0; ok && i < count; ++i) {
+        const int type = i == 0 || rng.bounded(3) != 0 ? 1 : 2;
+        const double amount = i == 0 ? 1e6 : 10 + rng.bounded(900);
+        ok = db->executeUpdate(QStringLiteral("INSERT INTO ty_cashflow(cashflow_type,amount,currency,happen_date,remarks,"
+                                              "modified_date,created_date,status,total_assets) VALUES(?,?,1,?,?,?,?,1,0)"),
+                               {type, amount, first.addDays(i).toString(QStringLiteral("yyyy-MM-dd")), QString(),
+                                QStringLiteral("2026-01-01 00:00:00"), QStringLiteral("2026-01-01 00:00:00")});
+    }
+    return ok && db->commit();
+}
+
+int appCallTable()
+{
+    // A private documents and settings folder, so the benchmark never
+    // touches a real installation.
+    QTemporaryDir home;
+    for (const char* sub : {"config", "data", "cache"})
+        QDir().mkpath(home.path() + QLatin1Char('/') + QLatin1String(sub));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
+    TYDataBaseManager::performDatabaseDelta();
+    const QDateTime now(QDate(2026, 6, 1), QTime(15, 30));
+    Clock::setNow(now);
+    UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), QStringLiteral("2000000"));
+
+    std::printf("\nthe app's call (calculateXirr, then calculatePal of allCashFlows), cash flows on distinct days\n");
+    std::printf("%10s %12s %12s %14s %8s\n", "payments", "app call ms", "solve ms", "rest / solve", "goal");
+    for (const int count : {1000, 10000, 100000}) {
+        if (!storeCashFlows(count, now.date())) {
+            std::fprintf(stderr, "could not store %d cash flows\n", count);
+            return 1;
+        }
+        const QList<TessalyDate> list = TYXirrService::convertCashFlow2TessalyDate(TYCashFlowService::allCashFlows());
+        if (list.size() != count + 1) {
+            std::fprintf(stderr, "read %lld payments of %d\n", qlonglong(list.size()), count + 1);
+            return 1;
+        }
+        const int runs = count >= 100000 ? 7 : 21;
+        double solved = 0.0;
+        const double solveMs = medianMs(runs, [&] { solved = XIRRData(list).getXirr(); });
+        double xirr = 0.0;
+        double pal = 0.0;
+        const double appMs = medianMs(runs, [&] {
+            xirr = TYXirrService::calculateXirr();
+            pal = TYXirrService::calculatePal(TYCashFlowService::allCashFlows());
+        });
+        if (xirr != solved || TYXirrService::isXirrError(xirr) || pal != XIRRData(list).calculatePAL()) {
+            std::fprintf(stderr, "results differ: %.17g vs %.17g\n", xirr, solved);
+            return 1;
+        }
+        const double rest = (appMs - solveMs) / solveMs;
+        std::printf("%10d %12.2f %12.2f %13.1f%% %8s   xirr=%.7f\n", count, appMs, solveMs, rest * 100.0, "<= 15%", xirr);
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Day numbers follow the local calendar of the app's market, as in the tests.
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
     QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("tessaly.info=false"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+    QLoggingCategory::setFilterRules(QStringLiteral("tessaly.debug=false\ntessaly.info=false"));
 
     std::printf("%10s %14s %12s %14s %12s %10s\n", "payments", "solve ms", "pv sums", "ns/payment", "baseline ms",
                 "speed-up");
@@ -111,5 +195,5 @@ int main(int argc, char** argv)
         std::printf("%10d %14.3f %12d %14.1f %12.3f %9.1fx   xirr=%.7f\n", count, solveMs, evaluations,
                     solveMs * 1e6 / count, baselineMs, baselineMs / solveMs, xirr);
     }
-    return 0;
+    return appCallTable();
 }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTimer>
 #include <cstdio>
 
@@ -43,11 +44,33 @@ void reportAndQuit()
         window->snapshot().save(QDir(shots).filePath(QStringLiteral("app_launch.png")));
     QCoreApplication::quit();
 }
+// TESSALY_QUIT_AFTER_FIRST_FRAME (for the start-up benchmark): quits as soon
+// as the first frame has been painted, so a start is timed to what the user
+// first sees.
+class FirstFrameQuit : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The whole frame is painted within this round of the event loop.
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && !m_quitting) {
+            m_quitting = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+
+private:
+    bool m_quitting = false;
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TESSALY_QUIT_AFTER_FIRST_FRAME"))
+        app.installEventFilter(new FirstFrameQuit(&app));
     QApplication::setApplicationName(QStringLiteral("Tessaly"));
     QApplication::setApplicationVersion(Bundle::version());
 

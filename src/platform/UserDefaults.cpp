@@ -7,7 +7,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
-#include <memory>
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 QMutex& mutex()
@@ -16,23 +17,145 @@ QMutex& mutex()
     return m;
 }
 
-// One QSettings per file path; a test that points XDG_CONFIG_HOME elsewhere
-// gets a fresh store.
-QSettings& settingsLocked()
+// The values of one settings file, as the app last wrote them. The file is
+// read once; a test that points XDG_CONFIG_HOME elsewhere gets a fresh store.
+// Which file the store last read or wrote: another process (a test's child,
+// a second instance) may have replaced it since.
+struct Stamp
 {
-    static std::unique_ptr<QSettings> settings;
-    const QString path = UserDefaults::filePath();
-    if (!settings || settings->fileName() != path) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    }
-    return *settings;
+    qint64 inode = -1;
+    qint64 size = -1;
+    qint64 modifiedNs = -1;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-void writeThroughLocked(QSettings& s)
+struct Store
 {
-    s.sync();
-    QFile::setPermissions(s.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString path;
+    QVariantMap values;
+    Stamp stamp;
+    bool loaded = false;
+};
+
+void load(Store& store)
+{
+    store.values.clear();
+    store.stamp = stampOf(store.path);
+    QSettings reader(store.path, QSettings::IniFormat);
+    for (const QString& key : reader.allKeys())
+        store.values.insert(key, reader.value(key));
+}
+
+Store& storeLocked()
+{
+    static Store store;
+    const QString path = UserDefaults::filePath();
+    if (!store.loaded || store.path != path) {
+        store = Store{path, {}, {}, true};
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        load(store);
+    }
+    return store;
+}
+
+// Like a settings sync: what another writer put in the file since is taken
+// in before this process's change is written over it.
+void refreshLocked(Store& store)
+{
+    if (stampOf(store.path) != store.stamp)
+        load(store);
+}
+
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A key the INI format writes as it stands, in the [General] section.
+bool plainKey(const QString& key)
+{
+    if (key.isEmpty() || key.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+        return false;
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-'
+              || u == '.'))
+            return false;
+    }
+    return true;
+}
+
+// The INI text of a value, where it needs neither quotes, escapes nor a type
+// marker: texts of printable ASCII, booleans and numbers. Null otherwise.
+QByteArray plainValue(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        break;
+    default:
+        return {};
+    }
+    const QString text = v.toString();
+    if (text.startsWith(QLatin1Char('@')) || text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' ')))
+        return {};
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x7F || u == ';' || u == ',' || u == '=' || u == '"' || u == '\\')
+            return {};
+        out.append(char(u));
+    }
+    return out.isNull() ? QByteArray("") : out;
+}
+
+// Writes the whole store through to its file. Settings of plain keys and
+// values are written as the INI text they are, replacing the file by a
+// rename and without a disk sync: the write reaches the file at once (a
+// crash of the app loses nothing), and a first launch, which sets a flag
+// after each of its schema scripts, does not wait for the disk at each one.
+// Anything else goes through QSettings, which syncs.
+void writeThroughLocked(Store& store)
+{
+    QByteArray text("[General]\n");
+    bool plain = true;
+    for (auto it = store.values.cbegin(); plain && it != store.values.cend(); ++it) {
+        const QByteArray value = plainValue(it.value());
+        plain = plainKey(it.key()) && !value.isNull();
+        text += it.key().toLatin1() + '=' + value + '\n';
+    }
+    if (plain) {
+        const QString temporary = store.path + QStringLiteral(".new");
+        QFile out(temporary);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.setPermissions(kOwnerOnly)
+            && out.write(text) == text.size() && out.flush()) {
+            out.close();
+            if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(store.path).constData()) == 0) {
+                store.stamp = stampOf(store.path);
+                return;
+            }
+        }
+        out.close();
+        QFile::remove(temporary);
+    }
+    QSettings writer(store.path, QSettings::IniFormat);
+    writer.clear();
+    for (auto it = store.values.cbegin(); it != store.values.cend(); ++it)
+        writer.setValue(it.key(), it.value());
+    writer.sync();
+    QFile::setPermissions(store.path, kOwnerOnly);
+    store.stamp = stampOf(store.path);
 }
 
 double leadingNumber(const QString& text)
@@ -52,16 +175,13 @@ QString UserDefaults::filePath()
 bool UserDefaults::contains(const QString& key)
 {
     QMutexLocker lock(&mutex());
-    return settingsLocked().contains(key);
+    return storeLocked().values.contains(key);
 }
 
 QVariant UserDefaults::value(const QString& key)
 {
     QMutexLocker lock(&mutex());
-    QSettings& s = settingsLocked();
-    if (!s.contains(key))
-        return {};
-    return s.value(key);
+    return storeLocked().values.value(key);
 }
 
 QString UserDefaults::string(const QString& key)
@@ -108,11 +228,12 @@ qint64 UserDefaults::integerValue(const QString& key)
 void UserDefaults::setValue(const QString& key, const QVariant& value)
 {
     QMutexLocker lock(&mutex());
-    QSettings& s = settingsLocked();
+    Store& s = storeLocked();
+    refreshLocked(s);
     if (!value.isValid())
-        s.remove(key);
+        s.values.remove(key);
     else
-        s.setValue(key, value);
+        s.values.insert(key, value);
     writeThroughLocked(s);
 }
 
@@ -128,6 +249,7 @@ void UserDefaults::remove(const QString& key)
 
 void UserDefaults::synchronize()
 {
+    // Every change is already in the file; what others wrote is read in.
     QMutexLocker lock(&mutex());
-    writeThroughLocked(settingsLocked());
+    refreshLocked(storeLocked());
 }

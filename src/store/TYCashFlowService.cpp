@@ -28,6 +28,30 @@ bool write(const QString& sql, const QVariantList& args, bool logStatement)
         {.openFailed = TYDataBaseManager::kOpenFailedErrorLine, .statement = logStatement, .withValues = false});
 }
 
+// The stored "yyyy-MM-dd" day as local midnight, as the pattern reader gives
+// it, without that reader's cost on every row of a long ledger. Any other
+// text, and a day whose midnight the clocks skip, go through the reader.
+QDateTime dayFromText(const QString& text)
+{
+    const auto digit = [&](int i) { return text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9'; };
+    const auto number = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i)
+            value = value * 10 + (text.at(i).unicode() - '0');
+        return value;
+    };
+    if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')
+        && digit(0) && digit(1) && digit(2) && digit(3) && digit(5) && digit(6) && digit(8) && digit(9)) {
+        const QDate day(number(0, 4), number(5, 2), number(8, 2));
+        if (day.isValid()) {
+            const QDateTime midnight(day, QTime(0, 0));
+            if (midnight.isValid() && midnight.date() == day && midnight.time() == QTime(0, 0))
+                return midnight;
+        }
+    }
+    return TessalyWidget::dateFromString(text, kDay);
+}
+
 TYCashFlow cashFlowFromRow(const TYResultSet& row)
 {
     TYCashFlow f;
@@ -38,7 +62,7 @@ TYCashFlow cashFlowFromRow(const TYResultSet& row)
     f.setCurrencyId(row.intForColumn(QStringLiteral("currency")));
     f.setFake(row.boolForColumn(QStringLiteral("fake")));
     f.setTotalAssets(row.doubleForColumn(QStringLiteral("total_assets")));
-    f.setHappenDate(TessalyWidget::dateFromString(row.stringForColumn(QStringLiteral("happen_date")), kDay));
+    f.setHappenDate(dayFromText(row.stringForColumn(QStringLiteral("happen_date"))));
     f.setRemarks(row.stringForColumn(QStringLiteral("remarks")));
     return f;
 }
@@ -86,26 +110,40 @@ bool TYCashFlowService::removeFakeData()
 
 QList<TYCashFlow> TYCashFlowService::sortedCashFlows(const QList<TYCashFlow>& cashFlows, bool ascending)
 {
-    QList<TYCashFlow> sorted = cashFlows;
     // Money in before money out on one day: otherwise a withdrawal on the
     // first day would open the series and the return could not be computed.
     // Within that, by time (the closing flow, dated now, comes after the
     // day's stored flows, dated midnight), then by id.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TYCashFlow& a, const TYCashFlow& b) {
-        const QDate aDay = a.happenDate().toLocalTime().date();
-        const QDate bDay = b.happenDate().toLocalTime().date();
-        if (aDay != bDay)
-            return aDay < bDay;
-        const bool aIn = a.cashFlowTypeId() == 1;
-        const bool bIn = b.cashFlowTypeId() == 1;
-        if (aIn != bIn)
-            return aIn;
+    // The local day of each flow is worked out once, not at every comparison.
+    struct Key
+    {
+        qint64 day;
+        bool in;
+        qsizetype at;
+    };
+    QList<Key> keys;
+    keys.reserve(cashFlows.size());
+    for (qsizetype i = 0; i < cashFlows.size(); ++i) {
+        const TYCashFlow& f = cashFlows.at(i);
+        keys.append({f.happenDate().toLocalTime().date().toJulianDay(), f.cashFlowTypeId() == 1, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& ka, const Key& kb) {
+        if (ka.day != kb.day)
+            return ka.day < kb.day;
+        if (ka.in != kb.in)
+            return ka.in;
+        const TYCashFlow& a = cashFlows.at(ka.at);
+        const TYCashFlow& b = cashFlows.at(kb.at);
         if (a.happenDate() != b.happenDate())
             return a.happenDate() < b.happenDate();
         return a.cashFlowId() < b.cashFlowId();
     });
     if (!ascending)
-        std::reverse(sorted.begin(), sorted.end());
+        std::reverse(keys.begin(), keys.end());
+    QList<TYCashFlow> sorted;
+    sorted.reserve(keys.size());
+    for (const Key& k : std::as_const(keys))
+        sorted.append(cashFlows.at(k.at));
     return sorted;
 }
 

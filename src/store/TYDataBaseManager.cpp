@@ -202,6 +202,23 @@ bool TYDataBaseManager::alterRepository(const QString& sql)
 
 void TYDataBaseManager::performDatabaseDelta()
 {
+    // The scripts of a first launch share one connection, opened when the
+    // first pending script runs: a connection per statement costs an open, a
+    // checkpoint and their disk syncs each time. Every statement still
+    // commits on its own, before the script's flag is written, so a crash
+    // between scripts leaves each flag telling what the database holds.
+    std::unique_ptr<TYDatabase> shared;
+    bool sharedTried = false;
+    const auto run = [&](const QString& sql) {
+        if (!sharedTried) {
+            sharedTried = true;
+            shared = connection();
+            if (!shared->open())
+                shared.reset();
+        }
+        // Without a connection each statement tries (and logs) on its own, as before.
+        return shared ? shared->executeUpdate(sql) : alterRepository(sql);
+    };
     for (int n = 1; n <= kDeltaCount; ++n) {
         const QString flag = deltaFlagKey(n);
         if (UserDefaults::boolValue(flag))
@@ -218,7 +235,7 @@ void TYDataBaseManager::performDatabaseDelta()
             continue;
         bool last = false;
         for (int i = 0; i + 1 < pieces.size(); ++i)
-            last = alterRepository(pieces.at(i));
+            last = run(pieces.at(i));
         if (!last)
             continue;
         tyLog(deltaSuccessLine(n));

@@ -85,12 +85,24 @@ int TYResultSet::columnIndex(const QString& name) const
 {
     if (!m_statement)
         return -1;
-    const int n = sqlite3_column_count(m_statement);
-    for (int i = 0; i < n; ++i) {
-        if (name.compare(QString::fromUtf8(sqlite3_column_name(m_statement, i)), Qt::CaseInsensitive) == 0)
-            return i;
+    for (const CachedColumn& c : std::as_const(m_columnCache)) {
+        if (c.name.constData() == name.constData() && c.name.size() == name.size())
+            return c.index;
     }
-    return -1;
+    for (const CachedColumn& c : std::as_const(m_columnCache)) {
+        if (c.name == name)
+            return c.index;
+    }
+    int index = -1;
+    const int n = sqlite3_column_count(m_statement);
+    for (int i = 0; i < n && index < 0; ++i) {
+        if (name.compare(QString::fromUtf8(sqlite3_column_name(m_statement, i)), Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    // A query asking for ever new names would otherwise grow the cache without end.
+    if (m_columnCache.size() < 64)
+        m_columnCache.append({name, index});
+    return index;
 }
 
 bool TYResultSet::hasColumn(const QString& name) const

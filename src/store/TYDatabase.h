@@ -36,6 +36,15 @@ private:
 
     sqlite3_stmt* m_statement;
     bool m_done = false;
+    // Mappers ask for the same few names on every row; each name is looked
+    // up among the columns once. A copy of the asked name is kept, so its
+    // text stays alive and a later name at the same address is the same text.
+    struct CachedColumn
+    {
+        QString name;
+        int index;
+    };
+    mutable QList<CachedColumn> m_columnCache;
 };
 
 // One connection of the thin SQLite access layer, bound to a file path and

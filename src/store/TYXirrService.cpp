@@ -28,7 +28,11 @@ double TYXirrService::xirrForCashFlows(const QList<TYCashFlow>& cashFlows, TYXir
 
 double TYXirrService::palForCashFlows(const QList<TYCashFlow>& cashFlows)
 {
-    return XIRRData(convertCashFlow2TessalyDate(cashFlows)).calculatePAL();
+    // The solver's sum, in the same order, without setting up a solve.
+    double sum = 0.0;
+    for (const TessalyDate& entry : convertCashFlow2TessalyDate(cashFlows))
+        sum += entry.getPayment();
+    return sum;
 }
 
 double TYXirrService::calculatePal(const QList<TYCashFlow>& cashFlows)

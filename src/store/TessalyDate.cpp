@@ -41,12 +41,16 @@ TessalyDate::TessalyDate()
 
 TessalyDate::TessalyDate(const TYCashFlow& cashFlow)
 {
-    const QStringList parts = localDayText(cashFlow.happenDate()).split(QLatin1Char('-'));
-    if (parts.size() < 3)
+    // The fields of the local day, taken as numbers: a ledger of years of
+    // flows would otherwise spend most of its return calculation writing and
+    // reading day texts.
+    const QDateTime when = cashFlow.happenDate();
+    if (!when.isValid())
         return;
-    m_year = parts.at(0).toInt();
-    m_month = parts.at(1).toInt();
-    m_day = parts.at(2).toInt();
+    const QDate day = when.toLocalTime().date();
+    if (!day.isValid())
+        return;
+    day.getDate(&m_year, &m_month, &m_day);
     m_payment = cashFlow.cashFlowTypeId() == 1 ? 0.0 - cashFlow.amount() : cashFlow.amount();
 }
 

@@ -4,7 +4,9 @@
 #include "UserDefaults.h"
 
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 const QString kFirstEntryInvalid = QStringLiteral("kFIRSTENTRYINVALID");
@@ -52,14 +54,19 @@ XIRRData::XIRRData(const std::optional<QList<TessalyDate>>& list)
 void XIRRData::fillRunDays()
 {
     // A day number goes through the local time zone, which costs a system
-    // call per day. Where the zone keeps one offset over the whole span (no
-    // transition in it), every day's number follows from one exact one;
-    // otherwise each day is converted on its own.
+    // call per day. Between two transitions of the zone local midnight keeps
+    // one offset from UTC, so a day's number follows from its calendar day
+    // and that offset. Days within two days of a transition, and every day of
+    // a stretch where the offset does not reproduce the exact number at the
+    // stretch's first and last day, are converted on their own.
+    const qsizetype runs = m_runEnd.size();
+    QList<qint64> julian(runs, 0);
     QDate first;
     QDate last;
-    for (qsizetype k = 0, begin = 0; k < m_runEnd.size(); begin = m_runEnd.at(k), ++k) {
+    for (qsizetype k = 0, begin = 0; k < runs; begin = m_runEnd.at(k), ++k) {
         const TessalyDate& entry = m_list.at(begin);
         const QDate day(entry.getYear(), entry.getMonth(), entry.getDay());
+        julian[k] = day.isValid() ? day.toJulianDay() : std::numeric_limits<qint64>::min();
         if (!day.isValid())
             continue;
         if (!first.isValid() || day < first)
@@ -67,29 +74,65 @@ void XIRRData::fillRunDays()
         if (!last.isValid() || day > last)
             last = day;
     }
-    bool constantOffset = false;
-    qint64 offset = 0; // UTC midnight minus local midnight, in seconds
-    if (first.isValid()) {
-        const QTimeZone zone = QTimeZone::systemTimeZone();
-        const QDateTime from = first.addDays(-2).startOfDay(Qt::UTC);
-        const QDateTime to = last.addDays(2).startOfDay(Qt::UTC);
-        const qint64 firstMidnight = first.startOfDay().toSecsSinceEpoch();
-        offset = first.startOfDay(Qt::UTC).toSecsSinceEpoch() - firstMidnight;
-        bool transitionInSpan = false;
-        if (zone.hasTransitions()) {
-            const QTimeZone::OffsetData next = zone.nextTransition(from);
-            transitionInSpan = next.atUtc.isValid() && next.atUtc < to;
-        }
-        constantOffset = zone.isValid() && !transitionInSpan
-            && last.startOfDay().toSecsSinceEpoch() == last.startOfDay(Qt::UTC).toSecsSinceEpoch() - offset;
+    const auto exact = [&](qsizetype k) {
+        return m_list.at(k == 0 ? 0 : m_runEnd.at(k - 1)).getBornTime();
+    };
+    if (!first.isValid()) {
+        for (qsizetype k = 0; k < runs; ++k)
+            m_runDays[k] = exact(k);
+        return;
     }
-    for (qsizetype k = 0, begin = 0; k < m_runEnd.size(); begin = m_runEnd.at(k), ++k) {
-        const TessalyDate& entry = m_list.at(begin);
-        const QDate day(entry.getYear(), entry.getMonth(), entry.getDay());
-        if (constantOffset && day.isValid())
-            m_runDays[k] = ((day.toJulianDay() - kUnixEpochJulianDay) * kSecondsPerDay - offset) / kSecondsPerDay;
-        else
-            m_runDays[k] = entry.getBornTime();
+
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime from = first.addDays(-2).startOfDay(Qt::UTC);
+    const QDateTime to = last.addDays(2).startOfDay(Qt::UTC);
+    // Stretch s runs from changes[s - 1] (or the start) to changes[s].
+    QList<qint64> changes;
+    QList<qint64> offsets; // seconds east of UTC in each stretch
+    if (zone.isValid()) {
+        offsets.append(zone.offsetFromUtc(from));
+        if (zone.hasTransitions()) {
+            for (const QTimeZone::OffsetData& t : zone.transitions(from, to)) {
+                changes.append(t.atUtc.toSecsSinceEpoch());
+                offsets.append(t.offsetFromUtc);
+            }
+        }
+    }
+    struct Stretch
+    {
+        qsizetype firstRun = -1;
+        qsizetype lastRun = -1;
+        bool usable = true;
+    };
+    QList<Stretch> stretches(offsets.size());
+    QList<qsizetype> stretchOf(runs, -1);
+    for (qsizetype k = 0; k < runs && !offsets.isEmpty(); ++k) {
+        if (julian.at(k) == std::numeric_limits<qint64>::min())
+            continue;
+        const qint64 utcMidnight = (julian.at(k) - kUnixEpochJulianDay) * kSecondsPerDay;
+        const qsizetype s = std::upper_bound(changes.begin(), changes.end(), utcMidnight) - changes.begin();
+        const bool nearChange = (s > 0 && changes.at(s - 1) > utcMidnight - 2 * kSecondsPerDay)
+            || (s < changes.size() && changes.at(s) < utcMidnight + 2 * kSecondsPerDay);
+        if (nearChange)
+            continue;
+        stretchOf[k] = s;
+        Stretch& st = stretches[s];
+        if (st.firstRun < 0 || julian.at(k) < julian.at(st.firstRun))
+            st.firstRun = k;
+        if (st.lastRun < 0 || julian.at(k) > julian.at(st.lastRun))
+            st.lastRun = k;
+    }
+    const auto byOffset = [&](qsizetype k, qsizetype s) {
+        return ((julian.at(k) - kUnixEpochJulianDay) * kSecondsPerDay - offsets.at(s)) / kSecondsPerDay;
+    };
+    for (qsizetype s = 0; s < stretches.size(); ++s) {
+        Stretch& st = stretches[s];
+        if (st.firstRun >= 0)
+            st.usable = byOffset(st.firstRun, s) == exact(st.firstRun) && byOffset(st.lastRun, s) == exact(st.lastRun);
+    }
+    for (qsizetype k = 0; k < runs; ++k) {
+        const qsizetype s = stretchOf.at(k);
+        m_runDays[k] = s >= 0 && stretches.at(s).usable ? byOffset(k, s) : exact(k);
     }
 }
 

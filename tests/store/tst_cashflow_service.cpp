@@ -66,6 +66,8 @@ private slots:
     void remarksRoundTrip();
     void removeFakeDataRetiresIdsOneToThree();
     void readersOrderByDayMoneyInFirst();
+    void storedDaysReadAsThePatternReaderGivesThem_data();
+    void storedDaysReadAsThePatternReaderGivesThem();
     void missingOrEmptyDatabase_data();
     void missingOrEmptyDatabase();
     void bookReturnOnAWorkerThread();
@@ -206,6 +208,48 @@ void TestCashFlowService::readersOrderByDayMoneyInFirst()
     QCOMPARE(ids(TYCashFlowService::allCashflowEntriesWithStatus(1)), (QList<qint32>{6, 5, 7, 4}));
     QCOMPARE(ids(TYCashFlowService::sortedCashFlows(TYCashFlowService::allCashflowEntriesWithStatus(1), false)),
              (QList<qint32>{4, 7, 5, 6}));
+}
+
+void TestCashFlowService::storedDaysReadAsThePatternReaderGivesThem_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QStringList summer;
+    // Shanghai kept summer time from 1986 to 1991 and in the 1940s.
+    for (const QDate& first : {QDate(1986, 4, 1), QDate(1940, 5, 25), QDate(1919, 3, 30), QDate(1991, 9, 10)})
+        for (int i = 0; i < 30; ++i)
+            summer << first.addDays(i).toString(QStringLiteral("yyyy-MM-dd"));
+    QTest::newRow("days where the clocks jump") << summer;
+    QTest::newRow("ordinary and far days") << QStringList{"2014-01-31", "1900-12-31", "2038-01-19", "2099-12-31", "0999-05-05"};
+    QTest::newRow("not quite the pattern")
+        << QStringList{"2014-2-30", "2014-02-30", "2014/01/02", " 2014-01-02", "2014-01-02 ", "2014-1-2", "20140102",
+                       "２０１４-01-02", "2014-13-01", "", "abcd-ef-gh", "2014-01-02x"};
+}
+
+void TestCashFlowService::storedDaysReadAsThePatternReaderGivesThem()
+{
+    QFETCH(QStringList, texts);
+    QVERIFY(TYCashFlowService::removeFakeData());
+    for (const QString& text : texts)
+        QVERIFY(SqliteFile::run(TestDatabase::path(),
+                                QStringLiteral("insert into ty_cashflow (cashflow_type, amount, happen_date, status) "
+                                               "values (1, 10, ?, 1)"),
+                                {text}));
+    const auto rows = SqliteFile::rows(TestDatabase::path(),
+                                       QStringLiteral("select id, happen_date from ty_cashflow where status = 1"));
+    QCOMPARE(rows.size(), texts.size());
+    QHash<qint32, QString> textOf;
+    for (const QVariantList& row : rows)
+        textOf.insert(row.at(0).toInt(), row.at(1).toString());
+    const QList<TYCashFlow> flows = TYCashFlowService::allCashflowEntriesWithStatus(1);
+    QCOMPARE(flows.size(), texts.size());
+    for (const TYCashFlow& f : flows) {
+        const QString text = textOf.value(f.cashFlowId());
+        const QDateTime expected = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        QVERIFY2(f.happenDate() == expected && f.happenDate().isValid() == expected.isValid()
+                     && f.happenDate().timeSpec() == expected.timeSpec(),
+                 qPrintable(text + QStringLiteral(": ") + f.happenDate().toString(Qt::ISODateWithMs) + QStringLiteral(" vs ")
+                            + expected.toString(Qt::ISODateWithMs)));
+    }
 }
 
 void TestCashFlowService::missingOrEmptyDatabase_data()

@@ -61,6 +61,8 @@ private slots:
     void sharedPowersKeepTheTermByTermSum_data();
     void sharedPowersKeepTheTermByTermSum();
     void dayNumbersPast2038();
+    void distinctDaysOverLongSpans_data();
+    void distinctDaysOverLongSpans();
 
     void tessalyDateFromText_data();
     void tessalyDateFromText();
@@ -221,6 +223,39 @@ void TestXirr::dayNumbersPast2038()
 
     XIRRData data(dated({{0, -10000}, {365, 11000}}, QDate(2037, 6, 1)));
     QVERIFY(qAbs(data.getXirr() - 0.0999991) < 1e-7);
+}
+
+void TestXirr::distinctDaysOverLongSpans_data()
+{
+    QTest::addColumn<QDate>("base");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("step");
+    // One payment a day or every few days over spans that cross the zone's
+    // transitions: the local offset of 1900, summer time in the 1940s and
+    // from 1986 to 1991, and days past 2038.
+    QTest::newRow("daily through the 1940s") << QDate(1938, 1, 1) << 5000 << 1;
+    QTest::newRow("daily through 1986 to 1991") << QDate(1985, 6, 1) << 2600 << 1;
+    QTest::newRow("every fifth day from 1890") << QDate(1890, 1, 1) << 3000 << 5;
+    QTest::newRow("every third day across 2038") << QDate(2030, 1, 1) << 2000 << 3;
+}
+
+void TestXirr::distinctDaysOverLongSpans()
+{
+    QFETCH(QDate, base);
+    QFETCH(int, count);
+    QFETCH(int, step);
+    QRandomGenerator rng(3);
+    Payments payments{{0, -1e6}};
+    for (int i = 1; i < count; ++i)
+        payments.append({i * step, (rng.bounded(3) ? -1 : 1) * rng.bounded(1, 5000) / 3.0});
+    const QList<TessalyDate> list = dated(payments, base);
+    XIRRData data(list);
+    for (const double rate : {0.0, 0.0431, -0.25, 2.5}) {
+        double expected = 0.0;
+        for (const TessalyDate& entry : list)
+            expected += XIRRData::getOneValue(entry.getPayment(), rate, entry.getBornTime() - list.first().getBornTime());
+        QCOMPARE(data.getXNPVByRate(rate), expected); // bit for bit, not fuzzy
+    }
 }
 
 void TestXirr::tessalyDateFromText_data()

@@ -395,15 +395,8 @@ double ChartView::axisValueOfX(const ChartAxis* axis, const ChartDataPoint& p, i
     if (!axis || axis->kind() == ChartAxis::Category)
         return index;
     const QVariant x = p.xValue();
-    if (axis->kind() == ChartAxis::DateTime) {
-        QDateTime dt;
-        if (x.metaType().id() == QMetaType::QDateTime)
-            dt = x.toDateTime();
-        else if (x.metaType().id() == QMetaType::QDate && x.toDate().isValid())
-            dt = x.toDate().startOfDay();
-        *ok = dt.isValid();
-        return *ok ? dt.toMSecsSinceEpoch() / 1000.0 : 0;
-    }
+    if (axis->kind() == ChartAxis::DateTime)
+        return m_timeConverter.seconds(x, ok);
     const int id = x.metaType().id();
     if (x.isNull() || id == QMetaType::QString || !x.canConvert<double>()) {
         *ok = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include "ChartDataPoint.h"
 #include "ChartRange.h"
+#include "ChartTimeConverter.h"
 
 #include "View.h"
 
@@ -155,4 +156,5 @@ private:
     bool m_autoRotates = true;
     bool m_doubleTapReset = false;
     int m_renderCount = 0;
+    mutable ChartTimeConverter m_timeConverter;
 };

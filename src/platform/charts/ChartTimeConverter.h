@@ -1,0 +1,34 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QTimeZone>
+#include <QVariant>
+
+// Seconds since 1970 of the date and date-time values of a time axis. A
+// local date-time needs the zone's offset, and asking the zone costs a system
+// call; a K-line chart asks for thousands of days. Between two transitions of
+// the zone the offset stays the same, so the converter asks the zone once per
+// stretch between transitions and works each day out from its calendar
+// fields. Days within two days of a transition, and every day of a stretch
+// where the offset did not reproduce the zone's own answer, are converted by
+// Qt itself: the result is always the one QDateTime gives.
+class ChartTimeConverter
+{
+public:
+    // Invalid values and values of other types give *ok false.
+    double seconds(const QVariant& x, bool* ok);
+
+private:
+    struct Stretch
+    {
+        qint64 fromUtc; // seconds, inclusive
+        qint64 toUtc;   // seconds, exclusive
+        qint64 offset;  // seconds east of UTC
+        bool usable;
+    };
+    double localSeconds(const QDate& day, qint64 msecsOfDay, const QDateTime& exact);
+
+    QList<Stretch> m_stretches;
+    QTimeZone m_zone;
+    bool m_zoneLoaded = false;
+};
