@@ -255,6 +255,12 @@ private slots:
     void rowTaps()
     {
         store(1, "sh600030", "中信证券", "STOCK", 12.30);
+        // A holding's detail closes at once without trades to show.
+        QVERIFY(SqliteFile::run(TestDatabase::path(),
+                                QStringLiteral("insert into t_transaction (tr_id, portfolio_id, symbol, name, amount, price, type, "
+                                               "tr_time, pos_id, is_deleted) values (1, 1, 'sh600030', '中信证券', 300, 11, 'BUY', "
+                                               "'2013-03-01 10:00:00', 1, 0)"),
+                                {}));
         UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
         MyPos m;
         m.st.advance(1.5);
