@@ -69,7 +69,7 @@ void HttpRequestOperation::start()
         return;
     }
     QNetworkRequest request(m_url);
-    m_reply = Network::manager()->get(request);
+    m_reply = Network::get(request);
     connect(m_reply, &QNetworkReply::finished, this, &HttpRequestOperation::handleFinished);
     Clock::callAfter(m_timeout, this, [this] { handleTimeout(); });
 }
@@ -110,7 +110,7 @@ void HttpRequestOperation::handleFinished()
     reply->deleteLater();
     m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError && m_status == 0) {
+    if (Network::failedInTransport(reply)) {
         deliverFailure(reply->errorString());
         return;
     }

@@ -74,7 +74,7 @@ void WebView::loadRequest(const QUrl& url)
     m_url = url;
     const quint64 generation = ++m_generation;
     QNetworkRequest request(url);
-    QNetworkReply* reply = Network::manager()->get(request);
+    QNetworkReply* reply = Network::get(request);
     m_reply = reply;
     QPointer<WebView> self(this);
     connect(reply, &QNetworkReply::finished, this, [self, reply, generation] {

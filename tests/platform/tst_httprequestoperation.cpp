@@ -23,6 +23,8 @@ private slots:
     void droppedWhenOwnerIsGone();
     void ownerMayDieInsideCallback();
     void sendsNoHeadersOfItsOwn();
+    void brokenConnectionIsOneRequest_data();
+    void brokenConnectionIsOneRequest();
 
 private:
     struct Outcome
@@ -202,8 +204,43 @@ void TestHttpRequestOperation::sendsNoHeadersOfItsOwn()
     const RecordedRequest request = m_server->requests().value(0);
     QCOMPARE(request.method, QByteArray("GET"));
     const QSet<QByteArray> transportHeaders = {"host", "connection", "accept-encoding", "accept-language", "user-agent"};
-    for (const QByteArray& name : request.headers.keys())
+    for (const QByteArray& name : request.headers.keys()) {
+        // The empty body that keeps the request from being sent twice.
+        if (name == "content-length") {
+            QCOMPARE(request.header(name), QByteArray("0"));
+            continue;
+        }
         QVERIFY2(transportHeaders.contains(name), name.constData());
+    }
+}
+
+void TestHttpRequestOperation::brokenConnectionIsOneRequest_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    QTest::newRow("closed unanswered") << -1;
+    QTest::newRow("closed inside the status line") << 7;
+    QTest::newRow("closed inside the body") << 120;
+}
+
+void TestHttpRequestOperation::brokenConnectionIsOneRequest()
+{
+    QFETCH(int, cutAfter);
+    int seen = 0;
+    m_server->setHandler([&seen, cutAfter](const RecordedRequest&) -> std::optional<FakeReply> {
+        // Only the first request breaks; a second one would be answered.
+        FakeReply reply = FakeReply::raw(QByteArray(400, 'q'));
+        if (seen++ == 0) {
+            reply.drop = cutAfter < 0;
+            reply.cutAfter = cutAfter;
+        }
+        return reply;
+    });
+    Outcome out;
+    QPointer<HttpRequestOperation> op = get(QStringLiteral("/list=sh600000"), out);
+    QTRY_VERIFY(op.isNull());
+    QCOMPARE(out.successes, 0);
+    QCOMPARE(out.failures, 1);
+    QCOMPARE(m_server->requestCount(), 1);
 }
 
 TESSALY_TEST_MAIN(TestHttpRequestOperation)
