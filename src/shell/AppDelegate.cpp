@@ -19,6 +19,7 @@
 #include "TYChatViewController.h"
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
+#include "TYJsonValue.h"
 #include "TYLoginController.h"
 #include "TYMessageService.h"
 #include "TYNavViewController.h"
@@ -32,39 +33,6 @@ const QString AppDelegate::kNetworkConnectivityWasLostNotification =
 const QString AppDelegate::kLaunchOptionsKey = QStringLiteral("APP_LAUNCH_OPTIONS");
 
 namespace {
-// The leading whole number of a text, 0 when it starts with none ("3", " 12x").
-qint64 leadingInteger(const QString& text)
-{
-    const QString t = text.trimmed();
-    int end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    while (end < t.size() && t[end].isDigit() && end < 19)
-        ++end;
-    bool ok = false;
-    const qint64 value = t.left(end).toLongLong(&ok);
-    return ok ? value : 0;
-}
-
-// Payload values arrive as texts or numbers; anything else reads as absent.
-QString payloadText(const QVariantMap& payload, const QString& key)
-{
-    const QVariant v = payload.value(key);
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-        return v.toString();
-    default:
-        return QString();
-    }
-}
-
 // The container on screen: the last one met from the window's root along
 // the presented screens (after a sign-in, the account screen's).
 RevealController* containerOnScreen(Window* window)
@@ -166,27 +134,27 @@ void AppDelegate::configAppearance()
 
 void AppDelegate::handleLaunchPayload(Application* application, const QVariantMap& payload)
 {
-    m_chatType = payloadText(payload, QStringLiteral("chatType"));
-    m_targetId = payloadText(payload, QStringLiteral("targetId"));
-    const qint64 chatType = leadingInteger(m_chatType);
+    m_chatType = TYJsonValue::member<QString>(payload, QStringLiteral("chatType"));
+    m_targetId = TYJsonValue::member<QString>(payload, QStringLiteral("targetId"));
+    const qint32 chatType = TYJsonValue::member<qint32>(payload, QStringLiteral("chatType"));
     if (chatType < 1) {
         if (application)
             application->setApplicationIconBadgeNumber(application->applicationIconBadgeNumber() - 1);
-        const QString alert = payloadText(payload.value(QStringLiteral("aps")).toMap(), QStringLiteral("alert"));
+        const QString alert = TYJsonValue::member<QString>(payload.value(QStringLiteral("aps")).toMap(), QStringLiteral("alert"));
         auto orEmpty = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
         TYRemoteMessage message;
-        message.setTitle(orEmpty(payloadText(payload, QStringLiteral("title"))));
+        message.setTitle(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("title"))));
         message.setBody(alert);
-        message.setUrl(orEmpty(payloadText(payload, QStringLiteral("url"))));
-        message.setMsgDateString(orEmpty(payloadText(payload, QStringLiteral("send_time"))));
+        message.setUrl(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("url"))));
+        message.setMsgDateString(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("send_time"))));
         TYMessageService::addRemoteMessage(message);
         if (SideMenuController* menu = menuController())
             menu->selectRowAtIndexPath(0, 6, true, 1);
         return;
     }
     auto* chat = new TYChatViewController(QStringLiteral("TYChatViewController"));
-    chat->setTargetId(leadingInteger(m_targetId));
-    chat->setChatType(int(chatType));
+    chat->setTargetId(TYJsonValue::member<qint64>(payload, QStringLiteral("targetId")));
+    chat->setChatType(chatType);
     auto* nav = new TYNavViewController(chat);
     nav->setModalTransitionStyle(ViewController::CoverVertical);
     if (ViewController* root = m_window ? m_window->rootViewController() : nullptr)

@@ -19,6 +19,7 @@
 #include "TYConfiguration.h"
 #include "TYFindPwdViewController.h"
 #include "TYHttpService.h"
+#include "TYJsonValue.h"
 #include "TYRegisterController.h"
 #include "TYSyncService.h"
 #include "TYUserInfo.h"
@@ -295,7 +296,7 @@ void TYLoginController::handleLoginReply(const QString& returnCode)
     const QJsonValue displayName = reply[QStringLiteral("displayName")];
     const QJsonValue nickName = displayName.isString() ? displayName : reply[QStringLiteral("userName")];
     TYConfiguration::setUserNickName(nickName.isString() ? nickName.toString() : QString());
-    TYConfiguration::setUserId(qint32(reply[QStringLiteral("userId")].toDouble()));
+    TYConfiguration::setUserId(TYJsonValue::member<qint32>(reply, u"userId"));
 
     const QString token = reply[QStringLiteral("tessalytoken")].toString();
     if (token.isEmpty()) {

@@ -35,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -356,6 +357,36 @@ private slots:
         QVERIFY(!s.nav->presentedViewController());
         QVERIFY(s.server.requestsFor("DataSync").isEmpty());
         QVERIFY(!s.login->isRequestOut());
+    }
+
+    void userIdReadLeniently_data()
+    {
+        QTest::addColumn<QJsonValue>("userId");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("number") << QJsonValue(1001) << 1001;
+        QTest::newRow("digit text") << QJsonValue("1001") << 1001;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 0;
+        QTest::newRow("1e10, past 32 bits") << QJsonValue(1e10) << std::numeric_limits<qint32>::max();
+        QTest::newRow("not a number") << QJsonValue("abc") << 0;
+    }
+    void userIdReadLeniently()
+    {
+        QFETCH(QJsonValue, userId);
+        QFETCH(int, stored);
+        SignIn s;
+        QJsonObject reply = loginReply(kToken);
+        reply.remove("userId");
+        if (!userId.isUndefined())
+            reply.insert("userId", userId);
+        s.server.scriptOp("MobileLogin", FakeReply::success(encoded(reply)));
+        s.server.scriptOp("DataSync", FakeReply::success(encoded(syncReply())));
+        TYConfiguration::setUserId(7);
+        s.fill(kPhone, kPassword);
+        s.tapLogin();
+        s.waitForRequests("DataSync", 1);
+        QCOMPARE(TYConfiguration::getToken(), kToken);
+        QCOMPARE(TYConfiguration::userId(), stored);
     }
 
     void failuresLetTheUserTryAgain_data()
