@@ -3,7 +3,6 @@
 #include "NumberCast.h"
 
 #include <QLocale>
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -97,8 +96,7 @@ qint64 TYJsonValue::int64Value(const QJsonValue& value)
 
 qint32 TYJsonValue::intValue(const QJsonValue& value)
 {
-    return qint32(std::clamp<qint64>(int64Value(value), std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
+    return static_cast<qint32>(int64Value(value));
 }
 
 double TYJsonValue::doubleValue(const QJsonValue& value)

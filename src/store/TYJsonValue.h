@@ -35,7 +35,7 @@ public:
     // A number truncated toward zero (clamped to the 64-bit range), the
     // leading integer of a text, 1 or 0 for a bool.
     static qint64 int64Value(const QJsonValue& value);
-    // The 64-bit value clamped to the 32-bit range, as the records hold it.
+    // The 64-bit value kept in its low 32 bits, as the records hold it.
     static qint32 intValue(const QJsonValue& value);
     static double doubleValue(const QJsonValue& value);
     // A non-zero number, true, or a text starting with Y, y, T, t or a

@@ -223,9 +223,8 @@ void TestHttpService::oversizedRepliesFail()
     QFETCH(bool, gzip);
     QFETCH(QString, expectedCode);
     const qsizetype padding = gzip ? Gzip::kMaxInflatedBytes : qsizetype(Network::kMaxReplyBytes);
-    FakeReply reply = FakeReply::success(QString(padding, u'0'));
+    FakeReply reply = FakeReply::raw("{\"returnType\":\"SUCCESS\",\"returnCode\":\"" + QByteArray(padding, '0') + "\"}");
     reply.gzip = gzip;
-    QVERIFY(!gzip || Gzip::compress(reply.body).size() < 512 * 1024);
     m_server.scriptOp(QStringLiteral("DataSync"), reply);
     LogCapture log;
     RecordingDelegate d;

@@ -240,18 +240,21 @@ void TestSync::replyMembers_data()
             o.insert("amount", amount);
         return QJsonValue(o);
     };
-    const qint32 max32 = std::numeric_limits<qint32>::max();
-    const qint32 min32 = std::numeric_limits<qint32>::min();
     QTest::newRow("numbers") << reply(1001, 2500.5) << qint32(1001) << qint64(1001) << 2500.5 << "1001";
     QTest::newRow("digit texts") << reply("1001", "2500.5") << qint32(1001) << qint64(1001) << 2500.5 << "1001";
     QTest::newRow("texts with blanks") << reply(" 1001 ", " -3") << qint32(1001) << qint64(1001) << -3.0 << " 1001 ";
     QTest::newRow("null") << reply(QJsonValue::Null, QJsonValue::Null) << qint32(0) << qint64(0) << 0.0 << QString();
     QTest::newRow("missing") << reply(QJsonValue::Undefined, QJsonValue::Undefined) << qint32(0) << qint64(0) << 0.0
                              << QString();
-    QTest::newRow("an id of 1e10") << reply(1e10, 1e10) << max32 << qint64(10000000000LL) << 1e10 << "10000000000";
-    QTest::newRow("an id of -1e10") << reply(-1e10, 0) << min32 << qint64(-10000000000LL) << 0.0 << "-10000000000";
-    QTest::newRow("a digit text past 32 bits") << reply("99999999999", 1) << max32 << qint64(99999999999LL) << 1.0
-                                               << "99999999999";
+    // Past 32 bits: read as 64, kept in 32 as every record keeps its ids.
+    QTest::newRow("an id of 1e10") << reply(1e10, 1e10) << qint32(1410065408) << qint64(10000000000LL) << 1e10
+                                   << "10000000000";
+    QTest::newRow("an id of -1e10") << reply(-1e10, 0) << qint32(-1410065408) << qint64(-10000000000LL) << 0.0
+                                    << "-10000000000";
+    QTest::newRow("a digit text past 32 bits") << reply("99999999999", 1) << qint32(1215752191) << qint64(99999999999LL)
+                                               << 1.0 << "99999999999";
+    QTest::newRow("an id of 1e300") << reply(1e300, 1e300) << qint32(-1) << std::numeric_limits<qint64>::max() << 1e300
+                                    << "1e+300";
     QTest::newRow("true and false") << reply(true, false) << qint32(1) << qint64(1) << 0.0 << "1";
     QTest::newRow("reply not an object") << QJsonValue(QJsonArray{1001}) << qint32(0) << qint64(0) << 0.0 << QString();
 }
@@ -536,7 +539,7 @@ void TestSync::soldHoldingKeepsPriceOnlyWhileStoredLive()
     QVERIFY(TYSyncService::applyDataSyncResponse(sold));
     QCOMPARE(row(db, "select status, price from t_position where pos_id = 8"), QVariantList({QStringLiteral("SOLD"), 10.0}));
     QVERIFY(TYSyncService::applyDataSyncResponse(sold));
-    QCOMPARE(row(db, "select price from t_position where pos_id = 8"), QVariantList({0.0}));
+    QCOMPARE(row(db, "select price from t_position where pos_id = 8"), QVariantList({QVariant(0.0)}));
 
     // Within one reply the second record sees the first: live then sold.
     QVERIFY(SqliteFile::exec(db, "insert into t_position (pos_id, status, price, amount, is_deleted) "
