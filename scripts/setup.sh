@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins
   libgl-dev libsqlite3-dev zlib1g-dev
   fonts-wqy-microhei
+  clang libclang-rt-14-dev
 )
 
 missing=()
