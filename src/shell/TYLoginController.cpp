@@ -293,11 +293,14 @@ void TYLoginController::handleLoginReply(const QString& returnCode)
         showFailure(kLoginFailedKey);
         return;
     }
-    const QJsonValue displayName = reply[QStringLiteral("displayName")];
-    const QJsonValue nickName = displayName.isString() ? displayName : reply[QStringLiteral("userName")];
-    TYConfiguration::setUserNickName(nickName.isString() ? nickName.toString() : QString());
+    QString nickName = TYJsonValue::member<QString>(reply, u"displayName");
+    if (nickName.isNull())
+        nickName = TYJsonValue::member<QString>(reply, u"userName");
+    TYConfiguration::setUserNickName(nickName);
     TYConfiguration::setUserId(TYJsonValue::member<qint32>(reply, u"userId"));
 
+    // The token is a credential and only ever issued as a text: a number in
+    // its place is not read as one.
     const QString token = reply[QStringLiteral("tessalytoken")].toString();
     if (token.isEmpty()) {
         // Without a token there is nothing to sign in with: let the user try again.

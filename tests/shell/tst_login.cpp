@@ -358,27 +358,36 @@ private slots:
         QVERIFY(!s.login->isRequestOut());
     }
 
-    void userIdReadLeniently_data()
+    void replyReadLeniently_data()
     {
         QTest::addColumn<QJsonValue>("userId");
-        QTest::addColumn<int>("stored");
-        QTest::newRow("number") << QJsonValue(1001) << 1001;
-        QTest::newRow("digit text") << QJsonValue("1001") << 1001;
-        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0;
-        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 0;
+        QTest::addColumn<QJsonValue>("displayName");
+        QTest::addColumn<int>("storedId");
+        QTest::addColumn<QString>("storedName");
+        const QJsonValue null(QJsonValue::Null);
+        const QJsonValue missing(QJsonValue::Undefined);
+        QTest::newRow("numbers") << QJsonValue(1001) << QJsonValue("阿强") << 1001 << "阿强";
+        QTest::newRow("digit texts") << QJsonValue("1001") << QJsonValue(2014) << 1001 << "2014";
+        QTest::newRow("null") << null << null << 0 << "小明";
+        QTest::newRow("missing") << missing << missing << 0 << "小明";
         // Read as 64 bits and kept in 32, as the store's parsers keep ids.
-        QTest::newRow("1e10, past 32 bits") << QJsonValue(1e10) << 1410065408;
-        QTest::newRow("not a number") << QJsonValue("abc") << 0;
+        QTest::newRow("1e10, past 32 bits") << QJsonValue(1e10) << QJsonValue("") << 1410065408 << "";
+        QTest::newRow("not a number") << QJsonValue("abc") << QJsonValue(QJsonArray{}) << 0 << "小明";
     }
-    void userIdReadLeniently()
+    void replyReadLeniently()
     {
         QFETCH(QJsonValue, userId);
-        QFETCH(int, stored);
+        QFETCH(QJsonValue, displayName);
+        QFETCH(int, storedId);
+        QFETCH(QString, storedName);
         SignIn s;
         QJsonObject reply = loginReply(kToken);
         reply.remove("userId");
+        reply.remove("displayName");
         if (!userId.isUndefined())
             reply.insert("userId", userId);
+        if (!displayName.isUndefined())
+            reply.insert("displayName", displayName);
         s.server.scriptOp("MobileLogin", FakeReply::success(encoded(reply)));
         s.server.scriptOp("DataSync", FakeReply::success(encoded(syncReply())));
         TYConfiguration::setUserId(7);
@@ -386,7 +395,8 @@ private slots:
         s.tapLogin();
         s.waitForRequests("DataSync", 1);
         QCOMPARE(TYConfiguration::getToken(), kToken);
-        QCOMPARE(TYConfiguration::userId(), stored);
+        QCOMPARE(TYConfiguration::userId(), storedId);
+        QCOMPARE(TYConfiguration::userNickName(), storedName);
     }
 
     void failuresLetTheUserTryAgain_data()
