@@ -108,6 +108,13 @@ void HttpRequestOperation::handleFinished()
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();
+    const QUrl next = Network::unfollowedRedirect(reply);
+    if (next.isValid() && m_redirects < Network::kMaxRedirects) {
+        ++m_redirects;
+        m_reply = Network::get(QNetworkRequest(next));
+        connect(m_reply, &QNetworkReply::finished, this, &HttpRequestOperation::handleFinished);
+        return;
+    }
     m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_body = reply->readAll();
     if (Network::failedInTransport(reply)) {

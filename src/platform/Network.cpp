@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QUrl>
 
 namespace {
 // Readable once from start to end. The HTTP layer asks the body to rewind
@@ -89,4 +90,22 @@ bool Network::failedInTransport(const QNetworkReply* reply)
     // maps HTTP error statuses to 200 and above.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status == 0 || error < QNetworkReply::ContentAccessDenied;
+}
+
+QUrl Network::unfollowedRedirect(const QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 307 && status != 308)
+        return {};
+    const QByteArray location = reply->rawHeader("Location");
+    if (location.isEmpty())
+        return {};
+    const QUrl target = reply->url().resolved(QUrl::fromEncoded(location));
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return {};
+    // As the layer's own policy: never from https down to http.
+    if (reply->url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && scheme == QLatin1String("http"))
+        return {};
+    return target;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QUrl>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -30,4 +31,13 @@ public:
     // aborted, over the size bound). An HTTP error status with its body is
     // an answer, not a failure of the transport.
     static bool failedInTransport(const QNetworkReply* reply);
+
+    // The layer follows redirects itself, apart from 307 and 308: those keep
+    // the request's body, which refuses a second read, so the reply finishes
+    // with the redirect. For a GET (its body is empty) the caller follows it
+    // with a new get() to the address this returns; invalid when there is
+    // nothing to follow or the target would be less safe (https to http).
+    // A POST is never sent again on its own: such a redirect is its answer.
+    static QUrl unfollowedRedirect(const QNetworkReply* reply);
+    static constexpr int kMaxRedirects = 10;
 };

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "FakeServer.h"
 #include "HttpRequestOperation.h"
+#include "Network.h"
 
 #include <QPointer>
 #include <QThread>
@@ -25,6 +26,8 @@ private slots:
     void sendsNoHeadersOfItsOwn();
     void brokenConnectionIsOneRequest_data();
     void brokenConnectionIsOneRequest();
+    void redirectIsFollowed_data();
+    void redirectIsFollowed();
 
 private:
     struct Outcome
@@ -241,6 +244,42 @@ void TestHttpRequestOperation::brokenConnectionIsOneRequest()
     QCOMPARE(out.successes, 0);
     QCOMPARE(out.failures, 1);
     QCOMPARE(m_server->requestCount(), 1);
+}
+
+void TestHttpRequestOperation::redirectIsFollowed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("loop");
+    QTest::newRow("301") << 301 << false;
+    QTest::newRow("302") << 302 << false;
+    // These keep the (empty) body that stops a resend, so the operation follows them itself.
+    QTest::newRow("307") << 307 << false;
+    QTest::newRow("308") << 308 << false;
+    QTest::newRow("307 to itself, without end") << 307 << true;
+}
+
+void TestHttpRequestOperation::redirectIsFollowed()
+{
+    QFETCH(int, status);
+    QFETCH(bool, loop);
+    FakeReply moved = FakeReply::raw("moved");
+    moved.status = status;
+    const QString target = loop ? QStringLiteral("/list=sh600000") : QStringLiteral("/new/list=sh600000");
+    moved.headers.append({"Location", (m_server->baseUrl() + target).toUtf8()});
+    m_server->serveGet(QStringLiteral("/list="), moved);
+    m_server->serveGet(QStringLiteral("/new/"), FakeReply::raw("var hq_str_sh600000=\"x\";"));
+    Outcome out;
+    get(QStringLiteral("/list=sh600000"), out);
+    QTRY_COMPARE(out.successes + out.failures, 1);
+    if (loop) {
+        QCOMPARE(out.failures, 1);
+        QCOMPARE(m_server->requestCount(), 1 + Network::kMaxRedirects);
+        return;
+    }
+    QVERIFY2(out.failures == 0, qPrintable(out.error));
+    QCOMPARE(out.text, QStringLiteral("var hq_str_sh600000=\"x\";"));
+    QCOMPARE(m_server->requestCount(), 2);
+    QCOMPARE(m_server->requests().last().method, QByteArray("GET"));
 }
 
 TESSALY_TEST_MAIN(TestHttpRequestOperation)
