@@ -4,9 +4,11 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config mold
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins
+  qt6-httpserver-dev qt6-websockets-dev
+  xvfb xauth x11vnc novnc websockify python3
   libgl-dev libsqlite3-dev zlib1g-dev
   fonts-wqy-microhei
   clang libclang-rt-14-dev

@@ -4,12 +4,16 @@
 #include "charts/ChartView.h"
 
 #include <QFont>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QVariant futuraMedium(double size)
 {
     QFont f(QStringLiteral("Futura-Medium"));
-    f.setPointSizeF(size);
+    // A point is a pixel at scale 1, as for every other text of the app;
+    // a point size would draw the labels a third larger than asked.
+    f.setPixelSize(std::max(1, int(std::lround(size))));
     return f;
 }
 

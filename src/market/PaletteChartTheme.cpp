@@ -1,12 +1,18 @@
 #include "PaletteChartTheme.h"
 
 #include "Log.h"
+#include "charts/DarkChartTheme.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QFont futura(double size)
 {
     QFont f(QStringLiteral("Futura"));
-    f.setPointSizeF(size);
+    // A point is a pixel at scale 1, as for every other text of the app;
+    // a point size would draw the labels a third larger than asked.
+    f.setPixelSize(std::max(1, int(std::lround(size))));
     return f;
 }
 
@@ -512,6 +518,28 @@ void PaletteChartTheme::updateFromTheme(ChartTheme* other)
         return;
     chartStyle()->setValue("backgroundColor", other->chartStyle()->value("backgroundColor"));
     chartStyle()->setValue("backgroundColorGradient", other->chartStyle()->value("backgroundColorGradient"));
+    if (auto* midnight = qobject_cast<DarkChartTheme*>(other)) {
+        // The midnight theme names its colours by hue; brown stands in for
+        // the red family, and one grey serves both black entries.
+        const DarkChartTheme::MidnightColours& m = midnight->midnightColours();
+        setBlackColor(m.grey);
+        setBlackColorLowAlpha(m.grey);
+        setBlueColorDark(m.blueDark);
+        setBlueColorLight(m.blueLight);
+        setGreenColorDark(m.greenDark);
+        setGreenColorLight(m.greenLight);
+        setGreenColorBrightLight(m.greenLight);
+        setOrangeColorDark(m.orangeDark);
+        setOrangeColorLight(m.orangeLight);
+        setPurpleColorDark(m.purpleDark);
+        setPurpleColorLight(m.purpleLight);
+        setRedColorDark(m.brownDark);
+        setRedColorLight(m.brownLight);
+        setRedColorBrightLight(m.brownLight);
+        setYellowColorDark(m.yellowDark);
+        setYellowColorLight(m.yellowLight);
+        return;
+    }
     for (const QString& key : ChartTheme::paletteKeys())
         setValueForKey(other->valueForKeyPath(key), key);
 }

@@ -37,7 +37,8 @@ public:
     void setYellowColorDark(const QColor& c) override;
     void setYellowColorLight(const QColor& c) override;
 
-    // Copies the other theme's chart background colours and its palette.
+    // Copies the other theme's chart background colours and its palette; the
+    // component's midnight theme gives its own colour set instead, mapped by hue.
     void updateFromTheme(ChartTheme* other);
 
     // Never raises: a refused path is logged and skipped.

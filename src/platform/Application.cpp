@@ -26,17 +26,32 @@ Application* Application::sharedApplication()
     return app;
 }
 
+ApplicationDelegate* Application::delegate() const
+{
+    if (m_delegateIsObject && !m_delegateObject)
+        return nullptr;
+    return m_delegate;
+}
+
 bool Application::launch(std::function<ApplicationDelegate*()> makeDelegate, const QVariantMap& launchOptions)
 {
-    if (!makeDelegate || m_delegate)
+    if (!makeDelegate || delegate())
         return false;
+    m_ownedDelegate.reset();
     m_delegate = makeDelegate();
+    m_delegateObject = nullptr;
+    m_delegateIsObject = false;
     if (!m_delegate)
         return false;
-    if (auto* obj = dynamic_cast<QObject*>(m_delegate); obj && !obj->parent())
-        obj->setParent(this);
-    else if (!obj)
+    auto* obj = dynamic_cast<QObject*>(m_delegate);
+    if (obj) {
+        m_delegateObject = obj;
+        m_delegateIsObject = true;
+        if (!obj->parent())
+            obj->setParent(this);
+    } else {
         m_ownedDelegate.reset(m_delegate);
+    }
     m_launchOptions = launchOptions;
     const bool ok = m_delegate->didFinishLaunchingWithOptions(this, launchOptions);
     // The launch ends with the application becoming active, whatever the
@@ -48,9 +63,10 @@ bool Application::launch(std::function<ApplicationDelegate*()> makeDelegate, con
 
 bool Application::handleOpenURL(const QUrl& url, const QString& sourceApplication, const QVariant& annotation)
 {
-    if (!m_delegate || !url.isValid())
+    ApplicationDelegate* d = delegate();
+    if (!d || !url.isValid())
         return false;
-    return m_delegate->openURL(this, url, sourceApplication, annotation);
+    return d->openURL(this, url, sourceApplication, annotation);
 }
 
 bool Application::openURL(const QUrl& url)
@@ -88,21 +104,22 @@ void Application::setApplicationState(State state)
         return;
     const State old = m_state;
     m_state = state;
-    if (!m_delegate)
+    ApplicationDelegate* d = delegate();
+    if (!d)
         return;
     if (state == Active) {
         if (old == Background)
-            m_delegate->applicationWillEnterForeground(this);
-        m_delegate->applicationDidBecomeActive(this);
+            d->applicationWillEnterForeground(this);
+        d->applicationDidBecomeActive(this);
     } else if (state == Inactive) {
         if (old == Active)
-            m_delegate->applicationWillResignActive(this);
+            d->applicationWillResignActive(this);
         else if (old == Background)
-            m_delegate->applicationWillEnterForeground(this);
+            d->applicationWillEnterForeground(this);
     } else {
         if (old == Active)
-            m_delegate->applicationWillResignActive(this);
-        m_delegate->applicationDidEnterBackground(this);
+            d->applicationWillResignActive(this);
+        d->applicationDidEnterBackground(this);
     }
 }
 
@@ -119,8 +136,8 @@ void Application::terminate()
 {
     if (m_terminated)
         return;
-    if (m_delegate)
-        m_delegate->applicationWillTerminate(this);
+    if (ApplicationDelegate* d = delegate())
+        d->applicationWillTerminate(this);
     m_terminated = true;
 }
 

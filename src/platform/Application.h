@@ -25,7 +25,9 @@ public:
     // Creates the delegate, calls its launch with the options, then makes the
     // application active. The delegate QObject (if it is one) is owned here.
     bool launch(std::function<ApplicationDelegate*()> makeDelegate, const QVariantMap& launchOptions = {});
-    ApplicationDelegate* delegate() const { return m_delegate; }
+    // Null once a delegate QObject has been destroyed; a new launch may then
+    // install another one.
+    ApplicationDelegate* delegate() const;
     QVariantMap launchOptions() const { return m_launchOptions; }
 
     // An outside application asks us to open a URL.
@@ -56,6 +58,9 @@ private:
     void onQtStateChanged(Qt::ApplicationState state);
 
     ApplicationDelegate* m_delegate = nullptr;
+    // Set for a delegate that is a QObject, which may be destroyed by others.
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
     std::unique_ptr<ApplicationDelegate> m_ownedDelegate;
     QVariantMap m_launchOptions;
     std::function<bool(const QUrl&)> m_opener;

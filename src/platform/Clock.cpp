@@ -213,7 +213,10 @@ void Clock::advance(double seconds)
             auto it = std::min_element(s.schedule.begin(), s.schedule.end(), [](const auto& a, const auto& b) {
                 return a.due < b.due || (a.due == b.due && a.seq < b.seq);
             });
-            if (it == s.schedule.end() || it->due > target)
+            // Sums of decimal steps on a base taken from the real clock miss
+            // a due time by a rounding error: "after 60 s" must fall due
+            // when a test has advanced 59 s and then 1 s.
+            if (it == s.schedule.end() || it->due > target + 1e-9)
                 break;
             entry = std::move(*it);
             s.schedule.erase(it);

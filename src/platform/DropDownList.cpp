@@ -30,7 +30,10 @@ void DropDownList::show()
         return;
     const QRectF a = m_anchor->frame();
     setFrame(QRectF(a.left(), a.bottom(), a.width(), 0));
-    m_table->setFrame(QRectF(0, 0, a.width(), m_height));
+    // The table follows the list's height as it opens; made full height
+    // here, it would grow past the list and its last rows could never be
+    // scrolled into view.
+    m_table->setFrame(QRectF(0, 0, a.width(), 0));
     host->addSubview(this);
     m_open = true;
     View::animate(kDuration, [this, a] { setFrame(QRectF(a.left(), a.bottom(), a.width(), m_height)); });

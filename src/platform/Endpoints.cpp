@@ -60,6 +60,7 @@ QString Endpoints::server() { return host("TESSALY_SERVER", QStringLiteral("serv
 QString Endpoints::serviceUrl() { return server() + fromFile(QStringLiteral("servicePath")); }
 QString Endpoints::kchartUrl() { return server() + fromFile(QStringLiteral("kchartPath")); }
 QString Endpoints::faqUrl() { return server() + fromFile(QStringLiteral("faqPath")); }
+QString Endpoints::communityUrl() { return server() + fromFile(QStringLiteral("communityPath")); }
 QString Endpoints::quoteListHost() { return host("TESSALY_QUOTE_LIST_HOST", QStringLiteral("quoteListHost")); }
 QString Endpoints::quoteSingleHost() { return host("TESSALY_QUOTE_SINGLE_HOST", QStringLiteral("quoteSingleHost")); }
 QString Endpoints::suggestHost() { return host("TESSALY_SUGGEST_HOST", QStringLiteral("suggestHost")); }

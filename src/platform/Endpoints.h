@@ -13,6 +13,8 @@ public:
     static QString serviceUrl();   // server + "/tessaly/service.jsp"
     static QString kchartUrl();    // server + "/tessaly/kchart.jsp"
     static QString faqUrl();
+    // The community web site's page, under the maker's server.
+    static QString communityUrl();
     static QString quoteListHost();
     static QString quoteSingleHost();
     static QString suggestHost();

@@ -11,6 +11,8 @@ PlaceholderTextView::PlaceholderTextView(const QRectF& frame, QWidget* parent)
     m_placeholder->setBackgroundColor(QBrush(Qt::NoBrush));
     m_placeholder->setUserInteractionEnabled(false);
     connect(this, &TextView::textChanged, this, &PlaceholderTextView::refresh);
+    // Text being composed stands where the hint would be.
+    connect(this, &TextView::markedTextChanged, this, &PlaceholderTextView::refresh);
     refresh();
 }
 
@@ -43,7 +45,7 @@ bool PlaceholderTextView::isPlaceholderShown() const
 void PlaceholderTextView::refresh()
 {
     m_placeholder->setFont(font());
-    m_placeholder->setHidden(!text().isEmpty());
+    m_placeholder->setHidden(!text().isEmpty() || !markedText().isEmpty());
 }
 
 void PlaceholderTextView::layoutSubviews()

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -127,6 +128,30 @@ void RemoteNotifications::stopInbox()
         delete state().inbox;
 }
 
+QString RemoteNotifications::setAsidePath()
+{
+    return inboxPath() + QStringLiteral("/unhandled");
+}
+
+namespace {
+// A payload nobody can take is kept for the person who dropped it, never
+// deleted: it moves to the set-aside folder under a free name.
+void setAside(const QString& path, const QString& why)
+{
+    const QString folder = RemoteNotifications::setAsidePath();
+    QDir().mkpath(folder);
+    const QFileInfo info(path);
+    QString target = folder + QLatin1Char('/') + info.fileName();
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = folder + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') + QString::number(n) +
+                 QStringLiteral(".json");
+    if (QFile::rename(path, target))
+        tyLog(QStringLiteral("push stand-in: %1 %2; moved to %3").arg(info.fileName(), why, target));
+    else
+        tyLog(QStringLiteral("push stand-in: %1 %2 and cannot be moved aside").arg(info.fileName(), why));
+}
+} // namespace
+
 int RemoteNotifications::pollInbox()
 {
     QDir dir(inboxPath());
@@ -135,10 +160,16 @@ int RemoteNotifications::pollInbox()
     for (const QString& name : files) {
         const QString path = dir.filePath(name);
         const QVariantMap payload = readPayload(path);
-        // Read or not, a file is handled once.
-        QFile::remove(path);
-        if (payload.isEmpty())
+        if (payload.isEmpty()) {
+            setAside(path, QStringLiteral("holds no payload"));
             continue;
+        }
+        if (!receiver()) {
+            setAside(path, QStringLiteral("has no receiver in this application"));
+            continue;
+        }
+        // Delivered, the file has done its work.
+        QFile::remove(path);
         deliver(payload);
         ++delivered;
     }

@@ -32,6 +32,9 @@ public:
     // Empty without TESSALY_PUSH_LAUNCH or when its file is no JSON object (logged).
     static QVariantMap launchOptionsFromEnvironment();
     static QString inboxPath();
+    // Where payloads go that do not parse or that nothing in the running
+    // application receives; they are logged and kept there.
+    static QString setAsidePath();
     static void startInbox();
     static void stopInbox();
     // Checks the inbox once; the number of payloads delivered.

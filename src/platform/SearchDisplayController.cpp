@@ -1,8 +1,10 @@
 #include "SearchDisplayController.h"
 
+#include "Screen.h"
 #include "SearchBar.h"
 #include "SearchDisplayDelegate.h"
 #include "TableView.h"
+#include "Window.h"
 
 SearchDisplayController::SearchDisplayController(SearchBar* searchBar, View* contentsView, QObject* parent)
     : QObject(parent)
@@ -22,6 +24,11 @@ SearchDisplayController::SearchDisplayController(SearchBar* searchBar, View* con
         connect(m_bar, &SearchBar::scopeChanged, this, &SearchDisplayController::scopeChanged);
         connect(m_bar, &SearchBar::cancelClicked, this, [this] { setActive(false, true); });
     }
+}
+
+SearchDisplayController::~SearchDisplayController()
+{
+    restoreBar();
 }
 
 SearchDisplayDelegate* SearchDisplayController::displayDelegate() const
@@ -54,6 +61,50 @@ void SearchDisplayController::placeResults()
         m_contents->bringSubviewToFront(m_results);
 }
 
+void SearchDisplayController::clearStatusBar()
+{
+    if (!m_bar || m_shift != 0 || !qobject_cast<Window*>(m_bar->window()))
+        return;
+    const double top = m_bar->convertToWindow(m_bar->bounds().topLeft()).y();
+    if (top >= Screen::kStatusBarHeight)
+        return;
+    m_shift = Screen::kStatusBarHeight - top;
+    m_bar->setFrame(m_bar->frame().translated(0, m_shift));
+    m_strip = new View(QRectF(0, -m_shift, m_bar->frame().width(), m_shift));
+    m_strip->setAutoresizingMask(View::FlexibleWidth);
+    m_strip->setUserInteractionEnabled(false);
+    m_strip->setBackgroundColor(m_bar->backgroundColor());
+    m_barClipped = m_bar->clipsToBounds();
+    m_bar->addSubview(m_strip);
+    m_bar->setClipsToBounds(false);
+    if (View* parent = m_bar->superview()) {
+        // The results table comes and goes on top; the bar goes back under
+        // the first of the screen's own views it was under.
+        QList<View*> siblings = parent->subviews();
+        siblings.removeAll(m_results.data());
+        const qsizetype at = siblings.indexOf(m_bar);
+        m_barWasBelow = at >= 0 && at + 1 < siblings.size() ? siblings[at + 1] : nullptr;
+        parent->bringSubviewToFront(m_bar);
+    }
+}
+
+void SearchDisplayController::restoreBar()
+{
+    if (m_strip) {
+        m_strip->removeFromSuperview();
+        m_strip->deleteLater();
+    }
+    if (m_bar && m_shift != 0) {
+        m_bar->setFrame(m_bar->frame().translated(0, -m_shift));
+        m_bar->setClipsToBounds(m_barClipped);
+        View* parent = m_bar->superview();
+        if (parent && m_barWasBelow && m_barWasBelow->superview() == parent)
+            parent->insertSubviewBelow(m_bar, m_barWasBelow);
+    }
+    m_shift = 0;
+    m_barWasBelow = nullptr;
+}
+
 void SearchDisplayController::setActive(bool active, bool)
 {
     if (active == m_active)
@@ -67,6 +118,7 @@ void SearchDisplayController::setActive(bool active, bool)
         m_active = true;
         if (m_bar) {
             m_bar->setShowsCancelButton(true, true);
+            clearStatusBar();
             if (!m_bar->isFirstResponder())
                 m_bar->becomeFirstResponder();
         }
@@ -85,6 +137,7 @@ void SearchDisplayController::setActive(bool active, bool)
         m_bar->setText(QString());
         m_bar->setShowsCancelButton(false, true);
     }
+    restoreBar();
     placeResults();
     if (SearchDisplayDelegate* d = displayDelegate())
         d->searchDisplayControllerDidEndSearch(this);

@@ -1,26 +1,117 @@
 #include "TextField.h"
 
+#include "EditMenu.h"
 #include "FirstResponder.h"
 #include "Label.h"
 #include "TextFieldDelegate.h"
 #include "Touch.h"
+#include "TouchRouter.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
+#include <QStyle>
 
 namespace {
 constexpr double kPad = 4;
 constexpr double kClearSize = 19;
+// Room QLineEdit keeps around its text (margins and caret).
+constexpr double kEditorSlack = 6;
+constexpr double kDragDistance = 4;
+
+// Qt's line editor under the field. Key and input-method events pass the
+// field's editing rules first; the context menu is the platform's own.
+class LineEditor : public QLineEdit
+{
+public:
+    LineEditor(TextEditing* rules, QWidget* parent)
+        : QLineEdit(parent)
+        , m_rules(rules)
+    {
+    }
+    void handleKey(QKeyEvent* e) { keyPressEvent(e); }
+    void handleInputMethod(QInputMethodEvent* e) { inputMethodEvent(e); }
+    // True once after a key the editor left to its parents, so that the field
+    // does not hand that same key back to it.
+    bool takePassedUp()
+    {
+        const bool was = m_passedUp;
+        m_passedUp = false;
+        return was;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        m_passedUp = false;
+        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+            // Focus moves between inputs through the first responder only.
+            e->accept();
+            return;
+        }
+        if (!m_rules)
+            QLineEdit::keyPressEvent(e);
+        else
+            m_rules->keyPress(e, [this, e] { QLineEdit::keyPressEvent(e); });
+        m_passedUp = !e->isAccepted();
+    }
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        if (!m_rules)
+            return QLineEdit::inputMethodEvent(e);
+        m_rules->inputMethod(e, [this](QInputMethodEvent* ev) { QLineEdit::inputMethodEvent(ev); });
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        if (m_rules)
+            m_rules->showMenu(e->reason() == QContextMenuEvent::Mouse ? QPointF(mapTo(window(), e->pos())) : QPointF());
+        e->accept();
+    }
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    QPointer<TextEditing> m_rules;
+    bool m_passedUp = false;
+};
+
+LineEditor* lineEditor(QLineEdit* e)
+{
+    return static_cast<LineEditor*>(e);
 }
+} // namespace
 
 TextField::TextField(const QRectF& frame, QWidget* parent)
     : Control(frame, parent)
     , m_font(Label::systemFont(17))
 {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled);
+    m_rules = new TextEditing(this, this);
+    m_edit = new LineEditor(m_rules, this);
+    m_edit->setFrame(false);
+    m_edit->setAutoFillBackground(false);
+    m_edit->setAcceptDrops(false);
+    m_edit->setDragEnabled(false);
+    // Touches reach the field through the window's router, which hands them
+    // on to the editor; Qt focus follows the first responder only.
+    m_edit->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_edit->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(m_edit);
+    setCursor(Qt::IBeamCursor);
+    applyLook();
+    placeEditor();
+}
+
+TextField::~TextField()
+{
+    // The editor goes before the rules it calls.
+    delete m_edit;
+    m_edit = nullptr;
 }
 
 TextFieldDelegate* TextField::fieldDelegate() const
@@ -28,46 +119,110 @@ TextFieldDelegate* TextField::fieldDelegate() const
     return m_delegate ? dynamic_cast<TextFieldDelegate*>(m_delegate.data()) : nullptr;
 }
 
+void TextField::applyLook()
+{
+    QPalette pal = m_edit->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Base, Qt::transparent);
+        pal.setColor(group, QPalette::Window, Qt::transparent);
+        pal.setColor(group, QPalette::Text, m_color);
+        pal.setColor(group, QPalette::HighlightedText, m_color);
+        pal.setColor(group, QPalette::Highlight, QColor(0, 122, 255, 90));
+        pal.setColor(group, QPalette::PlaceholderText, QColor(178, 178, 178));
+    }
+    m_edit->setPalette(pal);
+    m_edit->setAlignment((m_align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    m_edit->setEchoMode(m_secure ? QLineEdit::Password : QLineEdit::Normal);
+    m_edit->setPlaceholderText(m_placeholder);
+    m_edit->setFont(text().isEmpty() ? m_font : displayedFont());
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    if (m_keyboard == KeyboardNumberPad)
+        hints = Qt::ImhDigitsOnly;
+    else if (m_keyboard == KeyboardDecimalPad)
+        hints = Qt::ImhFormattedNumbersOnly;
+    else if (m_keyboard == KeyboardPhonePad)
+        hints = Qt::ImhDialableCharactersOnly;
+    else if (m_keyboard == KeyboardEmail)
+        hints = Qt::ImhEmailCharactersOnly;
+    if (m_secure)
+        hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
+    m_edit->setInputMethodHints(hints);
+    update();
+}
+
+void TextField::placeEditor()
+{
+    if (m_edit)
+        m_edit->setGeometry(textRect().toRect());
+}
+
 void TextField::setText(const QString& text)
 {
-    m_text = text;
-    update();
+    m_rules->reset(text);
+    m_edit->setText(text);
+    applyLook();
+    placeEditor();
 }
 
 void TextField::setPlaceholder(const QString& text)
 {
     m_placeholder = text;
-    update();
+    applyLook();
 }
 
 void TextField::setFont(const QFont& font)
 {
     m_font = font;
-    update();
+    applyLook();
 }
 
 void TextField::setTextColor(const QColor& color)
 {
     m_color = color;
-    update();
+    applyLook();
 }
 
 void TextField::setTextAlignment(Qt::Alignment a)
 {
     m_align = a;
-    update();
+    applyLook();
 }
 
 void TextField::setAdjustsFontSizeToFitWidth(bool on)
 {
     m_shrink = on;
-    update();
+    applyLook();
 }
 
 void TextField::setSecureTextEntry(bool on)
 {
     m_secure = on;
-    update();
+    applyLook();
+}
+
+void TextField::setKeyboardType(KeyboardType t)
+{
+    m_keyboard = t;
+    applyLook();
+}
+
+bool TextField::keyboardAccepts(int location, int length, const QString& replacement) const
+{
+    auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    switch (m_keyboard) {
+    case KeyboardNumberPad:
+        return std::all_of(replacement.cbegin(), replacement.cend(), digit);
+    case KeyboardDecimalPad: {
+        if (!std::all_of(replacement.cbegin(), replacement.cend(),
+                         [&](QChar c) { return digit(c) || c == QLatin1Char('.'); }))
+            return false;
+        QString after = text();
+        after.replace(location, length, replacement);
+        return after.count(QLatin1Char('.')) <= 1;
+    }
+    default:
+        return true;
+    }
 }
 
 void TextField::setBorderStyle(BorderStyle s)
@@ -79,6 +234,7 @@ void TextField::setBorderStyle(BorderStyle s)
 void TextField::setBackground(const Image& image)
 {
     m_background = image;
+    placeEditor();
     update();
 }
 
@@ -86,6 +242,7 @@ void TextField::setClearButtonMode(ViewMode mode)
 {
     m_clearMode = mode;
     setNeedsLayout();
+    placeEditor();
     update();
 }
 
@@ -97,6 +254,7 @@ void TextField::setLeftView(View* view)
     if (view)
         addSubview(view);
     setNeedsLayout();
+    placeEditor();
 }
 
 void TextField::setRightView(View* view)
@@ -107,18 +265,21 @@ void TextField::setRightView(View* view)
     if (view)
         addSubview(view);
     setNeedsLayout();
+    placeEditor();
 }
 
 void TextField::setLeftViewMode(ViewMode mode)
 {
     m_leftMode = mode;
     setNeedsLayout();
+    placeEditor();
 }
 
 void TextField::setRightViewMode(ViewMode mode)
 {
     m_rightMode = mode;
     setNeedsLayout();
+    placeEditor();
 }
 
 bool TextField::shows(ViewMode mode) const
@@ -145,11 +306,12 @@ void TextField::layoutSubviews()
         m_rightView->setFrame(QRectF(s.width() - r.width(), (s.height() - r.height()) / 2, r.width(), r.height()));
         m_rightView->setHidden(!shows(m_rightMode));
     }
+    placeEditor();
 }
 
 QRectF TextField::clearButtonRect() const
 {
-    if (!shows(m_clearMode) || m_text.isEmpty())
+    if (!shows(m_clearMode) || text().isEmpty())
         return QRectF();
     double right = frame().width();
     if (m_rightView && shows(m_rightMode))
@@ -171,18 +333,14 @@ QRectF TextField::textRect() const
     return QRectF(left, 0, std::max(0.0, right - left), frame().height());
 }
 
-QString TextField::displayText() const
-{
-    return m_secure ? QString(m_text.size(), QChar(0x2022)) : m_text;
-}
-
 QFont TextField::displayedFont() const
 {
     QFont f = m_font;
-    if (!m_shrink || m_text.isEmpty())
+    const QString t = text();
+    if (!m_shrink || t.isEmpty())
         return f;
-    const double width = textRect().width();
-    const QString shown = displayText();
+    const double width = textRect().width() - kEditorSlack;
+    const QString shown = m_secure ? QString(t.size(), QChar(0x25CF)) : t;
     double size = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize();
     while (size > m_minSize && QFontMetricsF(f).horizontalAdvance(shown) > width) {
         size -= 0.5;
@@ -217,8 +375,11 @@ bool TextField::responderShouldBegin()
 void TextField::responderDidBegin()
 {
     m_editing = true;
-    setFocus(Qt::OtherFocusReason);
+    m_edit->setFocus(Qt::OtherFocusReason);
+    // Taking the keyboard puts the caret after the text, as on the phone.
+    m_edit->end(false);
     setNeedsLayout();
+    placeEditor();
     update();
     if (TextFieldDelegate* d = fieldDelegate())
         d->textFieldDidBeginEditing(this);
@@ -228,77 +389,274 @@ void TextField::responderDidBegin()
 void TextField::responderDidEnd()
 {
     m_editing = false;
-    clearFocus();
+    m_forwarding = false;
+    if (EditMenu* menu = EditMenu::current(); menu && menu->owner() == this)
+        EditMenu::dismiss();
+    m_edit->deselect();
+    m_edit->clearFocus();
     setNeedsLayout();
+    placeEditor();
     update();
     if (TextFieldDelegate* d = fieldDelegate())
         d->textFieldDidEndEditing(this);
     sendActionsForControlEvents(EditingDidEnd);
 }
 
+// ---- editing
+
+QString TextField::editorText() const
+{
+    return m_edit->text();
+}
+
+int TextField::editorPosition() const
+{
+    return m_edit->cursorPosition();
+}
+
+int TextField::editorAnchor() const
+{
+    if (!m_edit->hasSelectedText())
+        return m_edit->cursorPosition();
+    const int start = m_edit->selectionStart();
+    const int end = m_edit->selectionEnd();
+    return m_edit->cursorPosition() == start ? end : start;
+}
+
+void TextField::setEditorSelection(int anchor, int position)
+{
+    const int n = int(m_edit->text().size());
+    anchor = std::clamp(anchor, 0, n);
+    position = std::clamp(position, 0, n);
+    if (anchor == position)
+        m_edit->setCursorPosition(position);
+    else
+        m_edit->setSelection(anchor, position - anchor);
+}
+
+void TextField::editorReplace(int location, int length, const QString& text)
+{
+    QString t = m_edit->text();
+    t.replace(location, length, text);
+    m_edit->setText(t);
+}
+
+bool TextField::shouldChange(int location, int length, const QString& replacement)
+{
+    if (TextFieldDelegate* d = fieldDelegate())
+        return d->shouldChangeCharactersInRange(this, location, length, replacement);
+    return keyboardAccepts(location, length, replacement);
+}
+
+void TextField::didChange()
+{
+    applyLook();
+    placeEditor();
+    sendActionsForControlEvents(EditingChanged);
+}
+
+bool TextField::ensureEditing()
+{
+    return m_editing || becomeFirstResponder();
+}
+
+void TextField::returnPressed()
+{
+    TextFieldDelegate* d = fieldDelegate();
+    if (!d || d->textFieldShouldReturn(this))
+        sendActionsForControlEvents(EditingDidEndOnExit);
+}
+
+QString TextField::pastable(const QString& text) const
+{
+    // One line: breaks at the ends go, breaks inside become spaces, other
+    // control characters are dropped.
+    QString t = text;
+    while (!t.isEmpty() && (t.front() == QLatin1Char('\n') || t.front() == QLatin1Char('\r')))
+        t.remove(0, 1);
+    while (!t.isEmpty() && (t.back() == QLatin1Char('\n') || t.back() == QLatin1Char('\r')))
+        t.chop(1);
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    QString out;
+    out.reserve(t.size());
+    for (const QChar c : t) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator || c == QLatin1Char('\t'))
+            out.append(QLatin1Char(' '));
+        else if (c.category() != QChar::Other_Control)
+            out.append(c);
+    }
+    return out;
+}
+
+QRectF TextField::caretRectInWindow() const
+{
+    const QRect r = m_edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    return QRectF(QPointF(m_edit->mapTo(window(), r.topLeft())), QSizeF(r.size()));
+}
+
 void TextField::insertText(const QString& text)
 {
-    if (text.isEmpty())
-        return;
     // One change per character, as typing on the phone would give.
     for (const QChar c : text) {
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || !c.isPrint())
             continue;
-        m_text.append(c);
-        update();
-        sendActionsForControlEvents(EditingChanged);
+        if (!m_rules->insertAtCaret(QString(c), true))
+            continue;
     }
 }
 
 void TextField::deleteBackward()
 {
-    if (m_text.isEmpty())
-        return;
-    m_text.chop(1);
-    update();
-    sendActionsForControlEvents(EditingChanged);
+    m_rules->deleteBackward();
+}
+
+void TextField::selectAll()
+{
+    m_rules->selectAll();
+}
+
+void TextField::cut()
+{
+    m_rules->cut();
+}
+
+void TextField::copy()
+{
+    m_rules->copy();
+}
+
+void TextField::paste()
+{
+    m_rules->paste();
+}
+
+void TextField::undo()
+{
+    m_rules->undo();
+}
+
+void TextField::redo()
+{
+    m_rules->redo();
+}
+
+void TextField::showEditMenu(const QPointF& windowPoint)
+{
+    m_rules->showMenu(windowPoint);
 }
 
 void TextField::keyPressEvent(QKeyEvent* event)
+{
+    auto* edit = lineEditor(m_edit);
+    if (edit->takePassedUp()) {
+        event->ignore(); // the editor had it and left it to the views above
+        return;
+    }
+    if (!m_editing && !becomeFirstResponder()) {
+        event->ignore();
+        return;
+    }
+    edit->handleKey(event);
+    edit->takePassedUp();
+}
+
+void TextField::inputMethodEvent(QInputMethodEvent* event)
 {
     if (!m_editing && !becomeFirstResponder()) {
         event->ignore();
         return;
     }
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-        deleteBackward();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        TextFieldDelegate* d = fieldDelegate();
-        if (!d || d->textFieldShouldReturn(this))
-            sendActionsForControlEvents(EditingDidEndOnExit);
-        return;
-    }
-    default:
-        break;
-    }
-    if (!event->text().isEmpty())
-        insertText(event->text());
-    else
-        event->ignore();
-}
-
-void TextField::inputMethodEvent(QInputMethodEvent* event)
-{
-    if (!event->commitString().isEmpty())
-        insertText(event->commitString());
-    event->accept();
+    lineEditor(m_edit)->handleInputMethod(event);
 }
 
 QVariant TextField::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    if (query == Qt::ImEnabled)
-        return true;
-    if (query == Qt::ImSurroundingText)
-        return m_text;
-    return Control::inputMethodQuery(query);
+    const QVariant v = m_edit->inputMethodQuery(query);
+    if (v.typeId() == QMetaType::QRect)
+        return v.toRect().translated(m_edit->pos());
+    if (v.typeId() == QMetaType::QRectF)
+        return v.toRectF().translated(m_edit->pos());
+    return v;
+}
+
+void TextField::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_editing && !becomeFirstResponder()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_rules->showMenu(event->reason() == QContextMenuEvent::Mouse ? QPointF(mapTo(window(), event->pos())) : QPointF());
+}
+
+// ---- touches: the field keeps Control's tracking, the editor gets the mouse
+
+bool TextField::onClearButton(const Touch& touch) const
+{
+    const QRectF clear = clearButtonRect();
+    return !clear.isEmpty() && clear.adjusted(-6, -6, 6, 6).contains(touch.locationInView(this));
+}
+
+void TextField::forwardMouse(int type, const QPointF& windowPoint)
+{
+    const auto t = QEvent::Type(type);
+    const QPointF local = m_edit->mapFrom(window(), windowPoint);
+    const Qt::MouseButton button = t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(t, local, m_edit->mapToGlobal(local), button, held, QGuiApplication::keyboardModifiers());
+    TouchRouter::sendNative(m_edit, &e);
+}
+
+void TextField::touchesBegan(const Touch& touch)
+{
+    Control::touchesBegan(touch);
+    m_touchStart = touch.locationInWindow();
+    m_forwarding = false;
+    if (!m_editing || onClearButton(touch))
+        return;
+    if (touch.tapCount() >= 3) {
+        m_edit->selectAll();
+        return;
+    }
+    m_forwarding = true;
+    forwardMouse(touch.tapCount() == 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                 touch.locationInWindow());
+}
+
+void TextField::touchesMoved(const Touch& touch)
+{
+    Control::touchesMoved(touch);
+    if (m_forwarding)
+        forwardMouse(QEvent::MouseMove, touch.locationInWindow());
+}
+
+void TextField::touchesEnded(const Touch& touch)
+{
+    const bool forwarding = m_forwarding;
+    m_forwarding = false;
+    if (forwarding)
+        forwardMouse(QEvent::MouseButtonRelease, touch.locationInWindow());
+    const bool wasEditing = m_editing;
+    QPointer<TextField> self(this);
+    Control::touchesEnded(touch);
+    if (!self || wasEditing || !m_editing)
+        return;
+    // A drag that gave the field the keyboard selects what it went over.
+    if (QLineF(m_touchStart, touch.locationInWindow()).length() > kDragDistance) {
+        forwardMouse(QEvent::MouseButtonPress, m_touchStart);
+        forwardMouse(QEvent::MouseMove, touch.locationInWindow());
+        forwardMouse(QEvent::MouseButtonRelease, touch.locationInWindow());
+    }
+}
+
+void TextField::touchesCancelled(const Touch& touch)
+{
+    if (m_forwarding) {
+        m_forwarding = false;
+        forwardMouse(QEvent::MouseButtonRelease, touch.locationInWindow());
+    }
+    Control::touchesCancelled(touch);
 }
 
 void TextField::endTracking(const Touch& touch)
@@ -306,14 +664,10 @@ void TextField::endTracking(const Touch& touch)
     Control::endTracking(touch);
     if (!isTouchInside())
         return;
-    const QRectF clear = clearButtonRect();
-    if (!clear.isEmpty() && clear.adjusted(-6, -6, 6, 6).contains(touch.locationInView(this))) {
+    if (onClearButton(touch)) {
         TextFieldDelegate* d = fieldDelegate();
-        if (!d || d->textFieldShouldClear(this)) {
-            m_text.clear();
-            update();
-            sendActionsForControlEvents(EditingChanged);
-        }
+        if (!d || d->textFieldShouldClear(this))
+            m_rules->replaceUnchecked(0, int(text().size()), QString());
         return;
     }
     becomeFirstResponder();
@@ -330,28 +684,6 @@ void TextField::draw(QPainter& painter)
         painter.setPen(QPen(QColor(204, 204, 204), 1));
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(b.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    }
-    const QRectF tr = textRect();
-    const bool empty = m_text.isEmpty();
-    const QFont f = empty ? m_font : displayedFont();
-    painter.setFont(f);
-    const QString shown = empty ? m_placeholder : displayText();
-    QColor c = empty ? QColor(m_color.red(), m_color.green(), m_color.blue(), 0) : m_color;
-    if (empty)
-        c = QColor(178, 178, 178);
-    painter.setPen(c);
-    const QString elided = QFontMetricsF(f).elidedText(shown, Qt::ElideRight, tr.width());
-    painter.drawText(tr, int(m_align | Qt::AlignVCenter), elided);
-    if (m_editing) {
-        // The caret after the text.
-        const QFontMetricsF fm(f);
-        const double w = empty ? 0 : fm.horizontalAdvance(elided);
-        double x = tr.left() + w;
-        if (m_align & Qt::AlignRight)
-            x = tr.right();
-        else if (m_align & Qt::AlignHCenter)
-            x = tr.center().x() + w / 2;
-        painter.fillRect(QRectF(x + 1, tr.center().y() - fm.height() / 2, 2, fm.height()), QColor(0, 122, 255));
     }
     const QRectF clear = clearButtonRect();
     if (!clear.isEmpty()) {

@@ -2,15 +2,23 @@
 #include "Control.h"
 #include "Image.h"
 #include "Responder.h"
+#include "TextEditing.h"
 
 #include <QColor>
 #include <QFont>
 #include <QPointer>
 
-// A one-line text input drawn by the view itself. Typing sends
-// EditingChanged once per character; the keyboard type is only a hint (no
-// key is refused for it).
-class TextField : public Control, public Responder
+class QLineEdit;
+
+// A one-line text input. The view draws its background, border, side views
+// and clear button; a frameless Qt line editor inside it keeps the caret,
+// the selection, the clipboard commands and input-method composition, so it
+// edits as a desktop user expects. Every change (typed, pasted, cut, undone,
+// committed by an input method) is first offered to the delegate's
+// should-change check, then announced with one EditingChanged. Without a
+// delegate that decides otherwise, number-pad and decimal-pad fields take
+// only what such a keyboard could type.
+class TextField : public Control, public Responder, private TextEditing::Host
 {
     Q_OBJECT
 public:
@@ -27,8 +35,10 @@ public:
     enum ReturnKeyType { ReturnDefault, ReturnDone, ReturnSend, ReturnSearch, ReturnNext };
 
     explicit TextField(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
+    ~TextField() override;
 
-    QString text() const { return m_text; }
+    // The text as last accepted (during a should-change check, the text before the change).
+    QString text() const { return m_rules->text(); }
     // From code: no EditingChanged.
     void setText(const QString& text);
     QString placeholder() const { return m_placeholder; }
@@ -62,7 +72,10 @@ public:
     ViewMode rightViewMode() const { return m_rightMode; }
     void setRightViewMode(ViewMode mode);
     KeyboardType keyboardType() const { return m_keyboard; }
-    void setKeyboardType(KeyboardType t) { m_keyboard = t; }
+    void setKeyboardType(KeyboardType t);
+    // What the keyboard type lets through: digits on the number pad, digits
+    // and one point in the whole text on the decimal pad, anything otherwise.
+    bool keyboardAccepts(int location, int length, const QString& replacement) const;
     ReturnKeyType returnKeyType() const { return m_returnKey; }
     void setReturnKeyType(ReturnKeyType t) { m_returnKey = t; }
 
@@ -79,11 +92,34 @@ public:
     QRectF textRect() const;
     QRectF clearButtonRect() const;
 
-    // Typing: what a key press or the input method gives.
+    // Typing from code: each character as a key press would give it (one
+    // check and one EditingChanged per character), at the caret.
     void insertText(const QString& text);
     void deleteBackward();
+    // The editing commands, as the shortcuts and the edit menu give them.
+    void selectAll();
+    void cut();
+    void copy();
+    void paste();
+    void undo();
+    void redo();
+    bool canUndo() const { return m_rules->canUndo(); }
+    bool canRedo() const { return m_rules->canRedo(); }
+    QString selectedText() const { return m_rules->selectedText(); }
+    // The edit menu over the caret, as the menu key or a right click opens it.
+    void showEditMenu(const QPointF& windowPoint = QPointF());
+
+    // Qt's editor inside the field (caret, selection, composition).
+    QLineEdit* editor() const { return m_edit; }
 
     void layoutSubviews() override;
+    // The editor's answers, in the view's coordinates (the caret rectangle
+    // the candidate window of an input method follows).
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void touchesBegan(const Touch& touch) override;
+    void touchesMoved(const Touch& touch) override;
+    void touchesEnded(const Touch& touch) override;
+    void touchesCancelled(const Touch& touch) override;
     void endTracking(const Touch& touch) override;
 
     bool responderShouldBegin() override;
@@ -94,14 +130,33 @@ protected:
     void draw(QPainter& painter) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     class TextFieldDelegate* fieldDelegate() const;
     bool shows(ViewMode mode) const;
-    QString displayText() const;
+    void applyLook();
+    void placeEditor();
+    bool onClearButton(const Touch& touch) const;
+    void forwardMouse(int type, const QPointF& windowPoint);
 
-    QString m_text;
+    // TextEditing::Host
+    QString editorText() const override;
+    int editorAnchor() const override;
+    int editorPosition() const override;
+    void setEditorSelection(int anchor, int position) override;
+    void editorReplace(int location, int length, const QString& text) override;
+    bool shouldChange(int location, int length, const QString& replacement) override;
+    void didChange() override;
+    bool ensureEditing() override;
+    void returnPressed() override;
+    bool isSecure() const override { return m_secure; }
+    QString pastable(const QString& text) const override;
+    QRectF caretRectInWindow() const override;
+    View* hostView() const override { return const_cast<TextField*>(this); }
+
+    TextEditing* m_rules;
+    QLineEdit* m_edit;
     QString m_placeholder;
     QFont m_font;
     QColor m_color = Qt::black;
@@ -120,4 +175,7 @@ private:
     ReturnKeyType m_returnKey = ReturnDefault;
     QPointer<QObject> m_delegate;
     bool m_editing = false;
+    // A touch on the field while it edits goes on to the editor as mouse input.
+    bool m_forwarding = false;
+    QPointF m_touchStart;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 
 class TextField;
 
@@ -10,6 +11,12 @@ public:
     virtual bool textFieldShouldBeginEditing(TextField*) { return true; }
     virtual void textFieldDidBeginEditing(TextField*) {}
     virtual void textFieldDidEndEditing(TextField*) {}
+    // Asked before every change of the text, typed, pasted, cut, undone or
+    // committed by an input method: the range of the current text (still
+    // what text() gives) and what replaces it; false keeps the change out.
+    // Left as it is, the field's keyboard type decides
+    // (TextField::keyboardAccepts).
+    virtual bool shouldChangeCharactersInRange(TextField* field, int location, int length, const QString& replacement);
     virtual bool textFieldShouldReturn(TextField*) { return true; }
     virtual bool textFieldShouldClear(TextField*) { return true; }
 };

@@ -1,13 +1,20 @@
 #include "TextView.h"
 
 #include "Application.h"
+#include "EditMenu.h"
 #include "FirstResponder.h"
 #include "Label.h"
 #include "TextViewDelegate.h"
 #include "Touch.h"
+#include "TouchRouter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineF>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -15,6 +22,8 @@
 #include <QTextLayout>
 
 namespace {
+constexpr double kDragDistance = 4;
+
 // Web addresses and phone numbers as the read-only view links them.
 const QRegularExpression& linkPattern()
 {
@@ -22,34 +31,107 @@ const QRegularExpression& linkPattern()
         QStringLiteral(R"((https?://[^\s<>"，。！？、；]+|www\.[^\s<>"，。！？、；]+)|((?:\+?86[- ]?)?(?:1[3-9]\d{9}|0\d{2,3}-?\d{7,8}|400-?\d{3}-?\d{4})))"));
     return re;
 }
+
+// Qt's text editor under the view. Key and input-method events pass the
+// view's editing rules first; the context menu is the platform's own.
+class TextEditor : public QTextEdit
+{
+public:
+    TextEditor(TextEditing* rules, const bool* editable, QWidget* parent)
+        : QTextEdit(parent)
+        , m_rules(rules)
+        , m_editable(editable)
+    {
+    }
+    void handleKey(QKeyEvent* e) { keyPressEvent(e); }
+    void handleInputMethod(QInputMethodEvent* e) { inputMethodEvent(e); }
+    bool takePassedUp()
+    {
+        const bool was = m_passedUp;
+        m_passedUp = false;
+        return was;
+    }
+    std::function<void()> onComposition;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        m_passedUp = false;
+        if (!m_rules || !*m_editable)
+            QTextEdit::keyPressEvent(e);
+        else
+            m_rules->keyPress(e, [this, e] { QTextEdit::keyPressEvent(e); });
+        m_passedUp = !e->isAccepted();
+    }
+    void inputMethodEvent(QInputMethodEvent* e) override
+    {
+        if (!m_rules || !*m_editable)
+            QTextEdit::inputMethodEvent(e);
+        else
+            m_rules->inputMethod(e, [this](QInputMethodEvent* ev) { QTextEdit::inputMethodEvent(ev); });
+        if (onComposition)
+            onComposition();
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        if (m_rules && *m_editable)
+            m_rules->showMenu(e->reason() == QContextMenuEvent::Mouse
+                                  ? QPointF(viewport()->mapTo(window(), e->pos()))
+                                  : QPointF());
+        e->accept();
+    }
+    bool canInsertFromMimeData(const QMimeData*) const override { return false; }
+
+private:
+    QPointer<TextEditing> m_rules;
+    const bool* m_editable;
+    bool m_passedUp = false;
+};
+
+TextEditor* textEditor(QTextEdit* e)
+{
+    return static_cast<TextEditor*>(e);
 }
+} // namespace
 
 TextView::TextView(const QRectF& frame, QWidget* parent)
     : View(frame, parent)
     , m_font(Label::systemFont(16))
 {
     setBackgroundColor(QColor(Qt::white));
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled);
-    m_edit = new QTextEdit(this);
+    m_rules = new TextEditing(this, this);
+    auto* edit = new TextEditor(m_rules, &m_editable, this);
+    m_edit = edit;
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_edit->setAcceptRichText(false);
+    m_edit->setAcceptDrops(false);
     m_edit->setAutoFillBackground(false);
     m_edit->viewport()->setAutoFillBackground(false);
     m_edit->setAttribute(Qt::WA_TranslucentBackground);
     m_edit->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     m_edit->document()->setDocumentMargin(4);
-    // Touches reach the view through the window's router, not Qt's mouse.
+    // A refused change must never be in the history, so it is kept by the
+    // editing rules and not by the document.
+    m_edit->setUndoRedoEnabled(false);
+    // Touches reach the view through the window's router, which hands them
+    // on to the editor; Qt focus follows the first responder only.
     m_edit->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_edit->viewport()->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_edit->setFocusPolicy(Qt::NoFocus);
-    connect(m_edit, &QTextEdit::textChanged, this, [this] {
-        if (!m_rendering)
-            textEdited();
-    });
+    setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(m_edit);
+    setCursor(Qt::IBeamCursor);
+    edit->onComposition = [this] { emit markedTextChanged(); };
     render();
+}
+
+TextView::~TextView()
+{
+    // The editor goes before the rules it calls.
+    delete m_edit;
+    m_edit = nullptr;
 }
 
 TextViewDelegate* TextView::viewDelegate() const
@@ -59,13 +141,15 @@ TextViewDelegate* TextView::viewDelegate() const
 
 QString TextView::text() const
 {
-    return m_editable ? m_edit->toPlainText() : m_plain;
+    return m_rules->text();
 }
 
 void TextView::setText(const QString& text)
 {
-    m_plain = text;
+    m_rules->reset(text);
     render();
+    if (m_editable)
+        m_edit->moveCursor(QTextCursor::End);
     emit textChanged();
 }
 
@@ -89,11 +173,10 @@ void TextView::setTextAlignment(Qt::Alignment a)
 
 void TextView::setEditable(bool on)
 {
-    if (!on && m_editable)
-        m_plain = m_edit->toPlainText();
     m_editable = on;
     if (!on && isFirstResponder())
         resignFirstResponder();
+    setCursor(on ? Qt::IBeamCursor : Qt::ArrowCursor);
     render();
 }
 
@@ -116,13 +199,19 @@ void TextView::setContentInset(const EdgeInsets& inset)
 
 void TextView::render()
 {
-    m_rendering = true;
     m_edit->setFont(m_font);
     QPalette pal = m_edit->palette();
-    pal.setColor(QPalette::Text, m_color);
-    pal.setColor(QPalette::Base, Qt::transparent);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Text, m_color);
+        pal.setColor(group, QPalette::Base, Qt::transparent);
+        pal.setColor(group, QPalette::HighlightedText, m_color);
+        pal.setColor(group, QPalette::Highlight, QColor(0, 122, 255, 90));
+    }
     m_edit->setPalette(pal);
-    const QString text = m_editable ? (m_edit->toPlainText() == m_plain ? m_plain : m_plain) : m_plain;
+    QTextOption option = m_edit->document()->defaultTextOption();
+    option.setAlignment(m_align);
+    m_edit->document()->setDefaultTextOption(option);
+    const QString text = m_rules->text();
     if (!m_editable && m_detectors != DetectNone) {
         QString html;
         qsizetype last = 0;
@@ -145,21 +234,94 @@ void TextView::render()
         html += text.mid(last).toHtmlEscaped();
         html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         m_edit->setHtml(QStringLiteral("<div style=\"white-space: pre-wrap\">%1</div>").arg(html));
-    } else {
+        m_showsLinks = true;
+    } else if (m_showsLinks || m_edit->toPlainText() != text) {
         m_edit->setPlainText(text);
+        m_showsLinks = false;
     }
-    m_edit->setAlignment(m_align);
     m_edit->setReadOnly(!m_editable);
-    m_rendering = false;
     update();
 }
 
-void TextView::textEdited()
+// ---- editing
+
+QString TextView::editorText() const
 {
-    m_plain = m_edit->toPlainText();
+    return m_edit->toPlainText();
+}
+
+int TextView::editorAnchor() const
+{
+    return m_edit->textCursor().anchor();
+}
+
+int TextView::editorPosition() const
+{
+    return m_edit->textCursor().position();
+}
+
+void TextView::setEditorSelection(int anchor, int position)
+{
+    const int end = std::max(0, m_edit->document()->characterCount() - 1);
+    QTextCursor c = m_edit->textCursor();
+    c.setPosition(std::clamp(anchor, 0, end));
+    c.setPosition(std::clamp(position, 0, end), QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(c);
+}
+
+void TextView::editorReplace(int location, int length, const QString& text)
+{
+    QTextCursor c(m_edit->document());
+    c.setPosition(location);
+    c.setPosition(location + length, QTextCursor::KeepAnchor);
+    c.insertText(text);
+}
+
+bool TextView::shouldChange(int location, int length, const QString& replacement)
+{
+    if (TextViewDelegate* d = viewDelegate())
+        return d->shouldChangeTextInRange(this, location, length, replacement);
+    return true;
+}
+
+void TextView::didChange()
+{
+    QPointer<TextView> self(this);
     emit textChanged();
+    if (!self)
+        return;
     if (TextViewDelegate* d = viewDelegate())
         d->textViewDidChange(this);
+}
+
+bool TextView::ensureEditing()
+{
+    return m_editable && (isFirstResponder() || becomeFirstResponder());
+}
+
+void TextView::returnPressed()
+{
+    m_rules->insertAtCaret(QStringLiteral("\n"), false);
+}
+
+QString TextView::pastable(const QString& text) const
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+QRectF TextView::caretRectInWindow() const
+{
+    const QRect r = m_edit->cursorRect();
+    return QRectF(QPointF(m_edit->viewport()->mapTo(window(), r.topLeft())), QSizeF(r.size()));
+}
+
+QString TextView::markedText() const
+{
+    const QTextLayout* layout = m_edit->textCursor().block().layout();
+    return layout ? layout->preeditAreaText() : QString();
 }
 
 void TextView::layoutSubviews()
@@ -246,7 +408,7 @@ bool TextView::responderShouldBegin()
 
 void TextView::responderDidBegin()
 {
-    setFocus(Qt::OtherFocusReason);
+    m_edit->setFocus(Qt::OtherFocusReason);
     m_edit->moveCursor(QTextCursor::End);
     if (TextViewDelegate* d = viewDelegate())
         d->textViewDidBeginEditing(this);
@@ -254,56 +416,144 @@ void TextView::responderDidBegin()
 
 void TextView::responderDidEnd()
 {
-    clearFocus();
+    m_forwarding = false;
+    if (EditMenu* menu = EditMenu::current(); menu && menu->owner() == this)
+        EditMenu::dismiss();
+    QTextCursor c = m_edit->textCursor();
+    c.clearSelection();
+    m_edit->setTextCursor(c);
+    m_edit->clearFocus();
     if (TextViewDelegate* d = viewDelegate())
         d->textViewDidEndEditing(this);
 }
 
+// ---- touches: read-only, a tap opens a link; editable, the editor gets the mouse
+
+void TextView::forwardMouse(int type, const QPointF& windowPoint)
+{
+    const auto t = QEvent::Type(type);
+    QWidget* target = m_edit->viewport();
+    const QPointF local = target->mapFrom(window(), windowPoint);
+    const Qt::MouseButton button = t == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(t, local, target->mapToGlobal(local), button, held, QGuiApplication::keyboardModifiers());
+    TouchRouter::sendNative(target, &e);
+}
+
+void TextView::touchesBegan(const Touch& touch)
+{
+    m_touchStart = touch.locationInWindow();
+    m_forwarding = false;
+    if (!m_editable || !isFirstResponder())
+        return;
+    if (touch.tapCount() >= 3) {
+        QTextCursor c = m_edit->cursorForPosition(m_edit->viewport()->mapFrom(window(), touch.locationInWindow().toPoint()));
+        c.movePosition(QTextCursor::StartOfBlock);
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        m_edit->setTextCursor(c);
+        return;
+    }
+    m_forwarding = true;
+    forwardMouse(touch.tapCount() == 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                 touch.locationInWindow());
+}
+
+void TextView::touchesMoved(const Touch& touch)
+{
+    if (m_forwarding)
+        forwardMouse(QEvent::MouseMove, touch.locationInWindow());
+}
+
 void TextView::touchesEnded(const Touch& touch)
 {
-    const QPointF at = touch.locationInView(this);
     if (!m_editable) {
-        const QUrl url = linkAt(at);
+        const QUrl url = linkAt(touch.locationInView(this));
         if (url.isValid() && !url.isEmpty())
             Application::sharedApplication()->openURL(url);
         return;
     }
-    becomeFirstResponder();
+    if (m_forwarding) {
+        m_forwarding = false;
+        forwardMouse(QEvent::MouseButtonRelease, touch.locationInWindow());
+        return;
+    }
+    if (isFirstResponder() || !becomeFirstResponder())
+        return;
+    // A drag that gave the view the keyboard selects what it went over.
+    if (QLineF(m_touchStart, touch.locationInWindow()).length() > kDragDistance) {
+        forwardMouse(QEvent::MouseButtonPress, m_touchStart);
+        forwardMouse(QEvent::MouseMove, touch.locationInWindow());
+        forwardMouse(QEvent::MouseButtonRelease, touch.locationInWindow());
+    }
 }
+
+void TextView::touchesCancelled(const Touch& touch)
+{
+    if (m_forwarding) {
+        m_forwarding = false;
+        forwardMouse(QEvent::MouseButtonRelease, touch.locationInWindow());
+    }
+}
+
+// ---- typing
 
 void TextView::insertText(const QString& text)
 {
     if (!m_editable || text.isEmpty())
         return;
-    QTextCursor c = m_edit->textCursor();
-    if (TextViewDelegate* d = viewDelegate()) {
-        if (!d->shouldChangeTextInRange(this, c.selectionStart(), c.selectionEnd() - c.selectionStart(), text))
-            return;
-    }
-    c.insertText(text);
-    m_edit->setTextCursor(c);
+    m_rules->insertAtCaret(text, false);
 }
 
 void TextView::deleteBackward()
 {
-    if (!m_editable)
-        return;
-    QTextCursor c = m_edit->textCursor();
-    if (!c.hasSelection() && c.position() == 0)
-        return;
-    const int start = c.hasSelection() ? c.selectionStart() : c.position() - 1;
-    const int length = c.hasSelection() ? c.selectionEnd() - c.selectionStart() : 1;
-    if (TextViewDelegate* d = viewDelegate()) {
-        if (!d->shouldChangeTextInRange(this, start, length, QString()))
-            return;
-    }
-    c.deletePreviousChar();
-    m_edit->setTextCursor(c);
+    if (m_editable)
+        m_rules->deleteBackward();
+}
+
+void TextView::selectAll()
+{
+    m_rules->selectAll();
+}
+
+void TextView::cut()
+{
+    if (m_editable)
+        m_rules->cut();
+}
+
+void TextView::copy()
+{
+    m_rules->copy();
+}
+
+void TextView::paste()
+{
+    if (m_editable)
+        m_rules->paste();
+}
+
+void TextView::undo()
+{
+    if (m_editable)
+        m_rules->undo();
+}
+
+void TextView::redo()
+{
+    if (m_editable)
+        m_rules->redo();
+}
+
+void TextView::showEditMenu(const QPointF& windowPoint)
+{
+    if (m_editable && ensureEditing())
+        m_rules->showMenu(windowPoint);
 }
 
 void TextView::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_editable) {
+    auto* edit = textEditor(m_edit);
+    if (edit->takePassedUp() || !m_editable) {
         event->ignore();
         return;
     }
@@ -311,26 +561,35 @@ void TextView::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     }
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-        deleteBackward();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        insertText(QStringLiteral("\n"));
-        return;
-    default:
-        break;
-    }
-    if (!event->text().isEmpty() && event->text().at(0).isPrint())
-        insertText(event->text());
-    else
-        event->ignore();
+    edit->handleKey(event);
+    edit->takePassedUp();
 }
 
 void TextView::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!event->commitString().isEmpty())
-        insertText(event->commitString());
+    if (!m_editable || (!isFirstResponder() && !becomeFirstResponder())) {
+        event->ignore();
+        return;
+    }
+    textEditor(m_edit)->handleInputMethod(event);
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QVariant v = m_edit->inputMethodQuery(query);
+    if (v.typeId() == QMetaType::QRect)
+        return v.toRect().translated(m_edit->pos());
+    if (v.typeId() == QMetaType::QRectF)
+        return v.toRectF().translated(m_edit->pos());
+    return v;
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_editable || !ensureEditing()) {
+        event->ignore();
+        return;
+    }
     event->accept();
+    m_rules->showMenu(event->reason() == QContextMenuEvent::Mouse ? QPointF(mapTo(window(), event->pos())) : QPointF());
 }

@@ -6,13 +6,25 @@
 #include "Window.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineF>
 #include <QMouseEvent>
 
 namespace {
 constexpr double kMultiTapInterval = 0.35;
 constexpr double kMultiTapDistance = 30;
+int g_native = 0;
 } // namespace
+
+bool TouchRouter::sendNative(QObject* receiver, QEvent* event)
+{
+    if (!receiver || !event)
+        return false;
+    ++g_native;
+    const bool done = QCoreApplication::sendEvent(receiver, event);
+    --g_native;
+    return done;
+}
 
 TouchRouter::TouchRouter(QObject* parent)
     : QObject(parent)
@@ -31,6 +43,10 @@ void TouchRouter::install()
 bool TouchRouter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
+    if (g_native > 0)
+        return false;
+    if (t == QEvent::ContextMenu)
+        return routeContextMenu(watched, static_cast<QContextMenuEvent*>(event));
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove &&
         t != QEvent::MouseButtonDblClick)
         return false;
@@ -61,6 +77,24 @@ bool TouchRouter::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
+    return true;
+}
+
+bool TouchRouter::routeContextMenu(QObject* watched, QContextMenuEvent* event)
+{
+    if (event->reason() != QContextMenuEvent::Mouse)
+        return false; // from the keyboard: the focused editor answers at its caret
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* window = widget ? qobject_cast<Window*>(widget->window()) : nullptr;
+    if (!window || widget->property("tessalyNativeMouse").toBool())
+        return false;
+    const QPointF point = widget->mapTo(window, QPointF(event->pos()));
+    View* hit = window->hitTest(point);
+    if (!hit)
+        return true;
+    QContextMenuEvent routed(QContextMenuEvent::Mouse, hit->mapFrom(window, point.toPoint()), event->globalPos(),
+                             event->modifiers());
+    sendNative(hit, &routed);
     return true;
 }
 

@@ -14,16 +14,21 @@ class Window;
 // ancestors are offered the touch first (after their delegate agrees), and a
 // recogniser that recognises while cancelling touches in its view cancels the
 // view's touch. A widget with the property "tessalyNativeMouse" set gets Qt's
-// own mouse events instead (for embedded native editors).
+// own mouse events instead (for embedded native editors). A context-menu
+// click goes to the view the hit test finds, like a touch.
 class TouchRouter : public QObject
 {
     Q_OBJECT
 public:
     static void install();
+    // Delivers a mouse or context-menu event to receiver past the router:
+    // the way a view hands the touch it was given to an editor inside it.
+    static bool sendNative(QObject* receiver, QEvent* event);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit TouchRouter(QObject* parent);
+    bool routeContextMenu(QObject* watched, class QContextMenuEvent* event);
     void begin(Window* window, const QPointF& point);
     void move(const QPointF& point);
     void end(const QPointF& point, bool cancelled);

@@ -3,9 +3,12 @@
 #include "Log.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "NotificationCenter.h"
 #include "Screen.h"
 #include "View.h"
 #include "Window.h"
+
+#include <QCoreApplication>
 
 ViewController::ViewController(const QString& nibName, QObject* parent)
     : QObject(parent)
@@ -17,6 +20,11 @@ ViewController::~ViewController()
 {
     if (m_presented && m_presented->m_presenting == this)
         m_presented->m_presenting = nullptr;
+    // The subclass is already gone here, but tearing the view down can still
+    // post notices (a focused field hides the keyboard); the centre would only
+    // forget this observer once QObject's destructor runs, too late.
+    if (QCoreApplication::instance())
+        NotificationCenter::defaultCenter()->removeObserver(this);
     delete m_view.data();
 }
 

@@ -2,37 +2,60 @@
 
 #include "Analytics.h"
 #include "Application.h"
+#include "Clock.h"
 #include "Color.h"
 #include "Device.h"
 #include "Endpoints.h"
 #include "Images.h"
+#include "LocalizedStrings.h"
 #include "Log.h"
-#include "NavigationItem.h"
 #include "NavigationBar.h"
+#include "NavigationItem.h"
 #include "Notification.h"
 #include "NotificationCenter.h"
+#include "ProgressHUD.h"
+#include "PushChannel.h"
 #include "Reachability.h"
 #include "RemoteNotifications.h"
 #include "RevealController.h"
 #include "ShareClient.h"
 #include "SideMenuController.h"
+#include "TYChatService.h"
 #include "TYChatViewController.h"
 #include "TYConfiguration.h"
+#include "TYConversion.h"
 #include "TYDataBaseManager.h"
+#include "TYHttpService.h"
 #include "TYJsonValue.h"
 #include "TYLoginController.h"
 #include "TYMessageService.h"
+#include "TYMessageViewController.h"
 #include "TYNavViewController.h"
+#include "TYPushEntity.h"
 #include "TYRemoteMessage.h"
+#include "TYSyncService.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
 #include "Window.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 const QString AppDelegate::kNetworkConnectivityWasLostNotification =
     QStringLiteral("TYNetworkConnectivityWasLostNotification");
 const QString AppDelegate::kLaunchOptionsKey = QStringLiteral("APP_LAUNCH_OPTIONS");
+const QString AppDelegate::kDeviceTokenKey = QStringLiteral("kTY_DEVICE_TOKEN");
+const QString AppDelegate::kPushAppIdKey = QStringLiteral("kTY_PUSH_APP_ID");
+const QString AppDelegate::kPushUserIdKey = QStringLiteral("kTY_PUSH_USER_ID");
+const QString AppDelegate::kPushChannelIdKey = QStringLiteral("kTY_PUSH_CHANNEL_ID");
+const QString AppDelegate::kPushInfoSavedKey = QStringLiteral("kTY_PUSHINFO_SAVED");
+const QString AppDelegate::kNewChatMsgReceivedNotification = QStringLiteral("TYNewChatMsgReceivedNotification");
 
 namespace {
+const QString kSavePushInfoOperation = QStringLiteral("MobileSavePushInfo");
+const QString kQueryMessageOperation = QStringLiteral("MobileQueryMessage");
+
 // The container on screen: the last one met from the window's root along
 // the presented screens (after a sign-in, the account screen's).
 RevealController* containerOnScreen(Window* window)
@@ -132,29 +155,39 @@ void AppDelegate::configAppearance()
     Application::sharedApplication()->setStatusBarStyle(1);
 }
 
-void AppDelegate::handleLaunchPayload(Application* application, const QVariantMap& payload)
+qint64 AppDelegate::readPushKinds(const QVariantMap& payload)
 {
     m_chatType = TYJsonValue::member<QString>(payload, QStringLiteral("chatType"));
     m_targetId = TYJsonValue::member<QString>(payload, QStringLiteral("targetId"));
-    const qint32 chatType = TYJsonValue::member<qint32>(payload, QStringLiteral("chatType"));
+    return TYJsonValue::member<qint64>(payload, QStringLiteral("chatType"));
+}
+
+void AppDelegate::storeNotice(const QVariantMap& payload)
+{
+    const QString alert = TYJsonValue::member<QString>(payload.value(QStringLiteral("aps")).toMap(), QStringLiteral("alert"));
+    auto orEmpty = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
+    TYRemoteMessage message;
+    message.setTitle(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("title"))));
+    message.setBody(alert);
+    message.setUrl(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("url"))));
+    message.setMsgDateString(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("send_time"))));
+    TYMessageService::addRemoteMessage(message);
+}
+
+void AppDelegate::handleLaunchPayload(Application* application, const QVariantMap& payload)
+{
+    const qint64 chatType = readPushKinds(payload);
     if (chatType < 1) {
         if (application)
             application->setApplicationIconBadgeNumber(application->applicationIconBadgeNumber() - 1);
-        const QString alert = TYJsonValue::member<QString>(payload.value(QStringLiteral("aps")).toMap(), QStringLiteral("alert"));
-        auto orEmpty = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
-        TYRemoteMessage message;
-        message.setTitle(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("title"))));
-        message.setBody(alert);
-        message.setUrl(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("url"))));
-        message.setMsgDateString(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("send_time"))));
-        TYMessageService::addRemoteMessage(message);
+        storeNotice(payload);
         if (SideMenuController* menu = menuController())
             menu->selectRowAtIndexPath(0, 6, true, 1);
         return;
     }
     auto* chat = new TYChatViewController(QStringLiteral("TYChatViewController"));
-    chat->setTargetId(TYJsonValue::member<qint64>(payload, QStringLiteral("targetId")));
-    chat->setChatType(chatType);
+    chat->setTargetId(TYJsonValue::leadingInteger(m_targetId));
+    chat->setChatType(int(chatType));
     auto* nav = new TYNavViewController(chat);
     nav->setModalTransitionStyle(ViewController::CoverVertical);
     if (ViewController* root = m_window ? m_window->rootViewController() : nullptr)
@@ -195,4 +228,241 @@ void AppDelegate::checkStatus(Reachability* notifier)
 void AppDelegate::postNetWorkConnectionWasLostNotification()
 {
     NotificationCenter::defaultCenter()->postNotification(kNetworkConnectivityWasLostNotification);
+}
+
+// ---- push ---------------------------------------------------------------------
+
+void AppDelegate::initPushService(Application* application, const QVariantMap& launchOptions)
+{
+    PushChannel::setupWithLaunchOptions(launchOptions);
+    PushChannel::setDelegate(application ? dynamic_cast<QObject*>(application->delegate()) : nullptr);
+    RemoteNotifications::registerForRemoteNotificationTypes(kPushNotificationTypes);
+}
+
+QVariantMap AppDelegate::savedLaunchOptions()
+{
+    return UserDefaults::value(kLaunchOptionsKey).toMap();
+}
+
+void AppDelegate::initShareService()
+{
+    ShareClient::registerApp(Endpoints::value(QStringLiteral("shareApiKey")),
+                             {QStringLiteral("sinaweibo"), QStringLiteral("qqweibo"), QStringLiteral("qqdenglu"),
+                              QStringLiteral("kaixin"), QStringLiteral("renren"), QStringLiteral("weixin_session"),
+                              QStringLiteral("weixin_timeline"), QStringLiteral("qqfriend"), QStringLiteral("email"),
+                              QStringLiteral("sms")});
+    ShareClient::connectWeChat(Endpoints::value(QStringLiteral("wechatAppId")));
+    ShareClient::connectWeibo(Endpoints::value(QStringLiteral("weiboAppKey")));
+    ShareClient::connectQQ(Endpoints::value(QStringLiteral("qqAppId")));
+}
+
+QString AppDelegate::queryMessageParameter(qint32 userId, const QString& maxTime)
+{
+    // The stored time goes in as one JSON string whatever it holds, so it
+    // cannot end the string early or add members to the request.
+    QString time;
+    time.reserve(maxTime.size());
+    for (const QChar c : maxTime) {
+        if (c == u'"' || c == u'\\') {
+            time += u'\\';
+            time += c;
+        } else if (c.unicode() < 0x20) {
+            time += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            time += c;
+        }
+    }
+    return QStringLiteral("{\"userId\":\"%1\",\"clientType\":\"%2\",\"maxTime\":\"%3\"}").arg(userId).arg(0).arg(time);
+}
+
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(Application*, const QByteArray& token)
+{
+    if (RemoteNotifications::enabledRemoteNotificationTypes() == RemoteNotifications::None) {
+        tyLog(QStringLiteral("注销remote notification成功"));
+        return;
+    }
+    tyLog(QStringLiteral("注册remote notification成功"));
+    PushChannel::registerDeviceToken(token);
+    UserDefaults::setValue(kDeviceTokenKey, TYConversion::hexadecimalString(token));
+    UserDefaults::synchronize();
+    PushChannel::bindChannel();
+}
+
+void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(Application*, const QString&)
+{
+    tyLog(QStringLiteral("注册remote notification失败"));
+}
+
+void AppDelegate::pushChannelDidFinishMethod(const QString& method, const QVariantMap& response)
+{
+    tyLog(QStringLiteral("运行回调函数"));
+    if (method != QLatin1String("bind"))
+        return;
+    const QVariantMap answer = response;
+    const QString appId = TYJsonValue::member<QString>(answer, QStringLiteral("app_id"));
+    const QString userId = TYJsonValue::member<QString>(answer, QStringLiteral("user_id"));
+    const QString channelId = TYJsonValue::member<QString>(answer, QStringLiteral("channel_id"));
+    const qint64 errorCode = TYJsonValue::member<qint64>(answer, QStringLiteral("error_code"));
+    const QString requestId = TYJsonValue::member<QString>(answer, QStringLiteral("request_id"));
+    auto shown = [](const QString& s) { return s.isNull() ? QStringLiteral("(null)") : s; };
+    tyLog(QStringLiteral("app id = %1").arg(shown(appId)));
+    tyLog(QStringLiteral("user id = %1").arg(shown(userId)));
+    tyLog(QStringLiteral("channel id = %1").arg(shown(channelId)));
+    tyLog(QStringLiteral("return code = %1").arg(errorCode));
+    tyLog(QStringLiteral("request id = %1").arg(shown(requestId)));
+    storePushInfo(appId, userId, channelId);
+    sendPushInfo();
+}
+
+void AppDelegate::storePushInfo(const QString& appId, const QString& userId, const QString& channelId)
+{
+    const QList<QPair<QString, QString>> values{
+        {kPushUserIdKey, userId}, {kPushAppIdKey, appId}, {kPushChannelIdKey, channelId}};
+    for (const auto& [key, value] : values) {
+        if (value.isNull())
+            UserDefaults::remove(key);
+        else
+            UserDefaults::setValue(key, value);
+    }
+    UserDefaults::synchronize();
+}
+
+void AppDelegate::sendPushInfo()
+{
+    if (UserDefaults::boolValue(kPushInfoSavedKey))
+        return;
+    auto stored = [](const QString& key) {
+        return UserDefaults::contains(key) ? UserDefaults::string(key) : QString();
+    };
+    TYPushEntity entity;
+    entity.setPushAppId(stored(kPushAppIdKey));
+    entity.setPushChannelId(stored(kPushChannelIdKey));
+    entity.setPushUserId(stored(kPushUserIdKey));
+    entity.setPushTag(QStringLiteral(""));
+    entity.setPushDeviceToken(stored(kDeviceTokenKey));
+    auto* service = new TYHttpService();
+    service->setDelegate(this);
+    service->sendRequest(kTYServiceURL(), kSavePushInfoOperation, TYSyncService::convertEntity2JSON(entity),
+                         TYConfiguration::getToken(), 10.0);
+}
+
+void AppDelegate::didReceiveRemoteNotification(Application* application, const QVariantMap& payload)
+{
+    tyLog(QStringLiteral("收到remote notification: %1")
+              .arg(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(payload)).toJson(QJsonDocument::Compact))));
+    if (readPushKinds(payload) >= 1) {
+        // While the chat screen is open it fetches the messages itself.
+        if (!TessalyWidget::chatViewActiveStatus())
+            queryMessageUponPush();
+        return;
+    }
+    storeNotice(payload);
+    if (application && application->applicationState() == Application::Inactive)
+        application->setApplicationIconBadgeNumber(application->applicationIconBadgeNumber() - 1);
+    NotificationCenter::defaultCenter()->postNotification(TYMessageViewController::kRemoteMessageNotification);
+    showPushOverlay(QStringLiteral("您有新的消息"), 2.0);
+    PushChannel::handleNotification(payload);
+}
+
+void AppDelegate::queryMessageUponPush()
+{
+    tyLog(QStringLiteral("QUERY MSG UPON PUSH"));
+    if (!TessalyWidget::isNetworkStatusNormal())
+        return;
+    const qint32 userId = TYConfiguration::userId();
+    auto* service = new TYHttpService();
+    service->setDelegate(this);
+    service->sendRequest(kTYServiceURL(), kQueryMessageOperation,
+                         queryMessageParameter(userId, TYChatService::userMaxMessageSendTime(userId)),
+                         TYConfiguration::getToken(), 10.0);
+}
+
+void AppDelegate::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+                                                      const QString& operation, bool success)
+{
+    if (operation != kSavePushInfoOperation && operation != kQueryMessageOperation)
+        return;
+    if (!success) {
+        View* view = pushHudView();
+        if (!view)
+            return;
+        ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view, true);
+        hud->setMode(ProgressHUD::Text);
+        hud->setLabelText(LocalizedStrings::localizedString(returnCode, QStringLiteral("")));
+        QPointer<View> target(view);
+        QPointer<AppDelegate> self(this);
+        Clock::callAfter(1.0, this, [self, target] {
+            if (self && target)
+                self->hideHudForError(target);
+        });
+        return;
+    }
+    if (operation == kSavePushInfoOperation) {
+        UserDefaults::setBool(kPushInfoSavedKey, true);
+        UserDefaults::synchronize();
+        return;
+    }
+    handleQueryMessageReply(returnCode);
+}
+
+void AppDelegate::handleQueryMessageReply(const QString& returnCode)
+{
+    const QJsonValue reply = TYSyncService::parseResponseString(returnCode);
+    if (!reply.isObject())
+        tyLog(QStringLiteral("MobileQueryMessage: the reply holds no readable messages"));
+    const QJsonValue partners = reply[QStringLiteral("customerService")];
+    if (partners.isArray() && !partners.toArray().isEmpty()) {
+        const qint32 userId = TYConfiguration::userId();
+        for (TYChatMessage message : TYSyncService::parseChatSyncResponse(partners)) {
+            if (message.senderId() == userId)
+                continue;
+            message.setType(1);
+            message.setTargetId(userId);
+            message.setReadStatus(false);
+            // Two pushes close together ask with the same time and get the
+            // same messages back.
+            if (!TYChatService::containsMessage(message))
+                TYChatService::addMessage(message);
+        }
+    }
+    showPushOverlay(QStringLiteral("您有新的聊天信息"), 1.0);
+    postNewChatMsgReceivedNotification();
+}
+
+void AppDelegate::postNewChatMsgReceivedNotification()
+{
+    NotificationCenter::defaultCenter()->postNotification(kNewChatMsgReceivedNotification);
+}
+
+View* AppDelegate::pushHudView() const
+{
+    ViewController* top = m_window ? m_window->topmostController() : nullptr;
+    return top ? top->view() : nullptr;
+}
+
+void AppDelegate::showPushOverlay(const QString& text, double seconds)
+{
+    View* view = pushHudView();
+    if (!view)
+        return;
+    ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view, true);
+    hud->setMode(ProgressHUD::Text);
+    hud->setLabelText(text);
+    // The overlays go from the view they were put on, whatever shows by then.
+    QPointer<View> target(view);
+    Clock::callAfter(seconds, this, [target] {
+        if (target)
+            ProgressHUD::hideAllHUDsForView(target, true);
+    });
+}
+
+void AppDelegate::hideHud()
+{
+    if (View* view = pushHudView())
+        ProgressHUD::hideAllHUDsForView(view, true);
+}
+
+void AppDelegate::hideHudForError(View* view)
+{
+    ProgressHUD::hideHUDForView(view, true);
 }

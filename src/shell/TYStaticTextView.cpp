@@ -1,25 +1,24 @@
 #include "TYStaticTextView.h"
 
-#include <QFocusEvent>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <cmath>
+#include <memory>
 
 TYStaticTextView::TYStaticTextView(const QRectF& frame, QWidget* parent)
-    : QTextEdit(parent)
+    : TextView(frame, parent)
 {
-    setGeometry(frame.toRect());
-    setReadOnly(true);
+    setEditable(false);
     setFocusPolicy(Qt::NoFocus);
-    setTextInteractionFlags(Qt::NoTextInteraction);
-    setFrameShape(QFrame::NoFrame);
 }
 
-bool TYStaticTextView::becomeFirstResponder()
+QSizeF TYStaticTextView::sizeThatFits(const QSizeF& size) const
 {
-    return canBecomeFirstResponder() && (setFocus(), hasFocus());
-}
-
-void TYStaticTextView::focusInEvent(QFocusEvent* event)
-{
-    QTextEdit::focusInEvent(event);
-    // Focus given from outside (setFocus) is handed back at once.
-    clearFocus();
+    const QSizeF full = TextView::sizeThatFits(size);
+    const EdgeInsets in = contentInset();
+    const double room = std::max(1.0, size.width() - in.left - in.right);
+    std::unique_ptr<QTextDocument> doc(editor()->document()->clone());
+    doc->setTextWidth(room);
+    const double used = std::ceil(doc->idealWidth()) + in.left + in.right;
+    return QSizeF(std::min(size.width(), used), full.height());
 }

@@ -1,18 +1,21 @@
 #pragma once
-#include <QTextEdit>
+#include "TextView.h"
 
-// A read-only text view that never becomes the first responder, so it never
-// takes the keyboard focus or brings up the keyboard, also when tapped.
-class TYStaticTextView : public QTextEdit
+// Read-only text that never becomes the first responder, so it never brings
+// up the keyboard, also when tapped. The web addresses and phone numbers it
+// is told to detect open through the application when tapped; any markup in
+// the text is shown as the characters typed.
+class TYStaticTextView : public TextView
 {
     Q_OBJECT
 public:
     explicit TYStaticTextView(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
-    bool canBecomeFirstResponder() const { return false; }
-    // Always false: the view refuses.
-    bool becomeFirstResponder();
-    bool isFirstResponder() const { return hasFocus(); }
 
-protected:
-    void focusInEvent(QFocusEvent* event) override;
+    bool canBecomeFirstResponder() const override { return false; }
+    bool responderShouldBegin() override { return false; }
+
+    // The width the text really takes (never more than size's width) and
+    // the height of the whole text at that width: a short line gets a
+    // narrow view, as a bubble around it needs.
+    QSizeF sizeThatFits(const QSizeF& size) const override;
 };

@@ -24,7 +24,8 @@ QString now()
 bool write(const QString& sql, const QVariantList& args, bool logStatement)
 {
     return TYDataBaseManager::executeUpdate(
-        sql, args, {.openFailed = TYDataBaseManager::kOpenFailedErrorLine, .statement = logStatement});
+        sql, args,
+        {.openFailed = TYDataBaseManager::kOpenFailedErrorLine, .statement = logStatement, .withValues = false});
 }
 
 TYCashFlow cashFlowFromRow(const TYResultSet& row)

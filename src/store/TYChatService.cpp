@@ -45,6 +45,16 @@ bool TYChatService::addMessage(const TYChatMessage& message)
         {.openFailed = TYDataBaseManager::kOpenFailedErrorLine});
 }
 
+bool TYChatService::containsMessage(const TYChatMessage& message)
+{
+    return TYDataBaseManager::queryLast(
+               QStringLiteral("select count(*) as msg_count from t_message where user_id = ? and sender_id = ? and send_time IS ? and content IS ?"),
+               {message.userId(), message.senderId(), message.sendTimeString(), message.content()},
+               [](const TYResultSet& rs) { return rs.intForColumn(QStringLiteral("msg_count")); },
+               {.openFailed = TYDataBaseManager::kOpenFailedErrorLine})
+               .value_or(0) > 0;
+}
+
 bool TYChatService::userClearMsgReadStatus(qint32 userId, qint32 senderId)
 {
     return TYDataBaseManager::executeUpdate(

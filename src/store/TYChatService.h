@@ -14,6 +14,9 @@ public:
     // The user's messages to the target and the target's to the user, oldest first.
     static QList<TYChatMessage> userMessages(qint32 userId, qint32 targetId);
     static bool addMessage(const TYChatMessage& message);
+    // Whether a message of the same user, sender, send time and content is
+    // stored already (a reply fetched twice brings the same messages again).
+    static bool containsMessage(const TYChatMessage& message);
     // Marks every message of the user from that sender read.
     static bool userClearMsgReadStatus(qint32 userId, qint32 senderId);
     // Unread messages of the user from that sender.

@@ -159,11 +159,13 @@ bool TYDataBaseManager::executeUpdate(const QString& sql, const QVariantList& ar
     auto db = openConnection(log.openFailed);
     if (!db)
         return false;
+    // The values stay bound, never formatted into what runs; only the log
+    // lines are written out with them.
     if (log.statement)
-        tyLog(sql);
+        tyLog(log.withValues ? db->expandedStatement(sql, args) : sql);
     const bool ok = db->executeUpdate(sql, args);
     if (!ok && log.failedStatement)
-        logFailedStatement(sql);
+        logFailedStatement(log.withValues ? db->lastFailedStatement() : sql);
     db->close();
     return ok;
 }
@@ -172,7 +174,7 @@ bool TYDataBaseManager::executeUpdate(TYDatabase& db, const QString& sql, const 
 {
     const bool ok = db.executeUpdate(sql, args);
     if (!ok)
-        logFailedStatement(sql);
+        logFailedStatement(db.lastFailedStatement());
     return ok;
 }
 
@@ -191,7 +193,7 @@ bool TYDataBaseManager::forEachRow(const QString& sql, const QVariantList& args,
     auto rs = db->executeQuery(sql, args);
     if (!rs) {
         if (log.failedStatement)
-            logFailedStatement(sql);
+            logFailedStatement(log.withValues ? db->lastFailedStatement() : sql);
         return false;
     }
     while (rs->next())

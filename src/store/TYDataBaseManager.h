@@ -33,6 +33,9 @@ public:
         QString openFailed = kOpenFailedLine;
         bool statement = false;       // the statement text, before it runs
         bool failedStatement = true;  // "ERROR WHEN EXCUTE: <statement>"
+        // Both lines show the values the statement runs with; a caller whose
+        // values are the user's own private entries keeps the "?" instead.
+        bool withValues = true;
     };
 
     // An open connection of its own, or null (and the open failure logged).

@@ -1,11 +1,63 @@
 #include "TYDatabase.h"
 
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <sqlite3.h>
 
 namespace {
 constexpr int kBusyTimeoutMs = 5000;
+
+// SQLite's own rendering of the statement with its bound values; null when
+// it cannot give one (no statement, or out of memory).
+QString expandedSql(sqlite3_stmt* stmt)
+{
+    if (!stmt)
+        return {};
+    char* text = sqlite3_expanded_sql(stmt);
+    if (!text)
+        return {};
+    QString out = QString::fromUtf8(text);
+    sqlite3_free(text);
+    return out;
+}
+
+// A value as a log line shows it when SQLite could not take the statement.
+QString describeValue(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toString();
+    case QMetaType::QByteArray:
+        return QStringLiteral("x'%1'").arg(QString::fromLatin1(v.toByteArray().toHex()));
+    default:
+        return QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    }
+}
+
+QString describeUnprepared(const QString& sql, const QVariantList& args)
+{
+    if (args.isEmpty())
+        return sql;
+    QStringList values;
+    values.reserve(args.size());
+    for (const QVariant& v : args)
+        values.append(describeValue(v));
+    return sql + QStringLiteral(" [") + values.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
 } // namespace
 
 TYResultSet::TYResultSet(sqlite3_stmt* statement)
@@ -231,20 +283,43 @@ void TYDatabase::release(sqlite3_stmt* stmt)
     }
 }
 
+void TYDatabase::noteFailure(const QString& sql, const QVariantList& args, sqlite3_stmt* bound)
+{
+    const QString expanded = expandedSql(bound);
+    m_lastFailedStatement = expanded.isNull() ? describeUnprepared(sql, args) : expanded;
+}
+
+QString TYDatabase::expandedStatement(const QString& sql, const QVariantList& args)
+{
+    const QString error = m_lastError;
+    sqlite3_stmt* stmt = prepare(sql, args, true);
+    m_lastError = error;
+    if (!stmt)
+        return describeUnprepared(sql, args);
+    const QString expanded = expandedSql(stmt);
+    release(stmt);
+    return expanded.isNull() ? describeUnprepared(sql, args) : expanded;
+}
+
 bool TYDatabase::executeUpdate(const QString& sql, const QVariantList& args)
 {
     // Updates are kept prepared on the connection: a writer runs the same
     // statement once per record, and parsing it again each time would cost
     // more than the write itself.
     sqlite3_stmt* stmt = prepare(sql, args, true);
-    if (!stmt)
+    if (!stmt) {
+        noteFailure(sql, args, nullptr);
         return false;
+    }
     int rc;
     do {
         rc = sqlite3_step(stmt);
     } while (rc == SQLITE_ROW);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        // Before release: resetting the statement clears the values it ran with.
+        noteFailure(sql, args, stmt);
+    }
     release(stmt);
     return rc == SQLITE_DONE;
 }
@@ -252,8 +327,10 @@ bool TYDatabase::executeUpdate(const QString& sql, const QVariantList& args)
 std::unique_ptr<TYResultSet> TYDatabase::executeQuery(const QString& sql, const QVariantList& args)
 {
     sqlite3_stmt* stmt = prepare(sql, args);
-    if (!stmt)
+    if (!stmt) {
+        noteFailure(sql, args, nullptr);
         return nullptr;
+    }
     return std::unique_ptr<TYResultSet>(new TYResultSet(stmt));
 }
 

@@ -68,17 +68,27 @@ public:
     bool inTransaction() const;
 
     QString lastErrorMessage() const;
+    // The last statement that failed on this connection, for its log line:
+    // with the values bound in what ran written into it (SQLite's expanded
+    // form), or, when it could not even be prepared, its text followed by
+    // the values it was given.
+    QString lastFailedStatement() const { return m_lastFailedStatement; }
+    // The statement as it will run with these values, in the same expanded
+    // form, without running it.
+    QString expandedStatement(const QString& sql, const QVariantList& args);
     qint64 lastInsertRowId() const;
     int changes() const;
 
 private:
     sqlite3_stmt* prepare(const QString& sql, const QVariantList& args, bool cached = false);
     void release(sqlite3_stmt* stmt);
+    void noteFailure(const QString& sql, const QVariantList& args, sqlite3_stmt* bound);
 
     static constexpr int kUpdateCacheSize = 16;
 
     QString m_path;
     sqlite3* m_db = nullptr;
     QString m_lastError;
+    QString m_lastFailedStatement;
     QHash<QString, sqlite3_stmt*> m_updateCache;
 };

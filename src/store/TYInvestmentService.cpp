@@ -39,14 +39,16 @@ bool TYInvestmentService::removeFakePositioning()
     const QString sql = QStringLiteral(
         "UPDATE ty_invest SET modified_date = ?, fake = ?, status = ? WHERE id = 1 or id = 2 or id = 3 or id = 4");
     bool ok = false;
+    QString loggedStatement;
     {
         // An unopenable database ends here; a failed update is reported
         // below, once the snapshots have been tried as well.
         auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
         if (!db)
             return false;
-        ok = db->executeUpdate(sql, {TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                     0, 2});
+        const QVariantList args{TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm:ss")), 0, 2};
+        loggedStatement = db->expandedStatement(sql, args);
+        ok = db->executeUpdate(sql, args);
         db->close();
     }
     // A failure anywhere is reported: a later statement that succeeds must
@@ -61,6 +63,55 @@ bool TYInvestmentService::removeFakePositioning()
         }
     }
     if (!ok)
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(loggedStatement));
     return ok;
+}
+
+TYInvestment TYInvestmentService::investmentWithPropertyValues(const QString& symbol, const QString& name, qint32 userId,
+                                                               qint32 quantity, double markectPrice,
+                                                               double markectValue, double netValue, double fee,
+                                                               double floatPAL, double actualPAL, qint32 investType,
+                                                               qint32 currency, qint32 status,
+                                                               const QString& stockAccountId, double buyPrice)
+{
+    TYInvestment i;
+    i.setSymbol(symbol);
+    i.setName(name);
+    i.setUserId(userId);
+    i.setQuantity(quantity);
+    i.setMarkectId(1);
+    i.setMarkectPrice(markectPrice);
+    i.setMarkectValue(markectValue);
+    i.setNetValue(netValue);
+    i.setFee(fee);
+    i.setFloatPAL(floatPAL);
+    i.setActualPAL(actualPAL);
+    i.setInvestmentTypeId(investType);
+    i.setCurrency(currency);
+    i.setStatus(status);
+    i.setStockAccountId(stockAccountId);
+    i.setBuyPrice(buyPrice);
+    return i;
+}
+
+bool TYInvestmentService::addInvestment(const TYInvestment& investment)
+{
+    const QString now = TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString created = now;
+    if (!investment.happenDate().isEmpty()) {
+        const QDateTime day = TessalyWidget::dateFromString(investment.happenDate(), QStringLiteral("yyyy-MM-dd"));
+        // A date that does not read keeps the row's creation at now rather
+        // than writing a creation time no reader could parse.
+        if (day.isValid())
+            created = TessalyWidget::stringFromDate(day, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return TYDataBaseManager::executeUpdate(
+        QStringLiteral("INSERT INTO ty_invest(invest_symbol,name,quantity,markect_id,markect_price,markect_value,"
+                       "net_value,fee,invest_type,currency,status,modified_date,created_date,buy_price) "
+                       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {investment.symbol(), investment.name(), investment.quantity(), investment.markectId(),
+         investment.markectPrice(), investment.markectValue(), investment.netValue(), investment.fee(),
+         investment.investmentTypeId(), investment.currency(), investment.status(), now, created,
+         investment.buyPrice()},
+        {.openFailed = TYDataBaseManager::kOpenFailedErrorLine, .statement = true});
 }

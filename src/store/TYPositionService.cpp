@@ -92,7 +92,7 @@ double TYPositionService::lastPriceForPosition(qint32 posId, TYDatabase& db)
     const QString sql = QStringLiteral("select price from t_position where status = 'LIVE' and pos_id = ? and is_deleted = 0");
     auto rs = db.executeQuery(sql, {posId});
     if (!rs) {
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(sql));
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db.lastFailedStatement()));
         return 0.0;
     }
     double price = 0.0;

@@ -5,8 +5,10 @@
 #include "HttpRequestOperation.h"
 #include "Log.h"
 #include "TYNumberText.h"
+#include "TYInvestmentService.h"
 #include "TYPositionService.h"
 #include "TYWatchlistService.h"
+#include "TessalyWidget.h"
 #include "UserDefaults.h"
 
 #include <QJsonArray>
@@ -15,10 +17,14 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
+#include <cmath>
 
 const QString TYStockQuoteService::kShakeHistoryKey = QStringLiteral("kSHAKE_HISTORY");
 
 namespace {
+// The owner of every purchase entered by hand in the older holdings book.
+constexpr qint32 kLegacyUserId = 100000;
+
 constexpr int kStockFieldCount = 46;
 constexpr int kFundFieldCount = 23;
 constexpr int kFundWatchFieldCount = 7;
@@ -451,4 +457,23 @@ HttpRequestOperation* TYStockQuoteService::requestRedStocks(QObject* owner,
                             completion(list);
                     },
                     std::move(failure));
+}
+
+bool TYStockQuoteService::addStockToPositionList(const QVariantMap& stock, qint32 investScope, qint32 quantity,
+                                                 double buyPrice)
+{
+    const bool isFund = investScope == 1;
+    QString symbol = stock.value(QStringLiteral("symbol")).toString();
+    if (isFund)
+        symbol = QStringLiteral("of") + symbol.mid(2);
+    // The book values the purchase at its whole price.
+    const double price = std::trunc(buyPrice);
+    TYInvestment investment = TYInvestmentService::investmentWithPropertyValues(
+        symbol, stock.value(QStringLiteral("name")).toString(), kLegacyUserId, quantity, price, price * quantity,
+        price * quantity, TessalyWidget::tyFee(), 0.0, 0.0, isFund ? 2 : 1, 1, 1, QStringLiteral("stock account"),
+        buyPrice);
+    const QVariant happenDate = stock.value(QStringLiteral("happenDate"));
+    if (happenDate.isValid() && !happenDate.isNull())
+        investment.setHappenDate(happenDate.toString());
+    return TYInvestmentService::addInvestment(investment);
 }

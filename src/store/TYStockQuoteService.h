@@ -46,6 +46,11 @@ public:
     // (kept under "kSHAKE_HISTORY"); absent for an empty list.
     static std::optional<TYSecurity> randomSecurityForShake(const QList<TYSecurity>& securities);
 
+    // Enters a picked security ({"symbol", "name"}, optional "happenDate"
+    // "yyyy-MM-dd") as a purchase in the older holdings book: scope 0 stock,
+    // 1 fund (stored as "of" and its code). False when the row was not written.
+    static bool addStockToPositionList(const QVariantMap& stock, qint32 investScope, qint32 quantity, double buyPrice);
+
     // Fetches one single quote (type 1 stock, 2 fund) and hands the parsed
     // record to completion; a failure is logged as "error msg: %@" and then
     // reported to failure, if given. Callbacks are dropped with owner.

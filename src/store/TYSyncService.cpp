@@ -87,7 +87,7 @@ WriteResult writeEach(TYDatabase& db, const QString& sql, const QList<Record>& r
     for (const Record& record : records) {
         result.last = db.executeUpdate(sql, argsFor(record));
         if (!result.last) {
-            tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(sql, db.lastErrorMessage()));
+            tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(db.lastFailedStatement(), db.lastErrorMessage()));
             if (inTransaction && !db.inTransaction()) {
                 result.aborted = true;
                 return result;
@@ -145,7 +145,7 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions)
                                 p.assets()};
         result.last = db.executeUpdate(kPositionSql, args);
         if (!result.last) {
-            tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(kPositionSql, db.lastErrorMessage()));
+            tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(db.lastFailedStatement(), db.lastErrorMessage()));
             if (inTransaction && !db.inTransaction()) {
                 result.aborted = true;
                 return result;
@@ -643,7 +643,7 @@ qint32 TYSyncService::clientTransIdForSync()
     const QVariantList args{userId ? QVariant(QString::number(userId)) : QVariant(),
                             sqlText(TessalyWidget::getModel()), clientFromDateString(), 0, now, now};
     if (!db->executeUpdate(sql, args)) {
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(sql, db->lastErrorMessage()));
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(db->lastFailedStatement(), db->lastErrorMessage()));
         return 0;
     }
     qint32 id = 0;

@@ -54,6 +54,12 @@ double TYXirrService::calculateNetValueForInvestments(QList<TYInvestment>& inves
     return TYFeeCalculator::getRealValue(investments);
 }
 
+double TYXirrService::calculateMarkectValueForInvestments(const QList<TYInvestment>& investments)
+{
+    Q_UNUSED(investments);
+    return 1.0;
+}
+
 bool TYXirrService::isXirrError(double value)
 {
     return errorForXirr(value) != TYXirrError::None;

@@ -27,6 +27,9 @@ public:
     // Net liquidation value of legacy holdings: every element's fee becomes
     // the commission rate, then the value after selling costs.
     static double calculateNetValueForInvestments(QList<TYInvestment>& investments);
+    // The market value of legacy holdings was never worked out: always 1.0,
+    // whatever the holdings.
+    static double calculateMarkectValueForInvestments(const QList<TYInvestment>& investments);
 
     // Whether a value answered in place of a rate is one of the error values.
     // A caller that must tell a genuine rate of 501.0 from an error passes

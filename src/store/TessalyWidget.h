@@ -55,6 +55,13 @@ public:
 
     static QString convertChinese2PinYin(const QString& text);
 
+    // ---- synchronous remote command (TessalyWidgetRemote.cpp) ----------------
+    // Posts "p1=<p1 percent-encoded>&p2=<p2 as ASCII>" to the URL exactly as
+    // given and blocks until the reply (read as UTF-8) or the time-out, in
+    // clock seconds; a cached reply is taken where there is one. A failed
+    // transfer throws TYIOException; an HTTP error status is a reply.
+    static QString SendRemoteCommand(const QString& url, const QString& p1, const QString& p2, double timeout);
+
     // ---- screen helpers (TessalyWidgetScreens.cpp) ------------------------------
     // The side-menu button as the screen's left bar item; a tap invokes the
     // screen's Q_INVOKABLE showRevealController().
@@ -67,6 +74,9 @@ public:
     // Everything on the screen, overlays and presented layers included.
     static QImage uikitScreenshot();
     static QImage takeScreenshot();
+    // What the screen shows now, as an RGBA image of the screen's size in
+    // points with its rows top to bottom; null when no window is shown.
+    static QImage snapshotCurrentScreen();
     // Device orientation changes reach the observer's Q_INVOKABLE
     // orientationChanged(const Notification&) until it is destroyed.
     static void registOrientationChangeNotification(QObject* observer);

@@ -10,6 +10,7 @@
 #include "Log.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
+#include "Screen.h"
 #include "View.h"
 #include "ViewController.h"
 #include "Window.h"
@@ -82,6 +83,19 @@ QImage TessalyWidget::uikitScreenshot()
 QImage TessalyWidget::takeScreenshot()
 {
     return uikitScreenshot();
+}
+
+QImage TessalyWidget::snapshotCurrentScreen()
+{
+    Window* window = Window::keyWindow();
+    if (!window)
+        return {};
+    const QSize size(int(Screen::bounds().width()), int(Screen::bounds().height()));
+    QImage shown = window->screenshot();
+    shown.setDevicePixelRatio(1.0);
+    if (shown.size() != size)
+        shown = shown.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return shown.convertToFormat(QImage::Format_RGBA8888);
 }
 
 void TessalyWidget::registOrientationChangeNotification(QObject* observer)

@@ -3,8 +3,13 @@
 #include "LogCapture.h"
 #include "PaletteChartTheme.h"
 #include "TestEnv.h"
+#include "Label.h"
+#include "charts/ChartSurface.h"
 #include "charts/ChartView.h"
+#include "charts/DarkChartTheme.h"
+#include "charts/DateTimeAxis.h"
 #include "charts/LineSeries.h"
+#include "charts/NumberAxis.h"
 
 #include <QChart>
 #include <QLegend>
@@ -16,6 +21,25 @@ const QColor kPurple = QColor::fromRgbF(0.412f, 0.347f, 0.653f);
 QColor colourAt(StyleNode* s, const QString& path)
 {
     return s->valueForKeyPath(path).value<QColor>();
+}
+
+// The lowest band of rows that hold a pixel standing out from the
+// background, within the rectangle: the height of the text drawn there
+// (tick marks above it are a band of their own).
+int inkHeight(const QImage& image, const QRect& area, const QColor& background)
+{
+    const QRect r = area.intersected(image.rect());
+    int bottom = -1;
+    for (int y = r.bottom(); y >= r.top(); --y) {
+        bool ink = false;
+        for (int x = r.left(); x <= r.right() && !ink; ++x)
+            ink = ChartTestSupport::colourDistance(image.pixelColor(x, y), background) > 60;
+        if (ink && bottom < 0)
+            bottom = y;
+        if (!ink && bottom >= 0)
+            return bottom - y;
+    }
+    return bottom < 0 ? 0 : bottom - r.top() + 1;
 }
 } // namespace
 
@@ -167,6 +191,114 @@ private slots:
         QVERIFY(t->donutCrustThickness().isNull());
         QCOMPARE(t->regularFontName(), QStringLiteral("Nunito-Regular"));
         QCOMPARE(t->chartStyle()->color("backgroundColor"), QColor::fromRgbF(0.141f, 0.141f, 0.141f));
+    }
+
+    void updateFromMidnightThemeMapsItsColourSet()
+    {
+        PaletteChartTheme theme;
+        DarkChartTheme midnight;
+        const DarkChartTheme::MidnightColours& m = midnight.midnightColours();
+        theme.updateFromTheme(&midnight);
+        QCOMPARE(theme.chartStyle()->color("backgroundColor"), midnight.chartStyle()->color("backgroundColor"));
+        QCOMPARE(theme.chartStyle()->color("backgroundColorGradient"), midnight.chartStyle()->color("backgroundColorGradient"));
+        const QList<QPair<QColor, QColor>> expected = {
+            {theme.blackColor(), m.grey}, {theme.blackColorLowAlpha(), m.grey},
+            {theme.blueColorDark(), m.blueDark}, {theme.blueColorLight(), m.blueLight},
+            {theme.greenColorDark(), m.greenDark}, {theme.greenColorLight(), m.greenLight},
+            {theme.greenColorBrightLight(), m.greenLight},
+            {theme.orangeColorDark(), m.orangeDark}, {theme.orangeColorLight(), m.orangeLight},
+            {theme.purpleColorDark(), m.purpleDark}, {theme.purpleColorLight(), m.purpleLight},
+            {theme.redColorDark(), m.brownDark}, {theme.redColorLight(), m.brownLight},
+            {theme.redColorBrightLight(), m.brownLight},
+            {theme.yellowColorDark(), m.yellowDark}, {theme.yellowColorLight(), m.yellowLight}};
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY2(expected[i].first == expected[i].second, qPrintable(QString::number(i)));
+        // Not the midnight theme's palette under the same names.
+        QVERIFY(theme.greenColorBrightLight() != midnight.greenColorBrightLight());
+        QVERIFY(theme.redColorLight() != midnight.redColorLight());
+        // Through the palette setters: the series follow.
+        QCOMPARE(colourAt(theme.seriesStyle(StyleNode::LineSeries, 0), "lineColor"), m.brownLight);
+        QCOMPARE(colourAt(theme.seriesStyle(StyleNode::LineSeries, 2), "areaColor"), m.blueDark);
+        QCOMPARE(colourAt(theme.seriesStyle(StyleNode::CandlestickSeries, 0), "risingColor"), m.greenLight);
+        QCOMPARE(theme.valueForKeyPath("xAxisStyle.majorTickStyle.labelColor").value<QColor>(), m.grey);
+    }
+
+    void updateFromOtherThemeCopiesPaletteByName()
+    {
+        PaletteChartTheme source;
+        source.setRedColorLight(QColor(1, 2, 3));
+        source.setGreenColorBrightLight(QColor(4, 5, 6));
+        source.chartStyle()->setValue("backgroundColor", QColor(7, 8, 9));
+        PaletteChartTheme theme;
+        theme.updateFromTheme(&source);
+        for (const QString& key : ChartTheme::paletteKeys())
+            QCOMPARE(theme.valueForKeyPath(key).value<QColor>(), source.valueForKeyPath(key).value<QColor>());
+        QCOMPARE(theme.chartStyle()->color("backgroundColor"), QColor(7, 8, 9));
+        QCOMPARE(colourAt(theme.seriesStyle(StyleNode::LineSeries, 0), "lineColor"), QColor(1, 2, 3));
+        QCOMPARE(colourAt(theme.seriesStyle(StyleNode::CandlestickSeries, 0), "risingColor"), QColor(4, 5, 6));
+    }
+
+    void themeFontsUseTheAppsUnit_data()
+    {
+        QTest::addColumn<bool>("custom");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("custom title") << true << "chartTitleStyle.font" << 20;
+        QTest::newRow("custom legend") << true << "legendStyle.font" << 14;
+        QTest::newRow("custom x labels") << true << "xAxisStyle.majorTickStyle.labelFont" << 12;
+        QTest::newRow("custom y labels") << true << "yAxisStyle.majorTickStyle.labelFont" << 10;
+        QTest::newRow("custom x minor labels") << true << "xAxisStyle.minorTickStyle.labelFont" << 7;
+        QTest::newRow("custom crosshair") << true << "crosshairStyle.defaultFont" << 12;
+        QTest::newRow("palette title") << false << "chartTitleStyle.font" << 20;
+        QTest::newRow("palette x labels") << false << "xAxisStyle.majorTickStyle.labelFont" << 13;
+        QTest::newRow("palette axis title") << false << "yAxisStyle.titleStyle.font" << 14;
+    }
+    void themeFontsUseTheAppsUnit()
+    {
+        QFETCH(bool, custom);
+        QFETCH(QString, path);
+        QFETCH(int, pixels);
+        std::unique_ptr<PaletteChartTheme> theme(custom ? CustomChartTheme::getTheme() : new PaletteChartTheme());
+        const QFont font = theme->valueForKeyPath(path).value<QFont>();
+        // What a Label of that many points draws at: as many pixels.
+        QCOMPARE(QFontInfo(font).pixelSize(), QFontInfo(Label::systemFont(pixels)).pixelSize());
+    }
+
+    void axisLabelRendersAtLabelHeight()
+    {
+        ChartView chart(QRect(0, 0, 320, 180));
+        ChartTestSource source;
+        source.points = {{ChartDataPoint(QDateTime(QDate(2013, 7, 1), QTime()), 1.2),
+            ChartDataPoint(QDateTime(QDate(2013, 7, 9), QTime()), 1.25),
+            ChartDataPoint(QDateTime(QDate(2013, 7, 17), QTime()), 1.22)}};
+        source.makeSeries = [](int) { return new LineSeries(); };
+        auto* dates = new DateTimeAxis();
+        dates->setLabelFormat(QStringLiteral("MM-dd"));
+        chart.setXAxis(dates);
+        chart.setYAxis(new NumberAxis());
+        chart.setDataSource(&source);
+        CustomChartTheme::configureChartAppearance(&chart);
+        chart.show();
+        chart.layoutIfNeeded();
+        const QImage shot = ChartTestSupport::shoot(&chart, QStringLiteral("chart-theme-axis-labels"));
+        const QImage surface = chart.drawingSurface()->grab().toImage();
+        const QColor background = chart.theme()->chartStyle()->color("backgroundColor");
+        const QRectF plot = chart.plotArea();
+        // The x axis labels: below the axis line, across the plot's width.
+        const QRect below(int(plot.left()), int(plot.bottom()) + 3, int(plot.width()), surface.height());
+        const int chartInk = inkHeight(surface, below, surface.pixelColor(2, surface.height() - 2));
+        QVERIFY2(chartInk > 0, "no axis labels drawn");
+
+        // A Label of the same size with the same kind of text.
+        Label label(QRectF(0, 0, 120, 40));
+        label.setFont(Label::systemFont(12));
+        label.setText(QStringLiteral("07-09"));
+        label.setTextColor(chart.theme()->valueForKeyPath("xAxisStyle.majorTickStyle.labelColor").value<QColor>());
+        label.setBackgroundColor(background);
+        const QImage labelShot = label.grab().toImage();
+        const int labelInk = inkHeight(labelShot, labelShot.rect(), background);
+        QVERIFY(labelInk > 0);
+        QVERIFY2(qAbs(chartInk - labelInk) <= 1, qPrintable(QStringLiteral("axis label %1 px, Label %2 px").arg(chartInk).arg(labelInk)));
     }
 
     void configureChartAppearanceHidesLegendAndTitle()

@@ -203,6 +203,30 @@ private slots:
         QCOMPARE(chart->xAxis()->range(), ChartRange(-0.5, 5));
     }
 
+    // Categories outside the visible range get no label: Qt would draw them
+    // squeezed against the plot's edge, over the one that is there.
+    void onlyCategoriesInViewAreLabelled()
+    {
+        QList<double> values;
+        for (int i = 0; i < 8; ++i)
+            values << 1 + i;
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-0.5, 5));
+        x->setEnableGesturePanning(true);
+        make(Kind::Column, {categoryPoints(values)}, x);
+        auto labels = [this] {
+            auto* axis = qobject_cast<QCategoryAxis*>(chart->qtChart()->axes(Qt::Horizontal).first());
+            QList<double> ends;
+            for (const QString& l : axis->categoriesLabels())
+                ends << axis->endValue(l);
+            return ends;
+        };
+        QCOMPARE(labels(), (QList<double>{0, 1, 2, 3, 4, 5}));
+        x->panBy(2);
+        chart->layoutIfNeeded();
+        QCOMPARE(labels(), (QList<double>{2, 3, 4, 5, 6, 7}));
+    }
+
     void repeatedCategoryLabelsGiveSeparateColumns()
     {
         make(Kind::Column, {{ChartDataPoint(QStringLiteral("2013-05-02"), -10000.0),

@@ -17,6 +17,7 @@
 #include "SearchDisplayController.h"
 #include "SearchDisplayDelegate.h"
 #include "SegmentedControl.h"
+#include "StatusBar.h"
 #include "Switch.h"
 #include "TableView.h"
 #include "TableViewCell.h"
@@ -25,6 +26,8 @@
 #include "TextField.h"
 #include "ViewController.h"
 #include "Window.h"
+
+#include "Clock.h"
 
 #include <QFontMetricsF>
 
@@ -270,6 +273,7 @@ private slots:
     void datePicker();
     void dropDownList();
     void searchDisplay();
+    void statusBarFollowsClock();
     void pageControlAndBadge();
 };
 
@@ -389,6 +393,11 @@ void TestControls::dropDownList()
     st.advance(1);
     const QRectF a = screen->digit->frame();
     QCOMPARE(list->frame(), QRectF(a.left(), a.bottom(), a.width(), 250));
+    // The table is as high as the list, so the rows below can scroll into view.
+    QCOMPARE(list->tableView()->frame(), QRectF(0, 0, a.width(), 250));
+    list->tableView()->scrollToRowAtIndexPath({0, 9}, TableView::ScrollPositionBottom, false);
+    QCOMPARE(list->tableView()->contentOffset().y(), 10 * DropDownList::kRowHeight - 250);
+    list->tableView()->setContentOffset(QPointF(0, 0));
     // A tap on the row of 5 picks it.
     TableView* t = list->tableView();
     st.tap(t->convertToWindow(t->rectForRowAtIndexPath({0, 5}).center()));
@@ -414,10 +423,28 @@ void TestControls::searchDisplay()
     st.show(screen);
     SearchBar* bar = screen->search;
     QCOMPARE(bar->frame().height(), SearchBar::kBarHeight + SearchBar::kScopeBarHeight);
+    const QRectF resting = bar->frame();
+    QCOMPARE(bar->convertToWindow(bar->bounds().topLeft()).y(), 0.0);
+    auto stacking = [&] {
+        QList<View*> order = screen->view()->subviews();
+        order.removeAll(screen->display->searchResultsTableView());
+        return order;
+    };
+    const QList<View*> order = stacking();
     QVERIFY(bar->becomeFirstResponder());
     QCOMPARE(screen->events, QStringList{"begin"});
     QVERIFY(screen->display->isActive());
     QVERIFY(bar->showsCancelButton());
+    // Active, it sits below the status bar, its field clear of the clock.
+    QCOMPARE(bar->frame().top(), 20.0);
+    QCOMPARE(bar->convertToWindow(bar->bounds().topLeft()).y(), 20.0);
+    QCOMPARE(bar->frame().size(), resting.size());
+    const QRectF fieldInWindow(bar->searchField()->convertToWindow(QPointF(0, 0)), bar->searchField()->frame().size());
+    QVERIFY(fieldInWindow.top() >= 20);
+    QCOMPARE(st.window()->hitTest(fieldInWindow.center()), bar->searchField());
+    // Moved down, its scope buttons lie over the screen's list, not under it.
+    QVERIFY(st.window()->hitTest(QPointF(160, bar->frame().bottom() - 4))->isDescendantOfView(bar));
+    st.shot(QStringLiteral("search_active"));
     TableView* results = screen->display->searchResultsTableView();
     QVERIFY(results != screen->table);
     QVERIFY(results->isHidden());
@@ -440,10 +467,37 @@ void TestControls::searchDisplay()
     QVERIFY(!bar->isFirstResponder());
     QVERIFY(bar->text().isEmpty());
     QVERIFY(results->isHidden());
+    QCOMPARE(bar->frame(), resting);
+    QCOMPARE(stacking(), order);
     // Deactivated from code, as a screen does after a choice.
     bar->becomeFirstResponder();
     screen->display->setActive(false, true);
     QCOMPARE(screen->events.last(), QStringLiteral("end"));
+}
+
+void TestControls::statusBarFollowsClock()
+{
+    Clock::setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 30)));
+    {
+        ScreenTest st;
+        auto* screen = new DemoScreen;
+        st.show(screen);
+        StatusBar* bar = st.window()->statusBar();
+        QCOMPARE(bar->timeText(), QStringLiteral("09:30"));
+        const QImage before = bar->grab().toImage();
+        st.advance(29);
+        QCOMPARE(bar->timeText(), QStringLiteral("09:30"));
+        st.advance(1);
+        QCOMPARE(bar->timeText(), QStringLiteral("09:31"));
+        QVERIFY(bar->grab().toImage() != before);
+        st.advance(60);
+        QCOMPARE(bar->timeText(), QStringLiteral("09:32"));
+        // The clock set anew: the bar catches up within the minute.
+        Clock::setNow(QDateTime(QDate(2024, 3, 5), QTime(14, 5, 10)));
+        st.advance(60);
+        QCOMPARE(bar->timeText(), QStringLiteral("14:06"));
+    }
+    Clock::resetNow();
 }
 
 void TestControls::pageControlAndBadge()

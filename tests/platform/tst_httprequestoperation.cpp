@@ -14,6 +14,7 @@ class TestHttpRequestOperation : public QObject
 private slots:
     void init();
     void cleanup();
+    void gbkFixtureWritesRealGbk();
     void decodesByDeclaredCharset_data();
     void decodesByDeclaredCharset();
     void deliversReplyOnMainThread();
@@ -75,11 +76,22 @@ HttpRequestOperation* TestHttpRequestOperation::get(const QString& path, Outcome
     return op;
 }
 
+void TestHttpRequestOperation::gbkFixtureWritesRealGbk()
+{
+    // Two bytes a character, not UTF-8's three: the feeds' replies in tests
+    // are what the feeds send.
+    QCOMPARE(FakeServer::gbk(QStringLiteral("中信证券 名")), QByteArray("\xD6\xD0\xD0\xC5\xD6\xA4\xC8\xAF \xC3\xFB"));
+}
+
 void TestHttpRequestOperation::decodesByDeclaredCharset_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
     const QString text = QStringLiteral("var hq_str_sh600030=\"中信证券,21.50\";");
+    // The bytes a feed really sends, written out so that no codec of ours made them.
+    QTest::newRow("GBK as the feed sends it")
+        << QByteArray("var hq_str_sh600030=\"\xD6\xD0\xD0\xC5\xD6\xA4\xC8\xAF,21.50\";")
+        << QByteArray("application/x-javascript; charset=GBK");
     QTest::newRow("GBK") << FakeServer::gbk(text) << QByteArray("application/x-javascript; charset=GBK");
     QTest::newRow("gb2312 label, GBK bytes") << FakeServer::gbk(text) << QByteArray("text/html;charset=gb2312");
     QTest::newRow("GB18030 quoted") << FakeServer::gbk(text) << QByteArray("text/plain; charset=\"GB18030\"");

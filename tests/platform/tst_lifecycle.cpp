@@ -1,14 +1,18 @@
 #include "TestEnv.h"
 
+#include "FirstResponder.h"
 #include "GestureRecognizerDelegate.h"
 #include "NavigationController.h"
+#include "NotificationCenter.h"
 #include "PanGestureRecognizer.h"
+#include "TextField.h"
 #include "ScreenTest.h"
 #include "View.h"
 #include "ViewController.h"
 #include "Window.h"
 
 #include <QPointer>
+#include <QSet>
 
 namespace {
 QStringList g_calls;
@@ -54,6 +58,29 @@ public:
     }
     bool shouldReceiveTouch(GestureRecognizer*, const Touch&) override { return true; }
 };
+// Observes the keyboard as the chat and form screens do and counts the notices
+// that reach it after its own destructor ran, in a counter that outlives it.
+int g_noticesAfterDestruction = 0;
+QSet<const void*> g_destroyedScreens;
+class KeyboardScreen : public ViewController
+{
+public:
+    KeyboardScreen()
+    {
+        NotificationCenter::defaultCenter()->addObserver(
+            this, FirstResponder::kDidHideNotification, nullptr,
+            [this](const Notification&) {
+                if (g_destroyedScreens.contains(this))
+                    ++g_noticesAfterDestruction;
+            });
+    }
+    ~KeyboardScreen() override { g_destroyedScreens.insert(this); }
+    void viewDidLoad() override
+    {
+        field = new TextField(QRect(10, 10, 200, 30), view());
+    }
+    TextField* field = nullptr;
+};
 } // namespace
 
 class TestLifecycle : public QObject
@@ -69,6 +96,7 @@ private slots:
     void gestureDelegateSurvivesPush();
     void popFromDidAppear();
     void replaceStack();
+    void noNoticeReachesADestroyedScreen();
 };
 
 void TestLifecycle::pushAndPop_data()
@@ -221,6 +249,22 @@ void TestLifecycle::replaceStack()
     screen.settle();
     QVERIFY(oldA.isNull());
     QVERIFY(d->view()->isShownOnScreen());
+}
+
+// Deleting a screen whose field holds the keyboard posts the keyboard's
+// did-hide while the view goes; the screen must no longer hear it.
+void TestLifecycle::noNoticeReachesADestroyedScreen()
+{
+    ScreenTest screen;
+    auto* s = new KeyboardScreen;
+    auto* nav = new NavigationController(s);
+    screen.show(nav);
+    QVERIFY(s->field->becomeFirstResponder());
+    QVERIFY(FirstResponder::isKeyboardVisible());
+    g_noticesAfterDestruction = 0;
+    delete s;
+    QVERIFY(!FirstResponder::isKeyboardVisible());
+    QCOMPARE(g_noticesAfterDestruction, 0);
 }
 
 TESSALY_TEST_MAIN(TestLifecycle)

@@ -169,6 +169,11 @@ private slots:
         QCOMPARE(app()->payloads.first().value("targetId").toString(), QStringLiteral("8"));
         QVERIFY(QDir(RemoteNotifications::inboxPath()).entryList(QDir::Files).isEmpty());
         QVERIFY(log.contains(QStringLiteral("is no JSON object")));
+        // What does not parse is kept aside for whoever dropped it.
+        QFile kept(RemoteNotifications::setAsidePath() + QStringLiteral("/2.json"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("\x01\x02 nonsense"));
+        QVERIFY(log.contains(QStringLiteral("2.json holds no payload; moved to")));
         QCOMPARE(RemoteNotifications::pollInbox(), 0);
     }
 };

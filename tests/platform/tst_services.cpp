@@ -182,6 +182,17 @@ void TestServices::manualClock()
     timer.stop();
     Clock::advance(10);
     QCOMPARE(ticks, 3);
+
+    // Decimal steps that add up to the delay reach it, whatever the base.
+    bool due = false;
+    Clock::advance(0.123456789);
+    Clock::callAfter(60, &ctx, [&] { due = true; });
+    for (int i = 0; i < 590; ++i)
+        Clock::advance(0.1);
+    QVERIFY(!due);
+    for (int i = 0; i < 10; ++i)
+        Clock::advance(0.1);
+    QVERIFY(due);
     Clock::setManual(false);
     Clock::resetNow();
 }

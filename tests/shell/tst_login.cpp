@@ -17,6 +17,7 @@
 #include "ProgressHUD.h"
 #include "Reachability.h"
 #include "RevealController.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "SideMenuController.h"
 #include "TYConfiguration.h"
@@ -38,7 +39,7 @@
 #include <memory>
 
 namespace {
-const QString kPhone = QStringLiteral("abc138");      // letters are sent unchanged
+const QString kPhone = QStringLiteral("00138");       // not a phone number's form: sent unchanged
 const QString kPassword = QStringLiteral("pw-7Hq!x"); // never in a log line
 const QString kToken = QStringLiteral("tok-5d1c-c0ffee");
 
@@ -190,6 +191,13 @@ private slots:
         QVERIFY(!s.login->btnLogin()->backgroundImageForState(Control::Highlighted).isNull());
         QVERIFY(!board->image().isNull());
         verifyLabelsFit(s.app->window()->rootViewController()->view());
+
+        // The service line's dark text reads on what lies behind it.
+        const QRect where = QRectF(service->convertToWindow(QPointF(0, 0)), service->bounds().size()).toRect();
+        const double contrast =
+            ScreenChecks::contrastRatio(ScreenChecks::dominantColor(s.st.grab(), where), service->textColor());
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+        QVERIFY(!s.login->view()->findChild<ImageView*>("servicePlate")->image().isNull());
 
         // The five lines of the information text are drawn as five lines.
         auto* info = s.login->view()->findChild<Label*>("infoLabel");
@@ -411,6 +419,7 @@ private slots:
 
         const QString ok = encoded(loginReply(kToken));
         QTest::newRow("server error key") << false << "USER_NOT_FOUND" << true << "" << "用户不存在" << QString() << 0;
+        QTest::newRow("wrong password") << false << "PASSWORD_ERROR" << true << "" << "密码错误，请重新输入" << QString() << 0;
         QTest::newRow("unknown error key") << false << "SOME_NEW_KEY" << true << "" << "SOME_NEW_KEY" << QString() << 0;
         QTest::newRow("empty token") << true << encoded(loginReply("")) << true << "" << "登录失败，请重试" << QString() << 42;
         QTest::newRow("missing token") << true << encoded(loginReply(QJsonValue::Undefined)) << true << ""

@@ -1,12 +1,17 @@
 #include "ChartSnapshot.h"
 #include "ChartTestSupport.h"
+#include "Application.h"
 #include "Clock.h"
+#include "FirstResponder.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Screenshot.h"
 #include "TYConversion.h"
 #include "TYLegendView.h"
+#include "ScreenTest.h"
 #include "TYStaticTextView.h"
+#include "TextField.h"
+#include "ViewController.h"
 #include "TestEnv.h"
 #include "charts/CategoryAxis.h"
 #include "charts/ChartSurface.h"
@@ -14,7 +19,9 @@
 #include "charts/ColumnSeries.h"
 #include "charts/NumberAxis.h"
 
-#include <QLineEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <memory>
 
 using namespace ChartTestSupport;
@@ -97,21 +104,80 @@ private slots:
 
     void staticTextViewNeverTakesFocus()
     {
-        QWidget window;
-        window.resize(320, 200);
-        auto* field = new QLineEdit(&window);
-        field->setGeometry(10, 150, 200, 30);
-        auto* text = new TYStaticTextView(QRectF(10, 10, 300, 120), &window);
-        text->setPlainText(QStringLiteral("您好，有什么可以帮您？"));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ScreenTest st;
+        auto* screen = new ViewController();
+        st.show(screen);
+        auto* field = new TextField(QRectF(10, 150, 200, 30));
+        screen->view()->addSubview(field);
+        auto* text = new TYStaticTextView(QRectF(10, 10, 300, 120));
+        text->setText(QStringLiteral("您好，有什么可以帮您？"));
+        screen->view()->addSubview(text);
+        st.settle();
         QVERIFY(!text->canBecomeFirstResponder());
-        QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-        QVERIFY(!text->hasFocus());
+        QVERIFY(st.tap(text));
+        QVERIFY(!text->isFirstResponder());
+        QVERIFY(!FirstResponder::isKeyboardVisible());
         QVERIFY(!text->becomeFirstResponder());
+        QVERIFY(!FirstResponder::become(text));
         text->setFocus();
         QVERIFY(!text->isFirstResponder());
-        QCOMPARE(text->toPlainText(), QStringLiteral("您好，有什么可以帮您？"));
+        // Keys reach nothing to edit.
+        QTest::keyClicks(text, QStringLiteral("abc"));
+        text->insertText(QStringLiteral("abc"));
+        QCOMPARE(text->text(), QStringLiteral("您好，有什么可以帮您？"));
+        // Tapping it leaves the keyboard with the field that has it.
+        QVERIFY(st.tap(field));
+        QVERIFY(field->isFirstResponder());
+        QVERIFY(st.tap(text));
+        QVERIFY(!text->isFirstResponder());
+    }
+
+    void staticTextViewOpensLinks_data()
+    {
+        QTest::addColumn<int>("detectors");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QUrl>("opened");
+        const int both = TextView::DetectLinks | TextView::DetectPhoneNumbers;
+        QTest::newRow("address") << both << "http://example.com" << QUrl("http://example.com");
+        QTest::newRow("phone number") << both << "13800000000" << QUrl("tel:13800000000");
+        QTest::newRow("number, links only") << int(TextView::DetectLinks) << "13800000000" << QUrl();
+        QTest::newRow("markup") << both << "<b>x</b>" << QUrl();
+    }
+    void staticTextViewOpensLinks()
+    {
+        QFETCH(int, detectors);
+        QFETCH(QString, target);
+        QFETCH(QUrl, opened);
+        QList<QUrl> urls;
+        Application::sharedApplication()->setURLOpener([&](const QUrl& u) {
+            urls << u;
+            return true;
+        });
+        ScreenTest st;
+        auto* screen = new ViewController();
+        st.show(screen);
+        auto* text = new TYStaticTextView(QRectF(10, 10, 300, 120));
+        const QString content = QStringLiteral("<b>x</b> http://example.com 13800000000");
+        text->setDataDetectorTypes(detectors);
+        text->setFont(Label::systemFont(16));
+        text->setText(content);
+        screen->view()->addSubview(text);
+        st.settle();
+        QCOMPARE(text->text(), content);
+        // Markup stays the characters typed.
+        QCOMPARE(text->editor()->toPlainText(), content);
+        // The target's place in the drawn text, tapped like a finger.
+        QTextCursor found = text->editor()->document()->find(target);
+        QVERIFY(!found.isNull());
+        QTextCursor middle(text->editor()->document());
+        middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+        const QRect caret = text->editor()->cursorRect(middle);
+        const QPointF at = text->editor()->mapTo(text, caret.center());
+        urls.clear();
+        st.tap(text->convertToWindow(at));
+        QCOMPARE(urls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{opened});
+        QVERIFY(!text->isFirstResponder());
+        Application::sharedApplication()->setURLOpener({});
     }
 
     void layerRenderingLeavesSurfaceBlank()

@@ -38,7 +38,7 @@ const QStringList kClasses{"SummaryViewController",    "TYPalRootViewController"
 const QStringList kRowTitles{"我的持仓", "收益分析", "交易日志", "资金流水", "自选股",
                              "摇一摇",   "消息",     "Velto",    "设置",     "关于"};
 const QStringList kScreenTitles{"Kestova", "收益汇总", "交易日志", "资金流水", "自选股",
-                                "摇一摇",  "消息",     "Velto",    "设置",     "关于"};
+                                "摇一摇",  "消息中心", "Velto",    "设置",     "关于"};
 
 // One start of the application on the test's window driver.
 struct Launch

@@ -209,7 +209,9 @@ void TestChatStore::deleteNotice()
     const int id = TYMessageService::allRemoteMessages().last().messageId();
     LogCapture log;
     QVERIFY(TYMessageService::deleteRemoteMessage(id));
-    QVERIFY(log.contains(QStringLiteral("delete from ty_remote_notif where id = ?")));
+    // Logged before it runs, with the id it runs with.
+    QCOMPARE(log.lines().filter(QStringLiteral("delete from ty_remote_notif")),
+             QStringList{QStringLiteral("delete from ty_remote_notif where id = %1").arg(id)});
     const auto left = TYMessageService::allRemoteMessages();
     QCOMPARE(left.size(), 1);
     QCOMPARE(left[0].title(), QStringLiteral("b"));

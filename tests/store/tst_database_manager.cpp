@@ -84,6 +84,8 @@ private slots:
 
     void shippedScriptsRunOnceWithTheirFlags();
     void shippedScriptsAreSplitSafelyAndRerunnable();
+    void scriptTablesHaveOneDefinition_data();
+    void scriptTablesHaveOneDefinition();
     void scriptSplitting_data();
     void scriptSplitting();
     void pendingScriptRunsWholeAgain();
@@ -261,6 +263,41 @@ void TestDatabaseManager::shippedScriptsAreSplitSafelyAndRerunnable()
             }
         }
     }
+}
+
+void TestDatabaseManager::scriptTablesHaveOneDefinition_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("script");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("profit data") << "ty_profit_data" << 1 << "Create table ty_profit_data successfully.";
+    QTest::newRow("watchlist") << "ty_watchlist" << 2 << "Create table ty_watchlist successfully.";
+    QTest::newRow("position history") << "ty_position_history" << 3 << "Create table ty_positioin_history successfully.";
+    QTest::newRow("remote notices") << "ty_remote_notif" << 5 << "add table ty_remote_notify successfully.";
+}
+
+// A table whose script reports creating it is written in that script only:
+// the shipped file must not already hold it, or its columns would live in
+// two places and the script's would never apply.
+void TestDatabaseManager::scriptTablesHaveOneDefinition()
+{
+    QFETCH(QString, table);
+    QFETCH(int, script);
+    QFETCH(QString, line);
+    QVERIFY2(!SqliteFile::tables(shippedDatabase()).contains(table), qPrintable(table + " is in the shipped file"));
+    for (int n = 1; n <= TYDataBaseManager::kDeltaCount; ++n) {
+        QFile file(Bundle::pathForResource(QStringLiteral("delta_%1").arg(n), QStringLiteral("sql")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const bool creates = QString::fromUtf8(file.readAll()).contains(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table + QLatin1Char(' '),
+                                                                        Qt::CaseInsensitive);
+        QVERIFY2(creates == (n == script), qPrintable(QStringLiteral("delta_%1 and %2").arg(n).arg(table)));
+    }
+    TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
+    QVERIFY(!SqliteFile::tables(documentsDatabase()).contains(table));
+    LogCapture log;
+    TYDataBaseManager::performDatabaseDelta();
+    QCOMPARE(log.count(line), 1);
+    QVERIFY(SqliteFile::tables(documentsDatabase()).contains(table));
 }
 
 void TestDatabaseManager::scriptSplitting_data()

@@ -12,6 +12,9 @@ class TestDatabaseStatements : public QObject
 private slots:
     void keptStatementTakesNewValuesEachTime();
     void keptStatementSurvivesFailureAndSchemaChange();
+    void failedStatementShowsItsValues_data();
+    void failedStatementShowsItsValues();
+    void expandedStatementDoesNotRun();
 };
 
 static QString makeDatabase()
@@ -56,6 +59,59 @@ void TestDatabaseStatements::keptStatementSurvivesFailureAndSchemaChange()
     QVERIFY(db.executeUpdate(sql, {QStringLiteral("w")}));
     db.close();
     QCOMPARE(SqliteFile::scalar(path, "select count(*) from t").toInt(), 4);
+}
+
+void TestDatabaseStatements::failedStatementShowsItsValues_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<QString>("logged");
+    // Row 1 holds v 'taken', so inserting it again breaks the unique key.
+    QTest::newRow("values written in, quote doubled")
+        << "insert into t (id, v, n) values (?, ?, ?)" << QVariantList{2, QStringLiteral("taken"), 2.5}
+        << "insert into t (id, v, n) values (2, 'taken', 2.5)";
+    QTest::newRow("null and text with a quote")
+        << "insert into t (id, v, n) values (?, ?, ?)" << QVariantList{1, QStringLiteral("O'Neil"), QVariant()}
+        << "insert into t (id, v, n) values (1, 'O''Neil', NULL)";
+    QTest::newRow("statement that cannot be prepared")
+        << "insert into nowhere (v, n) values (?, ?)" << QVariantList{QStringLiteral("it's"), 7}
+        << "insert into nowhere (v, n) values (?, ?) ['it''s', 7]";
+    QTest::newRow("wrong number of values")
+        << "insert into t (v) values (?)" << QVariantList{QStringLiteral("a"), QStringLiteral("b")}
+        << "insert into t (v) values (?) ['a', 'b']";
+}
+
+void TestDatabaseStatements::failedStatementShowsItsValues()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, args);
+    QFETCH(QString, logged);
+    const QString path = makeDatabase();
+    SqliteFile::exec(path, "insert into t (id, v) values (1, 'taken')");
+    TYDatabase db(path);
+    QVERIFY(db.open());
+    QVERIFY(!db.executeUpdate(sql, args));
+    QCOMPARE(db.lastFailedStatement(), logged);
+    // The next success leaves the failure as it was; the next failure replaces it.
+    QVERIFY(db.executeUpdate("insert into t (id, v) values (?, ?)", {9, QStringLiteral("free")}));
+    QCOMPARE(db.lastFailedStatement(), logged);
+    QVERIFY(!db.executeUpdate("insert into t (id) values (?)", {9}));
+    QCOMPARE(db.lastFailedStatement(), QStringLiteral("insert into t (id) values (9)"));
+}
+
+void TestDatabaseStatements::expandedStatementDoesNotRun()
+{
+    const QString path = makeDatabase();
+    TYDatabase db(path);
+    QVERIFY(db.open());
+    const QString sql = "insert into t (id, v) values (?, ?)";
+    const QString hostile = QStringLiteral("x'); drop table t; --");
+    QCOMPARE(db.expandedStatement(sql, {4, hostile}), QStringLiteral("insert into t (id, v) values (4, 'x''); drop table t; --')"));
+    QCOMPARE(SqliteFile::scalar(path, "select count(*) from t").toInt(), 0);
+    // What runs is the bound statement: the text is stored as it was given.
+    QVERIFY(db.executeUpdate(sql, {4, hostile}));
+    db.close();
+    QCOMPARE(SqliteFile::rows(path, "select id, v from t"), QList<QVariantList>({{4, hostile}}));
 }
 
 TESSALY_TEST_MAIN(TestDatabaseStatements)

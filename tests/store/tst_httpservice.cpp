@@ -29,6 +29,36 @@ public:
     }
 };
 
+// A delegate that records into a list it does not own.
+class ForwardingDelegate : public QObject, public TYHttpServiceDelegate
+{
+public:
+    explicit ForwardingDelegate(QList<Call>* calls)
+        : m_calls(calls)
+    {
+    }
+    void serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode, const QString& operation,
+                                             bool success) override
+    {
+        m_calls->append({returnCode, operation, success});
+    }
+
+private:
+    QList<Call>* m_calls;
+};
+
+// Answers to the callback's name without being a delegate.
+class LookAlike : public QObject
+{
+    Q_OBJECT
+public:
+    int calls = 0;
+    Q_INVOKABLE void serviceDidReceiveResponseForService(TYHttpService*, const QString&, const QString&, bool)
+    {
+        ++calls;
+    }
+};
+
 TYHttpService* send(QObject* delegate, const QString& op, const QString& p1 = QStringLiteral("{}"),
                     const QString& p2 = QStringLiteral("token"), double timeout = 5.0)
 {
@@ -275,22 +305,44 @@ void TestHttpService::silentServerTimesOut()
 void TestHttpService::destroyedDelegateIsNotCalled()
 {
     FakeReply reply = FakeReply::success(QStringLiteral("x"));
-    reply.delayMs = 50;
+    reply.hold = true;
     m_server.scriptOp(QStringLiteral("DataSync"), reply);
     LogCapture log;
-    auto* d = new RecordingDelegate;
+    // The calls land in a list that outlives the delegate, so a call after
+    // its destruction shows up here instead of depending on a crash.
+    QList<Call> heard;
+    auto* d = new ForwardingDelegate(&heard);
     QPointer<TYHttpService> service = send(d, QStringLiteral("DataSync"));
+    QTRY_COMPARE(m_server.heldCount(), 1);
     delete d; // the screen closes while the request is out
+    m_server.releaseHeld();
     QTRY_VERIFY(service.isNull()); // the reply was handled and the service let go
     QVERIFY(log.contains(QStringLiteral("REVEIVE RESPONSE FROM SERVICE[DataSync]")));
+    QVERIFY(heard.isEmpty());
+
+    // The same delegate alive hears the same reply: the list does record.
+    ForwardingDelegate alive(&heard);
+    send(&alive, QStringLiteral("DataSync"));
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    m_server.releaseHeld();
+    QTRY_COMPARE(heard.size(), 1);
+    QCOMPARE(heard[0].returnCode, QStringLiteral("x"));
 }
 
 void TestHttpService::delegateWithoutCallbackIsIgnored()
 {
-    m_server.scriptOp(QStringLiteral("DataSync"), FakeReply::success());
-    QObject plain;
+    m_server.scriptOp(QStringLiteral("DataSync"), FakeReply::success(QStringLiteral("y")));
+    // Has a member of the callback's name, but does not take the protocol.
+    LookAlike plain;
+    LogCapture log;
     QPointer<TYHttpService> service = send(&plain, QStringLiteral("DataSync"));
     QTRY_VERIFY(service.isNull());
+    // Delivered: the reply was read and handled, then ignored.
+    QCOMPARE(m_server.requestsFor(QStringLiteral("DataSync")).size(), 1);
+    const QStringList received = log.lines().filter(QStringLiteral("REVEIVE RESPONSE FROM SERVICE[DataSync]: "));
+    QCOMPARE(received.size(), 1);
+    QVERIFY2(received[0].contains(QStringLiteral("\"returnCode\":\"y\"")), qPrintable(received[0]));
+    QCOMPARE(plain.calls, 0);
 }
 
 void TestHttpService::tokenNeverLogged()

@@ -5,6 +5,7 @@
 #include "SqliteFile.h"
 #include "TYCashFlowService.h"
 #include "TYInvestmentService.h"
+#include "TYStockQuoteService.h"
 #include "TYXirrService.h"
 #include "TessalyWidget.h"
 #include "TestDatabase.h"
@@ -50,6 +51,10 @@ private slots:
     void removeFakePositioning();
     void removeFakePositioningReportsAFailedDelete();
     void netValueUsesTheCommissionRate();
+    void marketValueIsAlwaysOne();
+    void addStockToPositionList_data();
+    void addStockToPositionList();
+    void addStockToPositionListFailures();
     void missingDatabase();
 
     void demoFlags_data();
@@ -112,7 +117,8 @@ void TestLegacyStore::removeFakePositioningReportsAFailedDelete()
     LogCapture log;
     QVERIFY(!TYInvestmentService::removeFakePositioning());
     QVERIFY(log.contains(QStringLiteral("ERROE WHEN UPDATE POSITION HISTORY FOR FAKE")));
-    QVERIFY(log.contains(QStringLiteral("ERROR WHEN EXCUTE: UPDATE ty_invest SET modified_date = ?, fake = ?, status = ?")));
+    QVERIFY(log.contains(QStringLiteral("ERROR WHEN EXCUTE: UPDATE ty_invest SET modified_date = '2014-06-10 09:15:00', "
+                                        "fake = 0, status = 2 WHERE id = 1 or id = 2 or id = 3 or id = 4")));
     // The update itself went through.
     QCOMPARE(SqliteFile::scalar(TestDatabase::path(), QStringLiteral("select count(*) from ty_invest where status = 2")).toInt(), 4);
 }
@@ -125,6 +131,81 @@ void TestLegacyStore::netValueUsesTheCommissionRate()
     QCOMPARE(TYXirrService::calculateNetValueForInvestments(rows), 2992.0 + 1993.0 + 3288.4 + 2000.0);
     for (const TYInvestment& r : rows)
         QCOMPARE(r.fee(), 0.0003);
+}
+
+void TestLegacyStore::marketValueIsAlwaysOne()
+{
+    QCOMPARE(TYXirrService::calculateMarkectValueForInvestments({}), 1.0);
+    const QList<TYInvestment> rows = TYInvestmentService::allInvestmentEntriesWithStatus(1);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(TYXirrService::calculateMarkectValueForInvestments(rows), 1.0);
+}
+
+void TestLegacyStore::addStockToPositionList_data()
+{
+    QTest::addColumn<QVariantMap>("stock");
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<double>("buyPrice");
+    QTest::addColumn<QVariantList>("row"); // symbol, name, quantity, price, value, net, type, created
+    const QString now = QStringLiteral("2014-06-10 09:15:00");
+    QTest::newRow("stock, price truncated")
+        << QVariantMap{{"symbol", "sh601318"}, {"name", "中国平安"}} << 0 << 200 << 38.76
+        << QVariantList{"sh601318", "中国平安", 200, 38.0, 7600.0, 7600.0, 1, now};
+    QTest::newRow("fund stored as of and its code")
+        << QVariantMap{{"symbol", "sz161005"}, {"name", "富国天惠"}} << 1 << 1000 << 1.52
+        << QVariantList{"of161005", "富国天惠", 1000, 1.0, 1000.0, 1000.0, 2, now};
+    QTest::newRow("dated purchase")
+        << QVariantMap{{"symbol", "sz000002"}, {"name", "万科A"}, {"happenDate", "2013-11-04"}} << 0 << 100 << 8.0
+        << QVariantList{"sz000002", "万科A", 100, 8.0, 800.0, 800.0, 1, "2013-11-04 00:00:00"};
+    QTest::newRow("date that does not read")
+        << QVariantMap{{"symbol", "sz000002"}, {"name", "万科A"}, {"happenDate", "04/11/2013"}} << 0 << 100 << 8.0
+        << QVariantList{"sz000002", "万科A", 100, 8.0, 800.0, 800.0, 1, now};
+    QTest::newRow("quote in the name stays text")
+        << QVariantMap{{"symbol", "sh600000"}, {"name", "x'); delete from ty_invest; --"}} << 0 << 1 << 10.0
+        << QVariantList{"sh600000", "x'); delete from ty_invest; --", 1, 10.0, 10.0, 10.0, 1, now};
+}
+
+void TestLegacyStore::addStockToPositionList()
+{
+    QFETCH(QVariantMap, stock);
+    QFETCH(int, scope);
+    QFETCH(int, quantity);
+    QFETCH(double, buyPrice);
+    QFETCH(QVariantList, row);
+    UserDefaults::setValue(QStringLiteral("TY_FEE"), QStringLiteral("0030"));
+    LogCapture log;
+    QVERIFY(TYStockQuoteService::addStockToPositionList(stock, scope, quantity, buyPrice));
+    const auto rows = SqliteFile::rows(TestDatabase::path(),
+        QStringLiteral("select invest_symbol, name, quantity, markect_price, markect_value, net_value, invest_type, "
+                       "created_date, markect_id, fee, currency, status, modified_date, buy_price from ty_invest where id > 4"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].mid(0, 8), row);
+    QCOMPARE(rows[0].mid(8), (QVariantList{1, 0.0003, 1, 1, "2014-06-10 09:15:00", buyPrice}));
+    // The demo rows are untouched, and the row reads back as a live holding.
+    QCOMPARE(TYInvestmentService::allInvestmentEntriesWithStatus(1).size(), 5);
+    // The statement is logged with its values.
+    const QStringList inserts = log.lines().filter(QStringLiteral("INSERT INTO ty_invest("));
+    QCOMPARE(inserts.size(), 1);
+    QVERIFY2(inserts[0].contains(QStringLiteral("VALUES('%1',").arg(row[0].toString())), qPrintable(inserts[0]));
+    QVERIFY2(!inserts[0].contains(QLatin1Char('?')), qPrintable(inserts[0]));
+}
+
+void TestLegacyStore::addStockToPositionListFailures()
+{
+    const QVariantMap stock{{"symbol", "sh601318"}, {"name", "中国平安"}};
+    {
+        TestEnv::freshHome();
+        LogCapture log;
+        QVERIFY(!TYStockQuoteService::addStockToPositionList(stock, 0, 100, 38.0));
+        QVERIFY(log.contains(QStringLiteral("ERROR: Failed to open database")));
+    }
+    TestDatabase::installEmpty();
+    LogCapture log;
+    QVERIFY(!TYStockQuoteService::addStockToPositionList(stock, 0, 100, 38.0));
+    const QStringList failed = log.lines().filter(QStringLiteral("ERROR WHEN EXCUTE: INSERT INTO ty_invest("));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed[0].contains(QStringLiteral("'sh601318'")), qPrintable(failed[0]));
 }
 
 void TestLegacyStore::missingDatabase()

@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "Clock.h"
+#include "TestDatabase.h"
 #include "TYDataBaseManager.h"
 #include "TYStockHistoryService.h"
 #include "TYStockQuoteService.h"
@@ -60,7 +61,8 @@ const Row kRows[] = {
 
 void TestQuoteFuzz::initTestCase()
 {
-    TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
+    // The installed database: the watchlist table comes with its script.
+    TestDatabase::installFresh();
     m_reader = TYDataBaseManager::connection();
     QVERIFY(m_reader->open());
     TYDatabase* db = m_reader.get();

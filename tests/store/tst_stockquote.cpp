@@ -3,8 +3,9 @@
 #include "Clock.h"
 #include "FakeServer.h"
 #include "HttpRequestOperation.h"
-#include "TYDataBaseManager.h"
+#include "TestDatabase.h"
 #include "TYDatabase.h"
+#include "TYDataBaseManager.h"
 #include "TYStockQuoteService.h"
 #include "TYWatchlistService.h"
 #include "UserDefaults.h"
@@ -72,8 +73,8 @@ void TestStockQuote::initTestCase()
 
 void TestStockQuote::init()
 {
-    TestEnv::freshHome();
-    TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
+    // The installed database: the watchlist table comes with its script.
+    TestDatabase::installFresh();
     m_server->clearScripts();
     m_server->clearRequests();
 }

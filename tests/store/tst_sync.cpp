@@ -664,6 +664,11 @@ void TestSync::failingRecordIsSkipped()
     LogCapture log;
     QVERIFY(TYSyncService::applyDataSyncResponse(encoded(fullReply())));
     QCOMPARE(log.count("ERROR WHEN EXCUTE: "), 1);
+    // The failed record's own values, not the placeholders.
+    const QString line = log.lines().filter(QStringLiteral("ERROR WHEN EXCUTE: ")).first();
+    QVERIFY2(line.contains(QStringLiteral("replace into t_transaction (tr_id,")) && line.contains(QStringLiteral("values(12,"))
+                 && !line.contains(QLatin1Char('?')) && line.contains(QStringLiteral("bad record")),
+             qPrintable(line));
     QCOMPARE(count(db, "t_position"), 2);
     QCOMPARE(SqliteFile::rows(db, "select tr_id from t_transaction order by tr_id"),
              QList<QVariantList>({{11}, {13}}));

@@ -1,9 +1,13 @@
 #include "TestEnv.h"
 
 #include "Clock.h"
+#include "Color.h"
 #include "LogCapture.h"
+#include "ScreenTest.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
+#include "View.h"
+#include "ViewController.h"
 
 #include <QTimeZone>
 
@@ -31,6 +35,7 @@ private slots:
     void getModel();
     void chatViewFlag();
     void sideBarHook();
+    void snapshotCurrentScreen();
 };
 
 void TestTessalyWidget::init()
@@ -255,6 +260,34 @@ void TestTessalyWidget::sideBarHook()
     showing = false;
     QCOMPARE(TessalyWidget::isSideBarVisible(), false);
     QCOMPARE(TessalyWidget::convertChinese2PinYin(QStringLiteral("任何")), QStringLiteral("ni hao"));
+}
+
+void TestTessalyWidget::snapshotCurrentScreen()
+{
+    QVERIFY(TessalyWidget::snapshotCurrentScreen().isNull()); // no window yet
+    ScreenTest screen;
+    auto* controller = new ViewController();
+    screen.show(controller);
+    auto* top = new View(QRectF(0, 100, 320, 100));
+    top->setBackgroundColor(QColor(Qt::red));
+    auto* bottom = new View(QRectF(0, 300, 320, 100));
+    bottom->setBackgroundColor(QColor(Qt::blue));
+    controller->view()->addSubview(top);
+    controller->view()->addSubview(bottom);
+    screen.settle();
+
+    const QImage snap = TessalyWidget::snapshotCurrentScreen();
+    QCOMPARE(snap.size(), QSize(320, 480));
+    QCOMPARE(snap.format(), QImage::Format_RGBA8888);
+    QCOMPARE(snap.depth(), 32);
+    QCOMPARE(snap.bytesPerLine(), qsizetype(320 * 4));
+    // The first row is the top of the screen.
+    QCOMPARE(snap.pixelColor(160, 150), QColor(Qt::red));
+    QCOMPARE(snap.pixelColor(160, 350), QColor(Qt::blue));
+    // What the screen shows, pixel for pixel.
+    const QImage shown = screen.grab().scaled(snap.size()).convertToFormat(QImage::Format_RGBA8888);
+    QCOMPARE(snap.pixelColor(5, 470), shown.pixelColor(5, 470));
+    QCOMPARE(snap.pixelColor(300, 30), shown.pixelColor(300, 30));
 }
 
 TESSALY_TEST_MAIN(TestTessalyWidget)

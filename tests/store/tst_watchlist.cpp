@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "LogCapture.h"
+#include "TestDatabase.h"
 #include "TYDataBaseManager.h"
 #include "TYWatchlistService.h"
 
@@ -30,8 +31,8 @@ private:
 
 void TestWatchlist::init()
 {
-    TestEnv::freshHome();
-    TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
+    // The installed database: the watchlist table comes with its script.
+    TestDatabase::installFresh();
     Clock::setManual(true); // the stored times are exact to the second
     Clock::setNow(QDateTime(QDate(2014, 1, 2), QTime(9, 30), QTimeZone("Asia/Shanghai")));
 }

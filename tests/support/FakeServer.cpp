@@ -116,10 +116,15 @@ QList<RecordedRequest> FakeServer::requestsFor(const QString& op) const
 
 QByteArray FakeServer::gbk(const QString& text)
 {
+    // Never a quiet stand-in: UTF-8 bytes here would let a client that cannot
+    // decode GBK pass every test that reads a feed.
     QStringEncoder encoder("GB18030");
-    if (encoder.isValid())
-        return encoder.encode(text);
-    return text.toUtf8();
+    if (!encoder.isValid())
+        qFatal("FakeServer::gbk: this Qt has no GB18030 codec, so no GBK reply can be made");
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        qFatal("FakeServer::gbk: the text cannot be written in GB18030");
+    return bytes;
 }
 
 void FakeServer::onNewConnection()
@@ -238,6 +243,14 @@ void FakeServer::answer(QTcpSocket* socket, const FakeReply& reply)
         QTimer::singleShot(reply.delayMs, this, [guard, reply] { send(guard, reply); });
     else
         send(socket, reply);
+}
+
+void FakeServer::releaseHeldAt(int index)
+{
+    if (index < 0 || index >= m_held.size())
+        return;
+    const auto [socket, reply] = m_held.takeAt(index);
+    send(socket, reply);
 }
 
 void FakeServer::releaseHeld()

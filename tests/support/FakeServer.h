@@ -91,8 +91,11 @@ public:
     // exactly when they arrive instead of betting on a real delay.
     int heldCount() const { return m_held.size(); }
     void releaseHeld();
+    // Answers only the held reply at index (in the order they were held).
+    void releaseHeldAt(int index);
 
-    // Encodes text the way the Chinese quote feeds do (GBK).
+    // Encodes text the way the Chinese quote feeds do (GBK, through the real
+    // GB18030 codec); aborts the test program when this Qt has none.
     static QByteArray gbk(const QString& text);
 
 signals:

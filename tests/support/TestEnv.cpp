@@ -30,6 +30,13 @@ void pointXdgAt(const QString& root)
 void TestEnv::prepareProcess()
 {
     qputenv("TZ", "Asia/Shanghai");
+    // No test may reach the outside: screens that fetch on their own (the
+    // home's quotes) meet a closed loopback port unless a test points the
+    // host at a fake server.
+    for (const char* host : {"TESSALY_SERVER", "TESSALY_QUOTE_LIST_HOST", "TESSALY_QUOTE_SINGLE_HOST",
+                             "TESSALY_SUGGEST_HOST", "TESSALY_MARKET_LIST_HOST"})
+        if (qEnvironmentVariableIsEmpty(host))
+            qputenv(host, "http://127.0.0.1:9");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     freshHome();

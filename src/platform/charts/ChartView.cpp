@@ -85,6 +85,9 @@ double niceStep(double span, int count)
 QString uniqueLabel(const QString& label, QHash<QString, int>& seen)
 {
     const int n = seen[label]++;
+    // An empty label is not taken at all, which shifts the labels after it.
+    if (label.isEmpty())
+        return QString(n + 1, QChar(0x200B));
     return n == 0 ? label : label + QString(n, QChar(0x200B));
 }
 
@@ -833,8 +836,11 @@ void ChartView::syncAxis(ChartAxis* axis)
             cat->remove(l);
         QHash<QString, int> seen;
         if (axis->kind() == ChartAxis::Category) {
+            // A category outside the visible range would be drawn squeezed
+            // against the plot's edge, over the one that is there.
             for (int i = 0; i < m_categories.size(); ++i)
-                cat->append(uniqueLabel(m_categories[i], seen), i);
+                if (i >= r.minimum() && i <= r.maximum())
+                    cat->append(uniqueLabel(m_categories[i], seen), i);
         } else {
             const double length = isX ? m_surface->width() : m_surface->height();
             const double step = niceStep(r.span(), std::clamp(int(length / 32), 2, 8));

@@ -1,7 +1,21 @@
 #include "DarkChartTheme.h"
 
+namespace {
+QColor rgb(double r, double g, double b)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b));
+}
+} // namespace
+
 DarkChartTheme::DarkChartTheme(QObject* parent)
     : ChartTheme(parent)
+    , m_midnight{rgb(0.75, 0.75, 0.78),
+                 rgb(0.20, 0.36, 0.58), rgb(0.36, 0.56, 0.84),
+                 rgb(0.24, 0.50, 0.32), rgb(0.42, 0.78, 0.50),
+                 rgb(0.70, 0.42, 0.16), rgb(0.95, 0.62, 0.30),
+                 rgb(0.40, 0.28, 0.58), rgb(0.62, 0.48, 0.86),
+                 rgb(0.50, 0.32, 0.20), rgb(0.76, 0.52, 0.34),
+                 rgb(0.72, 0.66, 0.22), rgb(0.96, 0.90, 0.40)}
 {
     DarkChartTheme::setStyles();
 }

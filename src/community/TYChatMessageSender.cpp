@@ -1,0 +1,93 @@
+#include "TYChatMessageSender.h"
+
+#include "Log.h"
+#include "TYChatService.h"
+#include "TYConfiguration.h"
+#include "TYHttpService.h"
+#include "TYMessageSendEntity.h"
+#include "TYSyncService.h"
+
+#include <QSet>
+
+namespace {
+const QString kSendOperation = QStringLiteral("MobileSendMessage");
+
+// The messages whose send is under way. A sender holds its message, so an
+// address here can never be reused by another message while it is listed.
+QSet<const TYChatMessage*>& inFlight()
+{
+    static QSet<const TYChatMessage*> set;
+    return set;
+}
+} // namespace
+
+TYChatMessageSender* TYChatMessageSender::send(const Message& message, QObject* owner, Finished finished)
+{
+    if (!message || isInFlight(message.data()))
+        return nullptr;
+    auto* sender = new TYChatMessageSender(message, owner, std::move(finished));
+
+    TYMessageSendEntity entity;
+    entity.setType(message->type());
+    entity.setSenderName(message->senderName());
+    entity.setReceiverName(message->receiverName());
+    entity.setSenderId(message->userId());
+    entity.setReceiverId(message->targetId());
+    entity.setContent(message->content());
+
+    auto* service = new TYHttpService(sender);
+    service->setDelegate(sender);
+    service->sendRequest(kTYServiceURL(), kSendOperation, TYSyncService::convertEntity2JSON(entity),
+                         TYConfiguration::getToken(), 10.0);
+    return sender;
+}
+
+TYChatMessageSender::TYChatMessageSender(const Message& message, QObject* owner, Finished finished)
+    : QObject(owner)
+    , m_message(message)
+    , m_finished(std::move(finished))
+{
+    inFlight().insert(m_message.data());
+}
+
+TYChatMessageSender::~TYChatMessageSender()
+{
+    inFlight().remove(m_message.data());
+}
+
+bool TYChatMessageSender::isInFlight(const TYChatMessage* message)
+{
+    return message && inFlight().contains(message);
+}
+
+void TYChatMessageSender::dropAll(QObject* owner)
+{
+    if (!owner)
+        return;
+    for (TYChatMessageSender* sender : owner->findChildren<TYChatMessageSender*>(Qt::FindDirectChildrenOnly))
+        delete sender;
+}
+
+void TYChatMessageSender::serviceDidReceiveResponseForService(TYHttpService*, const QString&,
+                                                              const QString& operation, bool success)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    inFlight().remove(m_message.data());
+    m_message->setIsSending(false);
+    if (success && operation == kSendOperation) {
+        tyLog(QStringLiteral("SEND MSG DONE"));
+        m_message->setIsReSending(false);
+        TYChatMessage row = *m_message;
+        row.setMsgId(0);
+        row.setReadStatus(true);
+        TYChatService::addMessage(row);
+    } else {
+        tyLog(QStringLiteral("SEND MSG FAIL"));
+        m_message->setIsReSending(true);
+    }
+    if (m_finished)
+        m_finished(m_message);
+    deleteLater();
+}

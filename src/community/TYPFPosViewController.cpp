@@ -1,0 +1,315 @@
+#include "TYPFPosViewController.h"
+
+#include "Analytics.h"
+#include "Clock.h"
+#include "Color.h"
+#include "ImageView.h"
+#include "Images.h"
+#include "Label.h"
+#include "ProgressHUD.h"
+#include "PullRefreshHeader.h"
+#include "Screen.h"
+#include "TYConfiguration.h"
+#include "TYHttpService.h"
+#include "TYOrderCell.h"
+#include "TYPFDetailPageHolder.h"
+#include "TYPFPageStyle.h"
+#include "TYPositionCell.h"
+#include "TableView.h"
+#include "TessalyWidget.h"
+
+namespace {
+const QString kGetPortfolio = QStringLiteral("MobileGetPortfolio");
+const QString kPageName = QStringLiteral("组合持仓界面");
+const QString kPositionCell = QStringLiteral("position cell");
+const QString kOrderCell = QStringLiteral("order cell");
+} // namespace
+
+TYPFPosViewController::TYPFPosViewController(const QString& nibName, QObject* parent)
+    : ViewController(nibName, parent)
+{
+}
+
+void TYPFPosViewController::loadView()
+{
+    const QRectF frame(0, 0, Screen::kWidth, Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight);
+    auto* root = new View(frame);
+    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    m_tableView = new TableView(root->bounds());
+    m_tableView->setObjectName(QStringLiteral("tableView"));
+    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    root->addSubview(m_tableView);
+    setView(root);
+}
+
+void TYPFPosViewController::viewDidLoad()
+{
+    configSubViews();
+}
+
+void TYPFPosViewController::viewWillAppear(bool)
+{
+    Analytics::beginLogPageView(kPageName);
+}
+
+void TYPFPosViewController::viewWillDisappear(bool)
+{
+    Analytics::endLogPageView(kPageName);
+}
+
+void TYPFPosViewController::configSubViews()
+{
+    TessalyWidget::configBaseViewBackgroundColor(this);
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    m_tableView->setBackgroundColor(Color::patternImage(Images::named(QStringLiteral("bg.png"))));
+    m_tableView->setSeparatorStyle(TableView::SeparatorStyleNone);
+    m_tableView->setTableHeaderView(wrapSummary());
+    m_orderHeaderView = wrapOrderSectionHeader();
+    m_posHeaderView = wrapPosSectionHeader();
+    configPullRefresh();
+}
+
+View* TYPFPosViewController::wrapSummary()
+{
+    const double width = view()->frame().width();
+    const Image ellipse = Images::named(QStringLiteral("ellipse.png"));
+    const QSizeF e = ellipse.size();
+    auto* summary = new View(QRectF(0, 0, width, e.height() + 40));
+    summary->setObjectName(QStringLiteral("summaryView"));
+    summary->setBackgroundColor(view()->backgroundColor());
+    auto* badge = new ImageView(QRectF((width - e.width()) / 2, 20, e.width(), e.height()));
+    badge->setObjectName(QStringLiteral("badge"));
+    badge->setImage(ellipse);
+    summary->addSubview(badge);
+
+    const double column = (e.width() - 20) / 3;
+    const double rowHeight = (e.height() - 30) / 2;
+    const QStringList titles = {QStringLiteral("总资产"), QStringLiteral("可用资金"), QStringLiteral("总借款")};
+    QPointer<Label>* values[] = {&m_totalAssetsLabel, &m_activeAssetsLabel, &m_totalMortgageLabel};
+    const QColor colours[] = {TYPFPageStyle::red(), TYPFPageStyle::red(), TYPFPageStyle::green()};
+    const char* names[] = {"totalAssetsLabel", "activeAssetsLabel", "totalMortgageLabel"};
+    for (int i = 0; i < 3; ++i) {
+        const double x = i * (column + 10);
+        badge->addSubview(TYPFPageStyle::valueLabel(QRectF(x, 15, column, rowHeight), 19, true, TYPFPageStyle::grey(), titles[i]));
+        Label* value = TYPFPageStyle::valueLabel(QRectF(x, 15 + rowHeight, column, rowHeight), 21, true, colours[i],
+                                                 QStringLiteral("0000"));
+        value->setObjectName(QString::fromLatin1(names[i]));
+        *values[i] = value;
+        badge->addSubview(value);
+    }
+    return summary;
+}
+
+View* TYPFPosViewController::wrapOrderSectionHeader()
+{
+    const double width = view()->frame().width();
+    const double W = int(width / 5);
+    View* header = TYPFPageStyle::columnHeader(width, {
+                                                          {QStringLiteral("在途挂单"), QRectF(0, 5, W, 11)},
+                                                          {QStringLiteral("价格"), QRectF(W + 10, 5, W - 10, 11)},
+                                                          {QStringLiteral("数量"), QRectF(2 * W, 5, W, 11)},
+                                                          {QStringLiteral("类型"), QRectF(3 * W - 10, 5, W, 11)},
+                                                          {QStringLiteral("日期／时间"), QRectF(4 * W, 5, W, 11)},
+                                                      });
+    header->setObjectName(QStringLiteral("orderHeaderView"));
+    return header;
+}
+
+View* TYPFPosViewController::wrapPosSectionHeader()
+{
+    const double width = view()->frame().width();
+    const double W = int(width * 0.25);
+    View* header = TYPFPageStyle::columnHeader(width, {
+                                                          {QStringLiteral("当前持仓"), QRectF(0, 5, W, 11)},
+                                                          {QStringLiteral("最新价格"), QRectF(W, 5, W, 11)},
+                                                          {QStringLiteral("盈亏"), QRectF(2 * W, 5, W, 11)},
+                                                          {QStringLiteral("市值"), QRectF(3 * W, 5, W, 11)},
+                                                      });
+    header->setObjectName(QStringLiteral("posHeaderView"));
+    return header;
+}
+
+void TYPFPosViewController::configPullRefresh()
+{
+    const double h = m_tableView->frame().height();
+    m_refreshHeaderView = new PullRefreshHeader(QRectF(0, -h, view()->frame().width(), h));
+    m_refreshHeaderView->setObjectName(QStringLiteral("refreshHeaderView"));
+    m_refreshHeaderView->setDelegate(this);
+    m_tableView->addSubview(m_refreshHeaderView);
+}
+
+void TYPFPosViewController::updateDisplay(const TYPortfolioEntity& portfolio)
+{
+    view();
+    m_totalAssetsLabel->setText(QString::asprintf("%.0f", portfolio.totalassets()));
+    m_activeAssetsLabel->setText(QString::asprintf("%.0f", portfolio.balance()));
+    m_totalMortgageLabel->setText(QString::asprintf("%.0f", portfolio.totalOwed()));
+    m_orderArray = portfolio.orders();
+    m_positionArray = portfolio.holdings();
+    m_tableView->reloadData();
+}
+
+void TYPFPosViewController::finishLoadingLater()
+{
+    QPointer<TYPFPosViewController> self(this);
+    Clock::callAfter(0.5, this, [self] {
+        if (self)
+            self->doneLoadingTableViewData();
+    });
+}
+
+void TYPFPosViewController::reloadTableViewDataSourceAll()
+{
+    if (m_subscribed) {
+        m_reloading = true;
+        loadDataSource(false);
+        return;
+    }
+    m_lastUpdateTime = Clock::now();
+    finishLoadingLater();
+    showHud(QStringLiteral("您还未订阅该组合"));
+}
+
+void TYPFPosViewController::loadDataSource(bool showSpinner)
+{
+    view();
+    if (!TessalyWidget::isNetworkStatusNormal()) {
+        showHud(QStringLiteral("网络连接已断开"));
+        finishLoadingLater();
+        return;
+    }
+    if (showSpinner)
+        TYPFPageStyle::showSpinner(view());
+    auto* service = new TYHttpService();
+    service->setDelegate(this);
+    service->sendRequest(kTYServiceURL(), kGetPortfolio, QStringLiteral("{\"por_id\":\"%1\"}").arg(m_pfId),
+                         TYConfiguration::getToken(), 10.0);
+}
+
+void TYPFPosViewController::showHud(const QString& text)
+{
+    TYPFPageStyle::showText(view(), text, 1.0);
+}
+
+void TYPFPosViewController::hideHudForView(View* view)
+{
+    ProgressHUD::hideAllHUDsForView(view, true);
+}
+
+void TYPFPosViewController::doneLoadingTableViewData()
+{
+    m_reloading = false;
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->dataSourceDidFinishLoading(m_tableView);
+}
+
+void TYPFPosViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+                                                                const QString& operation, bool success)
+{
+    if (!success) {
+        hideHudForView(view());
+        TYPFPageStyle::showFailure(view(), returnCode);
+    } else if (operation == kGetPortfolio) {
+        TYPortfolioEntity portfolio;
+        if (TYPFPageStyle::parsePortfolio(returnCode, &portfolio)) {
+            m_portfolio = portfolio;
+            if (auto* holder = dynamic_cast<TYPFDetailPageHolder*>(m_baseController.data()))
+                holder->updateDisplay(portfolio);
+        }
+    }
+    m_lastUpdateTime = Clock::now();
+    doneLoadingTableViewData();
+}
+
+int TYPFPosViewController::numberOfSectionsInTableView(TableView*)
+{
+    return 2;
+}
+
+int TYPFPosViewController::numberOfRowsInSection(TableView*, int section)
+{
+    return int(section == 0 ? m_orderArray.size() : m_positionArray.size());
+}
+
+double TYPFPosViewController::heightForHeaderInSection(TableView*, int)
+{
+    return 21;
+}
+
+View* TYPFPosViewController::viewForHeaderInSection(TableView*, int section)
+{
+    return section == 0 ? m_orderHeaderView : m_posHeaderView;
+}
+
+TableViewCell* TYPFPosViewController::cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+{
+    const bool order = indexPath.section == 0;
+    const QString identifier = order ? kOrderCell : kPositionCell;
+    TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(identifier);
+    if (!cell) {
+        if (order)
+            cell = new TYOrderCell(TableViewCell::StyleSubtitle, identifier);
+        else
+            cell = new TYPositionCell(TableViewCell::StyleSubtitle, identifier);
+        cell->setSelectionStyle(TableViewCell::SelectionStyleGray);
+        cell->setAccessoryType(TableViewCell::AccessoryNone);
+        cell->addSubview(TYPFPageStyle::rowSeparator(cell->frame().width(), tableView->rowHeight()));
+    }
+    if (auto* orderCell = qobject_cast<TYOrderCell*>(cell))
+        configOrderCell(orderCell, indexPath);
+    else if (auto* positionCell = qobject_cast<TYPositionCell*>(cell))
+        configPositionCell(positionCell, indexPath);
+    return cell;
+}
+
+void TYPFPosViewController::configPositionCell(TYPositionCell* cell, const IndexPath& indexPath)
+{
+    const TYPositionEntity holding = m_positionArray.value(indexPath.row);
+    const double pal = (holding.price() - holding.buy_cost()) * holding.amount() + holding.profit();
+    cell->stockNameLabel()->setText(holding.name());
+    cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(holding.symbol()));
+    cell->stockAmountLabel()->setText(QString::asprintf("%.2f", holding.price()));
+    cell->stockPriceLabel()->setText(QString::asprintf("%.2f", pal));
+    cell->stockMarkectValueLabel()->setText(QString::asprintf("%.2f", holding.amount() * holding.price()));
+    cell->cashLabel()->setText(QStringLiteral(""));
+    cell->imgArrow()->setImage(Images::named(pal >= 0 ? QStringLiteral("icon_up.png") : QStringLiteral("icon_down.png")));
+}
+
+void TYPFPosViewController::configOrderCell(TYOrderCell* cell, const IndexPath& indexPath)
+{
+    const TYOrderEntity order = m_orderArray.value(indexPath.row);
+    cell->stockNameLabel()->setText(order.name());
+    cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(order.symbol()));
+    cell->stockPriceLabel()->setText(QString::asprintf("%.2f", order.price()));
+    cell->stockAmountLabel()->setText(QString::number(order.amount()));
+    cell->orderTypeLabel()->setText(order.type() == QLatin1String("SELL") ? QStringLiteral("卖出") : QStringLiteral("买入"));
+    cell->setTimeText(order.createdTime());
+}
+
+void TYPFPosViewController::scrollViewDidScroll(ScrollView* scrollView)
+{
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->scrollViewDidScroll(scrollView);
+}
+
+void TYPFPosViewController::scrollViewDidEndDragging(ScrollView* scrollView, bool)
+{
+    if (m_refreshHeaderView && scrollView == m_tableView)
+        m_refreshHeaderView->scrollViewDidEndDragging(scrollView);
+}
+
+void TYPFPosViewController::refreshHeaderDidTriggerRefresh(PullRefreshHeader*)
+{
+    reloadTableViewDataSourceAll();
+}
+
+bool TYPFPosViewController::refreshHeaderDataSourceIsLoading(PullRefreshHeader*)
+{
+    return m_reloading;
+}
+
+QDateTime TYPFPosViewController::refreshHeaderDataSourceLastUpdated(PullRefreshHeader*)
+{
+    return m_lastUpdateTime;
+}

@@ -1,0 +1,209 @@
+#include "TYPFProfitViewController.h"
+
+#include "Analytics.h"
+#include "Label.h"
+#include "Screen.h"
+#include "TYPFLineChartCrosshairTooltip.h"
+#include "TYPortfolioEntity.h"
+#include "charts/CategoryAxis.h"
+#include "charts/ChartView.h"
+#include "charts/Crosshair.h"
+#include "charts/DarkChartTheme.h"
+#include "charts/LineSeries.h"
+#include "charts/NumberAxis.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString kPageName = QStringLiteral("组合收益图界面");
+const QColor kChartBackground(36, 36, 36);
+
+// The rates as the chart weighs them: single precision, ascending.
+QList<float> sortedRates(const QList<TYRateEntity>& rates)
+{
+    QList<float> values;
+    values.reserve(rates.size());
+    for (const TYRateEntity& r : rates)
+        values.append(float(r.value()));
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+void styleAxis(ChartAxis* axis)
+{
+    axis->setEnableGesturePanning(true);
+    axis->setEnableMomentumPanning(true);
+    axis->setEnableGestureZooming(false);
+    axis->setEnableMomentumZooming(false);
+    StyleNode* style = axis->style();
+    style->setValueForKeyPath(QStringLiteral("majorTickStyle.lineLength"), 1.0);
+    style->setValueForKeyPath(QStringLiteral("minorTickStyle.lineLength"), 1.0);
+    style->setValueForKeyPath(QStringLiteral("majorGridLineStyle.showMajorGridLines"), true);
+}
+} // namespace
+
+TYPFProfitViewController::TYPFProfitViewController(const QString& nibName, QObject* parent)
+    : ViewController(nibName, parent)
+{
+}
+
+void TYPFProfitViewController::viewDidLoad()
+{
+    configSubViews();
+}
+
+void TYPFProfitViewController::viewWillAppear(bool)
+{
+    Analytics::beginLogPageView(kPageName);
+}
+
+void TYPFProfitViewController::viewDidAppear(bool)
+{
+    if (!m_columnChart)
+        configChart();
+}
+
+void TYPFProfitViewController::viewWillDisappear(bool)
+{
+    Analytics::endLogPageView(kPageName);
+}
+
+void TYPFProfitViewController::configSubViews()
+{
+    view()->setBackgroundColor(kChartBackground);
+}
+
+void TYPFProfitViewController::configChart()
+{
+    auto* chart = new ChartView(QRectF(0, 0, view()->frame().width(), Screen::kHeight - 214));
+    chart->setObjectName(QStringLiteral("columnChart"));
+    chart->setAutoRotates(false);
+    chart->setBackgroundColor(kChartBackground);
+
+    auto* theme = new DarkChartTheme();
+    StyleNode* chartStyle = theme->chartStyle();
+    for (const char* key : {"backgroundColor", "backgroundColorGradient", "canvasBackgroundColor", "plotAreaBackgroundColor"})
+        chartStyle->setValue(QString::fromLatin1(key), kChartBackground);
+    chartStyle->setValue(QStringLiteral("borderWidth"), 1.0);
+    chartStyle->setValue(QStringLiteral("borderColor"), QVariant());
+    chartStyle->setValue(QStringLiteral("plotAreaBorderWidth"), 1.0);
+    chartStyle->setValue(QStringLiteral("plotAreaBorderColor"), QVariant());
+    StyleNode* titleStyle = theme->chartTitleStyle();
+    titleStyle->setValue(QStringLiteral("backgroundColor"), kChartBackground);
+    titleStyle->setValue(QStringLiteral("textColor"), QColor(139, 138, 138));
+    titleStyle->setValue(QStringLiteral("overlapChartTitle"), true);
+    titleStyle->setValue(QStringLiteral("titleCentresOn"), 0);
+    chart->setTheme(theme);
+    chart->titleLabel()->setShadowColor(QColor(37, 37, 39));
+    chart->titleLabel()->setShadowOffset(QPointF(0, 1));
+
+    auto* xAxis = new CategoryAxis();
+    xAxis->setDefaultRange(ChartRange(-1, 6));
+    styleAxis(xAxis);
+    xAxis->style()->setValueForKeyPath(QStringLiteral("majorTickStyle.tickLabelOrientation"), 0);
+    chart->setXAxis(xAxis);
+
+    auto* yAxis = new NumberAxis();
+    styleAxis(yAxis);
+    yAxis->style()->setValueForKeyPath(QStringLiteral("titleStyle.titleOrientation"), 0);
+    yAxis->setLabelFormat(QStringLiteral("%.0f%%"));
+    chart->setYAxis(yAxis);
+
+    chart->crosshair()->setTooltip(new TYPFLineChartCrosshairTooltip());
+    chart->setDataSource(this);
+    chart->setDelegate(this);
+    view()->addSubview(chart);
+    m_columnChart = chart;
+    chart->reloadData();
+    chart->redraw();
+}
+
+void TYPFProfitViewController::updateDisplay(const TYPortfolioEntity& portfolio)
+{
+    m_firstRender = true;
+    setChartDataSource(portfolio.rates());
+}
+
+void TYPFProfitViewController::setChartDataSource(const QList<TYRateEntity>& rates)
+{
+    // Every portfolio handed over is a fresh reply, so the chart always reloads.
+    m_chartDataSource = rates;
+    if (m_columnChart) {
+        m_columnChart->reloadData();
+        m_columnChart->redraw();
+    }
+}
+
+double TYPFProfitViewController::calculateMaxPoint() const
+{
+    const QList<float> values = sortedRates(m_chartDataSource);
+    return values.isEmpty() ? 10 : double(values.last() + 5.0f);
+}
+
+double TYPFProfitViewController::calculateMinPoint() const
+{
+    const QList<float> values = sortedRates(m_chartDataSource);
+    return values.isEmpty() ? 10 : double(values.first() - 5.0f);
+}
+
+int TYPFProfitViewController::numberOfSeriesInChart(ChartView*)
+{
+    return 1;
+}
+
+ChartSeries* TYPFProfitViewController::seriesAtIndex(ChartView*, int)
+{
+    auto* line = new LineSeries();
+    const QColor purple = QColor::fromRgbF(0.412f, 0.347f, 0.653f);
+    StyleNode* style = line->style();
+    style->setValue(QStringLiteral("lineColor"), purple);
+    style->setValue(QStringLiteral("areaColor"), purple);
+    style->setValue(QStringLiteral("areaLineColor"), purple);
+    style->setValue(QStringLiteral("showFill"), true);
+    style->setValue(QStringLiteral("fillWithGradient"), true);
+    style->child(QStringLiteral("pointStyle"))->setValue(QStringLiteral("showPoints"), false);
+    line->setCrosshairEnabled(true);
+    return line;
+}
+
+int TYPFProfitViewController::numberOfDataPointsForSeriesAtIndex(ChartView*, int)
+{
+    return int(m_chartDataSource.size());
+}
+
+ChartDataPoint TYPFProfitViewController::dataPointAtIndex(ChartView*, int dataIndex, int)
+{
+    if (dataIndex < 0 || dataIndex >= m_chartDataSource.size())
+        return ChartDataPoint();
+    const TYRateEntity& rate = m_chartDataSource.at(dataIndex);
+    const QString name = rate.displayName();
+    // A date "yyyy-MM-dd" is labelled "MM-dd"; a shorter label stays empty.
+    const QString label = name.size() >= 7 ? name.mid(5) : QStringLiteral("");
+    return ChartDataPoint(label, rate.value());
+}
+
+ChartAxis* TYPFProfitViewController::yAxisForSeriesAtIndex(ChartView* chart, int)
+{
+    return chart ? chart->yAxis() : nullptr;
+}
+
+void TYPFProfitViewController::chartRenderStarted(ChartView* chart, bool)
+{
+    if (!chart || !chart->yAxis() || m_chartDataSource.isEmpty())
+        return;
+    const double high = calculateMaxPoint();
+    const double low = calculateMinPoint();
+    const double lower = low >= 0 ? 0 : std::trunc(low);
+    const double upper = std::trunc(high);
+    chart->yAxis()->setDefaultRange(ChartRange(lower, upper));
+}
+
+void TYPFProfitViewController::chartRenderFinished(ChartView* chart)
+{
+    if (!m_firstRender || !chart)
+        return;
+    if (chart->xAxis())
+        chart->xAxis()->panToEnd(true);
+    m_firstRender = false;
+}

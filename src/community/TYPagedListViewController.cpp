@@ -1,0 +1,306 @@
+#include "TYPagedListViewController.h"
+
+#include "ActivityIndicator.h"
+#include "Analytics.h"
+#include "Clock.h"
+#include "Color.h"
+#include "Images.h"
+#include "Log.h"
+#include "PrintObject.h"
+#include "ProgressHUD.h"
+#include "PullRefreshHeader.h"
+#include "Screen.h"
+#include "TYConfiguration.h"
+#include "TYHttpService.h"
+#include "TYPFPageStyle.h"
+#include "TableView.h"
+#include "TessalyWidget.h"
+
+namespace {
+const QString kOffline = QStringLiteral("网络连接已断开");
+constexpr double kFooterHeight = 94;
+} // namespace
+
+TYPagedListViewController::TYPagedListViewController(const QString& nibName, QObject* parent)
+    : ViewController(nibName, parent)
+{
+}
+
+bool TYPagedListViewController::isFooterAttached() const
+{
+    return m_tableView && m_footerView && m_tableView->tableFooterView() == m_footerView;
+}
+
+void TYPagedListViewController::loadView()
+{
+    const QRectF frame(0, 0, Screen::kWidth, Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight);
+    auto* root = new View(frame);
+    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    m_tableView = new TableView(root->bounds());
+    m_tableView->setObjectName(QStringLiteral("tableView"));
+    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    root->addSubview(m_tableView);
+    setView(root);
+}
+
+void TYPagedListViewController::viewDidLoad()
+{
+    configSubViews();
+    loadDataSource(true);
+}
+
+void TYPagedListViewController::viewWillAppear(bool)
+{
+    Analytics::beginLogPageView(analyticsPageName());
+}
+
+void TYPagedListViewController::viewWillDisappear(bool)
+{
+    Analytics::endLogPageView(analyticsPageName());
+}
+
+void TYPagedListViewController::configSubViews()
+{
+    TessalyWidget::configBaseViewBackgroundColor(this);
+    m_tableView->setBackgroundColor(Color::patternImage(Images::named(QStringLiteral("bg.png"))));
+    m_tableView->setSeparatorStyle(TableView::SeparatorStyleNone);
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+
+    const double w = std::floor(view()->frame().width());
+    m_footerView = new View(QRectF(0, 0, w, kFooterHeight));
+    m_footerView->setObjectName(QStringLiteral("footerView"));
+    m_footerView->setBackgroundColor(Color::clear());
+    m_footerView->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleWidth | View::FlexibleRightMargin);
+    m_activityIndicator = new ActivityIndicator(ActivityIndicator::WhiteLarge);
+    m_activityIndicator->setColor(Qt::black);
+    m_activityIndicator->setHidesWhenStopped(true);
+    m_activityIndicator->sizeToFit();
+    m_activityIndicator->setCenter(QPointF(int(w) / 2, kFooterHeight / 2));
+    m_activityIndicator->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleRightMargin);
+    m_footerView->addSubview(m_activityIndicator);
+    // Not attached until a full page has come; until then it waits, hidden,
+    // on the page's view.
+    view()->addSubview(m_footerView);
+    m_footerView->setHidden(true);
+
+    configPullRefresh();
+}
+
+void TYPagedListViewController::configPullRefresh()
+{
+    const double h = m_tableView->frame().height();
+    m_refreshHeaderView = new PullRefreshHeader(QRectF(0, -h, view()->frame().width(), h));
+    m_refreshHeaderView->setObjectName(QStringLiteral("refreshHeaderView"));
+    m_refreshHeaderView->setDelegate(this);
+    m_tableView->addSubview(m_refreshHeaderView);
+}
+
+void TYPagedListViewController::attachFooter(bool attach)
+{
+    if (!m_tableView || !m_footerView || attach == isFooterAttached())
+        return;
+    if (attach) {
+        m_footerView->setHidden(false);
+        m_tableView->setTableFooterView(m_footerView);
+        return;
+    }
+    // Moved out first, so that the table does not release the footer.
+    view()->addSubview(m_footerView);
+    m_footerView->setHidden(true);
+    m_tableView->setTableFooterView(nullptr);
+}
+
+void TYPagedListViewController::finishLoadingLater()
+{
+    QPointer<TYPagedListViewController> self(this);
+    Clock::callAfter(0.5, this, [self] {
+        if (self)
+            self->doneLoadingTableViewData();
+    });
+}
+
+void TYPagedListViewController::loadDataSource(bool showSpinner)
+{
+    view();
+    if (!TessalyWidget::isNetworkStatusNormal()) {
+        showHud(kOffline);
+        m_lastUpdateTime = Clock::now();
+        finishLoadingLater();
+        return;
+    }
+    if (showSpinner)
+        TYPFPageStyle::showSpinner(view());
+    m_currentPage = 1;
+    m_isLoadMore = false;
+    ++m_epoch;
+    send(1, false);
+}
+
+void TYPagedListViewController::loadMore()
+{
+    view();
+    if (!TessalyWidget::isNetworkStatusNormal()) {
+        showHud(kOffline);
+        return;
+    }
+    if (!m_shouldLoadMore)
+        return;
+    m_activityIndicator->startAnimating();
+    ++m_currentPage;
+    send(m_currentPage, true);
+    m_isLoadMore = true;
+}
+
+void TYPagedListViewController::send(int pageNo, bool further)
+{
+    auto* service = new TYHttpService();
+    service->setDelegate(this);
+    m_requests.insert(service, Request{further, m_epoch});
+    service->sendRequest(kTYServiceURL(), operation(), requestP1(pageNo), TYConfiguration::getToken(), 10.0);
+}
+
+void TYPagedListViewController::reloadTableViewDataSourceAll()
+{
+    m_reloading = true;
+    loadDataSource(false);
+}
+
+void TYPagedListViewController::doneLoadingTableViewData()
+{
+    m_reloading = false;
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->dataSourceDidFinishLoading(m_tableView);
+}
+
+void TYPagedListViewController::showHud(const QString& text)
+{
+    TYPFPageStyle::showText(view(), text, 2.0);
+}
+
+void TYPagedListViewController::hideHudForView(View* view)
+{
+    ProgressHUD::hideAllHUDsForView(view, true);
+}
+
+int TYPagedListViewController::numberOfRowsInSection(TableView*, int)
+{
+    return int(m_rows.size());
+}
+
+void TYPagedListViewController::didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+{
+    tableView->deselectRowAtIndexPath(indexPath, true);
+}
+
+void TYPagedListViewController::scrollViewDidScroll(ScrollView* scrollView)
+{
+    if (scrollView == m_tableView) {
+        const bool atBottom =
+            scrollView->contentOffset().y() >= scrollView->contentSize().height() - scrollView->frame().height();
+        if (atBottom) {
+            // One further page at a time; the header does not hear of this scroll.
+            if (m_activityIndicator && m_activityIndicator->isAnimating())
+                return;
+            if (isFooterAttached())
+                loadMore();
+        }
+    }
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->scrollViewDidScroll(scrollView);
+}
+
+void TYPagedListViewController::scrollViewDidEndDragging(ScrollView* scrollView, bool)
+{
+    if (m_refreshHeaderView && scrollView == m_tableView)
+        m_refreshHeaderView->scrollViewDidEndDragging(scrollView);
+}
+
+void TYPagedListViewController::refreshHeaderDidTriggerRefresh(PullRefreshHeader*)
+{
+    reloadTableViewDataSourceAll();
+}
+
+bool TYPagedListViewController::refreshHeaderDataSourceIsLoading(PullRefreshHeader*)
+{
+    return m_reloading;
+}
+
+QDateTime TYPagedListViewController::refreshHeaderDataSourceLastUpdated(PullRefreshHeader*)
+{
+    return m_lastUpdateTime;
+}
+
+QString TYPagedListViewController::describeRow(const QVariant& row) const
+{
+    return QString::fromUtf8(PrintObject::toJson(PrintObject::getObjectData(row), 0));
+}
+
+void TYPagedListViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
+                                                                    const QString& operation, bool success)
+{
+    const auto found = m_requests.constFind(service);
+    if (found == m_requests.constEnd())
+        return;
+    const Request request = *found;
+    m_requests.erase(found);
+
+    if (request.epoch != m_epoch) {
+        // Asked for before the newest first page: its rows would not follow
+        // the rows shown. Only its footer spinner is ours to stop.
+        if (request.further && m_activityIndicator)
+            m_activityIndicator->stopAnimating();
+        return;
+    }
+
+    if (!success) {
+        m_shouldLoadMore = false;
+        attachFooter(false);
+        m_activityIndicator->stopAnimating();
+        hideHudForView(view());
+        TYPFPageStyle::showFailure(view(), returnCode);
+    } else if (operation == this->operation()) {
+        handlePage(request, returnCode);
+    }
+    m_lastUpdateTime = Clock::now();
+    doneLoadingTableViewData();
+}
+
+void TYPagedListViewController::handlePage(const Request& request, const QString& returnCode)
+{
+    const Page page = pageOfReply(returnCode);
+    const bool hasRows = page.itemCount > 0;
+    if (request.further) {
+        if (hasRows) {
+            m_shouldLoadMore = page.itemCount >= pageSize();
+            attachFooter(m_shouldLoadMore);
+            const int oldCount = int(m_rows.size());
+            m_rows.append(page.rows);
+            QList<IndexPath> added;
+            for (int i = oldCount; i < m_rows.size(); ++i) {
+                tyLog(QStringLiteral("NEW ITEM:%1").arg(describeRow(m_rows.at(i))));
+                added.append(IndexPath::indexPathForRow(i, 0));
+            }
+            if (!added.isEmpty()) {
+                m_tableView->beginUpdates();
+                m_tableView->insertRowsAtIndexPaths(added, TableView::RowAnimationMiddle);
+                m_tableView->endUpdates();
+            }
+        } else {
+            m_shouldLoadMore = false;
+            attachFooter(false);
+        }
+        m_activityIndicator->stopAnimating();
+        return;
+    }
+    if (hasRows) {
+        m_rows = page.rows;
+        m_shouldLoadMore = page.itemCount >= pageSize();
+        attachFooter(m_shouldLoadMore);
+    } else {
+        m_shouldLoadMore = false;
+        attachFooter(false);
+    }
+    m_tableView->reloadData();
+    hideHudForView(view());
+}

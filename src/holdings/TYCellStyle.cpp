@@ -1,0 +1,32 @@
+#include "TYCellStyle.h"
+
+#include "Color.h"
+#include "Label.h"
+
+namespace TYCellStyle {
+
+Label* makeLabel(const QRectF& frame, double fontSize, Qt::Alignment alignment, int autoresizing, bool shadow)
+{
+    auto* label = new Label(frame);
+    label->setBackgroundColor(Color::clear());
+    label->setFont(Label::systemFont(fontSize));
+    label->setTextColor(Color::lightText());
+    if (shadow) {
+        label->setShadowColor(Color::lightTextShadow());
+        label->setShadowOffset(QPointF(0, 1));
+    }
+    label->setTextAlignment(alignment);
+    label->setAutoresizingMask(autoresizing);
+    label->setAdjustsFontSizeToFitWidth(true);
+    return label;
+}
+
+View* selectedBackground(const QRectF& frame)
+{
+    auto* view = new View(frame);
+    view->setBackgroundColor(Color::rgb(57, 57, 57));
+    view->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    return view;
+}
+
+} // namespace TYCellStyle

@@ -1,0 +1,74 @@
+#include "TYFormNumber.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace {
+struct Scan
+{
+    qsizetype start = 0;     // first character of the number (its sign)
+    qsizetype intEnd = 0;    // end of the integer digits
+    qsizetype end = 0;       // end of the whole number
+    qsizetype intDigits = 0;
+    qsizetype digits = 0;    // integer and fraction digits together
+};
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+Scan scan(const QString& text)
+{
+    Scan s;
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    s.start = i;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    while (i < text.size() && isDigit(text.at(i))) {
+        ++i;
+        ++s.intDigits;
+    }
+    s.intEnd = i;
+    s.digits = s.intDigits;
+    if (i < text.size() && text.at(i) == u'.') {
+        qsizetype j = i + 1;
+        qsizetype fraction = 0;
+        while (j < text.size() && isDigit(text.at(j))) {
+            ++j;
+            ++fraction;
+        }
+        // "5." still reads 5; a lone "." is no number.
+        if (s.intDigits + fraction > 0)
+            i = j;
+        s.digits += fraction;
+    }
+    s.end = i;
+    return s;
+}
+} // namespace
+
+double TYFormNumber::leadingDecimal(const QString& text)
+{
+    const Scan s = scan(text);
+    if (s.digits == 0)
+        return 0;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(QStringView(text).mid(s.start, s.end - s.start), &ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+qint32 TYFormNumber::leadingInteger(const QString& text)
+{
+    const Scan s = scan(text);
+    if (s.intDigits == 0)
+        return 0;
+    bool ok = false;
+    const qlonglong value = QLocale::c().toLongLong(QStringView(text).mid(s.start, s.intEnd - s.start), &ok);
+    if (!ok || value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min())
+        return 0;
+    return qint32(value);
+}

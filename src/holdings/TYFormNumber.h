@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+// How the entry forms read what the user typed into a number field. Only a
+// plain decimal counts: leading spaces, an optional sign, digits, an optional
+// point and digits, with at least one digit; whatever follows is ignored
+// ("12.5元" is 12.5). Exponents, "inf", "nan" and hexadecimal are not numbers
+// here, and a value too large to hold reads as 0 as well, so every figure a
+// form posts or stores is finite.
+class TYFormNumber
+{
+public:
+    // The leading decimal number of the text; 0 when there is none.
+    static double leadingDecimal(const QString& text);
+    // The whole number the text starts with (a quantity: "12.9" is 12); 0
+    // when there is none or it does not fit 32 bits.
+    static qint32 leadingInteger(const QString& text);
+};

@@ -1,0 +1,61 @@
+#pragma once
+#include "TYPositionEntity.h"
+#include "TYTradeFormViewController.h"
+
+#include "SegmentedControl.h"
+
+#include <QPointer>
+
+// Buying more of a holding or selling some of it: the held quantity, buy or
+// sell, the time, quantity, price, charges, target and stop-loss prices and a
+// remark. Save posts the trade; once the server has it, the book is
+// synchronised and the form returns to its opener. Nothing is written locally
+// by the form itself.
+class TYStockSellViewController : public TYTradeFormViewController
+{
+    Q_OBJECT
+public:
+    static const QString kPageName;
+    static constexpr int kRowCount = 10;
+
+    explicit TYStockSellViewController(const QString& nibName = QStringLiteral("TYStockSellViewController"),
+                                       QObject* parent = nullptr);
+    ~TYStockSellViewController() override;
+
+    // The holding traded; set by the opener before the form is shown.
+    qint32 posId() const { return m_posId; }
+    void setPosId(qint32 posId) { m_posId = posId; }
+    // Read by posId when the view loads.
+    TYPositionEntity position() const { return m_position; }
+
+    SegmentedControl* typeSegment() const { return m_typeSegment; }
+    TextField* buyPriceTextFiled() const { return m_priceTextFiled; }
+
+    void viewDidLoad() override;
+    void loadDataSource();
+    void typeSegmentChanged();
+    void handleRightBarButtonItemTapped() override;
+    void updateCommissionDisplay() override;
+    void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
+                                             const QString& operation, bool success) override;
+
+protected:
+    int fullRowCount() const override { return kRowCount; }
+    View* accessoryForRow(int row) const override;
+    QString valueForRow(int row) const override;
+
+private:
+    void configSubViews();
+    QString tradeType() const;
+    bool isStock() const;
+    void showNavigationBarText(const QString& text);
+    void postTrade(qint32 quantity);
+    void requestSync();
+
+    qint32 m_posId = 0;
+    TYPositionEntity m_position;
+    QPointer<SegmentedControl> m_typeSegment;
+    // The server has the trade: saving again only synchronises, so the
+    // trade is never booked twice.
+    bool m_tradeAccepted = false;
+};

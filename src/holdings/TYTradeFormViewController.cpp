@@ -1,0 +1,376 @@
+#include "TYTradeFormViewController.h"
+
+#include "Analytics.h"
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "Clock.h"
+#include "Color.h"
+#include "DatePicker.h"
+#include "FirstResponder.h"
+#include "GestureRecognizer.h"
+#include "Images.h"
+#include "Label.h"
+#include "LocalizedStrings.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "Notification.h"
+#include "NotificationCenter.h"
+#include "PlaceholderTextView.h"
+#include "ProgressHUD.h"
+#include "Screen.h"
+#include "SegmentedControl.h"
+#include "TYCashFlowCell.h"
+#include "TYDatePickerPanel.h"
+#include "TYFormPieces.h"
+#include "TableView.h"
+#include "TessalyWidget.h"
+
+const QString TYTradeFormViewController::kTimeStyle = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString TYTradeFormViewController::kNetworkLostText = QStringLiteral("网络连接已断开");
+
+namespace {
+const QString kEditCellId = QStringLiteral("edit cell");
+constexpr double kFooterHeight = 120;
+constexpr double kSegmentWidth = 120;
+constexpr double kTitleWidth = 100;
+} // namespace
+
+TYTradeFormViewController::TYTradeFormViewController(const QString& nibName, const QString& pageName, QObject* parent)
+    : ViewController(nibName, parent)
+    , m_pageName(pageName)
+{
+    const Image icon = Images::named(QStringLiteral("icon_save_nav.png"));
+    auto* save = new Button(QRectF(QPointF(0, 0), icon.size()));
+    save->setImage(icon, Control::Normal);
+    save->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav.png")), Control::Normal);
+    save->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav_press.png")), Control::Highlighted);
+    save->addTarget(this, [this] { handleRightBarButtonItemTapped(); }, Control::TouchUpInside);
+    navigationItem()->setRightBarButtonItem(new BarButtonItem(save));
+    navigationItem()->setLeftBarButtonItem(TessalyWidget::wrapBackButtonForTarget(this));
+}
+
+TYTradeFormViewController::~TYTradeFormViewController()
+{
+    NotificationCenter::defaultCenter()->removeObserver(this);
+    // Controls of hidden rows were never placed in a cell: they are the
+    // form's alone.
+    for (View* control : keptControls())
+        if (control && !control->parentWidget())
+            delete control;
+}
+
+QList<View*> TYTradeFormViewController::keptControls() const
+{
+    return {m_amountTextFiled,     m_priceTextFiled,    m_commissionTextFiled,
+            m_changeFeeTextFiled,  m_taxTextFiled,      m_earnPointTextFiled,
+            m_cutPointTextFiled,   m_dateTextContainerView};
+}
+
+Button* TYTradeFormViewController::saveButton() const
+{
+    BarButtonItem* item = const_cast<TYTradeFormViewController*>(this)->navigationItem()->rightBarButtonItem();
+    return item ? qobject_cast<Button*>(item->customView()) : nullptr;
+}
+
+DatePicker* TYTradeFormViewController::datePicker() const
+{
+    return m_datePanel ? m_datePanel->datePicker() : nullptr;
+}
+
+void TYTradeFormViewController::loadView()
+{
+    // The content area under the status and navigation bars.
+    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
+    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
+    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    m_tableView = new TableView(root->bounds());
+    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    root->addSubview(m_tableView);
+    setView(root);
+}
+
+// ---- building ---------------------------------------------------------------
+
+void TYTradeFormViewController::configTableView(const QStringList& titles)
+{
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    m_tableView->setBackgroundColor(Color::patternImage(Images::named(QStringLiteral("bg.png"))));
+    m_tableView->setSeparatorStyle(TableView::SeparatorStyleNone);
+    TessalyWidget::configBaseViewBackgroundColor(this);
+    m_titleArray = titles;
+    if (!m_footerView) {
+        PlaceholderTextView* remark = nullptr;
+        m_footerView = TYFormPieces::wrapRemarkFooter(
+            kFooterHeight, LocalizedStrings::localizedString(QStringLiteral("text view placeholder")), this, &remark);
+        m_remarkTextView = remark;
+    }
+    m_tableView->setTableFooterView(m_footerView);
+}
+
+void TYTradeFormViewController::buildFields(const FieldLook& look)
+{
+    const auto field = [&look](double font, TextField::KeyboardType keyboard, int index) {
+        return TYFormPieces::makeInputField(120, font, keyboard, look.placeholders.value(index));
+    };
+    m_amountTextFiled = field(look.quantityFont, TextField::KeyboardNumberPad, 0);
+    m_priceTextFiled = field(look.priceFont, TextField::KeyboardDecimalPad, 1);
+    m_taxTextFiled = field(look.feeFont, TextField::KeyboardDecimalPad, 2);
+    m_commissionTextFiled = field(look.feeFont, TextField::KeyboardDecimalPad, 3);
+    m_changeFeeTextFiled = field(look.feeFont, TextField::KeyboardDecimalPad, 4);
+    m_cutPointTextFiled = field(look.feeFont, TextField::KeyboardDecimalPad, 5);
+    m_earnPointTextFiled = field(look.feeFont, TextField::KeyboardDecimalPad, 6);
+    for (TextField* input : {m_amountTextFiled.data(), m_priceTextFiled.data()})
+        input->addTarget(this, [this] { updateCommissionDisplay(); }, TextField::EditingChanged);
+}
+
+void TYTradeFormViewController::configDateRow(const QString& text)
+{
+    m_dateLabel = TYFormPieces::makeDateLabel(text);
+    m_dateTextContainerView = TYFormPieces::wrapDateContainer(m_dateLabel);
+}
+
+void TYTradeFormViewController::configNavTitle(const QString& name, const QString& symbol)
+{
+    const double barHeight = Screen::kNavigationBarHeight;
+    auto* titleView = new View(QRectF(0, 0, kTitleWidth, barHeight));
+    titleView->setBackgroundColor(Color::clear());
+    auto* nameLabel = new Label(QRectF(0, 5, kTitleWidth, barHeight / 2));
+    nameLabel->setObjectName(QStringLiteral("titleName"));
+    nameLabel->setBackgroundColor(Color::clear());
+    nameLabel->setTextAlignment(Qt::AlignHCenter);
+    nameLabel->setAdjustsFontSizeToFitWidth(true);
+    nameLabel->setTextColor(Color::lightText());
+    nameLabel->setShadowColor(Color::lightTextShadow());
+    nameLabel->setShadowOffset(QPointF(0, 1));
+    nameLabel->setText(name);
+    titleView->addSubview(nameLabel);
+    auto* symbolLabel = new Label(QRectF(0, nameLabel->frame().bottom(), kTitleWidth, nameLabel->frame().height() - 10));
+    symbolLabel->setObjectName(QStringLiteral("titleSymbol"));
+    symbolLabel->setBackgroundColor(Color::clear());
+    symbolLabel->setTextAlignment(Qt::AlignHCenter);
+    symbolLabel->setAdjustsFontSizeToFitWidth(true);
+    symbolLabel->setFont(Label::systemFont(10));
+    symbolLabel->setTextColor(QColor(Qt::gray));
+    symbolLabel->setShadowColor(Color::lightTextShadow());
+    symbolLabel->setShadowOffset(QPointF(0, 1));
+    symbolLabel->setText(TessalyWidget::shortSymbol(symbol));
+    titleView->addSubview(symbolLabel);
+    navigationItem()->setTitleView(titleView);
+}
+
+SegmentedControl* TYTradeFormViewController::makeTypeSegment() const
+{
+    auto* segment = new SegmentedControl({QStringLiteral("买入"), QStringLiteral("卖出")});
+    segment->setFrame(QRectF(0, 0, kSegmentWidth, segment->frame().height()));
+    segment->setSelectedSegmentIndex(0);
+    segment->setTintColor(QColor(Qt::black));
+    return segment;
+}
+
+void TYTradeFormViewController::observeKeyboard()
+{
+    NotificationCenter* nc = NotificationCenter::defaultCenter();
+    nc->addObserver(this, FirstResponder::kDidShowNotification, nullptr,
+                    [this](const Notification& n) { keyboardDidShow(n); });
+    nc->addObserver(this, FirstResponder::kDidHideNotification, nullptr,
+                    [this](const Notification& n) { keyboardDidHide(n); });
+}
+
+void TYTradeFormViewController::keyboardDidShow(const Notification& notification)
+{
+    TYFormPieces::fitTableToKeyboard(m_tableView, view(), notification, true);
+}
+
+void TYTradeFormViewController::keyboardDidHide(const Notification& notification)
+{
+    TYFormPieces::fitTableToKeyboard(m_tableView, view(), notification, false);
+}
+
+// ---- appearance -----------------------------------------------------------------
+
+void TYTradeFormViewController::viewWillAppear(bool)
+{
+    setGestureDelegates(true);
+    Analytics::beginLogPageView(m_pageName);
+}
+
+void TYTradeFormViewController::viewDidAppear(bool)
+{
+    if (m_datePanel)
+        return;
+    m_datePanel = new TYDatePickerPanel(view(), DatePicker::ModeDateAndTime, pickerStartDate());
+    QPointer<Label> label = m_dateLabel;
+    m_datePanel->setDoneHandler([label](const QDateTime& picked) {
+        if (label)
+            label->setText(TessalyWidget::stringFromDate(picked, kTimeStyle));
+    });
+}
+
+void TYTradeFormViewController::viewWillDisappear(bool)
+{
+    setGestureDelegates(false);
+    Analytics::endLogPageView(m_pageName);
+}
+
+QDateTime TYTradeFormViewController::pickerStartDate() const
+{
+    return Clock::now();
+}
+
+void TYTradeFormViewController::setGestureDelegates(bool own)
+{
+    NavigationController* nav = navigationController();
+    if (!nav)
+        return;
+    for (GestureRecognizer* r : nav->view()->gestureRecognizers()) {
+        if (own)
+            r->setDelegate(this);
+        else if (r->delegate() == this)
+            r->setDelegate(nullptr);
+    }
+}
+
+bool TYTradeFormViewController::shouldReceiveTouch(GestureRecognizer*, const Touch&)
+{
+    return true;
+}
+
+void TYTradeFormViewController::handleBackButtonTapped()
+{
+    popForm();
+}
+
+void TYTradeFormViewController::popForm()
+{
+    if (NavigationController* nav = navigationController())
+        nav->popViewController(true);
+}
+
+// ---- table ------------------------------------------------------------------------
+
+int TYTradeFormViewController::numberOfRowsInSection(TableView*, int)
+{
+    return std::max(0, fullRowCount() - m_offSet);
+}
+
+double TYTradeFormViewController::heightForRowAtIndexPath(TableView*, const IndexPath&)
+{
+    return TYFormPieces::kRowHeight;
+}
+
+TableViewCell* TYTradeFormViewController::cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+{
+    auto* cell = qobject_cast<TYCashFlowCell*>(tableView->dequeueReusableCellWithIdentifier(kEditCellId));
+    if (!cell)
+        cell = new TYCashFlowCell(TableViewCell::StyleDefault, kEditCellId);
+    TYFormPieces::configRowCell(cell, m_titleArray.value(indexPath.row), view()->bounds().width());
+    View* control = accessoryForRow(indexPath.row);
+    cell->setAccessoryView(control);
+    if (!control)
+        cell->dateLabel()->setText(valueForRow(indexPath.row));
+    return cell;
+}
+
+void TYTradeFormViewController::didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
+{
+    resignFocus();
+    if (indexPath.row == 0)
+        popOutDatePickerWithTableView(tableView, indexPath.row);
+}
+
+void TYTradeFormViewController::popOutDatePickerWithTableView(TableView* tableView, int row)
+{
+    if (!m_datePanel || !tableView)
+        return;
+    const QRectF rowRect = tableView->rectForRowAtIndexPath(IndexPath::indexPathForRow(row, 0));
+    // The row as it lies in the form's view, wherever the table is scrolled.
+    const QRectF inView = tableView->convertRectToView(rowRect, view());
+    m_datePanel->popOutTo(inView.bottom());
+}
+
+void TYTradeFormViewController::resignFocus()
+{
+    for (TextField* field : {m_amountTextFiled.data(), m_priceTextFiled.data(), m_commissionTextFiled.data(),
+                             m_changeFeeTextFiled.data(), m_taxTextFiled.data(), m_earnPointTextFiled.data(),
+                             m_cutPointTextFiled.data()})
+        if (field && field->isFirstResponder())
+            field->resignFirstResponder();
+    if (m_remarkTextView && m_remarkTextView->isFirstResponder())
+        m_remarkTextView->resignFirstResponder();
+}
+
+// ---- saving -------------------------------------------------------------------------
+
+void TYTradeFormViewController::setSaveEnabled(bool enabled)
+{
+    if (BarButtonItem* item = navigationItem()->rightBarButtonItem())
+        item->setEnabled(enabled);
+}
+
+QString TYTradeFormViewController::remarkText() const
+{
+    return m_remarkTextView ? m_remarkTextView->text() : QString();
+}
+
+QString TYTradeFormViewController::cutRemark(const QString& remark)
+{
+    if (remark.size() <= kRemarkLimit)
+        return remark;
+    qsizetype cut = kRemarkLimit;
+    if (remark.at(cut - 1).isHighSurrogate())
+        --cut;
+    return remark.left(cut);
+}
+
+// ---- overlays -------------------------------------------------------------------------
+
+void TYTradeFormViewController::showHud()
+{
+    TYFormPieces::showTextHud(view(), kNetworkLostText);
+    QPointer<TYTradeFormViewController> self(this);
+    Clock::callAfter(2.0, this, [self] {
+        if (self)
+            self->hideHudForView(self->view());
+    });
+}
+
+void TYTradeFormViewController::hideHudForView(View* view)
+{
+    ProgressHUD::hideAllHUDsForView(view, true);
+}
+
+void TYTradeFormViewController::hideHudForError(View* view)
+{
+    ProgressHUD::hideHUDForView(view, true);
+}
+
+void TYTradeFormViewController::showTimedText(View* target, const QString& text, bool hideAll)
+{
+    if (!target)
+        return;
+    TYFormPieces::showTextHud(target, text);
+    // Timed by the view that shows it: an overlay on the navigation bar must
+    // go even when the form has gone first.
+    QPointer<View> on(target);
+    Clock::callAfter(1.0, target, [on, hideAll] {
+        if (!on)
+            return;
+        if (hideAll)
+            ProgressHUD::hideAllHUDsForView(on, true);
+        else
+            ProgressHUD::hideHUDForView(on, true);
+    });
+}
+
+void TYTradeFormViewController::showFailure(const QString& returnCode, bool hideAll)
+{
+    showTimedText(view(), LocalizedStrings::localizedString(returnCode), hideAll);
+}
+
+void TYTradeFormViewController::showSpinner()
+{
+    ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view(), true);
+    if (hud)
+        hud->setMode(ProgressHUD::Indeterminate);
+}

@@ -1,0 +1,161 @@
+#pragma once
+#include "GestureRecognizerDelegate.h"
+#include "Label.h"
+#include "PlaceholderTextView.h"
+#include "TYDatePickerPanel.h"
+#include "TYHttpServiceDelegate.h"
+#include "TableView.h"
+#include "TableViewDataSource.h"
+#include "TableViewDelegate.h"
+#include "TextField.h"
+#include "TextViewDelegate.h"
+#include "ViewController.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QStringList>
+
+class Button;
+class DatePicker;
+class Notification;
+class SegmentedControl;
+
+// What the three trade forms (add a position, buy or sell, edit a trade)
+// share: a save button that stays disabled while a request is under way, a
+// table of titled rows whose last offSet rows are hidden, the seven input
+// fields, the date row with its panel, the remark footer, a table that makes
+// room for the keyboard, and the overlays. Each form says which control
+// stands in which row, and saves and answers replies in its own way.
+class TYTradeFormViewController : public ViewController,
+                                  public TableViewDataSource,
+                                  public TableViewDelegate,
+                                  public TYHttpServiceDelegate,
+                                  public GestureRecognizerDelegate,
+                                  public TextViewDelegate
+{
+    Q_OBJECT
+public:
+    static const QString kTimeStyle;
+    static const QString kNetworkLostText;
+    static constexpr int kRemarkLimit = 99;
+
+    ~TYTradeFormViewController() override;
+
+    TableView* tableView() const { return m_tableView; }
+    QStringList titleArray() const { return m_titleArray; }
+    int offSet() const { return m_offSet; }
+    Button* saveButton() const;
+
+    TextField* amountTextFiled() const { return m_amountTextFiled; }
+    TextField* commissionTextFiled() const { return m_commissionTextFiled; }
+    TextField* changeFeeTextFiled() const { return m_changeFeeTextFiled; }
+    TextField* taxTextFiled() const { return m_taxTextFiled; }
+    TextField* earnPointTextFiled() const { return m_earnPointTextFiled; }
+    TextField* cutPointTextFiled() const { return m_cutPointTextFiled; }
+    Label* dateLabel() const { return m_dateLabel; }
+    View* dateTextContainerView() const { return m_dateTextContainerView; }
+    // Made on the first appearance.
+    DatePicker* datePicker() const;
+    TYDatePickerPanel* datePickerPanel() const { return m_datePanel; }
+    PlaceholderTextView* remarkTextView() const { return m_remarkTextView; }
+    View* footerView() const { return m_footerView; }
+
+    void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    Q_INVOKABLE void handleBackButtonTapped();
+    virtual void handleRightBarButtonItemTapped() = 0;
+    // The default charges for what quantity and price now hold.
+    virtual void updateCommissionDisplay() = 0;
+
+    // "网络连接已断开" on the form's view for 2 seconds; every overlay of the
+    // view goes with it.
+    void showHud();
+    // Every overlay of view, or only its newest; both animate.
+    void hideHudForView(View* view);
+    void hideHudForError(View* view);
+    // The seven fields and the remark give up the keyboard.
+    void resignFocus();
+    // Calls the date panel up under the date row.
+    void popOutDatePickerWithTableView(TableView* tableView, int row);
+    void keyboardDidShow(const Notification& notification);
+    void keyboardDidHide(const Notification& notification);
+
+    // A remark as the book keeps it: its first 99 characters when it has 100
+    // or more (a character pair is never split).
+    static QString cutRemark(const QString& remark);
+
+    int numberOfRowsInSection(TableView* tableView, int section) override;
+    TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
+    // Every touch reaches the navigation view's recognisers, the side-menu
+    // pan among them.
+    bool shouldReceiveTouch(GestureRecognizer* recognizer, const Touch& touch) override;
+
+protected:
+    // Placeholders of the seven fields, in the order quantity, price, stamp
+    // tax, commission, transfer fee, stop-loss, target.
+    struct FieldLook
+    {
+        double quantityFont;
+        double priceFont;
+        double feeFont;
+        QStringList placeholders;
+    };
+
+    TYTradeFormViewController(const QString& nibName, const QString& pageName, QObject* parent);
+
+    // The rows of the full form; offSet of them are hidden at the end.
+    virtual int fullRowCount() const = 0;
+    // The control at the right of a row, or null for a row that shows a value.
+    virtual View* accessoryForRow(int row) const = 0;
+    virtual QString valueForRow(int /*row*/) const { return {}; }
+    // Where the date panel starts.
+    virtual QDateTime pickerStartDate() const;
+
+    // Table set-up: the form as its data source and delegate, the patterned
+    // background, no separators, the titles and the remark footer.
+    void configTableView(const QStringList& titles);
+    void buildFields(const FieldLook& look);
+    void configDateRow(const QString& text);
+    // The two-line title: name over the short symbol.
+    void configNavTitle(const QString& name, const QString& symbol);
+    SegmentedControl* makeTypeSegment() const;
+    void observeKeyboard();
+    void setOffSet(int offSet) { m_offSet = offSet; }
+
+    void setSaveEnabled(bool enabled);
+    QString remarkText() const;
+    // A text-only overlay on view for one second; then the newest overlay of
+    // view goes (or every one, with hideAll).
+    void showTimedText(View* view, const QString& text, bool hideAll = false);
+    // The localised text of a failed request's return code for one second.
+    void showFailure(const QString& returnCode, bool hideAll = false);
+    void showSpinner();
+    void popForm();
+
+    QPointer<TableView> m_tableView;
+    QStringList m_titleArray;
+    int m_offSet = 0;
+    QPointer<TextField> m_amountTextFiled;
+    QPointer<TextField> m_priceTextFiled;
+    QPointer<TextField> m_commissionTextFiled;
+    QPointer<TextField> m_changeFeeTextFiled;
+    QPointer<TextField> m_taxTextFiled;
+    QPointer<TextField> m_earnPointTextFiled;
+    QPointer<TextField> m_cutPointTextFiled;
+    QPointer<Label> m_dateLabel;
+    QPointer<View> m_dateTextContainerView;
+    QPointer<TYDatePickerPanel> m_datePanel;
+    QPointer<PlaceholderTextView> m_remarkTextView;
+    QPointer<View> m_footerView;
+
+private:
+    QList<View*> keptControls() const;
+    void setGestureDelegates(bool own);
+
+    QString m_pageName;
+};

@@ -1,0 +1,184 @@
+#include "TYTransactionEditViewController.h"
+
+#include "Analytics.h"
+#include "Clock.h"
+#include "SegmentedControl.h"
+#include "TYConfiguration.h"
+#include "TYFormNumber.h"
+#include "TYHttpService.h"
+#include "TYSyncService.h"
+#include "TYTradeFeeDefaults.h"
+#include "TableView.h"
+#include "TessalyWidget.h"
+#include "TextField.h"
+#include "PlaceholderTextView.h"
+#include "Label.h"
+
+const QString TYTransactionEditViewController::kPageName = QStringLiteral("交易日志日志修改界面");
+
+namespace {
+const QString kUpdateTrans = QStringLiteral("MobileUserUpdateTrans");
+const QString kDataSync = QStringLiteral("DataSync");
+} // namespace
+
+TYTransactionEditViewController::TYTransactionEditViewController(const QString& nibName, QObject* parent)
+    : TYTradeFormViewController(nibName, kPageName, parent)
+    , m_transaction(std::make_shared<TYTransactionEntity>())
+{
+    m_offSet = 0;
+}
+
+TYTransactionEditViewController::~TYTransactionEditViewController()
+{
+    if (m_typeSegment && !m_typeSegment->parentWidget())
+        delete m_typeSegment.data();
+}
+
+void TYTransactionEditViewController::setTransaction(std::shared_ptr<TYTransactionEntity> transaction)
+{
+    m_transaction = transaction ? std::move(transaction) : std::make_shared<TYTransactionEntity>();
+}
+
+void TYTransactionEditViewController::viewDidLoad()
+{
+    configSubViews();
+}
+
+void TYTransactionEditViewController::configSubViews()
+{
+    TYTransactionEntity& t = *m_transaction;
+    if (t.security_type() == QLatin1String("FUND"))
+        m_offSet = 4;
+    else if (t.type() == QLatin1String("SELL"))
+        m_offSet = 2;
+    else
+        m_offSet = 0;
+    configNavTitle(t.name(), t.symbol());
+    m_typeSegment = makeTypeSegment();
+    configTableView({QStringLiteral("日期"), QStringLiteral("交易类型"), QStringLiteral("交易数量"),
+                     QStringLiteral("交易价格"), QStringLiteral("佣金"), QStringLiteral("过户费"),
+                     QStringLiteral("印花税"), QStringLiteral("目标价"), QStringLiteral("止损价")});
+    observeKeyboard();
+    buildFields({20, 20, 21,
+                 {QStringLiteral("输入股数"), QStringLiteral("输入价格"), QStringLiteral("输入印花税"),
+                  QStringLiteral("输入佣金"), QStringLiteral("输入转让费"), QStringLiteral("输入止损价格"),
+                  QStringLiteral("输入目标价格")}});
+    configDateRow(t.tr_time());
+
+    const auto money = [](double v) { return QString::asprintf("%.2f", v); };
+    m_earnPointTextFiled->setText(money(t.earnpoint()));
+    m_cutPointTextFiled->setText(money(t.cutpoint()));
+    // A fund is priced to four decimals: two would round the stored price
+    // and post the rounded one with any other edit.
+    const bool fund = t.security_type() == QLatin1String("FUND");
+    m_priceTextFiled->setText(QString::asprintf(fund ? "%.4f" : "%.2f", t.price()));
+    m_taxTextFiled->setText(money(t.tax()));
+    m_changeFeeTextFiled->setText(money(t.changefee()));
+    m_commissionTextFiled->setText(money(t.commission()));
+    m_amountTextFiled->setText(QString::asprintf("%d", t.amount()));
+    // The store writes an absent remark as the text "(null)".
+    if (t.remarks() == QLatin1String("(null)"))
+        t.setRemarks(QString(""));
+    m_remarkTextView->setText(t.remarks());
+    m_typeSegment->setSelectedSegmentIndex(t.type() == QLatin1String("BUY") ? 0 : 1);
+    m_typeSegment->setUserInteractionEnabled(false);
+}
+
+View* TYTransactionEditViewController::accessoryForRow(int row) const
+{
+    switch (row) {
+    case 0: return m_dateTextContainerView;
+    case 1: return m_typeSegment;
+    case 2: return m_amountTextFiled;
+    case 3: return m_priceTextFiled;
+    case 4: return m_commissionTextFiled;
+    case 5: return m_changeFeeTextFiled;
+    case 6: return m_taxTextFiled;
+    case 7: return m_earnPointTextFiled;
+    case 8: return m_cutPointTextFiled;
+    default: return nullptr;
+    }
+}
+
+QDateTime TYTransactionEditViewController::pickerStartDate() const
+{
+    const QDateTime stored = TessalyWidget::dateFromString(m_transaction->tr_time(), kTimeStyle);
+    return stored.isValid() ? stored : Clock::now();
+}
+
+void TYTransactionEditViewController::updateCommissionDisplay()
+{
+    const TYTransactionEntity& t = *m_transaction;
+    TYTradeFeeDefaults::apply(TYTradeFeeDefaults::fullRun(m_amountTextFiled->text(), m_priceTextFiled->text(),
+                                                          t.security_type(), t.symbol(), t.type()),
+                              m_commissionTextFiled, m_changeFeeTextFiled, m_taxTextFiled, m_earnPointTextFiled,
+                              m_cutPointTextFiled);
+}
+
+void TYTransactionEditViewController::handleRightBarButtonItemTapped()
+{
+    const QString quantityText = m_amountTextFiled->text();
+    const qint32 quantity = TYFormNumber::leadingInteger(quantityText);
+    // A negative quantity is refused like zero: it would turn the trade around.
+    if (quantityText.isEmpty() || quantity <= 0) {
+        showTimedText(view(), QStringLiteral("交易数量输入有误"), true);
+        return;
+    }
+    const QString priceText = m_priceTextFiled->text();
+    const double price = TYFormNumber::leadingDecimal(priceText);
+    if (priceText.isEmpty() || price <= 0) {
+        showTimedText(view(), QStringLiteral("交易价格输入有误"), true);
+        return;
+    }
+    setSaveEnabled(false);
+    resignFocus();
+
+    // Into the opener's record before the network test, so its list shows
+    // the edit whatever happens to the request.
+    TYTransactionEntity& t = *m_transaction;
+    const auto number = [](const TextField* field) { return TYFormNumber::leadingDecimal(field->text()); };
+    t.setPrice(price);
+    t.setAmount(quantity);
+    t.setTr_time(m_dateLabel->text());
+    t.setRemarks(cutRemark(remarkText()));
+    t.setTax(number(m_taxTextFiled));
+    t.setCommission(number(m_commissionTextFiled));
+    t.setChangefee(number(m_changeFeeTextFiled));
+    t.setCutpoint(number(m_cutPointTextFiled));
+    t.setEarnpoint(number(m_earnPointTextFiled));
+
+    if (!TessalyWidget::isNetworkStatusNormal()) {
+        setSaveEnabled(true);
+        showHud();
+        return;
+    }
+    auto* service = new TYHttpService();
+    service->setDelegate(this);
+    service->sendRequest(kTYServiceURL(), kUpdateTrans, TYSyncService::convertEntity2JSON(t), TYConfiguration::getToken(),
+                         TYHttpService::kFixedTimeoutSeconds);
+    showSpinner();
+    Analytics::event(QStringLiteral("userUpdateTransaction"));
+}
+
+void TYTransactionEditViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+                                                                           const QString& operation, bool success)
+{
+    if (!success) {
+        setSaveEnabled(true);
+        hideHudForError(view());
+        showFailure(returnCode);
+        return;
+    }
+    if (operation == kUpdateTrans) {
+        if (!TessalyWidget::isNetworkStatusNormal()) {
+            setSaveEnabled(true);
+            showHud();
+            return;
+        }
+        TYSyncService::sendDataSyncRequestWithDelegate(this);
+    } else if (operation == kDataSync) {
+        setSaveEnabled(true);
+        TYSyncService::applyDataSyncResponse(returnCode);
+        popForm();
+    }
+}

@@ -1,0 +1,249 @@
+// The quote grids of the stock detail screen: the stock's header and eight
+// figures, and the fund's net values and six facts.
+#include "TYStockDetailViewController.h"
+
+#include "ActivityIndicator.h"
+#include "Color.h"
+#include "ImageView.h"
+#include "Images.h"
+#include "Label.h"
+#include "Screen.h"
+#include "ScrollView.h"
+#include "SegmentedControl.h"
+#include "TYKLineChart.h"
+#include "View.h"
+
+namespace {
+const QString kUpImage = QStringLiteral("icon_up_big.png");
+const QString kDownImage = QStringLiteral("icon_down_big.png");
+const QColor kTitleGrey(128, 128, 128);
+
+// A figure or heading of the grids; nothing in them changes colour with the sign.
+Label* makeLabel(View* parent, const QRectF& frame, double fontSize, bool figure)
+{
+    auto* label = new Label(frame);
+    label->setFont(Label::systemFont(fontSize));
+    label->setBackgroundColor(Color::clear());
+    label->setTextColor(figure ? Color::lightText() : kTitleGrey);
+    label->setShadowColor(Color::lightTextShadow());
+    label->setShadowOffset(QPointF(0, 1));
+    label->setAdjustsFontSizeToFitWidth(true);
+    parent->addSubview(label);
+    return label;
+}
+
+void setText(Label* label, const QString& text)
+{
+    if (label)
+        label->setText(text);
+}
+
+// The arrow, then the price and the change below it, centred.
+struct PriceBlock
+{
+    ImageView* arrow;
+    Label* price;
+    Label* change;
+};
+
+PriceBlock priceBlock(View* header)
+{
+    auto* arrow = new ImageView(Images::named(kUpImage));
+    arrow->setFrame(QRectF(QPointF(10, 14), arrow->frame().size()));
+    header->addSubview(arrow);
+    const QRectF a = arrow->frame();
+    Label* price = makeLabel(header, QRectF(a.x() + a.width() + 5, 10, 70, 25), 23, true);
+    price->setTextAlignment(Qt::AlignHCenter);
+    const QRectF p = price->frame();
+    Label* change = makeLabel(header, QRectF(10, p.y() + p.height() + 6, p.x() + p.width() + 12, 20), 18, true);
+    change->setTextAlignment(Qt::AlignHCenter);
+    return {arrow, price, change};
+}
+
+ActivityIndicator* centredSpinner(View* header)
+{
+    auto* spinner = new ActivityIndicator(ActivityIndicator::WhiteLarge);
+    const QSizeF s = spinner->frame().size();
+    spinner->setFrame(QRectF(QPointF((header->frame().width() - s.width()) / 2, (header->frame().height() - s.height()) / 2), s));
+    header->addSubview(spinner);
+    return spinner;
+}
+} // namespace
+
+Label* TYStockDetailViewController::gridLabel(View* parent, const QRectF& frame, bool figure, const QString& title)
+{
+    Label* label = makeLabel(parent, frame, 13, figure);
+    if (!figure)
+        label->setText(title);
+    return label;
+}
+
+void TYStockDetailViewController::configStockView(View* header)
+{
+    const double w = view()->frame().width();
+    const double h = header->frame().height();
+
+    m_segControl = new SegmentedControl({QStringLiteral("日K"), QStringLiteral("周K"), QStringLiteral("月K")});
+    m_segControl->setFrame(QRectF(40, h - 40, w - 80, m_segControl->frame().height()));
+    m_segControl->setSelectedSegmentIndex(0);
+    m_segControl->setTintColor(kTitleGrey);
+    QPointer<SegmentedControl> control = m_segControl;
+    m_segControl->addTarget(this, [this, control] {
+        if (control)
+            handleSegControlValueChanged(control->selectedSegmentIndex());
+    }, Control::ValueChanged);
+    header->addSubview(m_segControl);
+
+    const PriceBlock block = priceBlock(header);
+    m_indicatorImgView = block.arrow;
+    m_currentPriceLabel = block.price;
+    m_currentFloatLabel = block.change;
+
+    // Two rows of small pairs, placed from the middle of the header.
+    const double mid = w / 2;
+    m_lastCloseTitleLabel = gridLabel(header, QRectF(mid - 30, 15, 30, 15), false, QStringLiteral("昨收"));
+    m_lastPriceLabel = gridLabel(header, QRectF(mid + 15, 15, 50, 15), true);
+    m_openPriceTitleLabel = gridLabel(header, QRectF(mid + 70, 15, 30, 15), false, QStringLiteral("今开"));
+    m_openPriceLabel = gridLabel(header, QRectF(mid + 115, 15, 40, 15), true);
+    m_dealVolumnTitleLabel = gridLabel(header, QRectF(mid - 30, 45, 40, 15), false, QStringLiteral("成交量"));
+    m_dealVolumnLabel = gridLabel(header, QRectF(mid + 15, 45, 50, 15), true);
+    m_turnoverRateTitleLabel = gridLabel(header, QRectF(mid + 70, 45, 40, 15), false, QStringLiteral("换手率"));
+    m_turnoverRateLabel = gridLabel(header, QRectF(mid + 115, 45, 40, 15), true);
+
+    const QRectF change = m_currentFloatLabel->frame();
+    const double chartTop = change.y() + change.height() + 10;
+    m_candleChartView = new View(QRectF(0, chartTop, w, m_segControl->frame().y() - 12 - chartTop));
+    m_candleChartView->setBackgroundColor(QColor(Qt::black));
+    header->addSubview(m_candleChartView);
+    m_indicator = centredSpinner(header);
+    m_scrollView->addSubview(header);
+
+    // Three rows of pairs below the header.
+    struct Pair
+    {
+        QPointer<Label>* title;
+        QString text;
+        QPointer<Label>* figure;
+    };
+    const QList<QList<Pair>> rows = {
+        {{&m_highPriceTitleLabel, QStringLiteral("最高"), &m_highPriceLabel},
+         {&m_lowPriceTitleLabel, QStringLiteral("最低"), &m_lowPriceLabel},
+         {&m_dealAmountTitleLabel, QStringLiteral("成交额"), &m_dealAmountLabel}},
+        {{&m_markectValueTitleLabel, QStringLiteral("市值"), &m_markectValueLabel},
+         {&m_peRatioTitleLabel, QStringLiteral("市盈率"), &m_peRationLabel},
+         {&m_sellTitleLabel, QStringLiteral("内盘"), &m_sellLabel}},
+        {{&m_buyTitleLabel, QStringLiteral("外盘"), &m_buyLabel},
+         {&m_valueTitleLabel, QStringLiteral("流通市值"), &m_valueLabel}},
+    };
+    for (int r = 0; r < rows.size(); ++r) {
+        const double y = h + 10 + 30 * r;
+        double x = 10;
+        for (const Pair& pair : rows[r]) {
+            const double titleWidth = pair.text.size() > 3 ? 55 : 40;
+            *pair.title = gridLabel(m_scrollView, QRectF(x, y, titleWidth, 15), false, pair.text);
+            x += titleWidth + 5;
+            *pair.figure = gridLabel(m_scrollView, QRectF(x, y, 50, 15), true);
+            x += 50 + 5;
+        }
+    }
+}
+
+void TYStockDetailViewController::configFundView(View* header)
+{
+    const double w = view()->frame().width();
+    const double h = header->frame().height();
+
+    // The legend of the net-value line, shown once the chart has drawn.
+    m_marker = new View(QRectF(130, h - 15, 10, 10));
+    m_marker->setBackgroundColor(TYKLineChart::netValueColour());
+    header->addSubview(m_marker);
+    m_marker->setAlpha(0);
+    m_titleLabel = new Label(QRectF(145, h - 20, 45, 15));
+    m_titleLabel->setText(QStringLiteral("单位净值"));
+    m_titleLabel->setBackgroundColor(Color::clear());
+    m_titleLabel->setTextColor(kTitleGrey);
+    m_titleLabel->setShadowColor(Color::lightTextShadow());
+    m_titleLabel->setShadowOffset(QPointF(0, 1));
+    m_titleLabel->setAdjustsFontSizeToFitWidth(true);
+    header->addSubview(m_titleLabel);
+    m_titleLabel->setAlpha(0);
+    m_scrollView->addSubview(header);
+
+    const PriceBlock block = priceBlock(header);
+    m_indicatorImgView = block.arrow;
+    m_fundCurrentPriceLabel = block.price;
+    m_fundCurrentFloatLabel = block.change;
+
+    const double mid = w / 2;
+    m_fundValueTitleLabe = gridLabel(header, QRectF(mid + 40, 15, 55, 15), false, QStringLiteral("累计净值"));
+    m_fundValueLabe = gridLabel(header, QRectF(mid + 100, 15, 50, 15), true);
+    m_investStyleTitleLabe = gridLabel(header, QRectF(mid + 40, 45, 55, 15), false, QStringLiteral("投资风格"));
+    m_investStyleLabe = gridLabel(header, QRectF(mid + 100, 45, 50, 15), true);
+
+    const QRectF change = m_fundCurrentFloatLabel->frame();
+    const double chartTop = change.y() + change.height() + 10;
+    m_candleChartView = new View(QRectF(0, chartTop, w, m_marker->frame().y() - 5 - chartTop));
+    m_candleChartView->setBackgroundColor(QColor(Qt::black));
+    header->addSubview(m_candleChartView);
+    m_indicator = centredSpinner(header);
+
+    struct Fact
+    {
+        QPointer<Label>* title;
+        QString text;
+        QPointer<Label>* figure;
+    };
+    const Fact facts[3][2] = {
+        {{&m_fundTypeTitleLabe, QStringLiteral("基金类型"), &m_fundTypeLabe},
+         {&m_fundStyleTitleLabe, QStringLiteral("基金风格"), &m_fundStyleLabe}},
+        {{&m_fundQuantityTitleLabe, QStringLiteral("基金份额"), &m_fundQuantityLabe},
+         {&m_fundAssetValueTitleLabe, QStringLiteral("资产净值"), &m_fundAssetValueLabe}},
+        {{&m_fundBuyStatusTitleLabe, QStringLiteral("申购状态"), &m_fundBuyStatusLabe},
+         {&m_fundSellStatusTitleLabe, QStringLiteral("赎回状态"), &m_fundSellStatusLabe}},
+    };
+    for (int r = 0; r < 3; ++r) {
+        const double y = h + 10 + 30 * r;
+        const double figureWidth = r == 2 ? 50 : 70;
+        for (int c = 0; c < 2; ++c) {
+            const double x = c == 0 ? 10 : mid + 5;
+            *facts[r][c].title = gridLabel(m_scrollView, QRectF(x, y, 55, 15), false, facts[r][c].text);
+            *facts[r][c].figure = gridLabel(m_scrollView, QRectF(x + 60, y, figureWidth, 15), true);
+        }
+    }
+}
+
+void TYStockDetailViewController::fillStockGrid(const TYSecurity& s)
+{
+    // Each figure in the unit the quote delivers it; the format only names the unit.
+    setText(m_currentPriceLabel, QString::asprintf("%.2f", s.markectPrice()));
+    setText(m_currentFloatLabel, QString::asprintf("%.2f(%.2f%%)", s.changeValue(), s.floatRate()));
+    setText(m_lastPriceLabel, QString::asprintf("%.2f", s.lastPrice()));
+    setText(m_openPriceLabel, QString::asprintf("%.2f", s.openPrice()));
+    setText(m_dealVolumnLabel, QString::asprintf("%.0f手", s.dealsVolume()));
+    setText(m_turnoverRateLabel, QString::asprintf("%.2f%%", s.turnoverRate()));
+    setText(m_highPriceLabel, QString::asprintf("%.2f", s.highPrice()));
+    setText(m_lowPriceLabel, QString::asprintf("%.2f", s.lowPrice()));
+    setText(m_dealAmountLabel, QString::asprintf("%.0f万", s.dealsNumber()));
+    setText(m_markectValueLabel, QString::asprintf("%.1f亿", s.circulationMarketValue()));
+    setText(m_peRationLabel, QString::asprintf("%.2f", s.peRate()));
+    setText(m_sellLabel, QString::asprintf("%.0f", s.buy()));
+    setText(m_buyLabel, QString::asprintf("%.0f", s.sell()));
+    setText(m_valueLabel, QString::asprintf("%.1f亿", s.stockValue()));
+    if (m_indicatorImgView)
+        m_indicatorImgView->setImage(Images::named(s.changeValue() >= 0 ? kUpImage : kDownImage));
+}
+
+void TYStockDetailViewController::fillFundGrid(const TYSecurity& s)
+{
+    setText(m_fundCurrentPriceLabel, QString::asprintf("%.4f", s.markectPrice()));
+    setText(m_fundCurrentFloatLabel, QString::asprintf("%.4f(%.2f%%)", s.changeValue(), s.floatRate()));
+    setText(m_fundValueLabe, QString::asprintf("%.4f", s.fundValue()));
+    setText(m_investStyleLabe, s.investStyle());
+    setText(m_fundTypeLabe, s.fundType());
+    setText(m_fundStyleLabe, s.fundStyle());
+    // Size and net assets come in units of ten thousand; shown in hundred millions.
+    setText(m_fundQuantityLabe, QString::asprintf("%.2f亿份", s.fundQuantity() / 10000.0));
+    setText(m_fundAssetValueLabe, QString::asprintf("%.2f亿元", s.fundAssetValue() / 10000.0));
+    setText(m_fundBuyStatusLabe, s.fundBuyStatus());
+    setText(m_fundSellStatusLabe, s.fundSellStatus());
+}

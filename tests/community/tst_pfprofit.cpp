@@ -1,0 +1,243 @@
+#include "TestEnv.h"
+
+#include "Analytics.h"
+#include "ChartTestSupport.h"
+#include "Clock.h"
+#include "Label.h"
+#include "PortfolioPageHost.h"
+#include "ScreenTest.h"
+#include "TYPFLineChartCrosshairTooltip.h"
+#include "TYPFProfitViewController.h"
+#include "TYPortfolioService.h"
+#include "Window.h"
+#include "charts/ChartAxis.h"
+#include "charts/ChartSurface.h"
+#include "charts/ChartView.h"
+#include "charts/Crosshair.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+QJsonArray ratesOf(const QList<double>& values, const QDate& first = QDate(2014, 3, 1))
+{
+    QJsonArray out;
+    for (int i = 0; i < values.size(); ++i)
+        out.append(QJsonObject{{"ratetime", first.addDays(i).toString("yyyy-MM-dd")}, {"rate", values[i]}});
+    return out;
+}
+
+TYPortfolioEntity portfolio(const QJsonObject& o)
+{
+    return TYPortfolioService::parsePortfolioListString(QJsonArray{o}).first();
+}
+
+TYPortfolioEntity withRates(const QList<double>& values)
+{
+    return portfolio(QJsonObject{{"por_id", 7}, {"rateslist", ratesOf(values)}});
+}
+
+const QColor kSeries = QColor::fromRgbF(0.412f, 0.347f, 0.653f);
+
+struct Chart
+{
+    ScreenTest st;
+    TYPFProfitViewController* page = nullptr;
+    PortfolioPageHost* host = nullptr;
+
+    Chart()
+    {
+        // The chart's pans run on the clock's instant animations here.
+        Clock::setInstantAnimations(true);
+        page = new TYPFProfitViewController();
+        host = new PortfolioPageHost(page);
+        host->showIn(st);
+    }
+    ~Chart() { Clock::setInstantAnimations(false); }
+    ChartView* chart() const { return page->columnChart(); }
+    // Shows a portfolio and lets the chart render it and finish its pan.
+    void show(const TYPortfolioEntity& p)
+    {
+        page->updateDisplay(p);
+        chart()->layoutIfNeeded();
+        st.advance(1);
+        st.settle();
+    }
+    ChartRange yRange() const { return chart()->yAxis()->range(); }
+};
+} // namespace
+
+class TestPFProfit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { TestEnv::freshHome(); }
+
+    void chartIsMadeWhenThePageShows()
+    {
+        Chart c;
+        QVERIFY(c.chart());
+        QCOMPARE(c.chart()->frame(), QRectF(0, 0, 320, 480 - 214));
+        QVERIFY(!c.chart()->autoRotates());
+        QVERIFY(qobject_cast<TYPFLineChartCrosshairTooltip*>(c.chart()->crosshair()->tooltip()));
+        QCOMPARE(c.chart()->xAxis()->defaultRange(), ChartRange(-1, 6));
+        QVERIFY(c.chart()->xAxis()->enableGesturePanning());
+        QVERIFY(!c.chart()->xAxis()->enableGestureZooming());
+        QVERIFY(c.chart()->yAxis()->enableGesturePanning());
+        QVERIFY(!c.chart()->yAxis()->enableGestureZooming());
+        QCOMPARE(c.chart()->yAxis()->labelFormat(), QString("%.0f%%"));
+        // Appearing again makes no second chart.
+        QPointer<ChartView> first(c.chart());
+        c.page->viewDidAppear(false);
+        QCOMPARE(c.chart(), first.data());
+        bool logged = false;
+        for (const Analytics::Record& r : Analytics::records())
+            logged = logged || (r.kind == "beginPage" && r.name == "组合收益图界面");
+        QVERIFY(logged);
+    }
+
+    void yRangeFollowsTheRates_data()
+    {
+        QTest::addColumn<QList<double>>("rates");
+        QTest::addColumn<double>("lower");
+        QTest::addColumn<double>("upper");
+        QTest::newRow("6.2 12.2 8.0") << QList<double>{6.2, 12.2, 8.0} << 0.0 << 17.0;
+        QTest::newRow("3.7 12.2") << QList<double>{3.7, 12.2} << -1.0 << 17.0;
+        QTest::newRow("-12.4 6.1") << QList<double>{-12.4, 6.1} << -17.0 << 11.0;
+        QTest::newRow("all 0") << QList<double>{0, 0, 0} << -5.0 << 5.0;
+        QTest::newRow("unsorted, all negative") << QList<double>{-2.5, -20.9, -7} << -25.0 << 2.0;
+        QTest::newRow("exactly 5") << QList<double>{5, 5} << 0.0 << 10.0;
+    }
+    void yRangeFollowsTheRates()
+    {
+        QFETCH(QList<double>, rates);
+        QFETCH(double, lower);
+        QFETCH(double, upper);
+        Chart c;
+        c.show(withRates(rates));
+        QCOMPARE(c.yRange(), ChartRange(lower, upper));
+        QCOMPARE(c.chart()->series().size(), 1);
+        QCOMPARE(c.chart()->series().first()->dataPoints().size(), rates.size());
+    }
+
+    void noRatesKeepTheRange_data()
+    {
+        QTest::addColumn<QJsonValue>("rateslist");
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("empty") << QJsonValue(QJsonArray{});
+        QTest::newRow("not an array") << QJsonValue(QJsonObject{{"ratetime", "2014-03-05"}, {"rate", 40}});
+    }
+    void noRatesKeepTheRange()
+    {
+        QFETCH(QJsonValue, rateslist);
+        Chart c;
+        c.show(withRates({3.7, 12.2}));
+        QCOMPARE(c.yRange(), ChartRange(-1, 17));
+        QJsonObject o{{"por_id", 7}};
+        if (!rateslist.isUndefined())
+            o.insert("rateslist", rateslist);
+        c.show(portfolio(o));
+        QCOMPARE(c.chart()->series().size(), 1);
+        QCOMPARE(c.chart()->series().first()->dataPoints().size(), 0);
+        QCOMPARE(c.yRange(), ChartRange(-1, 17));
+    }
+
+    void labelsAndTooltip()
+    {
+        Chart c;
+        const QJsonArray rates{QJsonObject{{"ratetime", "2014-03-04"}, {"rate", 1.0}},
+                               QJsonObject{{"ratetime", "2014-03-05"}, {"rate", 5.126}},
+                               QJsonObject{{"ratetime", "201403"}, {"rate", 2.0}},
+                               QJsonObject{{"ratetime", "2014-3-6"}, {"rate", -1.0}}};
+        c.show(portfolio(QJsonObject{{"por_id", 7}, {"rateslist", rates}}));
+        ChartSeries* s = c.chart()->series().value(0);
+        QVERIFY(s);
+        QCOMPARE(s->dataPoints().size(), 4);
+        QCOMPARE(s->dataPoints()[0].xValue().toString(), QString("03-04"));
+        QCOMPARE(s->dataPoints()[1].xValue().toString(), QString("03-05"));
+        // Shorter than seven characters: an empty label, the point still drawn.
+        QCOMPARE(s->dataPoints()[2].xValue().toString(), QString());
+        QCOMPARE(s->dataPoints()[2].yValue().toDouble(), 2.0);
+        QCOMPARE(s->dataPoints()[3].xValue().toString(), QString("3-6"));
+        // Each label is drawn under its own point; the empty one draws nothing.
+        const QImage drawn = c.chart()->grab().toImage();
+        const QRectF plot = c.chart()->plotArea().translated(c.chart()->drawingSurface()->mapTo(c.chart(), QPoint(0, 0)));
+        auto inkUnder = [&](double x) {
+            int ink = 0;
+            for (int y = int(plot.bottom()) + 4; y < int(plot.bottom()) + 20; ++y)
+                for (int dx = -12; dx <= 12; ++dx)
+                    ink += qGray(drawn.pixel(int(x) + dx, y)) > 110;
+            return ink;
+        };
+        const double step = plot.width() / c.chart()->xAxis()->range().span();
+        auto xOf = [&](double category) { return plot.left() + (category - c.chart()->xAxis()->range().minimum()) * step; };
+        QVERIFY(inkUnder(xOf(0)) > 10);
+        QVERIFY(inkUnder(xOf(1)) > 10);
+        QCOMPARE(inkUnder(xOf(2)), 0);
+        QVERIFY(inkUnder(xOf(3)) > 10);
+        QCOMPARE(inkUnder(xOf(-1) + 12), 0);
+
+        QVERIFY(c.chart()->showCrosshairAtPixel(c.chart()->pixelForPoint(s, 1)));
+        c.st.settle();
+        CrosshairTooltip* tip = c.chart()->crosshair()->tooltip();
+        QCOMPARE(tip->label()->text(), QString("03-05: 5.13%"));
+        QVERIFY(tip->label()->frame().width() >= QFontMetricsF(tip->label()->displayedFont()).horizontalAdvance(tip->label()->text()));
+        QVERIFY(tip->frame().width() >= tip->label()->frame().right());
+        c.st.shot("pf_profit_tooltip");
+    }
+
+    void firstRenderEndsAtTheNewest()
+    {
+        Chart c;
+        QList<double> ten;
+        for (int i = 0; i < 10; ++i)
+            ten << 2.0 + i * 1.5 - (i % 3) * 2.0;
+        c.show(withRates(ten));
+        QVERIFY(!c.page->firstRender());
+        const ChartRange x = c.chart()->xAxis()->range();
+        QCOMPARE(x.maximum(), c.chart()->xAxis()->dataRange().maximum());
+        QCOMPARE(x.maximum(), 9.5);
+        QCOMPARE(x.span(), 7.0);
+
+        // A later render keeps where the user panned to; new data pans again.
+        c.chart()->xAxis()->setRange(ChartRange(-1, 6));
+        c.chart()->redraw();
+        c.chart()->layoutIfNeeded();
+        c.st.advance(1);
+        QCOMPARE(c.chart()->xAxis()->range(), ChartRange(-1, 6));
+        c.show(withRates(ten));
+        QCOMPARE(c.chart()->xAxis()->range().maximum(), 9.5);
+    }
+
+    void lineDrawnInTheSeriesColour()
+    {
+        Chart c;
+        c.show(withRates({1.0, 6.0, 3.5, 8.0, 4.0, 7.5, 9.0}));
+        const QImage shot = ChartTestSupport::shoot(c.chart(), "pf_profit_chart");
+        c.st.shot("pf_profit");
+        ChartSeries* s = c.chart()->series().value(0);
+        int onLine = 0;
+        for (int i = 1; i < 6; ++i) {
+            const QPointF at = c.chart()->pixelForPoint(s, i);
+            QVERIFY(!at.isNull());
+            const QPoint p = c.chart()->drawingSurface()->mapTo(c.chart(), at.toPoint());
+            int best = 255;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    best = std::min(best, ChartTestSupport::colourDistance(shot.pixelColor(p + QPoint(dx, dy)), kSeries));
+            onLine += best <= 24;
+        }
+        QCOMPARE(onLine, 5);
+        // Under the line the gradient lies between the series colour and the background.
+        const QPointF at = c.chart()->pixelForPoint(s, 3);
+        const QPoint below = c.chart()->drawingSurface()->mapTo(c.chart(), (at + QPointF(0, 20)).toPoint());
+        QVERIFY2(ChartTestSupport::colourBetween(shot.pixelColor(below), QColor(36, 36, 36), kSeries, 10),
+                 qPrintable(shot.pixelColor(below).name()));
+        QVERIFY(ChartTestSupport::colourDistance(shot.pixelColor(below), QColor(36, 36, 36)) > 10);
+        // The chart's own background.
+        QCOMPARE(shot.pixelColor(2, 2), QColor(36, 36, 36));
+    }
+};
+
+TESSALY_TEST_MAIN(TestPFProfit)
+#include "tst_pfprofit.moc"

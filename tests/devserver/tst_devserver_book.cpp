@@ -1,0 +1,384 @@
+// The stand-in's book rules, as a later synchronisation reports them.
+#include "DevDatabase.h"
+#include "DevService.h"
+#include "DevTime.h"
+#include "TestEnv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+const QString kPhone = QStringLiteral("13900000001");
+const QString kPassword = QStringLiteral("secret-99");
+
+QJsonObject decode(const QString& returnCode)
+{
+    return QJsonDocument::fromJson(QUrl::fromPercentEncoding(returnCode.toUtf8()).toUtf8()).object();
+}
+
+QString p1(const QJsonObject& o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+}
+} // namespace
+
+class TestDevServerBook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void bookRules_data();
+    void bookRules();
+    void syncSendsOnlyWhatChanged();
+    void otherUsersTradesAreOutOfReach();
+
+private:
+    DevService::Reply call(const QString& op, const QJsonObject& body);
+    QJsonObject sync(const QString& fromDate);
+    QString step(const QString& text);
+    QString holdingText(const QJsonObject& h);
+    QString tradeText(const QJsonObject& t) const;
+    QString watermark() const;
+    void remember(const QJsonObject& payload);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<DevDatabase> m_db;
+    std::unique_ptr<DevService> m_service;
+    QString m_token;
+    qint64 m_clockMs = 0;
+    qint64 m_newest = 0;           // the newest modified time seen, as the phone keeps it
+    QList<qint64> m_tradeIds;      // "#1", "#2" ... in the order the trades were added
+    QHash<qint64, QString> m_labels; // holding ids as "h1", "h2" in the order they appear
+};
+
+void TestDevServerBook::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    DevTime::setToday(QDate(2024, 6, 28));
+}
+
+void TestDevServerBook::init()
+{
+    static int n = 0;
+    m_db = std::make_unique<DevDatabase>();
+    QVERIFY(m_db->open(m_dir.filePath(QStringLiteral("state%1.sqlite").arg(++n))));
+    // Each step happens ten seconds after the one before: the phone's
+    // watermark has whole seconds, so steps must not share one.
+    m_clockMs = QDateTime(QDate(2024, 6, 1), QTime(9, 0), DevTime::zone()).toMSecsSinceEpoch();
+    m_db->setClock([this] { return m_clockMs; });
+    m_service = std::make_unique<DevService>(*m_db);
+    m_service->accounts().setIterations(1000);
+    QVERIFY(m_service->accounts().createUser(kPhone, kPassword, QString(), QString()));
+    QJsonObject login;
+    login.insert(QStringLiteral("userName"), kPhone);
+    login.insert(QStringLiteral("pwd"), kPassword);
+    const DevService::Reply r = m_service->call(QStringLiteral("MobileLogin"), p1(login), QStringLiteral("token"));
+    QVERIFY(r.success);
+    m_token = decode(r.returnCode).value(QStringLiteral("tessalytoken")).toString();
+    QCOMPARE(m_token.size(), 64);
+    m_newest = 0;
+    m_tradeIds.clear();
+    m_labels.clear();
+}
+
+void TestDevServerBook::cleanup()
+{
+    m_service.reset();
+    m_db.reset();
+}
+
+DevService::Reply TestDevServerBook::call(const QString& op, const QJsonObject& body)
+{
+    m_clockMs += 10000;
+    return m_service->call(op, p1(body), m_token);
+}
+
+QJsonObject TestDevServerBook::sync(const QString& fromDate)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("clientTransId"), 1);
+    body.insert(QStringLiteral("syncStatus"), 0);
+    body.insert(QStringLiteral("deviceUnique"), QStringLiteral("test"));
+    body.insert(QStringLiteral("clientFromDate"), fromDate);
+    const DevService::Reply r = m_service->call(QStringLiteral("DataSync"), p1(body), m_token);
+    if (!r.success)
+        qWarning("DataSync failed: %s", qPrintable(r.returnCode));
+    return decode(r.returnCode);
+}
+
+// What the phone sends as "clientFromDate": the newest modified time it
+// holds, without its milliseconds, in local time.
+QString TestDevServerBook::watermark() const
+{
+    if (m_newest == 0)
+        return QStringLiteral("1980-01-01 00:00:00");
+    return QDateTime::fromMSecsSinceEpoch(m_newest / 1000 * 1000, DevTime::zone())
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void TestDevServerBook::remember(const QJsonObject& payload)
+{
+    for (const QString& key : {QStringLiteral("position"), QStringLiteral("transaction")})
+        for (const QJsonValue& v : payload.value(key).toArray())
+            m_newest = std::max(m_newest, qint64(v.toObject().value(QStringLiteral("modifiedTime")).toDouble()));
+}
+
+QString TestDevServerBook::holdingText(const QJsonObject& h)
+{
+    const qint64 id = qint64(h.value(QStringLiteral("pos_id")).toDouble());
+    if (!m_labels.contains(id))
+        m_labels.insert(id, QStringLiteral("h%1").arg(m_labels.size() + 1));
+    return QStringLiteral("%1 %2 %3/%4 cost=%5 total=%6 profit=%7 deleted=%8")
+        .arg(m_labels.value(id), h.value(QStringLiteral("status")).toString())
+        .arg(h.value(QStringLiteral("amount")).toInt())
+        .arg(h.value(QStringLiteral("total_amount")).toInt())
+        .arg(h.value(QStringLiteral("buy_cost")).toDouble(), 0, 'f', 4)
+        .arg(h.value(QStringLiteral("total_cost")).toDouble(), 0, 'f', 2)
+        .arg(h.value(QStringLiteral("profit")).toDouble(), 0, 'f', 2)
+        .arg(h.value(QStringLiteral("isDeleted")).toInt());
+}
+
+QString TestDevServerBook::tradeText(const QJsonObject& t) const
+{
+    const qint64 id = qint64(t.value(QStringLiteral("trans_id")).toDouble());
+    const qint64 pos = qint64(t.value(QStringLiteral("posId")).toDouble());
+    return QStringLiteral("#%1 %2 %3 in %4 deleted=%5")
+        .arg(m_tradeIds.indexOf(id) + 1)
+        .arg(t.value(QStringLiteral("type")).toString())
+        .arg(t.value(QStringLiteral("amount")).toInt())
+        .arg(m_labels.value(pos, QStringLiteral("?")))
+        .arg(t.value(QStringLiteral("isDeleted")).toInt());
+}
+
+// "BUY 1000 10.00 2024-01-02 5 0": side, shares, price, day, commission, tax.
+// "EDIT #1 amount=2000" / "EDIT #3 tr_time=2024-01-03 10:00:00", "DELETE #2".
+QString TestDevServerBook::step(const QString& text)
+{
+    const QStringList w = text.split(QLatin1Char(' '));
+    DevService::Reply r;
+    if (w.first() == QLatin1String("BUY") || w.first() == QLatin1String("SELL")) {
+        QJsonObject t;
+        t.insert(QStringLiteral("trans_id"), 0);
+        t.insert(QStringLiteral("portfolio_id"), 1);
+        t.insert(QStringLiteral("symbol"), QStringLiteral("sh600030"));
+        t.insert(QStringLiteral("name"), QStringLiteral("中信证券"));
+        t.insert(QStringLiteral("type"), w.at(0));
+        t.insert(QStringLiteral("amount"), w.at(1).toInt());
+        t.insert(QStringLiteral("price"), w.at(2).toDouble());
+        t.insert(QStringLiteral("security_type"), QStringLiteral("STOCK"));
+        t.insert(QStringLiteral("tr_time"), w.at(3) + QStringLiteral(" 10:00:00"));
+        t.insert(QStringLiteral("commission"), w.at(4).toDouble());
+        t.insert(QStringLiteral("tax"), w.at(5).toDouble());
+        t.insert(QStringLiteral("changefee"), 0);
+        t.insert(QStringLiteral("isDeleted"), 0);
+        r = call(QStringLiteral("MobileUserAddTrans"), t);
+        if (r.success) {
+            qint64 newest = 0;
+            for (const QJsonValue& v : sync(QStringLiteral("1980-01-01 00:00:00")).value(QStringLiteral("transaction")).toArray())
+                newest = std::max(newest, qint64(v.toObject().value(QStringLiteral("trans_id")).toDouble()));
+            m_tradeIds.append(newest);
+        }
+    } else {
+        const int ref = w.at(1).mid(1).toInt();
+        const qint64 id = ref <= m_tradeIds.size() ? m_tradeIds.at(ref - 1) : 999999;
+        QJsonObject t;
+        // The phone sends the whole stored record back, edited.
+        for (const QJsonValue& v : sync(QStringLiteral("1980-01-01 00:00:00")).value(QStringLiteral("transaction")).toArray())
+            if (qint64(v.toObject().value(QStringLiteral("trans_id")).toDouble()) == id)
+                t = v.toObject();
+        t.insert(QStringLiteral("trans_id"), double(id));
+        if (w.first() == QLatin1String("EDIT")) {
+            const QString change = text.section(QLatin1Char(' '), 2);
+            const QString key = change.section(QLatin1Char('='), 0, 0);
+            const QString value = change.section(QLatin1Char('='), 1);
+            if (key == QLatin1String("amount"))
+                t.insert(key, value.toInt());
+            else
+                t.insert(key, value);
+            r = call(QStringLiteral("MobileUserUpdateTrans"), t);
+        } else {
+            r = call(QStringLiteral("MobileUserDeleteTrans"), t);
+        }
+    }
+    return r.success ? QStringLiteral("SUCCESS") : r.returnCode;
+}
+
+void TestDevServerBook::bookRules_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("lastResult");
+    QTest::addColumn<QStringList>("holdings");        // a full synchronisation after the last step
+    QTest::addColumn<QStringList>("changedHoldings"); // a synchronisation from just before the last step
+    QTest::addColumn<QStringList>("changedTrades");
+
+    QTest::newRow("a buy opens a holding")
+        << QStringList{"BUY 1000 10.00 2024-01-02 5 0"} << "SUCCESS"
+        << QStringList{"h1 LIVE 1000/1000 cost=10.0050 total=10005.00 profit=0.00 deleted=0"}
+        << QStringList{"h1 LIVE 1000/1000 cost=10.0050 total=10005.00 profit=0.00 deleted=0"}
+        << QStringList{"#1 BUY 1000 in h1 deleted=0"};
+    QTest::newRow("a partial sell realises at average cost")
+        << QStringList{"BUY 1000 10.00 2024-01-02 5 0", "SELL 400 12.00 2024-02-01 4.8 4.8"} << "SUCCESS"
+        << QStringList{"h1 LIVE 600/1000 cost=10.0050 total=6003.00 profit=788.40 deleted=0"}
+        << QStringList{"h1 LIVE 600/1000 cost=10.0050 total=6003.00 profit=788.40 deleted=0"}
+        << QStringList{"#2 SELL 400 in h1 deleted=0"};
+    QTest::newRow("a full sell closes the holding")
+        << QStringList{"BUY 1000 10.00 2024-01-02 5 0", "SELL 1000 11.00 2024-03-01 5.5 11"} << "SUCCESS"
+        << QStringList{"h1 SOLD 0/1000 cost=10.0050 total=10005.00 profit=978.50 deleted=0"}
+        << QStringList{"h1 SOLD 0/1000 cost=10.0050 total=10005.00 profit=978.50 deleted=0"}
+        << QStringList{"#2 SELL 1000 in h1 deleted=0"};
+    QTest::newRow("a buy after closing opens a new holding")
+        << QStringList{"BUY 1000 10.00 2024-01-02 5 0", "SELL 1000 11.00 2024-03-01 5.5 11",
+                       "BUY 500 9.00 2024-04-01 5 0"} << "SUCCESS"
+        << QStringList{"h1 SOLD 0/1000 cost=10.0050 total=10005.00 profit=978.50 deleted=0",
+                       "h2 LIVE 500/500 cost=9.0100 total=4505.00 profit=0.00 deleted=0"}
+        << QStringList{"h2 LIVE 500/500 cost=9.0100 total=4505.00 profit=0.00 deleted=0"}
+        << QStringList{"#3 BUY 500 in h2 deleted=0"};
+    QTest::newRow("an edited buy changes the holding it made")
+        << QStringList{"BUY 1000 10.00 2024-01-02 5 0", "SELL 400 12.00 2024-02-01 0 0", "EDIT #1 amount=2000"}
+        << "SUCCESS"
+        << QStringList{"h1 LIVE 1600/2000 cost=10.0025 total=16004.00 profit=799.00 deleted=0"}
+        << QStringList{"h1 LIVE 1600/2000 cost=10.0025 total=16004.00 profit=799.00 deleted=0"}
+        << QStringList{"#1 BUY 2000 in h1 deleted=0"};
+    QTest::newRow("an edit that moves a rebuy before the sale merges the holdings")
+        << QStringList{"BUY 1000 10.00 2024-01-02 5 0", "SELL 1000 11.00 2024-03-01 0 0",
+                       "BUY 500 9.00 2024-04-01 5 0", "EDIT #3 tr_time=2024-02-01 10:00:00"}
+        << "SUCCESS"
+        << QStringList{"h1 LIVE 500/1500 cost=9.6733 total=4836.67 profit=1326.67 deleted=0",
+                       "h2 LIVE 500/500 cost=9.0100 total=4505.00 profit=0.00 deleted=1"}
+        << QStringList{"h1 LIVE 500/1500 cost=9.6733 total=4836.67 profit=1326.67 deleted=0",
+                       "h2 LIVE 500/500 cost=9.0100 total=4505.00 profit=0.00 deleted=1"}
+        << QStringList{"#3 BUY 500 in h1 deleted=0"};
+    QTest::newRow("deleting the sale reopens the same holding")
+        << QStringList{"BUY 1000 10.00 2024-01-02 5 0", "SELL 1000 11.00 2024-03-01 5.5 11", "DELETE #2"}
+        << "SUCCESS"
+        << QStringList{"h1 LIVE 1000/1000 cost=10.0050 total=10005.00 profit=0.00 deleted=0"}
+        << QStringList{"h1 LIVE 1000/1000 cost=10.0050 total=10005.00 profit=0.00 deleted=0"}
+        << QStringList{"#2 SELL 1000 in h1 deleted=1"};
+    QTest::newRow("deleting the only buy deletes its holding")
+        << QStringList{"BUY 1000 10.00 2024-01-02 5 0", "DELETE #1"} << "SUCCESS"
+        << QStringList{"h1 LIVE 1000/1000 cost=10.0050 total=10005.00 profit=0.00 deleted=1"}
+        << QStringList{"h1 LIVE 1000/1000 cost=10.0050 total=10005.00 profit=0.00 deleted=1"}
+        << QStringList{"#1 BUY 1000 in h1 deleted=1"};
+    QTest::newRow("a sell of more than is held is refused")
+        << QStringList{"BUY 100 10.00 2024-01-02 5 0", "SELL 200 11.00 2024-02-01 5 0"} << "INSUFFICIENT_AMOUNT"
+        << QStringList{"h1 LIVE 100/100 cost=10.0500 total=1005.00 profit=0.00 deleted=0"} << QStringList()
+        << QStringList();
+    QTest::newRow("a sell before any buy is refused")
+        << QStringList{"SELL 100 11.00 2024-02-01 5 0"} << "INSUFFICIENT_AMOUNT" << QStringList() << QStringList()
+        << QStringList();
+    QTest::newRow("deleting the buy a sale needs is refused")
+        << QStringList{"BUY 1000 10.00 2024-01-02 5 0", "SELL 400 12.00 2024-02-01 0 0", "DELETE #1"}
+        << "INSUFFICIENT_AMOUNT"
+        << QStringList{"h1 LIVE 600/1000 cost=10.0050 total=6003.00 profit=798.00 deleted=0"} << QStringList()
+        << QStringList();
+    QTest::newRow("an edit that makes a sale too big is refused")
+        << QStringList{"BUY 1000 10.00 2024-01-02 5 0", "SELL 400 12.00 2024-02-01 0 0", "EDIT #1 amount=300"}
+        << "INSUFFICIENT_AMOUNT"
+        << QStringList{"h1 LIVE 600/1000 cost=10.0050 total=6003.00 profit=798.00 deleted=0"} << QStringList()
+        << QStringList();
+    QTest::newRow("an unknown trade id is refused")
+        << QStringList{"BUY 100 10.00 2024-01-02 5 0", "DELETE #7"} << "TRANSACTION_NOT_FOUND"
+        << QStringList{"h1 LIVE 100/100 cost=10.0500 total=1005.00 profit=0.00 deleted=0"} << QStringList()
+        << QStringList();
+}
+
+void TestDevServerBook::bookRules()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, lastResult);
+    QFETCH(QStringList, holdings);
+    QFETCH(QStringList, changedHoldings);
+    QFETCH(QStringList, changedTrades);
+
+    for (int i = 0; i + 1 < steps.size(); ++i)
+        QCOMPARE(step(steps.at(i)), QStringLiteral("SUCCESS"));
+    // The phone's state just before the last step.
+    const QJsonObject before = sync(watermark());
+    remember(before);
+    for (const QJsonValue& v : before.value(QStringLiteral("position")).toArray())
+        holdingText(v.toObject());
+    // A second past the newest row: only what the last step changed comes back.
+    const QString from = QDateTime::fromMSecsSinceEpoch(m_newest / 1000 * 1000 + 1000, DevTime::zone())
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    m_clockMs += 10000;
+
+    QCOMPARE(step(steps.last()), lastResult);
+
+    const QJsonObject changed = sync(from);
+    QStringList changedH;
+    for (const QJsonValue& v : changed.value(QStringLiteral("position")).toArray())
+        changedH << holdingText(v.toObject());
+    QStringList changedT;
+    for (const QJsonValue& v : changed.value(QStringLiteral("transaction")).toArray())
+        changedT << tradeText(v.toObject());
+    QStringList all;
+    for (const QJsonValue& v : sync(QStringLiteral("1980-01-01 00:00:00")).value(QStringLiteral("position")).toArray())
+        all << holdingText(v.toObject());
+
+    QCOMPARE(all, holdings);
+    QCOMPARE(changedH, changedHoldings);
+    QCOMPARE(changedT, changedTrades);
+}
+
+void TestDevServerBook::syncSendsOnlyWhatChanged()
+{
+    QCOMPARE(step(QStringLiteral("BUY 1000 10.00 2024-01-02 5 0")), QStringLiteral("SUCCESS"));
+    remember(sync(watermark()));
+    m_clockMs += 10000;
+    // Nothing changed since: the same watermark brings the newest rows again
+    // (the phone's watermark keeps whole seconds) and nothing older.
+    const QJsonObject again = sync(watermark());
+    QCOMPARE(again.value(QStringLiteral("position")).toArray().size(), 1);
+    // Every synchronisation carries all the period rows and one statistics row.
+    QVERIFY(!again.value(QStringLiteral("portfolioweeklyrate")).toArray().isEmpty());
+    QVERIFY(!again.value(QStringLiteral("portfoliomonthlyrate")).toArray().isEmpty());
+    QCOMPARE(again.value(QStringLiteral("portfolioyearlyrate")).toArray().size(), 1);
+    QCOMPARE(again.value(QStringLiteral("portfolioanalysis")).toArray().size(), 1);
+    QCOMPARE(again.value(QStringLiteral("portfolioyearlyrate")).toArray().first().toObject().value(QStringLiteral("year")).toInt(),
+             2024);
+
+    QCOMPARE(step(QStringLiteral("BUY 200 9.00 2024-01-03 5 0")), QStringLiteral("SUCCESS"));
+    QCOMPARE(step(QStringLiteral("BUY 100 8.00 2024-01-04 5 0")), QStringLiteral("SUCCESS"));
+    m_clockMs += 10000;
+    // From a watermark later than every row, nothing comes back.
+    const QString future = QDateTime::fromMSecsSinceEpoch(m_clockMs, DevTime::zone()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QJsonObject none = sync(future);
+    QCOMPARE(none.value(QStringLiteral("position")).toArray().size(), 0);
+    QCOMPARE(none.value(QStringLiteral("transaction")).toArray().size(), 0);
+}
+
+void TestDevServerBook::otherUsersTradesAreOutOfReach()
+{
+    QCOMPARE(step(QStringLiteral("BUY 1000 10.00 2024-01-02 5 0")), QStringLiteral("SUCCESS"));
+    const qint64 mine = m_tradeIds.first();
+    // A second account signs in and tries to delete and edit the first one's trade.
+    QVERIFY(m_service->accounts().createUser(QStringLiteral("13900000002"), kPassword, QString(), QString()));
+    QJsonObject login;
+    login.insert(QStringLiteral("userName"), QStringLiteral("13900000002"));
+    login.insert(QStringLiteral("pwd"), kPassword);
+    const DevService::Reply r = m_service->call(QStringLiteral("MobileLogin"), p1(login), QStringLiteral("token"));
+    QVERIFY(r.success);
+    const QString other = decode(r.returnCode).value(QStringLiteral("tessalytoken")).toString();
+    QVERIFY(other != m_token);
+    QJsonObject t;
+    t.insert(QStringLiteral("trans_id"), double(mine));
+    QCOMPARE(m_service->call(QStringLiteral("MobileUserDeleteTrans"), p1(t), other).returnCode,
+             QStringLiteral("TRANSACTION_NOT_FOUND"));
+    const QJsonObject theirs = m_service->call(QStringLiteral("DataSync"),
+                                               p1(QJsonObject{{"clientFromDate", "1980-01-01 00:00:00"}}), other)
+                                   .returnCode.isEmpty()
+        ? QJsonObject()
+        : decode(m_service->call(QStringLiteral("DataSync"), p1(QJsonObject{{"clientFromDate", "1980-01-01 00:00:00"}}), other)
+                     .returnCode);
+    QCOMPARE(theirs.value(QStringLiteral("transaction")).toArray().size(), 0);
+    QCOMPARE(sync(QStringLiteral("1980-01-01 00:00:00")).value(QStringLiteral("transaction")).toArray().size(), 1);
+}
+
+TESSALY_TEST_MAIN(TestDevServerBook)
+#include "tst_devserver_book.moc"

@@ -1,0 +1,352 @@
+// Bad requests to the stand-in: the documented error key, no crash, and no
+// change to its state.
+#include "DevDatabase.h"
+#include "DevSeed.h"
+#include "DevService.h"
+#include "DevTime.h"
+#include "TestEnv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <sqlite3.h>
+
+namespace {
+const QString kPhone = QStringLiteral("13800138000");
+const QString kPassword = QStringLiteral("demo-pass-1");
+
+// Every table but the verification codes, whose failed tries are kept on purpose.
+const char* const kTables[] = {"users", "tokens", "books", "holdings", "trades", "portfolios", "orders",
+                               "subscriptions", "messages", "push_info"};
+
+QString trade(const QString& type, int amount, const QString& extra = QString())
+{
+    return QStringLiteral("{\"trans_id\":0,\"portfolio_id\":1,\"symbol\":\"sh600036\",\"name\":\"招商银行\",\"type\":\"%1\","
+                          "\"amount\":%2,\"price\":30.5,\"security_type\":\"STOCK\",\"tr_time\":\"2024-03-01 10:00:00\","
+                          "\"tax\":0,\"changefee\":0,\"commission\":5%3}")
+        .arg(type)
+        .arg(amount)
+        .arg(extra);
+}
+} // namespace
+
+class TestDevServerInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void badRequests_data();
+    void badRequests();
+    void formBodies_data();
+    void formBodies();
+    void importIsAllOrNothing();
+    void fuzzedBodies();
+
+private:
+    QString snapshot() const;
+
+    QTemporaryDir m_dir;
+    DevDatabase m_db;
+    std::unique_ptr<DevService> m_service;
+    QString m_token;
+};
+
+void TestDevServerInput::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    DevTime::setToday(QDate(2024, 6, 28));
+    QVERIFY(m_db.open(m_dir.filePath(QStringLiteral("state.sqlite"))));
+    m_service = std::make_unique<DevService>(m_db);
+    m_service->accounts().setIterations(1000);
+    m_service->setReplyDelayMs(0);
+    {
+        DevTransaction t(m_db);
+        QVERIFY(DevSeed::seedService(m_service->accounts()));
+        QVERIFY(DevSeed::seedDemo(m_db, m_service->accounts(), {kPhone, kPassword}));
+        QVERIFY(t.commit());
+    }
+    const DevService::Reply r = m_service->call(
+        QStringLiteral("MobileLogin"), QStringLiteral("{\"userName\":\"%1\",\"pwd\":\"%2\"}").arg(kPhone, kPassword),
+        QStringLiteral("token"));
+    QVERIFY(r.success);
+    m_token = QJsonDocument::fromJson(QUrl::fromPercentEncoding(r.returnCode.toUtf8()).toUtf8())
+                  .object()
+                  .value(QStringLiteral("tessalytoken"))
+                  .toString();
+    QCOMPARE(m_token.size(), 64);
+}
+
+QString TestDevServerInput::snapshot() const
+{
+    QString out;
+    for (const char* table : kTables) {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray sql = QByteArray("SELECT * FROM ") + table + " ORDER BY 1, 2";
+        if (sqlite3_prepare_v2(m_db.handle(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            return QStringLiteral("cannot read %1").arg(QLatin1String(table));
+        out += QLatin1String(table) + QLatin1Char('\n');
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                out += QString::fromUtf8(text ? text : "NULL", sqlite3_column_bytes(stmt, c)) + QLatin1Char('|');
+            }
+            out += QLatin1Char('\n');
+        }
+        sqlite3_finalize(stmt);
+    }
+    return out;
+}
+
+void TestDevServerInput::badRequests_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("p1");
+    QTest::addColumn<QString>("p2"); // "TOKEN" stands for the signed-in token
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("unknown operation") << "MobileDropTables" << "{}" << "TOKEN" << "UNKNOWN_OPERATION";
+    QTest::newRow("p1 not JSON") << "DataSync" << "{\"clientFromDate\":" << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("p1 an array") << "DataSync" << "[1,2]" << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("unknown token") << "DataSync" << "{\"clientFromDate\":\"1980-01-01 00:00:00\"}"
+                                   << QString(64, QLatin1Char('a')) << "INVALID_TOKEN";
+    QTest::newRow("no token yet") << "MobileSavePushInfo" << "{\"pushTag\":\"\"}" << "(null)" << "INVALID_TOKEN";
+    QTest::newRow("token pasted as SQL") << "DataSync" << "{\"clientFromDate\":\"1980-01-01 00:00:00\"}"
+                                         << "' OR '1'='1" << "INVALID_TOKEN";
+    QTest::newRow("watermark not a time") << "DataSync" << "{\"clientFromDate\":\"yesterday\"}" << "TOKEN"
+                                          << "INVALID_REQUEST";
+    QTest::newRow("portfolio id not a number") << "MobileGetPortfolio" << "{\"por_id\":\"abc\"}" << "TOKEN"
+                                               << "INVALID_REQUEST";
+    QTest::newRow("portfolio id as SQL") << "MobileGetPortfolio" << "{\"por_id\":\"101 OR 1=1\"}" << "TOKEN"
+                                         << "INVALID_REQUEST";
+    QTest::newRow("unknown portfolio") << "MobileGetPortfolio" << "{\"por_id\":\"99999\"}" << "TOKEN"
+                                       << "PORTFOLIO_NOT_FOUND";
+    QTest::newRow("trade id a fraction") << "MobileUserDeleteTrans" << "{\"trans_id\":1.5}" << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("trade id a word") << "MobileUserDeleteTrans" << "{\"trans_id\":\"x1\"}" << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("unknown trade id") << "MobileUserDeleteTrans" << "{\"trans_id\":987654}" << "TOKEN"
+                                      << "TRANSACTION_NOT_FOUND";
+    QTest::newRow("edit of an unknown trade") << "MobileUserUpdateTrans"
+                                              << trade("BUY", 100).replace("\"trans_id\":0", "\"trans_id\":987654")
+                                              << "TOKEN" << "TRANSACTION_NOT_FOUND";
+    QTest::newRow("negative amount") << "MobileUserAddTrans" << trade("BUY", -100) << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("no amount") << "MobileUserAddTrans" << trade("BUY", 0) << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("side neither buy nor sell") << "MobileUserAddTrans" << trade("HOLD", 100) << "TOKEN"
+                                               << "INVALID_REQUEST";
+    QTest::newRow("symbol with a quote") << "MobileUserAddTrans"
+                                         << trade("BUY", 100).replace("sh600036", "sh60003'") << "TOKEN"
+                                         << "INVALID_REQUEST";
+    QTest::newRow("trade time not a time") << "MobileUserAddTrans"
+                                           << trade("BUY", 100).replace("2024-03-01 10:00:00", "2024-13-45")
+                                           << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("trade time centuries ago") << "MobileUserAddTrans"
+                                              << trade("BUY", 100).replace("2024-03-01 10:00:00", "0001-01-01 10:00:00")
+                                              << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("negative fee") << "MobileUserAddTrans" << trade("BUY", 100, ",\"tax\":-3") << "TOKEN"
+                                  << "INVALID_REQUEST";
+    QTest::newRow("fund type on a stock") << "MobileUserAddTrans"
+                                          << trade("BUY", 100).replace("\"STOCK\"", "\"FUND\"") << "TOKEN"
+                                          << "INVALID_REQUEST";
+    QTest::newRow("another portfolio's book") << "MobileUserAddTrans"
+                                              << trade("BUY", 100).replace("\"portfolio_id\":1", "\"portfolio_id\":103")
+                                              << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("sell of more than is held") << "MobileUserAddTrans" << trade("SELL", 100) << "TOKEN"
+                                               << "INSUFFICIENT_AMOUNT";
+    QTest::newRow("rebuild of another book") << "MobileUserReGenPositions" << "{\"por_id\":103}" << "TOKEN"
+                                             << "INVALID_REQUEST";
+    QTest::newRow("balance not a number") << "MobileSaveUserBalance" << "{\"por_id\":1,\"balance\":\"lots\"}"
+                                          << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("page zero") << "MobileGetMyPortfolioList" << "{\"pageSize\":10,\"pageNo\":0,\"privacy\":\"PUBLIC\"}"
+                               << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("page size a word") << "MobileGetPortfolioTrans"
+                                      << "{\"pfid\":\"103\",\"pageNo\":\"1\",\"pageSize\":\"all\"}" << "TOKEN"
+                                      << "INVALID_REQUEST";
+    QTest::newRow("chat time not a time") << "MobileQueryMessage"
+                                          << "{\"userId\":\"1000\",\"clientType\":\"0\",\"maxTime\":\"now\"}"
+                                          << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("message to nobody") << "MobileSendMessage"
+                                       << "{\"type\":1,\"senderId\":1000,\"receiverId\":424242,\"content\":\"hi\"}"
+                                       << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("empty message") << "MobileSendMessage"
+                                   << "{\"type\":1,\"senderId\":1000,\"receiverId\":3,\"content\":\"  \"}" << "TOKEN"
+                                   << "INVALID_REQUEST";
+    QTest::newRow("role unknown") << "MobileGetMyPortfolio" << "{\"category\":\"ADMIN\"}" << "TOKEN"
+                                  << "INVALID_REQUEST";
+    QTest::newRow("subscription to nothing") << "MobileSubscribePortfolio"
+                                             << "{\"portfolioId\":999,\"period\":12,\"paidAmount\":0}" << "TOKEN"
+                                             << "PORTFOLIO_NOT_FOUND";
+    QTest::newRow("paid portfolio unpaid") << "MobileSubscribePortfolio"
+                                           << "{\"portfolioId\":105,\"period\":12,\"paidAmount\":0}" << "TOKEN"
+                                           << "PAYMENT_REQUIRED";
+    QTest::newRow("wrong current password") << "MobileResetPassword"
+                                            << "{\"pwd\":\"not-mine-1\",\"newpwd\":\"another-1\"}" << "TOKEN"
+                                            << "PASSWORD_ERROR";
+    QTest::newRow("new password too short") << "MobileResetPassword"
+                                            << QStringLiteral("{\"pwd\":\"%1\",\"newpwd\":\"12345\"}").arg(kPassword)
+                                            << "TOKEN" << "INVALID_PASSWORD";
+    QTest::newRow("code to a bad number") << "SendCode" << "{\"userName\":\"12345\"}" << "token" << "INVALID_PHONE_NUMBER";
+    QTest::newRow("register without a code") << "MobileRegister"
+                                             << "{\"userName\":\"13711112222\",\"pwd\":\"secret-1\",\"code\":\"\"}"
+                                             << "token" << "VERIFY_CODE_ERROR";
+    QTest::newRow("register a taken number") << "MobileRegister"
+                                             << QStringLiteral("{\"userName\":\"%1\",\"pwd\":\"secret-1\",\"code\":\"1\"}").arg(kPhone)
+                                             << "token" << "USER_ALREADY_EXISTS";
+    QTest::newRow("sign-in of nobody") << "MobileLogin" << "{\"userName\":\"13700000000\",\"pwd\":\"x\"}" << "token"
+                                       << "USER_NOT_FOUND";
+    QTest::newRow("sign-in with the wrong password") << "MobileLogin"
+                                                     << QStringLiteral("{\"userName\":\"%1\",\"pwd\":\"x\"}").arg(kPhone)
+                                                     << "token" << "LOGIN_FAILED";
+    QTest::newRow("recovery of nobody") << "MobileForgetPassword"
+                                        << "{\"userName\":\"13700000000\",\"newpwd\":\"secret-1\",\"code\":\"1\"}"
+                                        << "token" << "USER_NOT_FOUND";
+}
+
+void TestDevServerInput::badRequests()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, p1);
+    QFETCH(QString, p2);
+    QFETCH(QString, key);
+    const QString before = snapshot();
+    const DevService::Reply r = m_service->call(op, p1, p2 == QLatin1String("TOKEN") ? m_token : p2);
+    QVERIFY(!r.success);
+    QCOMPARE(r.returnCode, key);
+    QCOMPARE(snapshot(), before);
+    const QJsonObject body = QJsonDocument::fromJson(r.body()).object();
+    QCOMPARE(body.value(QStringLiteral("returnType")).toString(), QStringLiteral("ERROR"));
+    QCOMPARE(body.value(QStringLiteral("returnCode")).toString(), key);
+}
+
+void TestDevServerInput::formBodies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("key");
+
+    const QByteArray sync = QUrl::toPercentEncoding(QStringLiteral("{\"clientFromDate\":\"1980-01-01 00:00:00\"}"));
+    QTest::newRow("no p1") << QByteArray("p2=TOKEN") << false << "INVALID_REQUEST";
+    QTest::newRow("empty body") << QByteArray() << false << "INVALID_REQUEST";
+    QTest::newRow("broken escape") << QByteArray("p1=%7B%ZZ&p2=TOKEN") << false << "INVALID_REQUEST";
+    QTest::newRow("escapes that are no UTF-8") << QByteArray("p1=%FF%FE%7B%7D&p2=TOKEN") << false << "INVALID_REQUEST";
+    QTest::newRow("a well-formed body") << QByteArray("p1=" + sync + "&p2=TOKEN") << true << "";
+    QTest::newRow("fields the other way round") << QByteArray("p2=TOKEN&p1=" + sync) << true << "";
+}
+
+void TestDevServerInput::formBodies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, success);
+    QFETCH(QString, key);
+    body.replace("TOKEN", m_token.toLatin1());
+    const QString before = snapshot();
+    const DevService::Reply r = m_service->handle(QStringLiteral("DataSync"), body);
+    QCOMPARE(r.success, success);
+    if (!success) {
+        QCOMPARE(r.returnCode, key);
+        QCOMPARE(snapshot(), before);
+    } else {
+        QVERIFY(QJsonDocument::fromJson(QUrl::fromPercentEncoding(r.returnCode.toUtf8()).toUtf8()).isObject());
+    }
+}
+
+void TestDevServerInput::importIsAllOrNothing()
+{
+    const QString before = snapshot();
+    // Two good buys and a sale too big for them: none of the three is kept.
+    const QString items = QStringLiteral("{\"pfid\":1,\"items\":[%1,%2,%3]}")
+                              .arg(trade("BUY", 100), trade("BUY", 200),
+                                   trade("SELL", 500).replace("2024-03-01", "2024-03-02"));
+    const DevService::Reply r = m_service->call(QStringLiteral("MobileUserImportTransactions"), items, m_token);
+    QCOMPARE(r.returnCode, QStringLiteral("INSUFFICIENT_AMOUNT"));
+    QCOMPARE(snapshot(), before);
+
+    // Without the sale, and with a legacy row of no shares, the two buys are kept.
+    const QString good = QStringLiteral("{\"pfid\":1,\"items\":[%1,%2,%3]}")
+                             .arg(trade("BUY", 100), trade("BUY", 200), trade("SELL", 0));
+    QVERIFY(m_service->call(QStringLiteral("MobileUserImportTransactions"), good, m_token).success);
+    QVERIFY(snapshot() != before);
+}
+
+void TestDevServerInput::fuzzedBodies()
+{
+    // A fixed seed: a failure names the body that caused it and repeats.
+    QRandomGenerator random(20240601);
+    const QStringList ops = DevService::operations() + QStringList{QStringLiteral("Nonsense"), QString()};
+    // Each body beside the operation it belongs to; a quarter go to another operation.
+    const QList<QPair<QString, QString>> bases = {
+        {"MobileUserAddTrans", trade("BUY", 100)},
+        {"MobileUserAddTrans", trade("SELL", 100)},
+        {"MobileUserDeleteTrans", QStringLiteral("{\"trans_id\":1}")},
+        {"MobileUserUpdateTrans", trade("BUY", 300).replace("\"trans_id\":0", "\"trans_id\":1")},
+        {"DataSync", QStringLiteral("{\"clientFromDate\":\"2024-06-01 00:00:00\",\"clientTransId\":1}")},
+        {"MobileGetPortfolio", QStringLiteral("{\"por_id\":\"101\"}")},
+        {"MobileGetPortfolioTrans", QStringLiteral("{\"pfid\":\"103\",\"pageNo\":\"1\",\"pageSize\":\"20\"}")},
+        {"MobileGetMyPortfolioList", QStringLiteral("{\"pageSize\":10,\"pageNo\":1,\"privacy\":\"PUBLIC\"}")},
+        {"MobileQueryMessage", QStringLiteral("{\"userId\":\"1000\",\"clientType\":\"0\",\"maxTime\":\"\"}")},
+        {"MobileSendMessage", QStringLiteral("{\"type\":1,\"senderId\":1000,\"receiverId\":3,\"content\":\"你好\"}")},
+        {"MobileSubscribePortfolio", QStringLiteral("{\"portfolioId\":101,\"period\":12,\"paidAmount\":0}")},
+        {"MobileUserImportTransactions", QStringLiteral("{\"pfid\":1,\"items\":[%1]}").arg(trade("BUY", 100))},
+        {"MobileSaveUserBalance", QStringLiteral("{\"por_id\":1,\"balance\":12.5}")},
+        {"MobileUserReGenPositions", QStringLiteral("{\"por_id\":1}")},
+        {"MobileSavePushInfo", QStringLiteral("{\"pushAppId\":\"a\",\"pushTag\":\"\",\"pushDeviceType\":\"IOS\"}")},
+        {"MobileGetMyPortfolio", QStringLiteral("{\"category\":\"INVESTOR\"}")},
+    };
+    const QStringList junk = {QStringLiteral("null"), QStringLiteral("-1"), QStringLiteral("1e308"), QStringLiteral("[]"),
+                              QStringLiteral("{}"), QStringLiteral("\"\""), QStringLiteral("\"'; DROP TABLE trades; --\""),
+                              QStringLiteral("\"%1\"").arg(QString(3000, QLatin1Char('x'))), QStringLiteral("0.0001"),
+                              QStringLiteral("99999999999999999999"), QStringLiteral("true")};
+    QString state = snapshot();
+    int succeeded = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const QPair<QString, QString> base = bases.at(random.bounded(int(bases.size())));
+        const QString op = random.bounded(4) == 0 ? ops.at(random.bounded(int(ops.size()))) : base.first;
+        QString p1 = base.second;
+        const int edits = random.bounded(4);
+        for (int e = 0; e < edits; ++e) {
+            switch (random.bounded(4)) {
+            case 0: { // one value replaced by something of another kind
+                const QRegularExpression value(QStringLiteral(":(\"[^\"]*\"|[-0-9.e]+)"));
+                QList<QRegularExpressionMatch> matches;
+                for (auto it = value.globalMatch(p1); it.hasNext();)
+                    matches.append(it.next());
+                if (!matches.isEmpty()) {
+                    const QRegularExpressionMatch m = matches.at(random.bounded(int(matches.size())));
+                    p1.replace(m.capturedStart(1), m.capturedLength(1), junk.at(random.bounded(int(junk.size()))));
+                }
+                break;
+            }
+            case 1: // cut short
+                p1.truncate(random.bounded(int(p1.size()) + 1));
+                break;
+            case 2: // a character flipped
+                if (!p1.isEmpty())
+                    p1[random.bounded(int(p1.size()))] = QChar(ushort(random.bounded(32, 0x9fff)));
+                break;
+            default: { // a key removed
+                const QRegularExpressionMatch m =
+                    QRegularExpression(QStringLiteral("\"[a-zA-Z_]+\":[^,}]*,?")).match(p1, random.bounded(int(p1.size()) + 1));
+                if (m.hasMatch())
+                    p1.remove(m.capturedStart(), m.capturedLength());
+                break;
+            }
+            }
+        }
+        const QString p2 = random.bounded(8) == 0 ? QStringLiteral("token") : m_token;
+        const DevService::Reply r = m_service->call(op, p1, p2);
+        const QJsonObject body = QJsonDocument::fromJson(r.body()).object();
+        QVERIFY2(body.contains(QStringLiteral("returnType")), qPrintable(op + QLatin1Char(' ') + p1));
+        const QString now = snapshot();
+        if (!r.success)
+            QVERIFY2(now == state, qPrintable(QStringLiteral("%1 %2 -> %3 changed the state").arg(op, p1, r.returnCode)));
+        state = now;
+        succeeded += r.success ? 1 : 0;
+    }
+    // The mutations must leave some requests whole, or the test says little.
+    QVERIFY2(succeeded > 200, qPrintable(QString::number(succeeded)));
+}
+
+TESSALY_TEST_MAIN(TestDevServerInput)
+#include "tst_devserver_input.moc"

@@ -1,0 +1,243 @@
+#include "TestEnv.h"
+
+#include "Analytics.h"
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "Clock.h"
+#include "Label.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "PlaceholderTextView.h"
+#include "ProgressHUD.h"
+#include "SqliteFile.h"
+#include "SummaryViewController.h"
+#include "TYCashFlowCell.h"
+#include "TYPositionAddViewController.h"
+#include "TYPositionCell.h"
+#include "TableView.h"
+#include "TessalyWidget.h"
+#include "TestDatabase.h"
+#include "TradeFormRig.h"
+#include "UserDefaults.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+const QVariantMap kCiticStock{{"name", "中信证券"}, {"symbol", "sh600030"}};
+const QVariantMap kFundPick{{"name", "南方高增"}, {"symbol", "sz160106"}};
+
+int liveDemoRows()
+{
+    return SqliteFile::scalar(TestDatabase::path(), "select count(*) from ty_invest where fake = 1 and status = 1").toInt();
+}
+
+FakeReply held(FakeReply reply)
+{
+    reply.hold = true;
+    return reply;
+}
+
+struct Add
+{
+    TradeFormRig rig;
+    TYPositionAddViewController* form = nullptr;
+
+    Add(const QVariantMap& stock, int quantity, int scope, ViewController* opener = nullptr)
+        : rig(opener)
+    {
+        form = new TYPositionAddViewController();
+        form->setStock(stock);
+        form->setQuantity(quantity);
+        form->setSecurityType(scope);
+        rig.push(form);
+    }
+    TableView* table() const { return form->tableView(); }
+    QString value(int row) const
+    {
+        auto* cell = qobject_cast<TYCashFlowCell*>(table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(row, 0)));
+        return cell ? cell->dateLabel()->text() : QStringLiteral("none");
+    }
+    QStringList fees() const
+    {
+        return {form->commissionTextFiled()->text(), form->changeFeeTextFiled()->text(), form->taxTextFiled()->text(),
+                form->earnPointTextFiled()->text(), form->cutPointTextFiled()->text()};
+    }
+    void save() { rig.press(form->saveButton()); }
+};
+} // namespace
+
+class TestPositionAddForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestDatabase::installFresh();
+        Clock::setNow(QDateTime(QDate(2014, 3, 3), QTime(10, 15, 42)));
+        Analytics::clearRecords();
+    }
+    void cleanup() { Clock::resetNow(); }
+
+    void opensWithThePick_data()
+    {
+        QTest::addColumn<QVariantMap>("stock");
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("afterPrice");
+        QTest::newRow("stock") << kCiticStock << 0 << 10 << QStringList{"5.00", "3.00", "", "12.00", "9.00"};
+        QTest::newRow("fund") << kFundPick << 1 << 6 << QStringList{"0.00", "", "", "", ""};
+    }
+    void opensWithThePick()
+    {
+        QFETCH(QVariantMap, stock);
+        QFETCH(int, scope);
+        QFETCH(int, rows);
+        QFETCH(QStringList, afterPrice);
+        Add a(stock, 300, scope);
+        QCOMPARE(a.form->title(), QString("买入"));
+        QCOMPARE(a.form->navigationItem()->title(), QString("买入"));
+        QCOMPARE(a.table()->numberOfRowsInSection(0), rows);
+        QCOMPARE(a.value(1), stock.value("name").toString());
+        QCOMPARE(a.value(2), stock.value("symbol").toString().mid(2));
+        QCOMPARE(a.form->amountTextFiled()->text(), QString("300"));
+        QCOMPARE(a.form->amountTextFiled()->font(), Label::systemFont(21));
+        // A preset quantity proposes nothing until quantity or price change.
+        QCOMPARE(a.fees(), (QStringList{"", "", "", "", ""}));
+        a.rig.st.shot(scope == 0 ? "add_form_stock" : "add_form_fund");
+        a.rig.fill(a.table(), a.form->priceTextFiled(), "10");
+        QCOMPARE(a.fees(), afterPrice);
+    }
+
+    void checksBeforeAnyRequest_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zero quantity") << "0" << "10" << "持股数量不能为0";
+        QTest::newRow("no quantity") << "" << "10" << "持股数量不能为0";
+        QTest::newRow("negative quantity") << "-100" << "10" << "持股数量不能为0";
+        QTest::newRow("no price") << "300" << "" << "价格不能为0";
+        QTest::newRow("zero price") << "300" << "0.00" << "价格不能为0";
+    }
+    void checksBeforeAnyRequest()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        Add a(kCiticStock, 300, 0);
+        a.form->amountTextFiled()->setText(quantity);
+        a.form->priceTextFiled()->setText(price);
+        a.save();
+        QCOMPARE(TradeFormRig::hudText(a.form->view()), message);
+        TextField* wrong = message == "价格不能为0" ? a.form->priceTextFiled() : a.form->amountTextFiled();
+        QVERIFY(wrong->isFirstResponder());
+        a.rig.st.advance(1.2);
+        QCOMPARE(TradeFormRig::hudCount(a.form->view()), 0);
+        // A refused save leaves the demo in place.
+        QCOMPARE(liveDemoRows(), 4);
+        QVERIFY(!UserDefaults::contains(TessalyWidget::kFakeRemovedKey));
+        QTest::qWait(20);
+        QCOMPARE(a.rig.server.requestCount(), 0);
+    }
+
+    void firstValidSaveRetiresTheDemo_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online") << true;
+        QTest::newRow("offline") << false;
+    }
+    void firstValidSaveRetiresTheDemo()
+    {
+        QFETCH(bool, online);
+        QCOMPARE(liveDemoRows(), 4);
+        Add a(kCiticStock, 300, 0);
+        a.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        TradeFormRig::setOnline(online);
+        a.rig.fill(a.table(), a.form->priceTextFiled(), "10");
+        a.save();
+        QCOMPARE(liveDemoRows(), 0);
+        QVERIFY(UserDefaults::boolValue(TessalyWidget::kFakeRemovedKey));
+        QCOMPARE(UserDefaults::string(TessalyWidget::kFakeRemovedDateKey), QString("20140303"));
+        QVERIFY(!TessalyWidget::shouldRemoveFakePositioning());
+        if (online) {
+            QTRY_COMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+            QVERIFY(!a.form->saveButton()->isEnabled());
+            return;
+        }
+        QCOMPARE(TradeFormRig::hudText(a.form->view()), QString("网络连接已断开"));
+        QVERIFY(a.form->saveButton()->isEnabled());
+        a.rig.st.advance(2.2);
+        QCOMPARE(TradeFormRig::hudCount(a.form->view()), 0);
+        QTest::qWait(20);
+        QCOMPARE(a.rig.server.requestCount(), 0);
+    }
+
+    void fundIsPostedAsAFund()
+    {
+        Add a(kFundPick, 2000, 1);
+        a.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        a.rig.fill(a.table(), a.form->priceTextFiled(), "1.0230");
+        // Hidden for a fund and posted all the same.
+        a.form->earnPointTextFiled()->setText("1.5");
+        a.form->remarkTextView()->setText(QString(150, QLatin1Char('x')));
+        a.save();
+        a.save();
+        QTRY_COMPARE(a.rig.server.heldCount(), 1);
+        QTest::qWait(20);
+        QCOMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        const QJsonObject t = TradeFormRig::p1(a.rig.server.requestsFor("MobileUserAddTrans").first());
+        QCOMPARE(t.value("security_type").toString(), QString("FUND"));
+        QCOMPARE(t.value("symbol").toString(), QString("of160106"));
+        QCOMPARE(t.value("name").toString(), QString("南方高增"));
+        QCOMPARE(t.value("type").toString(), QString("BUY"));
+        QCOMPARE(t.value("amount").toInt(), 2000);
+        QCOMPARE(t.value("price").toDouble(), 1.023);
+        QCOMPARE(t.value("commission").toDouble(), 0.0);
+        QCOMPARE(t.value("earnpoint").toDouble(), 1.5);
+        QCOMPARE(t.value("tr_time").toString(), QString("2014-03-03 10:15:42"));
+        QCOMPARE(t.value("remarks").toString().size(), 99);
+        QCOMPARE(ProgressHUD::HUDForView(a.form->view())->mode(), int(ProgressHUD::Indeterminate));
+        const auto records = Analytics::records();
+        QVERIFY(std::any_of(records.begin(), records.end(), [](const Analytics::Record& r) {
+            return r.name == "userAddPositioning" && r.attributes.value("positioning count").toInt() == 2000;
+        }));
+    }
+
+    void afterPostAndSyncTheHomeListsIt()
+    {
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("8523"));
+        auto* home = new SummaryViewController();
+        Add a(kCiticStock, 300, 0, home);
+        QCOMPARE(a.form->father(), nullptr);
+        a.form->setFather(home);
+        const QJsonObject position{{"pos_id", 31},          {"portfolio_id", 1},    {"symbol", "sh600030"},
+                                   {"name", "中信证券"},     {"buy_cost", 10.0},     {"total_cost", 3000.0},
+                                   {"amount", 300},         {"status", "LIVE"},     {"security_type", "STOCK"},
+                                   {"isDeleted", 0},        {"createdTime", "1393812942000"},
+                                   {"modifiedTime", "1393812942000"}};
+        a.rig.server.scriptOp("MobileUserAddTrans", FakeReply::success());
+        a.rig.server.scriptOp("DataSync", FakeReply::failure("DATA_SYNC_FAILED"));
+        a.rig.server.scriptOp("DataSync", TradeFormRig::successWith(QJsonObject{{"position", QJsonArray{position}}}));
+        a.rig.fill(a.table(), a.form->priceTextFiled(), "10");
+        a.save();
+        // The post is accepted, the synchronisation is not: the trade is on
+        // the server, so the next save only synchronises.
+        QTRY_COMPARE(TradeFormRig::hudText(a.form->view()), QString("数据同步失败，请重试"));
+        QTRY_VERIFY(a.form->saveButton()->isEnabled());
+        a.rig.st.advance(1.2);
+        a.save();
+        QTRY_COMPARE(a.rig.nav->topViewController(), home);
+        a.rig.st.advance(0.5);
+        QCOMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(a.rig.server.requestsFor("DataSync").size(), 2);
+        QCOMPARE(home->stocksArray().size(), 1);
+        QCOMPARE(home->stocksArray().first().symbol(), QString("sh600030"));
+        QCOMPARE(home->tableView()->numberOfRowsInSection(0), 2);
+        auto* row = qobject_cast<TYPositionCell*>(home->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
+        QCOMPARE(row->stockNameLabel()->text(), QString("中信证券"));
+    }
+};
+
+TESSALY_TEST_MAIN(TestPositionAddForm)
+#include "tst_positionaddform.moc"

@@ -1,0 +1,550 @@
+#include "TestEnv.h"
+
+#include "Analytics.h"
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "Clock.h"
+#include "DatePicker.h"
+#include "FirstResponder.h"
+#include "ImageView.h"
+#include "Images.h"
+#include "Label.h"
+#include "NavigationBar.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "PanGestureRecognizer.h"
+#include "Touch.h"
+#include "PlaceholderTextView.h"
+#include "ProgressHUD.h"
+#include "SegmentedControl.h"
+#include "SqliteFile.h"
+#include "TYCashFlowCell.h"
+#include "TYDatePickerPanel.h"
+#include "TYStockSellViewController.h"
+#include "TableView.h"
+#include "TestDatabase.h"
+#include "TradeFormRig.h"
+#include "UserDefaults.h"
+#include "TessalyWidget.h"
+#include "Window.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+const QDateTime kBuilt(QDate(2014, 3, 3), QTime(10, 15, 42));
+
+struct Holding
+{
+    int id;
+    QString symbol;
+    QString name;
+    QString type;
+    int amount;
+};
+
+const Holding kStock{11, QStringLiteral("sh600030"), QStringLiteral("中信证券"), QStringLiteral("STOCK"), 1000};
+const Holding kFund{12, QStringLiteral("of160106"), QStringLiteral("南方高增"), QStringLiteral("FUND"), 500};
+
+void store(const Holding& h)
+{
+    QVERIFY(SqliteFile::run(TestDatabase::path(),
+        QStringLiteral("insert into t_position (pos_id, portfolio_id, symbol, name, buy_cost, amount, profit, security_type, "
+                       "status, is_deleted, price, assets) values (?, 1, ?, ?, 10, ?, 0, ?, 'LIVE', 0, 10, ?)"),
+        {h.id, h.symbol, h.name, h.amount, h.type, h.amount * 10.0}));
+}
+
+// What the server's book holds after the trade: the holding with its new amount.
+QJsonObject syncPayload(const Holding& h, int amount)
+{
+    const QJsonObject position{{"pos_id", h.id},          {"portfolio_id", 1},   {"symbol", h.symbol},
+                               {"name", h.name},          {"buy_cost", 10.0},    {"total_cost", 10.0 * amount},
+                               {"amount", amount},        {"status", "LIVE"},    {"security_type", h.type},
+                               {"isDeleted", 0},          {"createdTime", "1393725600000"},
+                               {"modifiedTime", "1393812000000"}};
+    return QJsonObject{{"position", QJsonArray{position}}};
+}
+
+FakeReply held(FakeReply reply)
+{
+    reply.hold = true;
+    return reply;
+}
+
+qint64 storedAmount(int posId)
+{
+    return SqliteFile::scalar(TestDatabase::path(), QStringLiteral("select amount from t_position where pos_id = %1").arg(posId))
+        .toLongLong();
+}
+
+// The form on its opener, for one stored holding.
+struct Sell
+{
+    TradeFormRig rig;
+    TYStockSellViewController* form = nullptr;
+
+    explicit Sell(const Holding& h)
+    {
+        form = new TYStockSellViewController();
+        form->setPosId(h.id);
+        rig.push(form);
+    }
+    TableView* table() const { return form->tableView(); }
+    void chooseType(int segment)
+    {
+        SegmentedControl* c = form->typeSegment();
+        table()->scrollToRowAtIndexPath(IndexPath::indexPathForRow(2, 0), TableView::ScrollPositionNone, false);
+        rig.st.settle();
+        rig.st.tap(c->convertToWindow(c->rectForSegment(segment).center()));
+    }
+    QStringList fees() const
+    {
+        return {form->commissionTextFiled()->text(), form->changeFeeTextFiled()->text(), form->taxTextFiled()->text(),
+                form->earnPointTextFiled()->text(), form->cutPointTextFiled()->text()};
+    }
+    View* bar() const { return rig.nav->navigationBar(); }
+    void save() { rig.press(form->saveButton()); }
+};
+} // namespace
+
+class TestStockSellForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestDatabase::installFresh();
+        Clock::setNow(kBuilt);
+        Analytics::clearRecords();
+    }
+    void cleanup() { Clock::resetNow(); }
+
+    void rowsFollowTheTradeType_data()
+    {
+        QTest::addColumn<bool>("fund");
+        QTest::addColumn<QStringList>("afterTyping");
+        QTest::addColumn<int>("sellRows");
+        QTest::addColumn<QStringList>("afterSell");
+        QTest::addColumn<QStringList>("afterBuy");
+        QTest::newRow("stock") << false << QStringList{"5.00", "10.00", "", "12.00", "9.00"} << 8
+                               << QStringList{"5.00", "10.00", "10.00", "12.00", "9.00"}
+                               << QStringList{"5.00", "10.00", "", "12.00", "9.00"};
+        // A fund pays no commission, and the switch leaves every field alone.
+        QTest::newRow("fund") << true << QStringList{"0.00", "", "", "", ""} << 6
+                              << QStringList{"0.00", "", "", "", ""} << QStringList{"0.00", "", "", "", ""};
+    }
+    void rowsFollowTheTradeType()
+    {
+        QFETCH(bool, fund);
+        QFETCH(QStringList, afterTyping);
+        QFETCH(int, sellRows);
+        QFETCH(QStringList, afterSell);
+        QFETCH(QStringList, afterBuy);
+        const Holding h = fund ? kFund : kStock;
+        store(h);
+        Sell s(h);
+        const int buyRows = fund ? 6 : 10;
+        QCOMPARE(s.table()->numberOfRowsInSection(0), buyRows);
+        QCOMPARE(s.form->typeSegment()->selectedSegmentIndex(), 0);
+        QCOMPARE(s.form->position().symbol(), h.symbol);
+        // The title: the name over the short code.
+        View* title = s.form->navigationItem()->titleView();
+        QVERIFY(title);
+        QCOMPARE(title->findChild<Label*>("titleName")->text(), h.name);
+        QCOMPARE(title->findChild<Label*>("titleSymbol")->text(), h.symbol.mid(2));
+        auto* held = qobject_cast<TYCashFlowCell*>(s.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(1, 0)));
+        QCOMPARE(held->textLabel()->text(), QString("持仓数量"));
+        QCOMPARE(held->dateLabel()->text(), QString::number(h.amount));
+        // Opening the form proposes nothing.
+        QCOMPARE(s.fees(), (QStringList{"", "", "", "", ""}));
+
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "1000");
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "10.00");
+        QCOMPARE(s.fees(), afterTyping);
+        s.chooseType(1);
+        QCOMPARE(s.form->typeSegment()->selectedSegmentIndex(), 1);
+        QCOMPARE(s.table()->numberOfRowsInSection(0), sellRows);
+        QCOMPARE(s.fees(), afterSell);
+        s.chooseType(0);
+        QCOMPARE(s.table()->numberOfRowsInSection(0), buyRows);
+        QCOMPARE(s.fees(), afterBuy);
+    }
+
+    void typedFeesGiveWayToTheNextDefaults()
+    {
+        store(kStock);
+        Sell s(kStock);
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "1000");
+        s.rig.fill(s.table(), s.form->commissionTextFiled(), "");
+        TextField* commission = s.form->commissionTextFiled();
+        s.rig.st.tap(commission->convertToWindow(commission->clearButtonRect().center()));
+        QCOMPARE(commission->text(), QString());
+        s.rig.st.type("1.23");
+        QCOMPARE(s.form->commissionTextFiled()->text(), QString("1.23"));
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "2");
+        QCOMPARE(s.form->commissionTextFiled()->text(), QString("5.00"));
+        // Each character typed proposes anew: the price field still has the cursor after its "2".
+        s.rig.st.type("5");
+        QCOMPARE(s.form->buyPriceTextFiled()->text(), QString("25"));
+        QCOMPARE(s.form->earnPointTextFiled()->text(), QString("30.00"));
+    }
+
+    void checksBeforeAnyRequest_data()
+    {
+        QTest::addColumn<bool>("fund");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message"); // empty: the trade is posted
+        QTest::newRow("no quantity") << false << 0 << "" << "10.00" << "交易数量输入有误";
+        QTest::newRow("zero quantity") << false << 0 << "0" << "10.00" << "交易数量输入有误";
+        QTest::newRow("letters") << false << 0 << "abc" << "10.00" << "交易数量输入有误";
+        QTest::newRow("one above the holding") << false << 1 << "1001" << "10.00" << "交易数量输入有误";
+        QTest::newRow("fund sell above the holding") << true << 1 << "501" << "1.00" << "交易数量输入有误";
+        QTest::newRow("zero price") << false << 0 << "100" << "0.00" << "价格不能为0";
+        QTest::newRow("no price") << false << 0 << "100" << "" << "价格不能为0";
+        QTest::newRow("the whole holding") << false << 1 << "1000" << "10.00" << "";
+        QTest::newRow("buy above the holding") << false << 0 << "5000" << "10.00" << "";
+    }
+    void checksBeforeAnyRequest()
+    {
+        QFETCH(bool, fund);
+        QFETCH(int, type);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        const Holding h = fund ? kFund : kStock;
+        store(h);
+        Sell s(h);
+        s.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        if (type == 1)
+            s.chooseType(1);
+        if (!quantity.isEmpty())
+            s.rig.fill(s.table(), s.form->amountTextFiled(), quantity);
+        if (!price.isEmpty())
+            s.rig.fill(s.table(), s.form->buyPriceTextFiled(), price);
+        // The keyboard is elsewhere when save is tapped.
+        s.rig.fill(s.table(), s.form->commissionTextFiled(), "1");
+        s.save();
+        if (message.isEmpty()) {
+            QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+            QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);
+            return;
+        }
+        QCOMPARE(TradeFormRig::hudText(s.bar()), message);
+        QCOMPARE(TradeFormRig::hudCount(s.form->view()), 0);
+        double waited = 0;
+        if (QByteArray(QTest::currentDataTag()) == "one above the holding") {
+            waited = 0.3;
+            s.rig.st.advance(waited);
+            s.rig.st.shot("sell_form_quantity_refused");
+        }
+        TextField* wrong = message == "价格不能为0" ? s.form->buyPriceTextFiled() : s.form->amountTextFiled();
+        QVERIFY(wrong->isFirstResponder());
+        QVERIFY(s.form->saveButton()->isEnabled());
+        s.rig.st.advance(0.9 - waited);
+        QCOMPARE(TradeFormRig::hudCount(s.bar()), 1);
+        s.rig.st.advance(0.5);
+        QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);
+        QTest::qWait(20);
+        QCOMPARE(s.rig.server.requestCount(), 0);
+    }
+
+    void offlineSendsNothing()
+    {
+        store(kStock);
+        Sell s(kStock);
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "100");
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "10");
+        TradeFormRig::setOnline(false);
+        s.save();
+        QCOMPARE(TradeFormRig::hudText(s.form->view()), QString("网络连接已断开"));
+        QVERIFY(s.form->saveButton()->isEnabled());
+        QVERIFY(!s.form->amountTextFiled()->isFirstResponder());
+        s.rig.st.advance(1.9);
+        QCOMPARE(TradeFormRig::hudCount(s.form->view()), 1);
+        s.rig.st.advance(0.5);
+        QCOMPARE(TradeFormRig::hudCount(s.form->view()), 0);
+        QTest::qWait(20);
+        QCOMPARE(s.rig.server.requestCount(), 0);
+        // Logged before the network test.
+        QCOMPARE(Analytics::records().last().name, QString("buyStockInTransactionView"));
+    }
+
+    void savePostsTheFieldsThenSynchronises()
+    {
+        store(kStock);
+        Sell s(kStock);
+        s.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        s.rig.server.scriptOp("DataSync", TradeFormRig::successWith(syncPayload(kStock, 700)));
+        // Typed while buying, then hidden by the switch to sell: still posted.
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "300");
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "12.5");
+        QCOMPARE(s.fees(), (QStringList{"5.00", "3.75", "", "15.00", "11.25"}));
+        // Typed over, as a user clearing a field and typing anew leaves them.
+        s.form->earnPointTextFiled()->setText("0");
+        s.form->cutPointTextFiled()->setText("8.88");
+        s.chooseType(1);
+        s.form->commissionTextFiled()->setText("6.5");
+        s.form->changeFeeTextFiled()->setText("");
+        const QString remark = QString(140, QLatin1Char('r')) + QStringLiteral("备注备注备注备注备注");
+        s.form->remarkTextView()->setText(remark);
+        // Clock time moves on; the trade keeps the moment the form was built.
+        s.rig.st.advance(30);
+
+        // Two taps before the server answers post once.
+        s.save();
+        s.save();
+        QVERIFY(!s.form->saveButton()->isEnabled());
+        QTRY_COMPARE(s.rig.server.heldCount(), 1);
+        QTest::qWait(30);
+        QCOMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(ProgressHUD::HUDForView(s.form->view())->mode(), int(ProgressHUD::Indeterminate));
+
+        const RecordedRequest post = s.rig.server.requestsFor("MobileUserAddTrans").first();
+        QCOMPARE(post.p2, TradeFormRig::kToken);
+        const QJsonObject t = TradeFormRig::p1(post);
+        QCOMPARE(t.value("symbol").toString(), kStock.symbol);
+        QCOMPARE(t.value("name").toString(), kStock.name);
+        QCOMPARE(t.value("security_type").toString(), QString("STOCK"));
+        QCOMPARE(t.value("type").toString(), QString("SELL"));
+        QCOMPARE(t.value("amount").toDouble(), 300.0);
+        QCOMPARE(t.value("price").toDouble(), 12.5);
+        QCOMPARE(t.value("tax").toDouble(), 3.75);
+        QCOMPARE(t.value("commission").toDouble(), 6.5);
+        QCOMPARE(t.value("changefee").toDouble(), 0.0);
+        QCOMPARE(t.value("earnpoint").toDouble(), 0.0);
+        QCOMPARE(t.value("cutpoint").toDouble(), 8.88);
+        QCOMPARE(t.value("tr_time").toString(), QString("2014-03-03 10:15:42"));
+        QCOMPARE(t.value("remarks").toString(), remark.left(99));
+        QCOMPARE(t.value("portfolio_id").toInt(), 1);
+        QCOMPARE(t.value("posId").toInt(), 0);
+        QCOMPARE(Analytics::records().last().name, QString("sellStockInTransactionView"));
+        QCOMPARE(Analytics::records().last().attributes, (QVariantMap{{"amount", 300}, {"price", 12}}));
+        QCOMPARE(storedAmount(kStock.id), 1000);
+
+        s.rig.server.releaseHeld();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        QCOMPARE(s.rig.server.requestsFor("DataSync").size(), 1);
+        QCOMPARE(s.rig.server.requestsFor("DataSync").first().p2, TradeFormRig::kToken);
+        QCOMPARE(storedAmount(kStock.id), 700);
+    }
+
+    void failedPostKeepsTheInput()
+    {
+        store(kStock);
+        Sell s(kStock);
+        s.rig.server.scriptOp("MobileUserAddTrans", FakeReply::failure("REQUEST_TIMEOUT_ERROR"));
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "100");
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "10");
+        s.save();
+        QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(s.form->saveButton()->isEnabled());
+        QCOMPARE(TradeFormRig::hudCount(s.form->view()), 1);
+        s.rig.st.advance(1.2);
+        QCOMPARE(TradeFormRig::hudCount(s.form->view()), 0);
+        QCOMPARE(s.form->amountTextFiled()->text(), QString("100"));
+        QCOMPARE(s.rig.nav->topViewController(), s.form);
+        QVERIFY(s.rig.server.requestsFor("DataSync").isEmpty());
+        // Nothing reached the server's book: saving again posts again.
+        s.save();
+        QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 2);
+    }
+
+    void acceptedTradeIsNeverPostedTwice_data()
+    {
+        QTest::addColumn<bool>("offlineAtReply");
+        QTest::newRow("synchronisation failed") << false;
+        QTest::newRow("offline when the post was accepted") << true;
+    }
+    void acceptedTradeIsNeverPostedTwice()
+    {
+        QFETCH(bool, offlineAtReply);
+        store(kStock);
+        Sell s(kStock);
+        s.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        s.rig.server.scriptOp("DataSync", FakeReply::failure("DATA_SYNC_FAILED"));
+        s.rig.server.scriptOp("DataSync", TradeFormRig::successWith(syncPayload(kStock, 1100)));
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "100");
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "10");
+        s.save();
+        QTRY_COMPARE(s.rig.server.heldCount(), 1);
+        if (offlineAtReply)
+            TradeFormRig::setOnline(false);
+        s.rig.server.releaseHeld();
+        if (offlineAtReply) {
+            QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("网络连接已断开"));
+            QTRY_VERIFY(s.form->saveButton()->isEnabled());
+            QTest::qWait(30);
+            QVERIFY(s.rig.server.requestsFor("DataSync").isEmpty());
+            TradeFormRig::setOnline(true);
+            s.rig.server.clearScripts();
+            s.rig.server.scriptOp("DataSync", TradeFormRig::successWith(syncPayload(kStock, 1100)));
+        } else {
+            QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("数据同步失败，请重试"));
+            QTRY_VERIFY(s.form->saveButton()->isEnabled());
+        }
+        s.rig.st.advance(2.5);
+        QCOMPARE(s.rig.nav->topViewController(), s.form);
+
+        s.save();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        QCOMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(storedAmount(kStock.id), 1100);
+    }
+
+    void datePanel()
+    {
+        store(kStock);
+        Sell s(kStock);
+        TYDatePickerPanel* panel = s.form->datePickerPanel();
+        QVERIFY(panel);
+        DatePicker* picker = s.form->datePicker();
+        QCOMPARE(panel->tag(), 9999);
+        QCOMPARE(s.form->view()->viewWithTag(9999), panel);
+        QCOMPARE(picker->datePickerMode(), DatePicker::ModeDateAndTime);
+        const double h = picker->frame().height();
+        QCOMPARE(panel->frame(), QRectF(0, 416, 320, h + 50));
+        // Three equal gaps around the two buttons.
+        const QRectF cancel = panel->cancelButton()->frame();
+        const QRectF done = panel->doneButton()->frame();
+        QCOMPARE(cancel.size(), QSizeF(106, 30));
+        QCOMPARE(done.size(), QSizeF(106, 30));
+        QCOMPARE(cancel.top(), std::floor(h + 10));
+        QCOMPARE(cancel.left(), done.left() - cancel.right());
+        QCOMPARE(cancel.left(), 320 - done.right());
+        QCOMPARE(panel->cancelButton()->currentTitle(), QString("取消"));
+        QCOMPARE(panel->doneButton()->currentTitle(), QString("确定"));
+        for (Button* b : {panel->cancelButton(), panel->doneButton()}) {
+            QVERIFY(!b->backgroundImageForState(Control::Normal).isNull());
+            QVERIFY(!b->backgroundImageForState(Control::Highlighted).isNull());
+        }
+        QCOMPARE(s.form->dateLabel()->text(), QString("2014-03-03 10:15:42"));
+        auto* dateRow = qobject_cast<TYCashFlowCell*>(s.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
+        QCOMPARE(dateRow->accessoryView(), s.form->dateTextContainerView());
+        auto* arrow = s.form->dateTextContainerView()->findChild<ImageView*>();
+        QCOMPARE(arrow->frame(), QRectF(157, 0, 8, 30));
+        QVERIFY(!arrow->image().isNull());
+
+        // Opening takes the keyboard away and slides the panel to the row's bottom in 0.5 s.
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "1");
+        QVERIFY(s.rig.tapRow(s.table(), 0));
+        QVERIFY(!s.form->amountTextFiled()->isFirstResponder());
+        s.rig.st.advance(0.5);
+        QCOMPARE(panel->frame().top(), 44.0);
+        s.rig.st.shot("sell_form_picker");
+
+        // "取消" keeps the label; the wheel stays where it was turned.
+        picker->turnComponent(1, 2);
+        const QDateTime turned = picker->date();
+        QCOMPARE(turned, QDateTime(QDate(2014, 3, 3), QTime(12, 15)));
+        s.rig.st.tap(panel->cancelButton());
+        s.rig.st.advance(0.5);
+        QCOMPARE(panel->frame().top(), 416.0);
+        QCOMPARE(s.form->dateLabel()->text(), QString("2014-03-03 10:15:42"));
+        QVERIFY(s.rig.tapRow(s.table(), 0));
+        s.rig.st.advance(0.5);
+        QCOMPARE(picker->date(), turned);
+        s.rig.st.tap(panel->doneButton());
+        s.rig.st.advance(0.5);
+        QCOMPARE(panel->frame().top(), 416.0);
+        QCOMPARE(s.form->dateLabel()->text(), QString("2014-03-03 12:15:00"));
+    }
+
+    void panelSlidesOverHalfASecond()
+    {
+        store(kStock);
+        Sell s(kStock);
+        TYDatePickerPanel* panel = s.form->datePickerPanel();
+        const QPoint row = s.table()->convertToWindow(QPointF(30, 22)).toPoint();
+        QTest::mousePress(s.rig.st.window(), Qt::LeftButton, Qt::NoModifier, row);
+        QTest::mouseRelease(s.rig.st.window(), Qt::LeftButton, Qt::NoModifier, row);
+        s.rig.st.settle();
+        // The frame is the end state at once; what is drawn moves there.
+        QCOMPARE(panel->frame().top(), 44.0);
+        s.rig.st.advance(0.25);
+        QVERIFY2(panel->geometry().top() > 44 && panel->geometry().top() < 416, qPrintable(QString::number(panel->geometry().top())));
+        s.rig.st.advance(0.2);
+        QVERIFY(panel->geometry().top() > 44);
+        s.rig.st.advance(0.1);
+        QCOMPARE(panel->geometry().top(), 44);
+    }
+
+    void keyboardMakesRoom()
+    {
+        store(kStock);
+        Sell s(kStock);
+        QCOMPARE(s.table()->frame(), QRectF(0, 0, 320, 416));
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "300");
+        QVERIFY(FirstResponder::isKeyboardVisible());
+        QCOMPARE(s.table()->frame(), QRectF(0, 0, 320, 416 - FirstResponder::kKeyboardHeight));
+        // Moving to another field keeps the keyboard and the table as they are.
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "10.5");
+        QCOMPARE(s.table()->frame().height(), 416 - FirstResponder::kKeyboardHeight);
+        s.rig.st.shot("sell_form_keyboard");
+        s.form->resignFocus();
+        s.rig.st.settle();
+        QVERIFY(!FirstResponder::isKeyboardVisible());
+        QCOMPARE(s.table()->frame(), QRectF(0, 0, 320, 416));
+    }
+
+    void looksAsDrawn()
+    {
+        store(kStock);
+        Sell s(kStock);
+        Button* save = s.form->saveButton();
+        QCOMPARE(save->frame().size(), Images::named("icon_save_nav.png").size());
+        QVERIFY(!save->imageForState(Control::Normal).isNull());
+        QVERIFY(!save->backgroundImageForState(Control::Highlighted).isNull());
+        QVERIFY(s.form->navigationItem()->leftBarButtonItem());
+        TextField* quantity = s.form->amountTextFiled();
+        QCOMPARE(quantity->frame().size(), QSizeF(120, 29));
+        QCOMPARE(quantity->keyboardType(), TextField::KeyboardNumberPad);
+        QCOMPARE(quantity->placeholder(), QString("输入股数"));
+        QCOMPARE(s.form->taxTextFiled()->keyboardType(), TextField::KeyboardDecimalPad);
+        QCOMPARE(s.form->cutPointTextFiled()->placeholder(), QString("输入止损价格"));
+        QVERIFY(!quantity->background().isNull());
+        QCOMPARE(s.form->footerView()->frame().height(), 120.0);
+        QCOMPARE(s.form->remarkTextView()->frame(), QRectF(10, 10, 300, 100));
+        QCOMPARE(s.form->remarkTextView()->placeholder(), QString("备注（选填）"));
+        // Every title and value fits its row.
+        for (TableViewCell* c : s.table()->visibleCells()) {
+            auto* cell = qobject_cast<TYCashFlowCell*>(c);
+            for (Label* label : {cell->textLabel(), cell->dateLabel()}) {
+                if (!label->isShownOnScreen() || label->text().isEmpty())
+                    continue;
+                const QFontMetricsF fm(label->displayedFont());
+                QVERIFY2(fm.horizontalAdvance(label->text()) <= label->bounds().width() + 0.5, qPrintable(label->text()));
+            }
+            if (cell->accessoryView())
+                QVERIFY(cell->accessoryView()->frame().left() > cell->textLabel()->convertRectToView(cell->textLabel()->bounds(), cell).right());
+        }
+        QCOMPARE(s.form->navigationItem()->titleView()->frame().size(), QSizeF(100, 44));
+    }
+
+    void sideMenuPanWhileShown()
+    {
+        store(kStock);
+        TradeFormRig rig;
+        auto* pan = new PanGestureRecognizer();
+        rig.nav->view()->addGestureRecognizer(pan);
+        auto* form = new TYStockSellViewController();
+        form->setPosId(kStock.id);
+        rig.push(form);
+        QCOMPARE(pan->delegate(), form);
+        QVERIFY(form->shouldReceiveTouch(pan, Touch()));
+        QCOMPARE(Analytics::records().last().kind, QString("beginPage"));
+        QCOMPARE(Analytics::records().last().name, QString("卖出持仓界面"));
+        QVERIFY(rig.st.tap(form->navigationItem()->leftBarButtonItem()->customView()));
+        rig.st.advance(0.5);
+        QCOMPARE(rig.nav->topViewController(), rig.opener);
+        QVERIFY(pan->delegate() == nullptr);
+        const auto records = Analytics::records();
+        QVERIFY(std::any_of(records.begin(), records.end(), [](const Analytics::Record& r) {
+            return r.kind == "endPage" && r.name == "卖出持仓界面";
+        }));
+    }
+};
+
+TESSALY_TEST_MAIN(TestStockSellForm)
+#include "tst_stocksellform.moc"

@@ -1,0 +1,290 @@
+#include "TestEnv.h"
+
+#include "Analytics.h"
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "Clock.h"
+#include "DatePicker.h"
+#include "Label.h"
+#include "NavigationBar.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "PlaceholderTextView.h"
+#include "ProgressHUD.h"
+#include "SegmentedControl.h"
+#include "SqliteFile.h"
+#include "TYCashFlowCell.h"
+#include "TYDatePickerPanel.h"
+#include "TYTransactionEditViewController.h"
+#include "TableView.h"
+#include "TestDatabase.h"
+#include "TradeFormRig.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+TYTransactionEntity trade(const QString& securityType, const QString& type)
+{
+    TYTransactionEntity t;
+    t.setTrans_id(501);
+    t.setPortfolio_id(1);
+    t.setSymbol(securityType == "FUND" ? "of160106" : "sz000002");
+    t.setName(securityType == "FUND" ? "南方高增" : "万科Ａ");
+    t.setAmount(400);
+    t.setPrice(securityType == "FUND" ? 1.023 : 10.25);
+    t.setType(type);
+    t.setSecurity_type(securityType);
+    t.setTr_time("2013-05-20 09:30:00");
+    t.setTax(4.1);
+    t.setChangefee(0.5);
+    t.setCommission(6);
+    t.setEarnpoint(12.3);
+    t.setCutpoint(9.22);
+    t.setCreatedTime("1369013400000");
+    t.setModifiedTime("1369013400000");
+    t.setPosId(77);
+    t.setRemarks("首笔");
+    return t;
+}
+
+struct Edit
+{
+    TradeFormRig rig;
+    std::shared_ptr<TYTransactionEntity> record;
+    TYTransactionEditViewController* form = nullptr;
+
+    explicit Edit(const TYTransactionEntity& t)
+        : record(std::make_shared<TYTransactionEntity>(t))
+    {
+        form = new TYTransactionEditViewController();
+        form->setTransaction(record);
+        rig.push(form);
+    }
+    TableView* table() const { return form->tableView(); }
+    QStringList fields() const
+    {
+        return {form->amountTextFiled()->text(), form->buyPriceTextFiled()->text(), form->commissionTextFiled()->text(),
+                form->changeFeeTextFiled()->text(), form->taxTextFiled()->text(), form->earnPointTextFiled()->text(),
+                form->cutPointTextFiled()->text()};
+    }
+    void save() { rig.press(form->saveButton()); }
+};
+} // namespace
+
+class TestTransactionEditForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestDatabase::installFresh();
+        Clock::setNow(QDateTime(QDate(2014, 3, 3), QTime(10, 15, 42)));
+        Analytics::clearRecords();
+    }
+    void cleanup() { Clock::resetNow(); }
+
+    void opensWithTheStoredTrade_data()
+    {
+        QTest::addColumn<QString>("securityType");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("stock buy") << "STOCK" << "BUY" << 9 << 0 << "10.25";
+        QTest::newRow("stock sell") << "STOCK" << "SELL" << 7 << 1 << "10.25";
+        // Four decimals, or the stored price would be rounded by any edit.
+        QTest::newRow("fund") << "FUND" << "BUY" << 5 << 0 << "1.0230";
+    }
+    void opensWithTheStoredTrade()
+    {
+        QFETCH(QString, securityType);
+        QFETCH(QString, type);
+        QFETCH(int, rows);
+        QFETCH(int, segment);
+        QFETCH(QString, price);
+        Edit e(trade(securityType, type));
+        QCOMPARE(e.table()->numberOfRowsInSection(0), rows);
+        QCOMPARE(e.fields(), (QStringList{"400", price, "6.00", "0.50", "4.10", "12.30", "9.22"}));
+        QCOMPARE(e.form->dateLabel()->text(), QString("2013-05-20 09:30:00"));
+        QCOMPARE(e.form->remarkTextView()->text(), QString("首笔"));
+        QCOMPARE(e.form->navigationItem()->titleView()->findChild<Label*>("titleSymbol")->text(), e.record->symbol().mid(2));
+        auto* typeRow = qobject_cast<TYCashFlowCell*>(e.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(1, 0)));
+        QCOMPARE(typeRow->textLabel()->text(), QString("交易类型"));
+        QCOMPARE(typeRow->accessoryView(), e.form->typeSegment());
+        // The kind is shown and stays what it is.
+        SegmentedControl* c = e.form->typeSegment();
+        QCOMPARE(c->selectedSegmentIndex(), segment);
+        e.rig.st.tap(c->convertToWindow(c->rectForSegment(1 - segment).center()));
+        QCOMPARE(c->selectedSegmentIndex(), segment);
+        QCOMPARE(e.table()->numberOfRowsInSection(0), rows);
+        if (securityType == "FUND")
+            e.rig.st.shot("edit_form_fund");
+    }
+
+    void nullRemarkIsClearedInTheRecord()
+    {
+        TYTransactionEntity t = trade("STOCK", "BUY");
+        t.setRemarks("(null)");
+        Edit e(t);
+        QCOMPARE(e.form->remarkTextView()->text(), QString());
+        QCOMPARE(e.record->remarks(), QString(""));
+        e.save();
+        QTRY_COMPARE(e.rig.server.requestsFor("MobileUserUpdateTrans").size(), 1);
+        QCOMPARE(TradeFormRig::p1(e.rig.server.requestsFor("MobileUserUpdateTrans").first()).value("remarks").toString(), QString(""));
+    }
+
+    void pickerStartsAtTheTradeTime()
+    {
+        Edit e(trade("STOCK", "BUY"));
+        DatePicker* picker = e.form->datePicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->date(), QDateTime(QDate(2013, 5, 20), QTime(9, 30)));
+        QVERIFY(e.rig.tapRow(e.table(), 0));
+        e.rig.st.advance(0.5);
+        e.rig.st.tap(e.form->datePickerPanel()->doneButton());
+        QCOMPARE(e.form->dateLabel()->text(), QString("2013-05-20 09:30:00"));
+        QVERIFY(e.rig.tapRow(e.table(), 0));
+        e.rig.st.advance(0.5);
+        picker->turnComponent(0, 1);
+        e.rig.st.tap(e.form->datePickerPanel()->cancelButton());
+        QCOMPARE(e.form->dateLabel()->text(), QString("2013-05-20 09:30:00"));
+    }
+
+    void unreadableTimeStartsThePickerNow()
+    {
+        TYTransactionEntity t = trade("STOCK", "BUY");
+        t.setTr_time("(null)");
+        Edit e(t);
+        QCOMPARE(e.form->dateLabel()->text(), QString("(null)"));
+        QCOMPARE(e.form->datePicker()->date(), QDateTime(QDate(2014, 3, 3), QTime(10, 15)));
+    }
+
+    void editingPriceProposesDefaults_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("buy: target and stop-loss") << "BUY" << QStringList{"400", "20", "5.00", "0.50", "4.10", "24.00", "18.00"};
+        QTest::newRow("sell: stamp tax") << "SELL" << QStringList{"400", "20", "5.00", "0.50", "8.00", "12.30", "9.22"};
+    }
+    void editingPriceProposesDefaults()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, fields);
+        Edit e(trade("STOCK", type));
+        TextField* price = e.form->buyPriceTextFiled();
+        e.rig.fill(e.table(), price, "");
+        e.rig.st.tap(price->convertToWindow(price->clearButtonRect().center()));
+        QCOMPARE(price->text(), QString());
+        e.rig.st.type("20");
+        QCOMPARE(e.fields(), fields);
+    }
+
+    void checksBeforeAnyRequest_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zero quantity") << "0" << "10.00" << "交易数量输入有误";
+        QTest::newRow("no quantity") << "" << "10.00" << "交易数量输入有误";
+        QTest::newRow("zero price") << "400" << "0.00" << "交易价格输入有误";
+        QTest::newRow("letters for a price") << "400" << "abc" << "交易价格输入有误";
+    }
+    void checksBeforeAnyRequest()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        Edit e(trade("STOCK", "BUY"));
+        e.form->amountTextFiled()->setText(quantity);
+        e.form->buyPriceTextFiled()->setText(price);
+        e.rig.fill(e.table(), e.form->commissionTextFiled(), "");
+        e.save();
+        QCOMPARE(TradeFormRig::hudText(e.form->view()), message);
+        QCOMPARE(TradeFormRig::hudCount(e.rig.nav->navigationBar()), 0);
+        // The keyboard stays where it was.
+        QVERIFY(e.form->commissionTextFiled()->isFirstResponder());
+        e.rig.st.advance(1.2);
+        QCOMPARE(TradeFormRig::hudCount(e.form->view()), 0);
+        QCOMPARE(e.record->amount(), 400);
+        QCOMPARE(e.record->price(), 10.25);
+        QTest::qWait(20);
+        QCOMPARE(e.rig.server.requestCount(), 0);
+    }
+
+    void savePostsTheWholeRecordThenSynchronises()
+    {
+        Edit e(trade("STOCK", "BUY"));
+        e.rig.server.scriptOp("MobileUserUpdateTrans", FakeReply::success());
+        const QJsonObject row{{"trans_id", 501}, {"portfolio_id", 1}, {"symbol", "sz000002"}, {"name", "万科Ａ"},
+                              {"amount", 800}, {"price", 9.5}, {"type", "BUY"}, {"security_type", "STOCK"},
+                              {"tr_time", "2013-05-21 10:00:00"}, {"posId", 77}, {"isDeleted", 0},
+                              {"createdTime", "1369013400000"}, {"modifiedTime", "1393812000000"}};
+        e.rig.server.scriptOp("DataSync", TradeFormRig::successWith(QJsonObject{{"transaction", QJsonArray{row}}}));
+        e.form->amountTextFiled()->setText("800");
+        e.form->buyPriceTextFiled()->setText("9.5");
+        e.form->taxTextFiled()->setText("");
+        const QString remark = QString(120, QChar(u'注'));
+        e.form->remarkTextView()->setText(remark);
+        e.form->dateLabel()->setText("2013-05-21 10:00:00");
+        e.save();
+        QVERIFY(!e.form->saveButton()->isEnabled());
+        // Written into the opener's record before the answer.
+        QCOMPARE(e.record->amount(), 800);
+        QCOMPARE(e.record->remarks(), remark.left(99));
+        QTRY_COMPARE(e.rig.nav->topViewController(), e.rig.opener);
+
+        const QJsonObject t = TradeFormRig::p1(e.rig.server.requestsFor("MobileUserUpdateTrans").first());
+        QCOMPARE(e.rig.server.requestsFor("MobileUserUpdateTrans").first().p2, TradeFormRig::kToken);
+        QCOMPARE(t.value("trans_id").toInt(), 501);
+        QCOMPARE(t.value("posId").toInt(), 77);
+        QCOMPARE(t.value("symbol").toString(), QString("sz000002"));
+        QCOMPARE(t.value("type").toString(), QString("BUY"));
+        QCOMPARE(t.value("createdTime").toString(), QString("1369013400000"));
+        QCOMPARE(t.value("amount").toInt(), 800);
+        QCOMPARE(t.value("price").toDouble(), 9.5);
+        QCOMPARE(t.value("tax").toDouble(), 0.0);
+        QCOMPARE(t.value("commission").toDouble(), 6.0);
+        QCOMPARE(t.value("cutpoint").toDouble(), 9.22);
+        QCOMPARE(t.value("tr_time").toString(), QString("2013-05-21 10:00:00"));
+        QCOMPARE(t.value("remarks").toString(), remark.left(99));
+        QCOMPARE(e.rig.server.requestsFor("DataSync").size(), 1);
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select amount from t_transaction where tr_id = 501").toInt(), 800);
+        const auto records = Analytics::records();
+        QCOMPARE(std::count_if(records.begin(), records.end(),
+                               [](const Analytics::Record& r) { return r.kind == "event" && r.name == "userUpdateTransaction"; }),
+                 1);
+    }
+
+    void failuresLeaveTheEditInTheRecord_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("offline") << true << "网络连接已断开";
+        QTest::newRow("refused") << false << "TRADE_NOT_FOUND";
+    }
+    void failuresLeaveTheEditInTheRecord()
+    {
+        QFETCH(bool, offline);
+        QFETCH(QString, message);
+        Edit e(trade("FUND", "BUY"));
+        e.rig.server.scriptOp("MobileUserUpdateTrans", FakeReply::failure("TRADE_NOT_FOUND"));
+        TradeFormRig::setOnline(!offline);
+        e.form->amountTextFiled()->setText("250");
+        e.save();
+        QTRY_COMPARE(TradeFormRig::hudText(e.form->view()), message);
+        QTRY_VERIFY(e.form->saveButton()->isEnabled());
+        QCOMPARE(e.rig.nav->topViewController(), e.form);
+        QCOMPARE(e.record->amount(), 250);
+        QCOMPARE(e.record->price(), 1.023);
+        QCOMPARE(e.rig.server.requestsFor("MobileUserUpdateTrans").size(), offline ? 0 : 1);
+        if (!offline)
+            QCOMPARE(TradeFormRig::p1(e.rig.server.requestsFor("MobileUserUpdateTrans").first()).value("price").toDouble(), 1.023);
+        QVERIFY(e.rig.server.requestsFor("DataSync").isEmpty());
+        e.rig.st.advance(offline ? 2.2 : 1.2);
+        QCOMPARE(TradeFormRig::hudCount(e.form->view()), 0);
+    }
+};
+
+TESSALY_TEST_MAIN(TestTransactionEditForm)
+#include "tst_transactioneditform.moc"

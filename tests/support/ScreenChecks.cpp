@@ -1,0 +1,104 @@
+#include "ScreenChecks.h"
+
+#include "Button.h"
+#include "Label.h"
+#include "View.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QTextLayout>
+#include <cmath>
+
+namespace {
+double channel(double c)
+{
+    c /= 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c)
+{
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+// The lines a label draws: line feeds, then wrapping when it may use more
+// than one line.
+QStringList drawnLines(const Label* label, const QFont& font)
+{
+    const QStringList paragraphs = label->text().split('\n');
+    if (label->numberOfLines() == 1)
+        return paragraphs;
+    QStringList lines;
+    for (const QString& paragraph : paragraphs) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int made = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++made) {
+            line.setLineWidth(label->bounds().width());
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (made == 0)
+            lines << QString();
+    }
+    return lines;
+}
+
+void check(const Label* label, const QString& owner, QStringList& out)
+{
+    if (!label->isShownOnScreen() || label->text().isEmpty())
+        return;
+    const QFont font = label->displayedFont();
+    const QFontMetricsF fm(font);
+    const QStringList lines = drawnLines(label, font);
+    const QString name = owner.isEmpty() ? label->text() : owner;
+    for (const QString& line : lines)
+        if (fm.horizontalAdvance(line) > label->bounds().width() + 0.5)
+            out << QStringLiteral("'%1' is %2 wide in %3 (%4)")
+                       .arg(line)
+                       .arg(fm.horizontalAdvance(line))
+                       .arg(label->bounds().width())
+                       .arg(name);
+    const int allowed = label->numberOfLines() > 0 ? label->numberOfLines() : int(lines.size());
+    if (lines.size() > allowed || fm.lineSpacing() * lines.size() > label->bounds().height() + fm.lineSpacing() * 0.5 + 1)
+        out << QStringLiteral("'%1' needs %2 lines in %3 points").arg(name).arg(lines.size()).arg(label->bounds().height());
+}
+} // namespace
+
+QStringList ScreenChecks::textsThatDoNotFit(View* root)
+{
+    QStringList out;
+    if (!root)
+        return out;
+    for (Label* label : root->findChildren<Label*>()) {
+        auto* button = qobject_cast<Button*>(label->superview());
+        check(label, button ? QStringLiteral("title of ") + button->objectName() : QString(), out);
+    }
+    return out;
+}
+
+double ScreenChecks::contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ScreenChecks::dominantColor(const QImage& image, const QRect& rect)
+{
+    QHash<QRgb, int> counts;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    QRgb best = 0;
+    int bestCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > bestCount) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    return QColor::fromRgb(best);
+}

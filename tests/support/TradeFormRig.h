@@ -1,0 +1,49 @@
+#pragma once
+#include "FakeServer.h"
+#include "ScreenTest.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+
+class NavigationController;
+class TableView;
+class TextField;
+class View;
+class ViewController;
+
+// An entry form pushed over an opener in a navigation controller, with the
+// maker's server on loopback, a stored sign-in token and the network up.
+struct TradeFormRig
+{
+    static const QString kToken;
+
+    FakeServer server;
+    ScreenTest st;
+    ViewController* opener = nullptr;
+    NavigationController* nav = nullptr;
+
+    // opener: the screen under the form (a plain one when null).
+    explicit TradeFormRig(ViewController* opener = nullptr);
+
+    // Pushes the form and lets the push and its appearance calls finish.
+    void push(ViewController* form);
+    // Scrolls the row of control into view when it is not, taps control and
+    // types text into it (the field takes the keyboard with the tap).
+    void fill(TableView* table, View* control, const QString& text);
+    // Brings the row into view and taps it; false when it has no cell.
+    bool tapRow(TableView* table, int row);
+    // A finger on view, without moving clock time afterwards.
+    void press(View* view);
+    // Lets the requests for op arrive and their replies be handled.
+    void waitFor(const QString& op, int count);
+
+    static void setOnline(bool online);
+    // The text of the newest overlay of view, empty when none.
+    static QString hudText(View* view);
+    static int hudCount(View* view);
+    // A successful reply carrying payload as the server percent-encodes it.
+    static FakeReply successWith(const QJsonObject& payload);
+    // The p1 of a request as a JSON object.
+    static QJsonObject p1(const RecordedRequest& request);
+};

@@ -1,0 +1,56 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One day's bar of a security.
+struct DevBar
+{
+    QDate date;
+    double open = 0;
+    double high = 0;
+    double low = 0;
+    double close = 0;
+    double previousClose = 0;
+    qint64 volume = 0;   // shares (units for a fund)
+    double turnover = 0; // money traded
+};
+
+struct DevSecurity
+{
+    enum Kind { Stock, Fund, Index };
+    QString symbol;   // as the app stores it: "sh600030", "of000001"
+    QString name;
+    QString initials; // what a user types in the search field ("zxzq")
+    Kind kind = Stock;
+    double base = 10;
+};
+
+// The generated market: a deterministic daily price series per symbol, so
+// K-lines, quotes and the valuations of the books always agree. Saturdays
+// and Sundays carry Friday's close.
+class DevMarket
+{
+public:
+    static const QList<DevSecurity>& catalogue();
+    static std::optional<DevSecurity> find(const QString& symbol);
+    // "sh"/"sz" and six digits for a stock or an index, "of" and six digits for a fund.
+    static bool isValidSymbol(const QString& symbol);
+    static QString securityType(const QString& symbol); // "FUND" or "STOCK"
+    static QString nameOf(const QString& symbol);      // the catalogue's name, or the symbol
+    static int decimals(const QString& symbol);        // 4 for funds, 2 otherwise
+
+    // The close on a day (the last trading day's close on a weekend).
+    static double close(const QString& symbol, const QDate& date);
+    static DevBar bar(const QString& symbol, const QDate& date);
+    // Daily bars of the trading days from..to, oldest first.
+    static QList<DevBar> dailyBars(const QString& symbol, const QDate& from, const QDate& to);
+    // Weekly or monthly bars made from the daily ones; each is dated by its
+    // last trading day.
+    static QList<DevBar> periodBars(const QString& symbol, const QDate& from, const QDate& to, bool monthly);
+    static double round(double value, int decimals);
+
+private:
+    static double rawClose(const QString& symbol, const QDate& date);
+};

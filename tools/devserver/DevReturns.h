@@ -1,0 +1,42 @@
+#pragma once
+#include "DevBook.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+// Period rates and statistics of a book, computed from its trades and the
+// generated prices: the return of each period is time-weighted (daily
+// returns chained, so money moved in or out does not count as gain), the
+// profit of a period is what sales realised in it.
+class DevReturns
+{
+public:
+    // from: the first day the book counts (its first trade, deleted ones
+    // included, so no period row ever disappears); today: the last day.
+    DevReturns(const QList<DevTrade>& liveTrades, const QDate& from, const QDate& today);
+
+    QJsonArray weekRows(qint64 portfolioId, qint64 stampMs) const;
+    QJsonArray monthRows(qint64 portfolioId, qint64 stampMs) const;
+    QJsonArray yearRows(qint64 portfolioId, qint64 stampMs) const;
+    QJsonObject statistics(qint64 portfolioId, qint64 stampMs) const;
+    // Return since the start in percent, one point per week ("MM-dd").
+    QJsonArray weeklyCurve() const;
+    // The return since the first day, in percent.
+    double totalReturn() const;
+
+private:
+    struct Day
+    {
+        QDate date;
+        double value = 0;     // market value of the holdings at the close
+        double dailyReturn = 0;
+        double costBase = 0;  // cost of the shares held at the close
+        double realised = 0;
+    };
+    template <class KeyOf>
+    QJsonArray rows(qint64 portfolioId, qint64 stampMs, KeyOf keyOf, const char* keyName, bool keyIsNumber) const;
+
+    QList<Day> m_days;
+    QList<DevTrade> m_trades;
+    DevWalk m_walk;
+};
