@@ -203,7 +203,10 @@ void TableViewCell::layoutSubviews()
         m_detailLabel->setFrame(QRectF(x, h * 0.56, textW, h * 0.36));
         break;
     case StyleValue1: {
-        m_textLabel->setFrame(QRectF(x, 0, textW * 0.5, h));
+        // With no detail text the title may use the whole row, as a phone's
+        // value-1 cell sizes its labels to their texts.
+        const bool detailShown = m_detailLabel && !m_detailLabel->text().isEmpty();
+        m_textLabel->setFrame(QRectF(x, 0, detailShown ? textW * 0.5 : textW, h));
         m_detailLabel->setFrame(QRectF(x + textW * 0.5, 0, textW * 0.5, h));
         break;
     }

@@ -1,0 +1,40 @@
+#include "TYPalBarChartTooltip.h"
+
+#include "Label.h"
+#include "Screen.h"
+
+TYPalBarChartTooltip::TYPalBarChartTooltip(const QRectF& frame, QWidget* parent)
+    : CrosshairTooltip(frame, parent)
+{
+    // The base box's own label would draw the default "x,\ny" text under ours.
+    label()->setHidden(true);
+    m_infoLabel = new Label(QRectF(), this);
+    m_infoLabel->setTextAlignment(Qt::AlignHCenter);
+}
+
+void TYPalBarChartTooltip::layoutTooltipView()
+{
+    applyDefaultStyle();
+    if (StyleNode* s = style()) {
+        m_infoLabel->setFont(s->font(QStringLiteral("defaultFont"), Label::systemFont(12)));
+        m_infoLabel->setTextColor(s->color(QStringLiteral("defaultTextColor"), Qt::black));
+        const QColor labelBackground = s->color(QStringLiteral("defaultLabelBackgroundColor"), Qt::transparent);
+        m_infoLabel->setBackgroundColor(labelBackground.alpha() > 0 ? QBrush(labelBackground) : QBrush(Qt::NoBrush));
+    }
+    m_infoLabel->setFrame(QRectF(10, 5, 80, 10));
+    m_infoLabel->setAdjustsFontSizeToFitWidth(true);
+    setBorderWidth(1);
+    setFrame(QRectF(Screen::applicationFrame().width() - 110, 5, 100, 20));
+}
+
+void TYPalBarChartTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*, ChartView*)
+{
+    // The rate as the chart holds it, in single precision.
+    const float rate = float(point.yValue().toDouble());
+    m_infoLabel->setText(QStringLiteral("%1: %2%").arg(point.xValue().toString(), QString::asprintf("%.2f", double(rate))));
+}
+
+void TYPalBarChartTooltip::placeAtPosition(const QPointF&, View*)
+{
+    layoutTooltipView();
+}

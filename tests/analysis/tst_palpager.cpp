@@ -1,0 +1,486 @@
+#include "TestEnv.h"
+
+#include "Analytics.h"
+#include "Button.h"
+#include "ChartSnapshot.h"
+#include "Endpoints.h"
+#include "ShareClient.h"
+#include "ShareMenu.h"
+#include "Clock.h"
+#include "FakeServer.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "LogCapture.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "PageChecks.h"
+#include "PageControl.h"
+#include "PalBook.h"
+#include "ProgressHUD.h"
+#include "ScreenTest.h"
+#include "ScrollView.h"
+#include "TYConfiguration.h"
+#include "TYPFAnalyzeService.h"
+#include "TYPalDetailViewController.h"
+#include "TYPalRateViewController.h"
+#include "TYPalRootViewController.h"
+#include "TYPalViewController.h"
+#include "TableView.h"
+#include "TableViewCell.h"
+#include "TestDatabase.h"
+#include "TessalyWidget.h"
+#include "UserDefaults.h"
+#include "Window.h"
+#include "charts/ChartAxis.h"
+#include "charts/ChartDataPoint.h"
+#include "charts/ChartSeries.h"
+#include "charts/ChartSurface.h"
+#include "charts/ChartView.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace {
+const QString kToken = QStringLiteral("tok-pal-5f2c");
+
+// A "DataSync" payload as the server sends it: percent-escaped JSON.
+QString syncPayload(const QJsonObject& reply)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact))));
+}
+
+QJsonObject bookReply()
+{
+    QJsonArray months;
+    for (int i = 0; i < 8; ++i)
+        months.append(QJsonObject{{"portfolioId", 1}, {"yearmonth", QDate(2013, 6, 1).addMonths(i).toString("yyyy-MM")},
+                                  {"rate", 1.0 + i}, {"profit", 10.0 + 10 * i}, {"totalCost", 1000}});
+    return QJsonObject{
+        {"portfolioweeklyrate", QJsonArray{QJsonObject{{"portfolioId", 1}, {"weekDate", "2014-03-03"}, {"rate", 1.5},
+                                                       {"profit", 15}, {"totalCost", 1000}},
+                                           QJsonObject{{"portfolioId", 1}, {"weekDate", "2014-03-10"}, {"rate", -2.0},
+                                                       {"profit", -20}, {"totalCost", 1000}}}},
+        {"portfoliomonthlyrate", months},
+        {"portfolioyearlyrate", QJsonArray{QJsonObject{{"portfolioId", 1}, {"year", 2014}, {"rate", 6.0}, {"profit", 60},
+                                                       {"totalCost", 1000}}}},
+        {"portfolioanalysis", QJsonArray{QJsonObject{{"pfid", 1}, {"transFrequency", 2.6}, {"winRate", 55.5},
+                                                     {"drawdownRate", 12.3}, {"standDev", 4}, {"sharpeRate", 1.1}}}},
+    };
+}
+
+// The pager in its navigation controller against the loopback server; the
+// pages' redraws are noted in order.
+struct Pager
+{
+    FakeServer server;
+    ScreenTest st;
+    TYPalRootViewController* pager = nullptr;
+    NavigationController* nav = nullptr;
+    QStringList redraws;
+    int weekRowsAtFirstRedraw = -1;
+
+    explicit Pager(bool show = true)
+    {
+        QVERIFY(server.start());
+        server.useAsMakerServer();
+        TYConfiguration::setToken(kToken);
+        pager = new TYPalRootViewController();
+        nav = new NavigationController(pager);
+        pager->view();
+        auto note = [this](const QString& name) {
+            if (redraws.isEmpty())
+                weekRowsAtFirstRedraw = int(TYPFAnalyzeService::allWeekRateEntities().size());
+            redraws << name;
+        };
+        QObject::connect(pager->palVC(), &TYPalViewController::displayUpdated, [note] { note(QStringLiteral("summary")); });
+        QObject::connect(pager->palRateVC(), &TYPalRateViewController::displayUpdated, [note] { note(QStringLiteral("rates")); });
+        QObject::connect(pager->palDetailVC(), &TYPalDetailViewController::displayUpdated,
+                         [note] { note(QStringLiteral("statistics")); });
+        if (show)
+            this->show();
+    }
+    ~Pager()
+    {
+        // Return runs started by the summary page finish before the store goes.
+        if (pager && pager->palVC())
+            (void)QTest::qWaitFor([this] { return !pager || !pager->palVC() || pager->palVC()->totalRunsInFlight() == 0; }, 10000);
+    }
+    void show()
+    {
+        st.show(nav);
+        settle();
+        redraws.clear();
+    }
+    void settle()
+    {
+        st.settle();
+        st.advance(0.1);
+        st.settle();
+    }
+    QStringList ops() const
+    {
+        QStringList out;
+        for (const RecordedRequest& r : server.requests())
+            out << r.op;
+        return out;
+    }
+    ProgressHUD* hud() const { return ProgressHUD::HUDForView(pager->view()); }
+    void scriptBook()
+    {
+        server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
+        server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(bookReply())));
+    }
+    void goToPage(int page)
+    {
+        pager->pageControl()->setCurrentPage(page);
+        pager->pageTurn();
+        st.advance(0.6);
+        st.settle();
+    }
+    void tapTitle()
+    {
+        QVERIFY(st.tap(pager->titleView()));
+        st.advance(0.4);
+    }
+    TableViewCell* listCell(int row) const { return pager->tableView()->cellForRowAtIndexPath(IndexPath{0, row}); }
+};
+} // namespace
+
+class TestPalPager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Clock::setInstantAnimations(false);
+        TestDatabase::installFresh();
+        Analytics::clearRecords();
+    }
+
+    void pagesSideBySide()
+    {
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        Pager p;
+        QCOMPARE(p.pager->view()->frame(), QRectF(0, 0, 320, 416));
+        QCOMPARE(p.pager->scrollView()->frame(), QRectF(0, 0, 320, 416));
+        QCOMPARE(p.pager->scrollView()->contentSize(), QSizeF(960, 416));
+        QVERIFY(p.pager->scrollView()->isPagingEnabled());
+        QCOMPARE(p.pager->palVC()->view()->frame(), QRectF(0, 0, 320, 416));
+        QCOMPARE(p.pager->palRateVC()->view()->frame(), QRectF(320, 0, 320, 416));
+        QCOMPARE(p.pager->palDetailVC()->view()->frame(), QRectF(640, 0, 320, 416));
+        QCOMPARE(p.pager->childViewControllers(),
+                 (QList<ViewController*>{p.pager->palVC(), p.pager->palRateVC(), p.pager->palDetailVC()}));
+        QCOMPARE(p.pager->pageControl()->numberOfPages(), 3);
+        const QSizeF two = PageControl::sizeForNumberOfPages(2);
+        QCOMPARE(p.pager->pageControl()->frame(), QRectF((320 - two.width()) / 2, 480 - two.height() - 77, two.width(), two.height()));
+        QCOMPARE(p.pager->navigationItem()->titleView(), p.pager->titleView());
+        QCOMPARE(p.pager->titleLabel()->text(), QStringLiteral("收益汇总"));
+        QCOMPARE(p.pager->arrowView()->alpha(), 0.0);
+        QCOMPARE(p.pager->arrowView()->frame().topLeft(), QPointF(90, 18));
+        QVERIFY(!p.pager->arrowView()->image().isNull());
+        QVERIFY(p.pager->navigationItem()->leftBarButtonItem());
+        // The pages got their appearance through the pager.
+        QVERIFY(p.pager->palVC()->donutChart());
+        QVERIFY(p.pager->palRateVC()->columnChart());
+    }
+
+    void everyAppearanceRefreshesThenSynchronises()
+    {
+        Pager p(false);
+        FakeReply held = FakeReply::success(QString());
+        held.hold = true;
+        p.server.scriptOp(TYPalRootViewController::kRefreshOperation, held);
+        p.server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(bookReply())));
+        p.show();
+        QTRY_COMPARE(p.server.heldCount(), 1);
+        const RecordedRequest refresh = p.server.requests().first();
+        QCOMPARE(refresh.op, QStringLiteral("MobileRefreshUserRate"));
+        QCOMPARE(refresh.p1, QStringLiteral("{\"por_id\":1}"));
+        QCOMPARE(refresh.p2, kToken);
+        // A spinner covers the pager while it waits.
+        QVERIFY(p.hud());
+        QCOMPARE(p.hud()->mode(), int(ProgressHUD::Indeterminate));
+        QVERIFY(p.pager->palDetailVC()->emptyMask()->isShownOnScreen());
+        p.server.releaseHeld();
+        QTRY_COMPARE(p.ops(), QStringList({"MobileRefreshUserRate", "DataSync"}));
+        QCOMPARE(p.server.requests().last().p2, kToken);
+        QTRY_COMPARE(p.redraws, QStringList({"summary", "rates", "statistics"}));
+        // The reply was written before the first page redrew.
+        QCOMPARE(p.weekRowsAtFirstRedraw, 2);
+        p.settle();
+        p.st.advance(0.5);
+        QVERIFY(!p.hud());
+        // The statistics lost their mask without appearing again.
+        QVERIFY(!p.pager->palDetailVC()->emptyMask()->isShownOnScreen());
+        QCOMPARE(p.pager->palDetailVC()->pfWinRateLabel()->text(), QStringLiteral("55.50%"));
+        QCOMPARE(p.pager->palRateVC()->chartDataSource().size(), 2);
+        p.st.shot(QStringLiteral("pal_pager"));
+        QString why;
+        QVERIFY2(PageChecks::labelsFit(p.pager->view(), &why), qPrintable(why));
+
+        // Leaving and coming back refreshes again, however soon.
+        p.server.clearScripts();
+        p.scriptBook();
+        p.nav->pushViewController(new ViewController(), false);
+        p.settle();
+        p.nav->popViewController(false);
+        p.settle();
+        QTRY_COMPARE(p.ops().count(QStringLiteral("MobileRefreshUserRate")), 2);
+        QTRY_COMPARE(p.ops().count(QStringLiteral("DataSync")), 2);
+        QCOMPARE(p.ops().size(), 4);
+    }
+
+    void offlineSendsNothingMore_data()
+    {
+        QTest::addColumn<bool>("atReply");
+        QTest::newRow("offline at the refresh") << false;
+        QTest::newRow("offline when the refresh answers") << true;
+    }
+    void offlineSendsNothingMore()
+    {
+        QFETCH(bool, atReply);
+        Pager p(false);
+        FakeReply held = FakeReply::success(QString());
+        held.hold = true;
+        p.server.scriptOp(TYPalRootViewController::kRefreshOperation, held);
+        if (!atReply)
+            UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        p.show();
+        if (atReply) {
+            QTRY_COMPARE(p.server.heldCount(), 1);
+            UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+            p.server.releaseHeld();
+            QTRY_VERIFY(p.hud() && p.hud()->mode() == ProgressHUD::Text);
+        }
+        ProgressHUD* hud = p.hud();
+        QVERIFY(hud);
+        QCOMPARE(hud->mode(), int(ProgressHUD::Text));
+        QCOMPARE(hud->labelText(), QStringLiteral("网络连接已断开"));
+        QVERIFY(hud->dimBackground());
+        p.st.advance(1.7);
+        QVERIFY(p.hud());
+        p.st.advance(0.5);
+        p.st.settle();
+        QVERIFY(!p.hud());
+        QCOMPARE(p.ops(), atReply ? QStringList{"MobileRefreshUserRate"} : QStringList{});
+        QVERIFY(p.redraws.isEmpty());
+    }
+
+    void failuresShowTheirTextForOneSecond_data()
+    {
+        QTest::addColumn<QString>("failingOp");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("refresh, known key") << "MobileRefreshUserRate" << "SERVER_ERROR" << false << "服务器出错，请稍后再试";
+        QTest::newRow("refresh, unknown key") << "MobileRefreshUserRate" << "RATE_NOT_READY" << false << "RATE_NOT_READY";
+        QTest::newRow("refresh, no answer") << "MobileRefreshUserRate" << QString() << true << "网络请求超时，请稍后再试";
+        QTest::newRow("sync, known key") << "DataSync" << "SERVER_ERROR" << false << "服务器出错，请稍后再试";
+        QTest::newRow("sync, no answer") << "DataSync" << QString() << true << "网络请求超时，请稍后再试";
+    }
+    void failuresShowTheirTextForOneSecond()
+    {
+        QFETCH(QString, failingOp);
+        QFETCH(QString, key);
+        QFETCH(bool, drop);
+        QFETCH(QString, expected);
+        Pager p(false);
+        FakeReply failure = FakeReply::failure(key);
+        failure.drop = drop;
+        if (failingOp != TYPalRootViewController::kRefreshOperation)
+            p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
+        p.server.scriptOp(failingOp, failure);
+        p.show();
+        QTRY_VERIFY(p.hud() && p.hud()->mode() == ProgressHUD::Text);
+        QCOMPARE(p.hud()->labelText(), expected);
+        QCOMPARE(ProgressHUD::allHUDsForView(p.pager->view()).size(), 1);
+        p.st.advance(0.8);
+        QVERIFY(p.hud());
+        p.st.advance(0.6);
+        p.st.settle();
+        QVERIFY(!p.hud());
+        QVERIFY(p.pager->shouldRefreshUserRate());
+        QCOMPARE(p.ops().last(), failingOp);
+        // Nothing was written, nothing redrawn.
+        QVERIFY(p.redraws.isEmpty());
+        QCOMPARE(TYPFAnalyzeService::allWeekRateEntities().size(), 0);
+    }
+
+    void replyThatCannotBeAppliedIsLogged()
+    {
+        Pager p(false);
+        p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
+        FakeReply garbage = FakeReply::success(QStringLiteral("%E4%ZZnot json"));
+        garbage.hold = true;
+        p.server.scriptOp(TYPalRootViewController::kSyncOperation, garbage);
+        LogCapture log;
+        p.show();
+        QTRY_COMPARE(p.server.heldCount(), 1);
+        p.redraws.clear();
+        p.server.releaseHeld();
+        QTRY_COMPARE(p.redraws, QStringList({"summary", "rates", "statistics"}));
+        QVERIFY(log.contains(QStringLiteral("could not be applied")));
+        p.settle();
+        p.st.advance(0.5);
+        QVERIFY(!p.hud());
+    }
+
+    void titleFollowsThePage()
+    {
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        Pager p;
+        p.st.advance(2.5);
+        PageControl* dots = p.pager->pageControl();
+        // A tap right of the lit dot turns one page on; the title changes at once.
+        const QPointF right = dots->convertToWindow(QPointF(dots->frame().width() - 3, dots->frame().height() / 2));
+        QTest::mousePress(p.st.window(), Qt::LeftButton, Qt::NoModifier, right.toPoint());
+        QTest::mouseRelease(p.st.window(), Qt::LeftButton, Qt::NoModifier, right.toPoint());
+        p.st.settle();
+        QCOMPARE(dots->currentPage(), 1);
+        QCOMPARE(p.pager->titleLabel()->text(), QStringLiteral("周收益率"));
+        QCOMPARE(p.pager->arrowView()->alpha(), 1.0);
+        p.st.advance(0.2);
+        const double during = p.pager->scrollView()->contentOffset().x();
+        QVERIFY2(during > 0 && during < 320, qPrintable(QString::number(during)));
+        p.st.advance(0.4);
+        QCOMPARE(p.pager->scrollView()->contentOffset().x(), 320.0);
+
+        // A swipe to the statistics page.
+        p.st.drag(QPointF(250, 400), QPointF(30, 400));
+        p.st.advance(1.0);
+        p.st.settle();
+        QCOMPARE(p.pager->scrollView()->contentOffset().x(), 640.0);
+        QCOMPARE(dots->currentPage(), 2);
+        QCOMPARE(p.pager->titleLabel()->text(), QStringLiteral("收益分析"));
+        QCOMPARE(p.pager->arrowView()->alpha(), 0.0);
+
+        // On pages 0 and 2 the title takes no tap.
+        for (int page : {2, 0}) {
+            p.goToPage(page);
+            p.tapTitle();
+            QVERIFY(!p.pager->tableViewIsShow());
+            QCOMPARE(p.pager->tableView()->frame().height(), 0.0);
+            QCOMPARE(p.pager->maskView()->frame().height(), 0.0);
+        }
+        QCOMPARE(p.pager->titleLabel()->text(), QStringLiteral("收益汇总"));
+    }
+
+    void dropDownChoosesTheDimension()
+    {
+        Pager p(false);
+        p.scriptBook();
+        p.show();
+        QTRY_VERIFY(p.ops().contains(QStringLiteral("DataSync")));
+        QTRY_COMPARE(p.pager->palRateVC()->chartDataSource().size(), 2);
+        p.settle();
+        p.st.advance(2.5);
+        p.goToPage(1);
+        TYPalRateViewController* rates = p.pager->palRateVC();
+        QCOMPARE(rates->chartDataSource().size(), 2);
+
+        p.tapTitle();
+        QVERIFY(p.pager->tableViewIsShow());
+        QCOMPARE(p.pager->tableView()->frame(), QRectF(0, 0, 320, 132));
+        QCOMPARE(p.pager->maskView()->frame().height(), 416.0);
+        QVERIFY(std::abs(p.pager->arrowView()->rotation() - M_PI) < 1e-9);
+        QCOMPARE(p.listCell(0)->textLabel()->text(), QStringLiteral("周收益率"));
+        QCOMPARE(p.listCell(2)->textLabel()->text(), QStringLiteral("年收益率"));
+        QCOMPARE(p.listCell(0)->accessoryType(), TableViewCell::AccessoryCheckmark);
+        QCOMPARE(p.listCell(1)->accessoryType(), TableViewCell::AccessoryNone);
+        p.st.shot(QStringLiteral("pal_dropdown"));
+        QString why;
+        QVERIFY2(PageChecks::labelsFit(p.pager->view(), &why), qPrintable(why));
+        QVERIFY2(PageChecks::imagesLoaded(p.pager->tableView(), &why), qPrintable(why));
+
+        // The checked row only closes the list.
+        const int renders = rates->columnChart()->renderCount();
+        QVERIFY(p.st.tap(p.listCell(0)));
+        p.st.advance(0.4);
+        QVERIFY(!p.pager->tableViewIsShow());
+        QCOMPARE(p.pager->tableView()->frame().height(), 0.0);
+        QCOMPARE(p.pager->maskView()->frame().height(), 0.0);
+        QVERIFY(std::abs(p.pager->arrowView()->rotation()) < 1e-9);
+        p.settle();
+        QCOMPARE(rates->columnChart()->renderCount(), renders);
+        QCOMPARE(rates->selectedDimension(), 0);
+
+        // The month: the title, the checkmark and the chart follow. The chart's
+        // pan to the newest month runs on the clock's instant animations here.
+        Clock::setInstantAnimations(true);
+        p.tapTitle();
+        QVERIFY(p.st.tap(p.listCell(1)));
+        p.st.advance(0.4);
+        p.settle();
+        QVERIFY(!p.pager->tableViewIsShow());
+        QCOMPARE(p.pager->titleLabel()->text(), QStringLiteral("月收益率"));
+        QCOMPARE(p.pager->selectedDimension(), 1);
+        QCOMPARE(rates->selectedDimension(), 1);
+        rates->columnChart()->layoutIfNeeded();
+        p.st.advance(1);
+        const QList<ChartDataPoint> points = rates->columnChart()->series().value(0)->dataPoints();
+        QCOMPARE(points.size(), 8);
+        QCOMPARE(points.last().xValue().toString(), QStringLiteral("2014-01"));
+        QCOMPARE(rates->columnChart()->xAxis()->range().maximum(), rates->columnChart()->xAxis()->dataRange().maximum());
+        Clock::setInstantAnimations(false);
+
+        // A tap on the dimmed screen closes the list as well.
+        p.tapTitle();
+        QCOMPARE(p.listCell(1)->accessoryType(), TableViewCell::AccessoryCheckmark);
+        QCOMPARE(p.listCell(0)->accessoryType(), TableViewCell::AccessoryNone);
+        QVERIFY(p.st.tap(p.pager->maskView()));
+        p.st.advance(0.4);
+        QVERIFY(!p.pager->tableViewIsShow());
+
+        // Away and back: the chosen dimension's title.
+        p.st.drag(QPointF(60, 400), QPointF(290, 400));
+        p.st.advance(1.0);
+        p.st.settle();
+        QCOMPARE(p.pager->pageControl()->currentPage(), 0);
+        QCOMPARE(p.pager->titleLabel()->text(), QStringLiteral("收益汇总"));
+        p.st.drag(QPointF(250, 400), QPointF(30, 400));
+        p.st.advance(1.0);
+        p.st.settle();
+        QCOMPARE(p.pager->pageControl()->currentPage(), 1);
+        QCOMPARE(p.pager->titleLabel()->text(), QStringLiteral("月收益率"));
+
+        // Leaving the rates page with the list open closes it.
+        p.tapTitle();
+        QVERIFY(p.pager->tableViewIsShow());
+        p.goToPage(2);
+        QVERIFY(!p.pager->tableViewIsShow());
+        QCOMPARE(p.pager->maskView()->frame().height(), 0.0);
+    }
+
+    void ratesShareInThePagerStaysTwentyFromTheLeft()
+    {
+        ShareClient::registerApp(Endpoints::value(QStringLiteral("shareApiKey")), {"weixin_session", "email"});
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        PalBook::storeWeeks({{"2014-03-03", 3.5, 35, 1000}, {"2014-03-10", -2.0, -20, 1000}});
+        // The columns grow on the clock's instant animations, so both pictures hold them whole.
+        Clock::setInstantAnimations(true);
+        Pager p;
+        p.st.advance(2.5);
+        p.goToPage(1);
+        TYPalRateViewController* rates = p.pager->palRateVC();
+        // The page stands one page width into the scroll view.
+        QCOMPARE(rates->view()->frame().x(), 320.0);
+        QVERIFY(p.st.tap(rates->shareButton()));
+        ShareMenu* menu = ShareClient::currentMenu();
+        QVERIFY(menu);
+        const QImage shared = menu->content().image.toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn =
+            ChartSnapshot::snapshot(rates->columnChart()->drawingSurface()).toImage().convertToFormat(QImage::Format_ARGB32);
+        const int width = std::min(drawn.width(), 320 - 20);
+        const int height = std::min(drawn.height(), 480 - 84);
+        QCOMPARE(shared.copy(20, 84, width, height), drawn.copy(0, 0, width, height));
+        menu->cancel();
+        p.st.settle();
+        ShareClient::end();
+        Clock::setInstantAnimations(false);
+    }
+};
+
+TESSALY_TEST_MAIN(TestPalPager)
+#include "tst_palpager.moc"

@@ -1,0 +1,616 @@
+#include "TestEnv.h"
+
+#include "ActivityIndicator.h"
+#include "Analytics.h"
+#include "Button.h"
+#include "ChartSnapshot.h"
+#include "ChartTestSupport.h"
+#include "Clock.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "LogCapture.h"
+#include "NavigationController.h"
+#include "PageChecks.h"
+#include "PalBook.h"
+#include "PortfolioPageHost.h"
+#include "ProgressHUD.h"
+#include "ScreenTest.h"
+#include "ScrollView.h"
+#include "ShareClient.h"
+#include "ShareMenu.h"
+#include "SqliteFile.h"
+#include "Endpoints.h"
+#include "TYCashFlowService.h"
+#include "TYLegendView.h"
+#include "TYPalViewController.h"
+#include "TYXirrService.h"
+#include "TableView.h"
+#include "TableViewCell.h"
+#include "TestDatabase.h"
+#include "TessalyWidget.h"
+#include "UserDefaults.h"
+#include "Window.h"
+#include "charts/ChartSurface.h"
+#include "charts/ChartTheme.h"
+#include "charts/ChartView.h"
+#include "charts/DonutSeries.h"
+
+#include <QMutex>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QSemaphore>
+#include <QThread>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+using PalBook::Holding;
+using PalBook::Period;
+using Result = TYPalViewController::TotalResult;
+
+namespace {
+// A stand-in for the return calculation: call n waits until the test opens
+// gate n, then answers results[n]. It notes on which thread it ran.
+struct Calculation
+{
+    static constexpr int kGates = 4;
+    std::array<QSemaphore, kGates> gates;
+    QList<Result> results;
+    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
+    QMutex mutex;
+    QList<QThread*> threads;
+
+    TYPalViewController::TotalCalculation function()
+    {
+        return [this] {
+            const int n = started.fetch_add(1);
+            {
+                QMutexLocker lock(&mutex);
+                threads << QThread::currentThread();
+            }
+            // Never hangs the program when a test fails before opening it.
+            if (n < kGates)
+                gates[n].tryAcquire(1, 20000);
+            const Result r = results.value(n);
+            finished.fetch_add(1);
+            return r;
+        };
+    }
+    void open(int n) { gates[n].release(); }
+    void openAll()
+    {
+        for (auto& g : gates)
+            g.release(1);
+    }
+};
+
+// The summary page hosted as the pager hosts it: a child screen filling the
+// area below the navigation bar.
+struct Summary
+{
+    ScreenTest st;
+    TYPalViewController* page = nullptr;
+    PortfolioPageHost* host = nullptr;
+    NavigationController* nav = nullptr;
+
+    Summary()
+    {
+        page = new TYPalViewController();
+        host = new PortfolioPageHost(page);
+        nav = host->showIn(st);
+        settle();
+    }
+    // Lets the donut render and the return run (if any) come back.
+    void settle()
+    {
+        st.settle();
+        if (page && page->donutChart())
+            page->donutChart()->layoutIfNeeded();
+        st.settle();
+    }
+    QPieSeries* pie() const
+    {
+        const auto series = page->donutChart()->qtChart()->series();
+        return series.isEmpty() ? nullptr : qobject_cast<QPieSeries*>(series.first());
+    }
+    QList<TYLegendView*> legendItems() const
+    {
+        QList<TYLegendView*> items;
+        for (View* v : page->legendScrollView()->subviews())
+            if (auto* item = qobject_cast<TYLegendView*>(v))
+                items << item;
+        return items;
+    }
+    QStringList rows() const
+    {
+        return {page->weekLabel()->text(), page->monthLabel()->text(), page->quarterLabel()->text(),
+                page->totalLabel()->text()};
+    }
+    bool maskShown() const { return page->emptyMask() && page->emptyMask()->isShownOnScreen(); }
+};
+
+QString expectedTotal(double pal, double xirr)
+{
+    return QString::asprintf("%.0f(%.2f%%)", pal, xirr * 100);
+}
+} // namespace
+
+class TestPalSummary : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestDatabase::installFresh();
+        Analytics::clearRecords();
+    }
+    void cleanup()
+    {
+        TYPalViewController::setTotalCalculation({});
+        ShareClient::end();
+    }
+
+    void noHoldingShowsEmptyRows_data()
+    {
+        QTest::addColumn<bool>("cashFlows");
+        QTest::addColumn<bool>("periods");
+        QTest::newRow("demo ledger, no periods") << true << false;
+        QTest::newRow("empty ledger") << false << false;
+        QTest::newRow("cash flows and period rows") << true << true;
+    }
+    void noHoldingShowsEmptyRows()
+    {
+        QFETCH(bool, cashFlows);
+        QFETCH(bool, periods);
+        if (!cashFlows)
+            PalBook::clearCashFlows();
+        if (periods) {
+            PalBook::storeWeeks({{"2014-03-10", 1.5, 150, 10000}});
+            PalBook::storeYears({{"2014", 9.0, 900, 10000}});
+        }
+        // Sold holdings are not live ones.
+        PalBook::storeHoldings({Holding{.id = 9, .status = QStringLiteral("SOLD")}});
+        Calculation calc;
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QCOMPARE(s.rows(), QStringList({"0 (0%)", "0 (0%)", "0 (0%)", "0 (0%)"}));
+        QCOMPARE(calc.started.load(), 0);
+        QCOMPARE(s.page->totalRunsInFlight(), 0);
+        QVERIFY(!s.page->totalIndicator()->isAnimating());
+        // The mask with its picture covers the chart area.
+        QVERIFY(s.maskShown());
+        QCOMPARE(s.page->emptyMask()->frame(), QRectF(0, 0, 320, 460 - 164));
+        auto* picture = s.page->emptyMask()->findChild<ImageView*>();
+        QVERIFY(picture && !picture->image().isNull());
+        QCOMPARE(picture->image().name(), QStringLiteral("emptysy.png"));
+        QCOMPARE(picture->frame().y(), 70.0);
+        QCOMPARE(picture->frame().center().x(), 160.0);
+        QCOMPARE(s.legendItems().size(), 0);
+        // A synchronisation answered afterwards changes none of it.
+        s.page->updateDisplay();
+        QCOMPARE(s.rows(), QStringList({"0 (0%)", "0 (0%)", "0 (0%)", "0 (0%)"}));
+        QCOMPARE(calc.started.load(), 0);
+        if (!cashFlows && !periods)
+            s.st.shot(QStringLiteral("pal_summary_mask"));
+        QString why;
+        QVERIFY2(PageChecks::labelsFit(s.host->view(), &why), qPrintable(why));
+        QVERIFY2(PageChecks::imagesLoaded(s.host->view(), &why), qPrintable(why));
+    }
+
+    void periodRows_data()
+    {
+        QTest::addColumn<QList<Holding>>("holdings");
+        QTest::addColumn<QList<Period>>("weeks");
+        QTest::addColumn<QList<Period>>("months");
+        QTest::addColumn<QList<Period>>("years");
+        QTest::addColumn<QStringList>("expected");
+        const Holding flat{.id = 1, .buyCost = 10, .amount = 100, .price = 10};
+        // Floating profit 200 in all: (12 - 10) x 100 + (9 - 10) x 0.
+        const QList<Holding> gaining{Holding{.id = 1, .buyCost = 10, .amount = 100, .price = 12},
+                                     Holding{.id = 2, .buyCost = 10, .amount = 0, .price = 9}};
+        QTest::newRow("rounded profit and rate") << QList<Holding>{flat} << QList<Period>{{"2014-03-10", 0, 1234.4, 21786}}
+                                                 << QList<Period>{} << QList<Period>{}
+                                                 << QStringList{"1234(5.67%)", "0 (0%)", "0 (0%)"};
+        QTest::newRow("same floating profit in every row")
+            << gaining << QList<Period>{{"2014-03-10", 0, 100, 1000}} << QList<Period>{{"2014-03", 0, -500, 2000}}
+            << QList<Period>{{"2014", 0, 800, 4000}} << QStringList{"300(30.00%)", "-300(-15.00%)", "1000(25.00%)"};
+        QTest::newRow("latest period wins, stored rate ignored")
+            << QList<Holding>{flat}
+            << QList<Period>{{"2014-03-10", 77, 40, 1000}, {"2014-02-24", 1, 1, 10}, {"2014-03-03", 1, 1, 10}}
+            << QList<Period>{{"2013-12", 5, 5, 10}, {"2014-01", 0, -20, 400}}
+            << QList<Period>{{"2014", 0, 30, 600}, {"2013", 5, 5, 10}}
+            << QStringList{"40(4.00%)", "-20(-5.00%)", "30(5.00%)"};
+        QTest::newRow("no cost to divide by") << gaining << QList<Period>{{"2014-03-10", 0, 50, 0}}
+                                              << QList<Period>{{"2014-03", 0, 0, 0}} << QList<Period>{}
+                                              << QStringList{"250(0.00%)", "200(0.00%)", "0 (0%)"};
+    }
+    void periodRows()
+    {
+        QFETCH(QList<Holding>, holdings);
+        QFETCH(QList<Period>, weeks);
+        QFETCH(QList<Period>, months);
+        QFETCH(QList<Period>, years);
+        QFETCH(QStringList, expected);
+        PalBook::storeHoldings(holdings);
+        PalBook::storeWeeks(weeks);
+        PalBook::storeMonths(months);
+        PalBook::storeYears(years);
+        Calculation calc;
+        calc.results = {Result{1, 0.01, TYXirrError::None}};
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QCOMPARE(s.rows().mid(0, 3), expected);
+        // Only the to-date spinner is left turning, and only until its run answers.
+        QVERIFY(!s.page->weekIndicator()->isAnimating());
+        QVERIFY(!s.page->monthIndicator()->isAnimating());
+        QVERIFY(!s.page->quarterIndicator()->isAnimating());
+        QTRY_COMPARE(s.page->totalLabel()->text(), QStringLiteral("1(1.00%)"));
+        QVERIFY(!s.page->totalIndicator()->isAnimating());
+        QVERIFY(!s.maskShown());
+    }
+
+    void donutSlicesAndLegend()
+    {
+        PalBook::storeHoldings({Holding{.id = 1, .name = "小盘股", .buyCost = 11.5, .amount = 100, .price = 10, .totalCost = 1.9,
+                                        .profit = 29.5},
+                                Holding{.id = 2, .name = "大盘股", .buyCost = 5, .amount = 2000, .price = 5.5,
+                                        .totalCost = 10000.7},
+                                Holding{.id = 3, .name = "基金", .buyCost = 1, .amount = 10, .price = 1, .totalCost = 2000}});
+        // Floating profit F = -150 + 1000 + 0 = 850 in every period row.
+        PalBook::storeWeeks({{"2014-03-10", 0, 150, 10000}});
+        PalBook::storeMonths({{"2014-03", 0, -350, 5000}});
+        PalBook::storeYears({{"2014", 0, 1150, 20000}});
+        Calculation calc;
+        calc.results = {Result{5230.6, 0.1234, TYXirrError::None}};
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QTRY_COMPARE(s.rows(), QStringList({"1000(10.00%)", "500(10.00%)", "2000(10.00%)", "5231(12.34%)"}));
+        // The sum keeps the stored costs; only the slices cut them to whole numbers.
+        QCOMPARE(s.page->totalInvestmentAmount(), 12002.6f);
+        QPieSeries* pie = s.pie();
+        QVERIFY(pie);
+        QCOMPARE(pie->count(), 3);
+        QCOMPARE(pie->slices()[0]->value(), 1.0);
+        QCOMPARE(pie->slices()[1]->value(), 10000.0);
+        // Below 2 the slice has no label; the others their share in single precision.
+        QCOMPARE(pie->slices()[0]->label(), QString());
+        QVERIFY(!pie->slices()[0]->isLabelVisible());
+        QCOMPARE(pie->slices()[1]->label(), QStringLiteral("83.32%"));
+        QCOMPARE(pie->slices()[2]->label(), QStringLiteral("16.66%"));
+        QCOMPARE(pie->slices()[1]->labelColor(), QColor(Qt::white));
+        QCOMPARE(s.page->donutChart()->title(), QStringLiteral("持仓分布与收益"));
+        QCOMPARE(s.page->donutChart()->frame(), QRectF(0, 0, 320, 460 - 194));
+
+        const QList<TYLegendView*> items = s.legendItems();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[0]->nameLabel()->text(), QStringLiteral("小盘股"));
+        QCOMPARE(items[0]->palLabel()->text(), QStringLiteral("-120.50"));
+        QCOMPARE(items[1]->palLabel()->text(), QStringLiteral("1000.00"));
+        QCOMPARE(items[1]->frame(), QRectF(160, 0, 160, 30));
+        QCOMPARE(s.page->legendScrollView()->contentSize(), QSizeF(480, 30));
+        QCOMPARE(s.page->legendScrollView()->frame(), QRectF(0, 460 - 194, 320, 30));
+        const QVariantList colours = s.page->donutChart()->theme()->seriesStyle(StyleNode::DonutSeries, 0)
+                                         ->value(QStringLiteral("flavourColors")).toList();
+        QVERIFY(colours.size() >= 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(items[i]->indicatorView()->backgroundColor().color(), colours[i].value<QColor>());
+            QCOMPARE(pie->slices()[i]->brush().color(), colours[i].value<QColor>());
+        }
+        QTRY_VERIFY(!s.page->totalIndicator()->isAnimating());
+        s.st.shot(QStringLiteral("pal_summary"));
+        QString why;
+        QVERIFY2(PageChecks::labelsFit(s.host->view(), &why), qPrintable(why));
+        QVERIFY2(PageChecks::imagesLoaded(s.host->view(), &why), qPrintable(why));
+        QVERIFY(s.page->shareButton() && s.page->shareButton()->isShownOnScreen());
+        QCOMPARE(s.page->shareButton()->superview(), static_cast<View*>(s.page->donutChart()));
+    }
+
+    void sliceLabels_data()
+    {
+        QTest::addColumn<QList<double>>("costs");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("a slice below 2 has no label") << QList<double>{1, 10000} << QStringList{"", "99.99%"};
+        QTest::newRow("an even split") << QList<double>{2500, 2500, 5000} << QStringList{"25.00%", "25.00%", "50.00%"};
+        QTest::newRow("a single holding") << QList<double>{42.9} << QStringList{"97.90%"};
+    }
+    void sliceLabels()
+    {
+        QFETCH(QList<double>, costs);
+        QFETCH(QStringList, labels);
+        QList<Holding> holdings;
+        for (int i = 0; i < costs.size(); ++i)
+            holdings << Holding{.id = i + 1, .totalCost = costs[i]};
+        PalBook::storeHoldings(holdings);
+        Calculation calc;
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QPieSeries* pie = s.pie();
+        QVERIFY(pie);
+        QStringList shown;
+        for (QPieSlice* slice : pie->slices())
+            shown << slice->label();
+        QCOMPARE(shown, labels);
+    }
+
+    void totalRowWaitsForItsRun()
+    {
+        PalBook::storeHoldings({Holding{}});
+        Calculation calc;
+        calc.results = {Result{5230.6, 0.1234, TYXirrError::None}, Result{-80.2, -0.05, TYXirrError::None}};
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QTRY_COMPARE(calc.started.load(), 1);
+        // Until the run answers, the text stays and the spinner turns.
+        s.st.advance(1);
+        QCOMPARE(s.page->totalLabel()->text(), QString());
+        QVERIFY(s.page->totalIndicator()->isAnimating());
+        QVERIFY(s.page->totalIndicator()->isShownOnScreen());
+        calc.open(0);
+        QTRY_COMPARE(s.page->totalLabel()->text(), QStringLiteral("5231(12.34%)"));
+        QVERIFY(!s.page->totalIndicator()->isAnimating());
+        QCOMPARE(s.page->palAmountTotal(), 5230.6);
+        QCOMPARE(s.page->palRateTotal(), 0.1234);
+        {
+            QMutexLocker lock(&calc.mutex);
+            QCOMPARE(calc.threads.size(), 1);
+            QVERIFY(calc.threads.first() != QCoreApplication::instance()->thread());
+        }
+        // A later run: the old text stays while it works.
+        s.page->updateDisplay();
+        QTRY_COMPARE(calc.started.load(), 2);
+        QCOMPARE(s.page->totalLabel()->text(), QStringLiteral("5231(12.34%)"));
+        QVERIFY(s.page->totalIndicator()->isAnimating());
+        calc.open(1);
+        QTRY_COMPARE(s.page->totalLabel()->text(), QStringLiteral("-80(-5.00%)"));
+        {
+            QMutexLocker lock(&calc.mutex);
+            QVERIFY(calc.threads[1] != QCoreApplication::instance()->thread());
+        }
+    }
+
+    void onlyTheNewestRunShows_data()
+    {
+        QTest::addColumn<bool>("newerFirst");
+        QTest::newRow("newer run answers first") << true;
+        QTest::newRow("older run answers first") << false;
+    }
+    void onlyTheNewestRunShows()
+    {
+        QFETCH(bool, newerFirst);
+        PalBook::storeHoldings({Holding{}});
+        Calculation calc;
+        calc.results = {Result{111, 0.01, TYXirrError::None}, Result{222, 0.02, TYXirrError::None}};
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QTRY_COMPARE(calc.started.load(), 1);
+        s.page->updateDisplay(); // as after a synchronisation
+        QTRY_COMPARE(calc.started.load(), 2);
+        const int first = newerFirst ? 1 : 0;
+        const int second = newerFirst ? 0 : 1;
+        calc.open(first);
+        QTRY_COMPARE(calc.finished.load(), 1);
+        QTRY_COMPARE(s.page->totalRunsInFlight(), 1);
+        QCOMPARE(s.page->totalLabel()->text(), newerFirst ? QStringLiteral("222(2.00%)") : QString());
+        QCOMPARE(s.page->totalIndicator()->isAnimating(), !newerFirst);
+        calc.open(second);
+        QTRY_COMPARE(s.page->totalRunsInFlight(), 0);
+        QCOMPARE(s.page->totalLabel()->text(), QStringLiteral("222(2.00%)"));
+        QCOMPARE(s.page->palAmountTotal(), 222.0);
+        QVERIFY(!s.page->totalIndicator()->isAnimating());
+    }
+
+    void runOfHoldingsSinceSoldIsDropped()
+    {
+        PalBook::storeHoldings({Holding{}});
+        Calculation calc;
+        calc.results = {Result{999, 0.5, TYXirrError::None}};
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QTRY_COMPARE(calc.started.load(), 1);
+        // The holding is sold; the page is shown again before the run answers.
+        s.page->viewWillDisappear(false);
+        QVERIFY(SqliteFile::run(TestDatabase::path(), QStringLiteral("update t_position set status = 'SOLD'"), {}));
+        s.page->viewWillAppear(false);
+        s.page->viewDidAppear(false);
+        QCOMPARE(s.rows(), QStringList({"0 (0%)", "0 (0%)", "0 (0%)", "0 (0%)"}));
+        calc.open(0);
+        QTRY_COMPARE(s.page->totalRunsInFlight(), 0);
+        QCOMPARE(s.page->totalLabel()->text(), QStringLiteral("0 (0%)"));
+    }
+
+    void resultOfAGonePageIsDropped()
+    {
+        PalBook::storeHoldings({Holding{}});
+        Calculation calc;
+        calc.results = {Result{1, 0.01, TYXirrError::None}};
+        TYPalViewController::setTotalCalculation(calc.function());
+        {
+            Summary s;
+            QTRY_COMPARE(calc.started.load(), 1);
+        }
+        calc.open(0);
+        QTRY_COMPARE(calc.finished.load(), 1);
+        // The run's answer is delivered to nobody; nothing is left behind.
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(!QCoreApplication::instance()->findChild<TYPalViewController*>());
+    }
+
+    void errorValuesShowNoRate_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<double>("pal");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no list") << int(TYXirrError::NoList) << 0.0 << "0(--)";
+        QTest::newRow("too few payments") << int(TYXirrError::TooFewPayments) << 1234.6 << "1235(--)";
+        QTest::newRow("earlier payment") << int(TYXirrError::EarlierPayment) << -50.4 << "-50(--)";
+        QTest::newRow("first is a withdrawal") << int(TYXirrError::FirstIsWithdrawal) << 3000.0 << "3000(--)";
+    }
+    void errorValuesShowNoRate()
+    {
+        QFETCH(int, error);
+        QFETCH(double, pal);
+        QFETCH(QString, expected);
+        PalBook::storeHoldings({Holding{}});
+        Calculation calc;
+        calc.results = {Result{pal, double(error), TYXirrError(error)}};
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QTRY_COMPARE(s.page->totalLabel()->text(), expected);
+        QCOMPARE(s.page->palRateTotal(), double(error));
+    }
+
+    void realRunMatchesTheReturnsService_data()
+    {
+        QTest::addColumn<bool>("startsWithWithdrawal");
+        QTest::newRow("deposits first") << false;
+        QTest::newRow("withdrawal first") << true;
+    }
+    void realRunMatchesTheReturnsService()
+    {
+        QFETCH(bool, startsWithWithdrawal);
+        Clock::setNow(QDateTime(QDate(2014, 3, 14), QTime(15, 0)));
+        PalBook::clearCashFlows();
+        if (startsWithWithdrawal)
+            PalBook::storeCashFlow(2, 500, QStringLiteral("2012-12-01"));
+        PalBook::storeCashFlow(1, 10000, QStringLiteral("2013-01-04"));
+        PalBook::storeCashFlow(1, 5000, QStringLiteral("2013-06-03"));
+        PalBook::storeCashFlow(2, 2000, QStringLiteral("2013-11-20"));
+        PalBook::storeHoldings({Holding{.id = 1, .buyCost = 10, .amount = 1000, .price = 11.2, .totalCost = 10000},
+                                Holding{.id = 2, .buyCost = 4, .amount = 500, .price = 3.5, .totalCost = 2000}});
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("1234.5"));
+        TYXirrError error = TYXirrError::None;
+        const double xirr = TYXirrService::calculateXirr(&error);
+        const double pal = TYXirrService::calculatePal(TYCashFlowService::allCashFlows());
+        QCOMPARE(error != TYXirrError::None, startsWithWithdrawal);
+        Summary s;
+        const QString expected = startsWithWithdrawal ? QString::asprintf("%.0f(--)", pal) : expectedTotal(pal, xirr);
+        QTRY_COMPARE(s.page->totalLabel()->text(), expected);
+        QCOMPARE(s.page->palAmountTotal(), pal);
+        QCOMPARE(s.page->palRateTotal(), xirr);
+        Clock::resetNow();
+    }
+
+    void updateDisplayKeepsTheDonut()
+    {
+        PalBook::storeHoldings({Holding{.id = 1, .name = "甲", .totalCost = 3000},
+                                Holding{.id = 2, .name = "乙", .totalCost = 1000}});
+        PalBook::storeWeeks({{"2014-03-03", 0, 10, 1000}});
+        Calculation calc;
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QCOMPARE(s.page->weekLabel()->text(), QStringLiteral("10(1.00%)"));
+        QCOMPARE(s.pie()->count(), 2);
+        const int renders = s.page->donutChart()->renderCount();
+
+        // A synchronisation brings a holding and a new week.
+        PalBook::storeHoldings({Holding{.id = 3, .name = "丙", .buyCost = 1, .amount = 100, .price = 2, .totalCost = 100}});
+        PalBook::storeWeeks({{"2014-03-10", 0, 40, 2000}});
+        s.page->updateDisplay();
+        s.settle();
+        // Rows are recomputed with the holdings of the last appearance (F = 0).
+        QCOMPARE(s.page->weekLabel()->text(), QStringLiteral("40(2.00%)"));
+        QCOMPARE(s.pie()->count(), 2);
+        QCOMPARE(s.page->donutChart()->renderCount(), renders);
+        QCOMPARE(s.page->chartDataSource().size(), 2);
+        QCOMPARE(s.legendItems().size(), 2);
+        QTRY_COMPARE(calc.started.load(), 2);
+
+        // Leaving and coming back reloads the holdings and rebuilds the legend.
+        auto* other = new ViewController();
+        s.nav->pushViewController(other, false);
+        s.settle();
+        QVERIFY(s.page->firstRender());
+        s.nav->popViewController(false);
+        s.settle();
+        QVERIFY(!s.page->firstRender());
+        QCOMPARE(s.pie()->count(), 3);
+        QCOMPARE(s.legendItems().size(), 3);
+        QCOMPARE(s.legendItems()[2]->nameLabel()->text(), QStringLiteral("丙"));
+        QCOMPARE(s.page->weekLabel()->text(), QStringLiteral("140(7.00%)"));
+        int begins = 0, ends = 0;
+        for (const Analytics::Record& r : Analytics::records()) {
+            begins += r.kind == "beginPage" && r.name == TYPalViewController::kPageName;
+            ends += r.kind == "endPage" && r.name == TYPalViewController::kPageName;
+        }
+        QCOMPARE(begins, 2);
+        QCOMPARE(ends, 1);
+    }
+
+    void sliceTapSelectsAndTurnsToAngleZero()
+    {
+        Clock::setInstantAnimations(true);
+        PalBook::storeHoldings({Holding{.id = 1, .totalCost = 3000}, Holding{.id = 2, .totalCost = 1000}});
+        Calculation calc;
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        ChartView* chart = s.page->donutChart();
+        auto* donut = qobject_cast<DonutSeries*>(chart->series().value(0));
+        QVERIFY(donut);
+        // The chart component hands a tap on a slice to the slice as its click.
+        emit s.pie()->slices()[1]->clicked();
+        s.settle();
+        QVERIFY(donut->dataPoints()[1].isSelected());
+        QVERIFY(!donut->dataPoints()[0].isSelected());
+        QVERIFY(s.pie()->slices()[1]->isExploded());
+        const double after = s.pie()->slices()[1]->startAngle() + s.pie()->slices()[1]->angleSpan() / 2;
+        // Angle 0 points right: 90 degrees from 12 o'clock.
+        QVERIFY2(std::abs(std::fmod(after + 720.0, 360.0) - 90.0) < 0.5, qPrintable(QString::number(after)));
+        Clock::setInstantAnimations(false);
+    }
+
+    void shareSendsTheScreenWithTheDonut()
+    {
+        ShareClient::registerApp(Endpoints::value(QStringLiteral("shareApiKey")), {"weixin_session", "email"});
+        PalBook::storeHoldings({Holding{.id = 1, .totalCost = 3000}, Holding{.id = 2, .totalCost = 1000}});
+        Calculation calc;
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QTRY_VERIFY(!s.page->totalIndicator()->isAnimating());
+        const QImage before = s.st.grab();
+        QVERIFY(s.st.tap(s.page->shareButton()));
+        bool logged = false;
+        for (const Analytics::Record& r : Analytics::records())
+            logged = logged || (r.kind == "event" && r.name == QStringLiteral("shareFromPalView"));
+        QVERIFY(logged);
+        ShareMenu* menu = ShareClient::currentMenu();
+        QVERIFY(menu);
+        QCOMPARE(menu->content().description, QStringLiteral("#Kestova#来看看我的持仓分布与收益。@Kestova"));
+        QCOMPARE(menu->content().title, QStringLiteral("Kestova"));
+        QCOMPARE(menu->content().url, Endpoints::value(QStringLiteral("shareUrl")));
+        QCOMPARE(menu->content().contentType, 1);
+        const QImage shared = menu->content().image.toImage();
+        QCOMPARE(shared.size(), QSize(320, 480));
+        // The chart's area in the picture is the donut as drawn.
+        ChartSurface* surface = s.page->donutChart()->drawingSurface();
+        const QImage drawn = ChartSnapshot::snapshot(surface).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QPoint at = surface->mapTo(s.st.window(), QPoint(0, 0));
+        QCOMPARE(shared.copy(QRect(at, drawn.size())).convertToFormat(QImage::Format_ARGB32), drawn);
+        // The navigation bar is in the picture as well (the status bar is the window's, not the screen's).
+        QCOMPARE(shared.copy(0, 20, 320, 44).convertToFormat(QImage::Format_ARGB32),
+                 before.copy(0, 20, 320, 44).convertToFormat(QImage::Format_ARGB32));
+        menu->chooseTarget(QStringLiteral("email"));
+        s.st.settle();
+        ProgressHUD* hud = ProgressHUD::HUDForView(s.page->view());
+        QVERIFY(hud);
+        QCOMPARE(hud->labelText(), QStringLiteral("分享成功"));
+        s.st.advance(1.9);
+        QVERIFY(ProgressHUD::HUDForView(s.page->view()));
+        s.st.advance(0.5);
+        QVERIFY(!ProgressHUD::HUDForView(s.page->view()));
+    }
+};
+
+TESSALY_TEST_MAIN(TestPalSummary)
+#include "tst_palsummary.moc"
