@@ -1,26 +1,256 @@
 #include "TYPosDetailViewController.h"
 
+#include "Animation.h"
+#include "BarButtonItem.h"
+#include "Button.h"
+#include "Color.h"
+#include "Images.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "ProgressHUD.h"
+#include "Screen.h"
+#include "TYPosSumryViewController.h"
+#include "TYPositionLogViewController.h"
+#include "TYPositionService.h"
+#include "TYStockDetailViewController.h"
+#include "TYStockSellViewController.h"
+#include "TYWatchlistService.h"
 #include "TessalyWidget.h"
+
+#include <cmath>
 
 TYPosDetailViewController::TYPosDetailViewController(const QString& nibName, QObject* parent)
     : ViewController(nibName, parent)
 {
     navigationItem()->setLeftBarButtonItem(TessalyWidget::wrapBackButtonForTarget(this));
-    setTitle(QStringLiteral("持仓详情"));
+    m_titleArray = {QStringLiteral("持仓详情"), QStringLiteral("交易日志"), QStringLiteral("行情")};
+    setTitle(m_titleArray.first());
+    m_isCurrentPosition = false;
+}
+
+BarButtonItem* TYPosDetailViewController::wrapTradeButton(QObject* receiver, std::function<void()> action)
+{
+    const Image background = Images::named(QStringLiteral("bg_btn_nav.png"));
+    auto* button = new Button(QRectF(QPointF(0, 0), background.size()));
+    button->setBackgroundImage(background, Control::Normal);
+    button->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav_press.png")), Control::Highlighted);
+    button->setTitle(QStringLiteral("买卖"), Control::Normal);
+    button->addTarget(receiver, std::move(action), Control::TouchUpInside);
+    return new BarButtonItem(button);
+}
+
+TYPosSumryViewController* TYPosDetailViewController::posSummaryVC() const
+{
+    return static_cast<TYPosSumryViewController*>(m_posSummaryVC.data());
+}
+
+TYPositionLogViewController* TYPosDetailViewController::positionLogVC() const
+{
+    return static_cast<TYPositionLogViewController*>(m_positionLogVC.data());
+}
+
+TYStockDetailViewController* TYPosDetailViewController::detailVC() const
+{
+    return static_cast<TYStockDetailViewController*>(m_detailVC.data());
+}
+
+void TYPosDetailViewController::loadView()
+{
+    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
+    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
+    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    m_scrollView = new ScrollView(root->bounds());
+    m_scrollView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    root->addSubview(m_scrollView);
+    setView(root);
 }
 
 void TYPosDetailViewController::viewDidLoad()
 {
-    TessalyWidget::configBaseViewBackgroundColor(this);
+    configRightBarButton();
+    configNavTitle();
+    configScrollView();
+    configPages();
+    configPageControl();
+    // Offline the market page never reports back, so a spinner would stay
+    // over the screen until the user leaves it.
+    if (TessalyWidget::isNetworkStatusNormal()) {
+        ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view(), true);
+        hud->setMode(ProgressHUD::Indeterminate);
+        hud->setDimBackground(true);
+    }
 }
+
+void TYPosDetailViewController::configRightBarButton()
+{
+    if (!m_isCurrentPosition)
+        return;
+    navigationItem()->setRightBarButtonItem(wrapTradeButton(this, [this] { rightBarButtonItemTapped(); }));
+}
+
+void TYPosDetailViewController::configNavTitle()
+{
+    const double h = Screen::kNavigationBarHeight;
+    auto* titleView = new View(QRectF(0, 0, 100, h));
+    titleView->setBackgroundColor(Color::clear());
+    auto makeLabel = [titleView](const QRectF& frame) {
+        auto* label = new Label(frame);
+        label->setTextAlignment(Qt::AlignHCenter);
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setBackgroundColor(Color::clear());
+        label->setShadowColor(Color::lightTextShadow());
+        label->setShadowOffset(QPointF(0, 1));
+        titleView->addSubview(label);
+        return label;
+    };
+    const TYPositionEntity p = position();
+    m_titleLabel = makeLabel(QRectF(0, 5, 100, h / 2));
+    m_titleLabel->setTextColor(Color::lightText());
+    m_titleLabel->setText(p.name());
+    m_subTitleLabel = makeLabel(QRectF(0, 5 + h / 2, 100, h / 2 - 10));
+    m_subTitleLabel->setFont(Label::systemFont(10));
+    m_subTitleLabel->setTextColor(QColor(128, 128, 128));
+    m_subTitleLabel->setText(TessalyWidget::shortSymbol(p.symbol()));
+    navigationItem()->setTitleView(titleView);
+}
+
+void TYPosDetailViewController::configScrollView()
+{
+    view()->setBackgroundColor(QColor(Qt::black));
+    m_scrollView->setBackgroundColor(Color::clear());
+    m_scrollView->setPagingEnabled(true);
+    m_scrollView->setShowsHorizontalScrollIndicator(true);
+    m_scrollView->setShowsVerticalScrollIndicator(false);
+    m_scrollView->setDelegate(this);
+    m_scrollView->setContentSize(QSizeF(3 * view()->frame().width(),
+                                        Screen::kHeight - Screen::kNavigationBarHeight - Screen::kStatusBarHeight));
+}
+
+void TYPosDetailViewController::configPages()
+{
+    const TYPositionEntity p = position();
+    auto* log = new TYPositionLogViewController(QStringLiteral("TYPositionLogViewController"));
+    log->setStockSymbol(p.symbol());
+    log->setStockName(p.name());
+    log->setPosId(p.pos_id());
+    log->setIsCurrentPos(m_isCurrentPosition);
+    m_positionLogVC = log;
+
+    auto* market = new TYStockDetailViewController(QStringLiteral("TYStockDetailViewController"));
+    market->setFather(this);
+    market->setStockSymbol(p.symbol());
+    market->setStockName(p.name());
+    market->setStockStatus(TYWatchlistService::isSecurityAlreadyInWatchlist(p.symbol(), 1) ? 2 : 3);
+    market->setPosition(p);
+    market->setShouldShowBigChart(false);
+    market->setSecurityType(p.security_type() == QLatin1String("FUND") ? 2 : 1);
+    m_detailVC = market;
+
+    auto* summary = new TYPosSumryViewController(QStringLiteral("TYPosSumryViewController"));
+    summary->setIsCurrentPosition(m_isCurrentPosition);
+    summary->setPosition(m_position);
+    m_posSummaryVC = summary;
+
+    for (ViewController* page : {static_cast<ViewController*>(log), static_cast<ViewController*>(summary),
+                                 static_cast<ViewController*>(market)})
+        addChildViewController(page);
+    const QRectF frame = m_scrollView->frame();
+    const double width = view()->frame().width();
+    const std::pair<ViewController*, int> placed[] = {{summary, 0}, {log, 1}, {market, 2}};
+    for (const auto& [page, index] : placed) {
+        View* pageView = page->view();
+        pageView->setFrame(frame.translated(width * index, 0));
+        m_scrollView->addSubview(pageView);
+        page->didMoveToParentViewController(this);
+    }
+}
+
+void TYPosDetailViewController::configPageControl()
+{
+    // Sized for two dots, as the screen always was; the three still fit.
+    const QSizeF size = PageControl::sizeForNumberOfPages(2);
+    const double width = view()->frame().width();
+    m_pageControl = new PageControl();
+    m_pageControl->setFrame(QRectF((width - size.width()) / 2,
+                                   Screen::kHeight - size.height() - Screen::kNavigationBarHeight - Screen::kStatusBarHeight,
+                                   size.width(), size.height()));
+    m_pageControl->setNumberOfPages(3);
+    m_pageControl->setCurrentPage(0);
+    m_pageControl->addTarget(this, [this] { pageTurn(); }, Control::ValueChanged);
+    view()->addSubview(m_pageControl);
+}
+
+// ---- appearance ----------------------------------------------------------------------------
+
+void TYPosDetailViewController::viewWillAppear(bool)
+{
+    m_position = TYPositionService::positionWithPosId(position().pos_id());
+    if (TYStockDetailViewController* market = detailVC())
+        market->setPosition(position());
+    if (TYPosSumryViewController* summary = posSummaryVC()) {
+        summary->setPosition(m_position);
+        summary->updateDisplay();
+    }
+}
+
+// ---- pages ---------------------------------------------------------------------------------
+
+void TYPosDetailViewController::scrollViewDidEndDecelerating(ScrollView* scrollView)
+{
+    if (scrollView != m_scrollView)
+        return;
+    const double w = scrollView->frame().width();
+    if (w <= 0)
+        return;
+    const int page = int(std::floor((scrollView->contentOffset().x() - w / 2) / w)) + 1;
+    m_pageControl->setCurrentPage(page);
+    showPage(m_pageControl->currentPage());
+}
+
+void TYPosDetailViewController::pageTurn()
+{
+    const int page = m_pageControl->currentPage();
+    const double width = view()->frame().width();
+    QPointer<ScrollView> pager = m_scrollView;
+    View::animate(0.5, [pager, page, width] {
+        if (pager)
+            pager->setContentOffset(QPointF(width * page, 0));
+    });
+    showPage(page);
+}
+
+void TYPosDetailViewController::showPage(int page)
+{
+    if (TYStockDetailViewController* market = detailVC())
+        market->setShouldShowBigChart(page == m_titleArray.size() - 1);
+    setTitle(m_titleArray.value(page));
+    updateNavTitleDisplay();
+}
+
+void TYPosDetailViewController::updateNavTitleDisplay()
+{
+    if (!m_subTitleLabel || !m_pageControl)
+        return;
+    m_subTitleLabel->setText(m_pageControl->currentPage() == 1 ? QStringLiteral("交易日志")
+                                                                : TessalyWidget::shortSymbol(position().symbol()));
+}
+
+// ---- actions -------------------------------------------------------------------------------
 
 void TYPosDetailViewController::handleBackButtonTapped()
 {
     if (NavigationController* nav = navigationController())
         nav->popViewController(true);
+}
+
+void TYPosDetailViewController::rightBarButtonItemTapped()
+{
+    auto* sell = new TYStockSellViewController(QStringLiteral("TYStockSellViewController"));
+    sell->setPosId(position().pos_id());
+    if (NavigationController* nav = navigationController())
+        nav->pushViewController(sell, true);
+    else
+        delete sell;
 }
 
 void TYPosDetailViewController::viewHideHud(View* view)

@@ -1,30 +1,83 @@
 #pragma once
+#include "Label.h"
+#include "PageControl.h"
+#include "ScrollView.h"
+#include "ScrollViewDelegate.h"
 #include "TYPositionEntity.h"
 #include "ViewController.h"
 
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class BarButtonItem;
+class TYPosSumryViewController;
+class TYPositionLogViewController;
+class TYStockDetailViewController;
 class View;
 
-// The screen of one holding. For now it keeps what its opener hands it and
-// offers the way back; its pages come with their own work.
-class TYPosDetailViewController : public ViewController
+// The screen of one holding: three pages swiped sideways, the holding's
+// figures, its trades and the market page of its security. Every showing
+// rereads the holding, so a trade posted from the form it opened shows when
+// the user comes back. A live holding offers "买卖".
+class TYPosDetailViewController : public ViewController, public ScrollViewDelegate
 {
     Q_OBJECT
 public:
     explicit TYPosDetailViewController(const QString& nibName = QStringLiteral("TYPosDetailViewController"),
                                        QObject* parent = nullptr);
 
-    TYPositionEntity position() const { return m_position; }
+    // The "买卖" bar button of the holding screens: the navigation button's
+    // background, the title, action on touch-up inside.
+    static BarButtonItem* wrapTradeButton(QObject* receiver, std::function<void()> action);
+
+    // An empty record once the reread found no live row with the holding's id.
+    TYPositionEntity position() const { return m_position.value_or(TYPositionEntity()); }
+    bool hasPosition() const { return m_position.has_value(); }
     void setPosition(const TYPositionEntity& position) { m_position = position; }
     bool isCurrentPosition() const { return m_isCurrentPosition; }
     void setIsCurrentPosition(bool current) { m_isCurrentPosition = current; }
 
+    QStringList titleArray() const { return m_titleArray; }
+    ScrollView* scrollView() const { return m_scrollView; }
+    PageControl* pageControl() const { return m_pageControl; }
+    Label* titleLabel() const { return m_titleLabel; }
+    Label* subTitleLabel() const { return m_subTitleLabel; }
+    TYPosSumryViewController* posSummaryVC() const;
+    TYPositionLogViewController* positionLogVC() const;
+    TYStockDetailViewController* detailVC() const;
+
+    void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
     Q_INVOKABLE void handleBackButtonTapped();
+    void rightBarButtonItemTapped();
+    void pageTurn();
+    void scrollViewDidEndDecelerating(ScrollView* scrollView) override;
     // The market page reports here when its first chart load has ended:
     // every overlay of the given view goes.
     virtual void viewHideHud(View* view);
+    void updateNavTitleDisplay();
 
 private:
-    TYPositionEntity m_position;
+    void configRightBarButton();
+    void configNavTitle();
+    void configScrollView();
+    void configPages();
+    void configPageControl();
+    void showPage(int page);
+
+    std::optional<TYPositionEntity> m_position;
     bool m_isCurrentPosition = false;
+    QStringList m_titleArray;
+    QPointer<ScrollView> m_scrollView;
+    QPointer<PageControl> m_pageControl;
+    QPointer<Label> m_titleLabel;
+    QPointer<Label> m_subTitleLabel;
+    // Held as their base: the market page's header names this class.
+    QPointer<ViewController> m_posSummaryVC;
+    QPointer<ViewController> m_positionLogVC;
+    QPointer<ViewController> m_detailVC;
 };

@@ -1,5 +1,7 @@
 #include "ImageView.h"
 
+#include "Clock.h"
+
 #include <QPainter>
 
 ImageView::ImageView(const QRectF& frame, QWidget* parent)
@@ -39,6 +41,66 @@ void ImageView::setContentMode(int mode)
     update();
 }
 
+void ImageView::setAnimationImages(const QList<Image>& images)
+{
+    m_animationImages = images;
+    if (m_animationImages.isEmpty())
+        stopAnimating();
+    m_animationFrame = 0;
+    update();
+}
+
+void ImageView::startAnimating()
+{
+    if (m_animationImages.isEmpty())
+        return;
+    if (!m_animationTimer) {
+        m_animationTimer = new ClockTimer(this);
+        connect(m_animationTimer, &ClockTimer::timeout, this, &ImageView::nextAnimationFrame);
+    }
+    const double perFrame = m_animationDuration > 0 ? m_animationDuration / double(m_animationImages.size()) : 1.0 / 30.0;
+    m_animationFrame = 0;
+    m_animationPasses = 0;
+    m_animationTimer->start(perFrame, true);
+    update();
+}
+
+void ImageView::stopAnimating()
+{
+    if (m_animationTimer)
+        m_animationTimer->stop();
+    m_animationFrame = 0;
+    update();
+}
+
+bool ImageView::isAnimating() const
+{
+    return m_animationTimer && m_animationTimer->isActive();
+}
+
+Image ImageView::currentAnimationImage() const
+{
+    if (!isAnimating() || m_animationImages.isEmpty())
+        return Image();
+    return m_animationImages.value(m_animationFrame % m_animationImages.size());
+}
+
+void ImageView::nextAnimationFrame()
+{
+    if (m_animationImages.isEmpty()) {
+        stopAnimating();
+        return;
+    }
+    if (++m_animationFrame >= m_animationImages.size()) {
+        m_animationFrame = 0;
+        if (m_animationRepeatCount > 0 && ++m_animationPasses >= m_animationRepeatCount) {
+            stopAnimating();
+            return;
+        }
+    }
+    update();
+}
+
 QSizeF ImageView::sizeThatFits(const QSizeF&) const
 {
     return m_image.size();
@@ -46,7 +108,10 @@ QSizeF ImageView::sizeThatFits(const QSizeF&) const
 
 void ImageView::draw(QPainter& p)
 {
-    const Image& img = (m_highlighted && !m_highlightedImage.isNull()) ? m_highlightedImage : m_image;
+    const Image frame = currentAnimationImage();
+    const Image& img = !frame.isNull() ? frame
+        : (m_highlighted && !m_highlightedImage.isNull()) ? m_highlightedImage
+                                                          : m_image;
     if (img.isNull())
         return;
     const QRectF b = bounds();

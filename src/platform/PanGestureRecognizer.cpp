@@ -1,6 +1,10 @@
 #include "PanGestureRecognizer.h"
 
 #include "Clock.h"
+#include "ScrollView.h"
+#include "View.h"
+
+#include <cmath>
 
 #include <QLineF>
 
@@ -45,12 +49,26 @@ void PanGestureRecognizer::touchesMoved(const Touch& touch)
     m_last = touch.locationInWindow();
     m_lastTime = now;
     if (state() == Possible) {
-        if (QLineF(m_start, touch.locationInWindow()).length() >= kThreshold) {
-            setState(Began);
-        }
+        if (QLineF(m_start, touch.locationInWindow()).length() >= kThreshold)
+            setState(innerScrollViewTookSwipe(touch) ? Failed : Began);
     } else if (state() == Began || state() == Changed) {
         setState(Changed);
     }
+}
+
+bool PanGestureRecognizer::innerScrollViewTookSwipe(const Touch& touch) const
+{
+    if (!m_yieldWhen || !m_yieldWhen())
+        return false;
+    const QPointF moved = touch.locationInWindow() - m_start;
+    if (std::abs(moved.x()) < std::abs(moved.y()))
+        return false;
+    for (View* v = touch.view(); v && v != view(); v = v->superview()) {
+        auto* scroller = qobject_cast<ScrollView*>(v);
+        if (scroller && scroller->isDragging() && scroller->contentSize().width() > scroller->bounds().width())
+            return true;
+    }
+    return false;
 }
 
 void PanGestureRecognizer::touchesEnded(const Touch& touch)

@@ -134,7 +134,7 @@ void TextField::applyLook()
     m_edit->setAlignment((m_align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     m_edit->setEchoMode(m_secure ? QLineEdit::Password : QLineEdit::Normal);
     m_edit->setPlaceholderText(m_placeholder);
-    m_edit->setFont(text().isEmpty() ? m_font : displayedFont());
+    m_edit->setFont(displayedFont());
     Qt::InputMethodHints hints = Qt::ImhNone;
     if (m_keyboard == KeyboardNumberPad)
         hints = Qt::ImhDigitsOnly;
@@ -152,8 +152,11 @@ void TextField::applyLook()
 
 void TextField::placeEditor()
 {
-    if (m_edit)
-        m_edit->setGeometry(textRect().toRect());
+    if (!m_edit)
+        return;
+    m_edit->setGeometry(textRect().toRect());
+    // A narrower text area shrinks the text (or the placeholder) further.
+    m_edit->setFont(displayedFont());
 }
 
 void TextField::setText(const QString& text)
@@ -191,6 +194,12 @@ void TextField::setTextAlignment(Qt::Alignment a)
 void TextField::setAdjustsFontSizeToFitWidth(bool on)
 {
     m_shrink = on;
+    applyLook();
+}
+
+void TextField::setMinimumFontSize(double size)
+{
+    m_minSize = size;
     applyLook();
 }
 
@@ -337,10 +346,11 @@ QFont TextField::displayedFont() const
 {
     QFont f = m_font;
     const QString t = text();
-    if (!m_shrink || t.isEmpty())
+    // An empty field shows its placeholder, which must fit as the text would.
+    const QString shown = t.isEmpty() ? m_placeholder : m_secure ? QString(t.size(), QChar(0x25CF)) : t;
+    if (!m_shrink || shown.isEmpty())
         return f;
     const double width = textRect().width() - kEditorSlack;
-    const QString shown = m_secure ? QString(t.size(), QChar(0x25CF)) : t;
     double size = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize();
     while (size > m_minSize && QFontMetricsF(f).horizontalAdvance(shown) > width) {
         size -= 0.5;

@@ -52,8 +52,9 @@ public:
     bool adjustsFontSizeToFitWidth() const { return m_shrink; }
     void setAdjustsFontSizeToFitWidth(bool on);
     double minimumFontSize() const { return m_minSize; }
-    void setMinimumFontSize(double size) { m_minSize = size; update(); }
-    // The font drawn (smaller when shrunk to fit).
+    void setMinimumFontSize(double size);
+    // The font drawn (smaller when shrunk to fit): of the text, or of the
+    // placeholder while the field is empty.
     QFont displayedFont() const;
     bool isSecureTextEntry() const { return m_secure; }
     void setSecureTextEntry(bool on);

@@ -103,6 +103,9 @@ void TYSideMenuOwner::configRevealController()
                 target->dragContentView(g);
         });
         pan->setCancelsTouchesInView(true);
+        // A sideways swipe on a pager inside a screen pages it rather than
+        // opening the menu; an open menu still closes with any swipe.
+        pan->setYieldsToInnerScrollViews([target] { return target && !target->isMenuShowing(); });
         nav->view()->addGestureRecognizer(pan);
     }
 

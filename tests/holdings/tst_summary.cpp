@@ -333,6 +333,12 @@ private slots:
     void rowTaps()
     {
         store({kThree[0]});
+        // A holding's detail closes at once without trades to show.
+        QVERIFY(SqliteFile::run(TestDatabase::path(),
+                                QStringLiteral("insert into t_transaction (tr_id, portfolio_id, symbol, name, amount, price, type, "
+                                               "tr_time, pos_id, is_deleted) values (1, 1, 'sh600030', '中信证券', 300, 11, 'BUY', "
+                                               "'2013-03-01 10:00:00', 1, 0)"),
+                                {}));
         UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("8523"));
         UserDefaults::setBool(TessalyWidget::kHideMaskKey, true);
         Home h;
@@ -468,14 +474,15 @@ private slots:
         QFETCH(bool, answer);
         UserDefaults::setBool(TessalyWidget::kHideMaskKey, true);
         Home h;
-        QCOMPARE(h.sidePan->delegate(), h.home);
+        // The closed page, shown after its parent, holds the recogniser last.
+        QCOMPARE(h.sidePan->delegate(), h.home->historyViewController());
         TessalyWidget::setSideBarVisibleHook([menuShown] { return menuShown; });
         if (searching)
             h.home->searchBarButtonTapped();
         QCOMPARE(h.home->isSearchMode(), searching);
         QCOMPARE(h.home->shouldReceiveTouch(h.sidePan, Touch()), answer);
         // Another screen on top takes the recogniser back.
-        h.nav->pushViewController(new TYPosDetailViewController(), false);
+        h.nav->pushViewController(new ViewController(), false);
         h.st.settle();
         QVERIFY(!h.sidePan->delegate());
         TessalyWidget::setSideBarVisibleHook({});
@@ -697,7 +704,7 @@ private slots:
         UserDefaults::setBool(TessalyWidget::kHideMaskKey, true);
         Home h;
         if (pushed) {
-            h.nav->pushViewController(new TYPosDetailViewController(), false);
+            h.nav->pushViewController(new ViewController(), false);
             h.st.settle();
         }
         Analytics::clearRecords();
@@ -802,7 +809,8 @@ private slots:
         auto* home = qobject_cast<SummaryViewController*>(nav->topViewController());
         QVERIFY(home);
         QVERIFY(home->vcIsActive());
-        QCOMPARE(nav->view()->gestureRecognizers().value(0)->delegate(), home);
+        // The closed page, shown after the home, holds the side-menu pan.
+        QCOMPARE(nav->view()->gestureRecognizers().value(0)->delegate(), home->historyViewController());
         QTRY_COMPARE(home->shIndexLabel()->text(), QString("2025.10"));
         // Paging left does not open the menu.
         st.drag(QPointF(300, 400), QPointF(40, 400));

@@ -182,6 +182,10 @@ class RecordingFather : public TYPosDetailViewController
 {
 public:
     QList<View*> hidden;
+    // A bare view: the real screen's pages (another market page among them)
+    // would send requests of their own to the feeds under test.
+    void loadView() override { setView(new View(QRectF(0, 0, 320, 416))); }
+    void viewDidLoad() override {}
     void viewHideHud(View* view) override
     {
         hidden << view;

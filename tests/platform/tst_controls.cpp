@@ -275,6 +275,7 @@ private slots:
     void searchDisplay();
     void statusBarFollowsClock();
     void pageControlAndBadge();
+    void imageViewAnimation();
 };
 
 void TestControls::cleanup()
@@ -518,6 +519,48 @@ void TestControls::pageControlAndBadge()
     QCOMPARE(screen->badge->displayText(), QStringLiteral("99+"));
     // The badge sits above its button and still shows.
     QVERIFY(screen->badge->isShownOnScreen());
+}
+
+void TestControls::imageViewAnimation()
+{
+    ScreenTest st;
+    auto* screen = new DemoScreen;
+    st.show(screen);
+    auto colour = [](QRgb rgb) {
+        QImage im(4, 4, QImage::Format_ARGB32);
+        im.fill(rgb);
+        return Image(im);
+    };
+    const Image still = colour(qRgb(0, 0, 255));
+    auto* view = new ImageView(QRectF(10, 10, 4, 4));
+    view->setImage(still);
+    view->setAnimationImages({colour(qRgb(255, 0, 0)), colour(qRgb(0, 255, 0))});
+    view->setAnimationDuration(0.3);
+    screen->view()->addSubview(view);
+    const QPoint at = view->convertToWindow(QPointF(2, 2)).toPoint();
+    auto shown = [&] { return st.grab().pixel(at); };
+    QCOMPARE(shown(), qRgb(0, 0, 255));
+    view->startAnimating();
+    QVERIFY(view->isAnimating());
+    // 0.15 s per image, round and round.
+    QList<QRgb> seen;
+    for (int i = 0; i < 5; ++i) {
+        st.settle();
+        seen << shown();
+        st.advance(0.15);
+    }
+    QCOMPARE(seen, (QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 0, 0)}));
+    view->stopAnimating();
+    st.settle();
+    QVERIFY(!view->isAnimating());
+    QCOMPARE(shown(), qRgb(0, 0, 255));
+    // A set number of passes ends by itself on the still image.
+    view->setAnimationRepeatCount(2);
+    view->startAnimating();
+    st.advance(0.6);
+    QVERIFY(!view->isAnimating());
+    st.settle();
+    QCOMPARE(shown(), qRgb(0, 0, 255));
 }
 
 TESSALY_TEST_MAIN(TestControls)

@@ -9,6 +9,7 @@
 #include "ScreenTest.h"
 #include "TextField.h"
 #include "TextView.h"
+#include <QLineEdit>
 #include <QTextEdit>
 #include "View.h"
 #include "ViewController.h"
@@ -85,6 +86,8 @@ private slots:
     void keyboardNotices();
     void fieldLooks_data();
     void fieldLooks();
+    void placeholderShrinksLikeText_data();
+    void placeholderShrinksLikeText();
     void growingInput();
     void textViewDetectsLinksAndPhoneNumbers();
     void tappedLinkOpens();
@@ -174,6 +177,55 @@ void TestTextInput::fieldLooks()
     f.setClearButtonMode(TextField::ViewModeAlways);
     QVERIFY(!f.clearButtonRect().isEmpty());
     QVERIFY(f.textRect().right() <= f.clearButtonRect().left());
+}
+
+void TestTextInput::placeholderShrinksLikeText_data()
+{
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<bool>("shrink");
+    QTest::addColumn<double>("frameWidth");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<bool>("smaller");
+    const QString longHint = QStringLiteral("股票代码(如600036)");
+    QTest::newRow("short hint keeps its size") << QStringLiteral("价格") << true << 120.0 << true << false;
+    QTest::newRow("long hint, shrinking") << longHint << true << 120.0 << true << true;
+    QTest::newRow("long hint, fixed size") << longHint << false << 120.0 << false << false;
+    QTest::newRow("long hint, narrow field") << longHint << true << 100.0 << true << true;
+}
+
+void TestTextInput::placeholderShrinksLikeText()
+{
+    QFETCH(QString, placeholder);
+    QFETCH(bool, shrink);
+    QFETCH(double, frameWidth);
+    QFETCH(bool, fits);
+    QFETCH(bool, smaller);
+    ScreenTest st;
+    auto* screen = new FormScreen;
+    st.show(screen);
+    auto* f = new TextField(QRectF(10, 10, 200, 29));
+    screen->view()->addSubview(f);
+    const QFont wanted(f->font().family(), 18);
+    f->setFont(wanted);
+    f->setAdjustsFontSizeToFitWidth(shrink);
+    f->setMinimumFontSize(6);
+    f->setPlaceholder(placeholder);
+    // Narrowed after the hint was set, as an autoresizing row would.
+    f->setFrame(QRectF(10, 10, frameWidth, 29));
+    st.settle();
+    auto* editor = f->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QCOMPARE(editor->placeholderText(), placeholder);
+    const QFont drawn = editor->font();
+    QCOMPARE(drawn, f->displayedFont());
+    QCOMPARE(QFontMetricsF(drawn).horizontalAdvance(placeholder) <= f->textRect().width(), fits);
+    QCOMPARE(drawn.pointSizeF() < wanted.pointSizeF(), smaller);
+
+    // Text typed and cleared again: the hint comes back at its fitted size.
+    f->setText(QStringLiteral("1"));
+    QCOMPARE(editor->font().pointSizeF(), wanted.pointSizeF());
+    f->setText(QString());
+    QCOMPARE(editor->font(), drawn);
 }
 
 void TestTextInput::growingInput()

@@ -1,0 +1,770 @@
+#include "TestEnv.h"
+
+#include "Analytics.h"
+#include "BarButtonItem.h"
+#include "BookRows.h"
+#include "Button.h"
+#include "Clock.h"
+#include "Device.h"
+#include "FakeServer.h"
+#include "Images.h"
+#include "Label.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "PageChecks.h"
+#include "PageControl.h"
+#include "PanGestureRecognizer.h"
+#include "ProgressHUD.h"
+#include "PullRefreshHeader.h"
+#include "ScreenTest.h"
+#include "ScrollView.h"
+#include "SegmentedControl.h"
+#include "ShareClient.h"
+#include "ShareMenu.h"
+#include "SqliteFile.h"
+#include "TYConfiguration.h"
+#include "TYPosDetailViewController.h"
+#include "TYPosSumryViewController.h"
+#include "TYPositionLogViewController.h"
+#include "TYPositionService.h"
+#include "TYStockDetailViewController.h"
+#include "TYStockSellViewController.h"
+#include "TYTLogCell.h"
+#include "TYTransactionEditViewController.h"
+#include "TableView.h"
+#include "TestDatabase.h"
+#include "TessalyWidget.h"
+#include "TradeFormRig.h"
+#include "Touch.h"
+#include "UserDefaults.h"
+#include "Window.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using BookRows::Position;
+using BookRows::Trade;
+
+namespace {
+const QDateTime kNow(QDate(2013, 7, 2), QTime(15, 0));
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+
+QString stockQuote(const QString& symbol, const QString& price)
+{
+    QStringList f(46, QStringLiteral("0"));
+    f[1] = QStringLiteral("某股份");
+    f[2] = symbol.mid(2);
+    f[3] = price;
+    return QStringLiteral("v_%1=\"%2\";\n").arg(symbol, f.join(QLatin1Char('~')));
+}
+
+QString fundQuote(const QString& code, const QString& price)
+{
+    QStringList f(23, QStringLiteral("0"));
+    f[1] = QStringLiteral("某基金");
+    f[2] = code;
+    f[3] = price;
+    return QStringLiteral("v_s_jj%1=\"%2\";\n").arg(code, f.join(QLatin1Char('~')));
+}
+
+QString dayBars()
+{
+    QJsonArray items;
+    for (int i = 0; i < 30; ++i) {
+        const double base = 10 + (i % 7) * 0.3;
+        items.append(QJsonObject{{"date", QDate(2013, 7, 1).addDays(-i).toString("yyyyMMdd")},
+                                 {"jrkp", base},
+                                 {"zgcj", base + 0.8},
+                                 {"zdcj", base - 0.4},
+                                 {"zjcj", base + (i % 2 ? 0.5 : -0.2)}});
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"kList", items}}).toJson(QJsonDocument::Compact));
+}
+
+// The detail pushed over a plain screen, on the loopback quote feed and
+// maker's server; the navigation view carries a pan like the side menu's.
+struct Rig
+{
+    FakeServer server;
+    ScreenTest st;
+    NavigationController* nav = nullptr;
+    ViewController* root = new ViewController();
+    PanGestureRecognizer* sidePan = new PanGestureRecognizer();
+    TYPosDetailViewController* detail = nullptr;
+    QString quote;
+    int quoteStatus = 200;
+    bool holdQuote = false;
+    bool holdKLine = false;
+
+    Rig()
+    {
+        QVERIFY(server.start());
+        server.useAsMakerServer();
+        server.useAsHost("TESSALY_QUOTE_SINGLE_HOST");
+        TYConfiguration::setToken(TradeFormRig::kToken);
+        quote = stockQuote("sh600030", "12.34");
+        server.setHandler([this](const RecordedRequest& r) -> std::optional<FakeReply> {
+            if (r.path.startsWith(QStringLiteral("/q="))) {
+                FakeReply reply = FakeReply::raw(FakeServer::gbk(quote), "text/html; charset=GBK");
+                reply.status = quoteStatus;
+                reply.hold = holdQuote;
+                return reply;
+            }
+            if (r.path == QStringLiteral("/tessaly/kchart.jsp")) {
+                FakeReply reply = FakeReply::raw(dayBars().toUtf8(), "application/json;charset=UTF-8");
+                reply.hold = holdKLine;
+                return reply;
+            }
+            return std::nullopt;
+        });
+        nav = new NavigationController(root);
+        nav->view()->addGestureRecognizer(sidePan);
+        st.show(nav);
+        st.settle();
+    }
+    ~Rig() { Device::currentDevice()->setOrientation(1); }
+
+    void open(const Position& p, bool live)
+    {
+        QVERIFY(BookRows::store(p));
+        detail = new TYPosDetailViewController(QStringLiteral("TYPosDetailViewController"));
+        // The record as the opener's list read it.
+        const std::optional<TYPositionEntity> entity = TYPositionService::positionWithPosId(p.id);
+        QVERIFY(entity);
+        detail->setPosition(*entity);
+        if (live)
+            detail->setIsCurrentPosition(true);
+        nav->pushViewController(detail, true);
+        st.advance(0.5);
+        st.settle();
+    }
+    TYPosSumryViewController* summary() const { return detail->posSummaryVC(); }
+    TYPositionLogViewController* log() const { return detail->positionLogVC(); }
+    TYStockDetailViewController* market() const { return detail->detailVC(); }
+    void swipeTo(int page)
+    {
+        while (detail->pageControl()->currentPage() < page) {
+            st.drag(QPointF(300, 300), QPointF(40, 300));
+            st.advance(1);
+        }
+        while (detail->pageControl()->currentPage() > page) {
+            st.drag(QPointF(40, 300), QPointF(300, 300));
+            st.advance(1);
+        }
+    }
+    QList<RecordedRequest> requests(const QString& prefix) const
+    {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest& r : server.requests())
+            if (r.path.startsWith(prefix))
+                out << r;
+        return out;
+    }
+    // Lets loopback replies arrive and their overlays fade.
+    void letRepliesIn()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(5);
+            st.settle();
+        }
+        st.advance(1);
+    }
+};
+
+QString figures(TYPosSumryViewController* s)
+{
+    return QStringList{s->palLabel()->text(), s->profitLabel()->text(), s->markectValueLabel()->text(),
+                       s->amountLabel()->text(), s->markectPriceLabel()->text()}
+        .join(QLatin1Char('|'));
+}
+
+bool hidden(Label* label)
+{
+    return label->alpha() == 0.0;
+}
+} // namespace
+
+class TestPosDetail : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestDatabase::installFresh();
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("1"));
+        Clock::setNow(kNow);
+        Analytics::clearRecords();
+        TessalyWidget::setSideBarVisibleHook({});
+    }
+    void cleanup() { Clock::resetNow(); }
+
+    // ---- the container -------------------------------------------------------------------
+
+    void liveAndClosed_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("live") << true;
+        QTest::newRow("closed") << false;
+    }
+    void liveAndClosed()
+    {
+        QFETCH(bool, live);
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(Position{}, live);
+        QCOMPARE(r.nav->topViewController(), r.detail);
+        QCOMPARE(r.detail->titleArray(), (QStringList{"持仓详情", "交易日志", "行情"}));
+        QCOMPARE(r.detail->title(), QString("持仓详情"));
+        // The pages: children in the order log, summary, market; placed summary, log, market.
+        QCOMPARE(r.detail->childViewControllers(),
+                 (QList<ViewController*>{r.log(), r.summary(), r.market()}));
+        QCOMPARE(r.summary()->view()->frame(), QRectF(0, 0, 320, 416));
+        QCOMPARE(r.log()->view()->frame(), QRectF(320, 0, 320, 416));
+        QCOMPARE(r.market()->view()->frame(), QRectF(640, 0, 320, 416));
+        QCOMPARE(r.detail->scrollView()->contentSize(), QSizeF(960, 416));
+        QCOMPARE(r.detail->pageControl()->numberOfPages(), 3);
+        QCOMPARE(r.detail->pageControl()->frame().size(), PageControl::sizeForNumberOfPages(2));
+        QCOMPARE(r.log()->posId(), 1);
+        QCOMPARE(r.log()->isCurrentPos(), live);
+        QCOMPARE(r.summary()->isCurrentPosition(), live);
+
+        BarButtonItem* trade = r.detail->navigationItem()->rightBarButtonItem();
+        QCOMPARE(trade != nullptr, live);
+        if (live) {
+            auto* button = qobject_cast<Button*>(trade->customView());
+            QCOMPARE(button->titleForState(Control::Normal), QString("买卖"));
+            QCOMPARE(button->frame().size(), Images::named("bg_btn_nav.png").size());
+            QVERIFY(r.st.tap(button));
+            r.st.advance(0.5);
+            auto* sell = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
+            QVERIFY(sell);
+            QCOMPARE(sell->posId(), 1);
+            r.nav->popViewController(false);
+            r.st.settle();
+        }
+        // A trade row opens the edit form only on a live holding.
+        r.swipeTo(1);
+        TableViewCell* row = r.log()->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0));
+        QVERIFY(row);
+        QVERIFY(r.st.tap(row));
+        r.st.advance(0.5);
+        auto* edit = qobject_cast<TYTransactionEditViewController*>(r.nav->topViewController());
+        QCOMPARE(edit != nullptr, live);
+        if (edit)
+            QCOMPARE(edit->transaction()->trans_id(), 1);
+        else
+            QVERIFY(!r.log()->tableView()->indexPathForSelectedRow().isValid());
+    }
+
+    void titleViewAndBigChartFollowThePage()
+    {
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(Position{}, true);
+        auto* titleView = r.detail->navigationItem()->titleView();
+        QVERIFY(titleView);
+        QCOMPARE(titleView->frame().size(), QSizeF(100, 44));
+        QCOMPARE(r.detail->titleLabel()->text(), QString("中信证券"));
+        QCOMPARE(r.detail->titleLabel()->textColor(), QColor(239, 239, 239));
+        QCOMPARE(r.detail->subTitleLabel()->font(), Label::systemFont(10));
+        QVERIFY(!r.market()->shouldShowBigChart());
+        struct Step
+        {
+            int page;
+            QString sub;
+            bool big;
+        };
+        const QList<Step> steps = {{1, "交易日志", false}, {2, "600030", true}, {1, "交易日志", false}, {0, "600030", false}};
+        for (const Step& s : steps) {
+            r.swipeTo(s.page);
+            QCOMPARE(r.detail->pageControl()->currentPage(), s.page);
+            QCOMPARE(r.detail->scrollView()->contentOffset().x(), 320.0 * s.page);
+            QCOMPARE(r.detail->subTitleLabel()->text(), s.sub);
+            QCOMPARE(r.detail->titleLabel()->text(), QString("中信证券"));
+            QCOMPARE(r.market()->shouldShowBigChart(), s.big);
+            QCOMPARE(r.detail->navigationItem()->title(), r.detail->titleArray()[s.page]);
+        }
+        // The dots move the pager over half a second, with the same bookkeeping.
+        PageControl* dots = r.detail->pageControl();
+        dots->setCurrentPage(2);
+        dots->sendActionsForControlEvents(Control::ValueChanged);
+        QVERIFY(r.market()->shouldShowBigChart());
+        QCOMPARE(r.detail->subTitleLabel()->text(), QString("600030"));
+        r.st.advance(0.25);
+        QVERIFY(r.detail->scrollView()->contentOffset().x() < 640);
+        r.st.advance(0.3);
+        QCOMPARE(r.detail->scrollView()->contentOffset().x(), 640.0);
+
+        // Landscape opens the market page's chart only while it is current.
+        Device::currentDevice()->setOrientation(3);
+        r.st.advance(1);
+        QVERIFY(r.nav->presentedViewController() || r.market()->presentedViewController());
+    }
+
+    void marketPageInputs_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("watchStatus"); // -1: not in the watchlist
+        QTest::addColumn<int>("stockStatus");
+        QTest::addColumn<int>("securityType");
+        QTest::newRow("watched stock") << "STOCK" << 1 << 2 << 1;
+        QTest::newRow("retired watch row") << "STOCK" << 2 << 3 << 1;
+        QTest::newRow("fund not watched") << "FUND" << -1 << 3 << 2;
+    }
+    void marketPageInputs()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, watchStatus);
+        QFETCH(int, stockStatus);
+        QFETCH(int, securityType);
+        Position p;
+        p.type = type;
+        if (type == "FUND") {
+            p.symbol = "of000001";
+            p.name = "华夏成长";
+        }
+        if (watchStatus >= 0)
+            QVERIFY(SqliteFile::run(TestDatabase::path(),
+                                    "insert into ty_watchlist (symbol_code, name, status) values (?, ?, ?)",
+                                    {p.symbol, p.name, watchStatus}));
+        Rig r;
+        if (type == "FUND")
+            r.quote = fundQuote("000001", "1.2345");
+        QVERIFY(BookRows::store(Trade{1, 1, p.symbol, p.name}));
+        r.open(p, true);
+        TYStockDetailViewController* m = r.market();
+        QCOMPARE(m->stockStatus(), stockStatus);
+        QCOMPARE(m->securityType(), securityType);
+        QCOMPARE(m->stockSymbol(), p.symbol);
+        QCOMPARE(m->stockName(), p.name);
+        QCOMPARE(m->father(), r.detail);
+        QCOMPARE(m->position().pos_id(), 1);
+        QCOMPARE(m->nibName(), QString("TYStockDetailViewController"));
+    }
+
+    void spinnerUntilTheMarketPageReports()
+    {
+        Rig r;
+        r.holdKLine = true;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(Position{}, true);
+        ProgressHUD* hud = ProgressHUD::HUDForView(r.detail->view());
+        QVERIFY(hud);
+        QCOMPARE(hud->mode(), int(ProgressHUD::Indeterminate));
+        QVERIFY(hud->dimBackground());
+        QTRY_COMPARE(r.server.heldCount(), 1);
+        r.letRepliesIn();
+        QVERIFY(ProgressHUD::HUDForView(r.detail->view()));
+        r.server.releaseHeld();
+        QTRY_VERIFY(ProgressHUD::allHUDsForView(r.detail->view()).isEmpty() || r.market()->dayArray().has_value());
+        r.letRepliesIn();
+        QVERIFY(ProgressHUD::allHUDsForView(r.detail->view()).isEmpty());
+    }
+
+    void offlineThereIsNoSpinner()
+    {
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(Position{}, true);
+        QVERIFY(!ProgressHUD::HUDForView(r.detail->view()));
+        QTest::qWait(30);
+        QCOMPARE(r.server.requestCount(), 0);
+        // The back button leaves at once.
+        QVERIFY(r.st.tap(r.detail->navigationItem()->leftBarButtonItem()->customView()));
+        r.st.advance(0.5);
+        QCOMPARE(r.nav->topViewController(), r.root);
+    }
+
+    void aSellShowsOnTheSummaryOnReturn()
+    {
+        Position p;
+        p.amount = 1000;
+        p.totalCost = 10000;
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(p, true);
+        r.letRepliesIn();
+        QCOMPARE(r.summary()->amountLabel()->text(), QString("1000"));
+        QCOMPARE(r.summary()->profitLabel()->text(), QString("2000.00"));
+
+        // The server's book after selling 300 at 12.50: 700 left, 750 realised.
+        const QJsonObject position{{"pos_id", 1},           {"portfolio_id", 1},  {"symbol", p.symbol},
+                                   {"name", p.name},        {"buy_cost", 10.0},   {"total_cost", 7000.0},
+                                   {"amount", 700},         {"profit", 750.0},    {"price", 12.0},
+                                   {"status", "LIVE"},      {"security_type", "STOCK"}, {"isDeleted", 0},
+                                   {"createdTime", "1393725600000"}, {"modifiedTime", "1393812000000"}};
+        r.server.scriptOp("MobileUserAddTrans", FakeReply::success());
+        r.server.scriptOp("DataSync", TradeFormRig::successWith(QJsonObject{{"position", QJsonArray{position}}}));
+        QVERIFY(r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()));
+        r.st.advance(0.5);
+        auto* sell = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
+        QVERIFY(sell);
+        sell->amountTextFiled()->setText("300");
+        sell->buyPriceTextFiled()->setText("12.5");
+        sell->typeSegment()->setSelectedSegmentIndex(1);
+        sell->typeSegment()->sendActionsForControlEvents(Control::ValueChanged);
+        sell->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        QTRY_COMPARE(r.nav->topViewController(), r.detail);
+        r.st.advance(1);
+        QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(r.summary()->amountLabel()->text(), QString("700"));
+        QCOMPARE(r.summary()->profitLabel()->text(), QString("2150.00"));
+        QCOMPARE(r.detail->position().amount(), 700);
+    }
+
+    void aHoldingWithoutTradesCloses()
+    {
+        Rig r;
+        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 100, 10, "2013-07-01 14:30:00", true}));
+        r.open(Position{}, true);
+        r.st.advance(1);
+        QCOMPARE(r.nav->topViewController(), r.root);
+    }
+
+    void sideMenuPanIsRefusedWhileShown()
+    {
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(Position{}, true);
+        QCOMPARE(r.sidePan->delegate(), r.log());
+        TessalyWidget::setSideBarVisibleHook([] { return true; });
+        QVERIFY(!r.log()->shouldReceiveTouch(r.sidePan, Touch()));
+        TessalyWidget::setSideBarVisibleHook({});
+        r.nav->popViewController(false);
+        r.st.settle();
+        QVERIFY(!r.sidePan->delegate());
+    }
+
+    // ---- the summary page ----------------------------------------------------------------
+
+    void liveFigures_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("profit");
+        QTest::addColumn<double>("totalCost");
+        QTest::addColumn<QString>("shown"); // rate|profit|value|amount|latest
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("gain") << 12.0 << 0.0 << 100.0 << "20.00%|20.00|120.00|10|12.00" << kRed;
+        QTest::newRow("loss") << 9.0 << 0.0 << 100.0 << "-10.00%|-10.00|90.00|10|9.00" << kGreen;
+        QTest::newRow("even is red") << 10.0 << 0.0 << 100.0 << "0.00%|0.00|100.00|10|10.00" << kRed;
+        QTest::newRow("not yet quoted") << 0.0 << 5.0 << 100.0 << "-95.00%|-95.00|0.00|10|0.00" << kGreen;
+        QTest::newRow("no cost") << 12.0 << 0.0 << 0.0 << "0.00%|20.00|120.00|10|12.00" << kRed;
+    }
+    void liveFigures()
+    {
+        QFETCH(double, price);
+        QFETCH(double, profit);
+        QFETCH(double, totalCost);
+        QFETCH(QString, shown);
+        QFETCH(QColor, colour);
+        Position p;
+        p.price = price;
+        p.profit = profit;
+        p.totalCost = totalCost;
+        p.earn = 14.5;
+        p.cut = 9.25;
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(p, true);
+        TYPosSumryViewController* s = r.summary();
+        QCOMPARE(figures(s), shown);
+        QCOMPARE(s->palLabel()->textColor(), colour);
+        QCOMPARE(s->profitLabel()->textColor(), colour);
+        QCOMPARE(s->costLabel()->text(), QString("10.00"));
+        QCOMPARE(s->earnPointLabel()->text(), QString("14.50"));
+        QCOMPARE(s->cutPointLabel()->text(), QString("9.25"));
+        QCOMPARE(s->startDateLabel()->text(), QString("2013-03-01"));
+        QVERIFY(hidden(s->endDateLabel()) && hidden(s->captionFor(s->endDateLabel())));
+        QVERIFY(hidden(s->positionLabel()) && hidden(s->captionFor(s->positionLabel())));
+        QVERIFY(!hidden(s->markectValueLabel()) && !hidden(s->captionFor(s->markectValueLabel())));
+        QVERIFY(s->refreshHeaderView());
+        // A live holding asks for no quote until pulled.
+        r.letRepliesIn();
+        QCOMPARE(r.requests("/q=").size(), 1); // the market page's own
+    }
+
+    void theRecordVanishes()
+    {
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(Position{}, true);
+        QCOMPARE(figures(r.summary()), QString("20.00%|20.00|120.00|10|12.00"));
+        // A synchronisation removed the holding while a form was on top.
+        r.nav->pushViewController(new ViewController(), false);
+        r.st.settle();
+        QVERIFY(SqliteFile::exec(TestDatabase::path(), "update t_position set is_deleted = 1 where pos_id = 1"));
+        r.nav->popViewController(false);
+        r.st.settle();
+        QVERIFY(!r.detail->hasPosition());
+        QVERIFY(!r.summary()->position().has_value());
+        QCOMPARE(figures(r.summary()), QString("0.00%|0.00|0.00|0|0.00"));
+    }
+
+    void pullForAQuote_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("stock") << "STOCK" << stockQuote("sh600030", "13.00") << 200 << "/q=sh600030"
+                               << "30.00%|30.00|130.00|10|13.00";
+        QTest::newRow("suspended keeps the price") << "STOCK" << stockQuote("sh600030", "0.00") << 200 << "/q=sh600030"
+                                                   << "20.00%|20.00|120.00|10|12.00";
+        QTest::newRow("fund") << "FUND" << fundQuote("000001", "11.00") << 200 << "/q=s_jj000001"
+                              << "10.00%|10.00|110.00|10|11.00";
+        QTest::newRow("failed") << "STOCK" << stockQuote("sh600030", "13.00") << 500 << "/q=sh600030"
+                                << "20.00%|20.00|120.00|10|12.00";
+    }
+    void pullForAQuote()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, reply);
+        QFETCH(int, status);
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        Position p;
+        p.type = type;
+        if (type == "FUND")
+            p.symbol = "of000001";
+        Rig r;
+        QVERIFY(BookRows::store(Trade{1, 1, p.symbol}));
+        r.open(p, true);
+        r.letRepliesIn();
+        r.server.clearRequests();
+        r.quote = reply;
+        r.quoteStatus = status;
+        TYPosSumryViewController* s = r.summary();
+        QVERIFY(!s->lastUpdateTime().isValid());
+        s->refreshHeaderView()->startRefresh(s->scrollView());
+        QVERIFY(s->reloading());
+        QTRY_COMPARE(r.requests("/q=").size(), 1);
+        QCOMPARE(r.requests("/q=").first().path, path);
+        QTRY_VERIFY(!s->reloading());
+        r.letRepliesIn();
+        QCOMPARE(figures(s), shown);
+        QCOMPARE(s->refreshHeaderView()->state(), PullRefreshHeader::Normal);
+        QCOMPARE(s->lastUpdateTime().isValid(), status == 200);
+        // Nothing is written back to the book.
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select price from t_position where pos_id = 1").toDouble(), 12.0);
+    }
+
+    void offlinePull()
+    {
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(Position{}, true);
+        r.letRepliesIn();
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        r.server.clearRequests();
+        TYPosSumryViewController* s = r.summary();
+        s->refreshHeaderView()->startRefresh(s->scrollView());
+        QCOMPARE(ProgressHUD::HUDForView(s->view())->labelText(), QString("网络连接已断开"));
+        r.st.advance(0.05);
+        QVERIFY(!s->reloading());
+        QCOMPARE(s->refreshHeaderView()->state(), PullRefreshHeader::Normal);
+        r.st.advance(1.9);
+        QVERIFY(ProgressHUD::HUDForView(s->view()));
+        r.st.advance(0.5);
+        QVERIFY(ProgressHUD::allHUDsForView(s->view()).isEmpty());
+        QTest::qWait(20);
+        QCOMPARE(r.server.requestCount(), 0);
+    }
+
+    void closedHolding_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("profit");
+        QTest::addColumn<QColor>("rateColour");
+        QTest::addColumn<QColor>("profitColour");
+        QTest::newRow("both gains") << 12.5 << 300.0 << kRed << kRed;
+        QTest::newRow("signs differ") << -3.25 << 40.0 << kGreen << kRed;
+        QTest::newRow("loss") << -8.0 << -80.0 << kGreen << kGreen;
+    }
+    void closedHolding()
+    {
+        QFETCH(double, rate);
+        QFETCH(double, profit);
+        QFETCH(QColor, rateColour);
+        QFETCH(QColor, profitColour);
+        Position p;
+        p.status = "SOLD";
+        p.amount = 0;
+        p.totalAmount = 1200;
+        p.rate = rate;
+        p.profit = profit;
+        p.end = "2013-03-11";
+        Rig r;
+        r.quote = stockQuote("sh600030", "13.57");
+        r.holdQuote = true;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(p, false);
+        TYPosSumryViewController* s = r.summary();
+        QCOMPARE(s->palLabel()->text(), QString::asprintf("%.2f%%", rate));
+        QCOMPARE(s->profitLabel()->text(), QString::asprintf("%.2f", profit));
+        QCOMPARE(s->palLabel()->textColor(), rateColour);
+        QCOMPARE(s->profitLabel()->textColor(), profitColour);
+        QCOMPARE(s->amountLabel()->text(), QString("1200"));
+        QVERIFY(hidden(s->markectValueLabel()) && hidden(s->captionFor(s->markectValueLabel())));
+        QVERIFY(!hidden(s->endDateLabel()) && !hidden(s->captionFor(s->endDateLabel())));
+        QCOMPARE(s->endDateLabel()->text(), QString("2013-03-11"));
+        QCOMPARE(s->holdDaysLabel()->text(), QString("10 天"));
+        QVERIFY(!s->refreshHeaderView());
+        QVERIFY(!s->security().has_value());
+        QCOMPARE(s->markectPriceLabel()->text(), QString("0.00"));
+        QTRY_COMPARE(r.server.heldCount(), 2);
+        r.server.releaseHeld();
+        QTRY_VERIFY(s->security().has_value());
+        r.letRepliesIn();
+        QCOMPARE(s->markectPriceLabel()->text(), QString("13.57"));
+        // The stored figures stay.
+        QCOMPARE(s->palLabel()->text(), QString::asprintf("%.2f%%", rate));
+        // One quote for the page, one for the market page.
+        QCOMPARE(r.requests("/q=").size(), 2);
+    }
+
+    void daysHeld_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("today, morning") << "2013-07-02" << QTime(9, 0) << "1 天";
+        QTest::newRow("today, evening") << "2013-07-02" << QTime(23, 0) << "1 天";
+        QTest::newRow("ten days, morning") << "2013-06-22" << QTime(9, 0) << "10 天";
+        QTest::newRow("ten days, afternoon") << "2013-06-22" << QTime(15, 0) << "11 天";
+        QTest::newRow("unreadable start") << "2013/06/22" << QTime(15, 0) << "1 天";
+    }
+    void daysHeld()
+    {
+        QFETCH(QString, start);
+        QFETCH(QTime, now);
+        QFETCH(QString, shown);
+        Clock::setNow(QDateTime(QDate(2013, 7, 2), now));
+        Position p;
+        p.start = start;
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(p, true);
+        QCOMPARE(r.summary()->holdDaysLabel()->text(), shown);
+    }
+
+    void share()
+    {
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(Position{}, true);
+        r.letRepliesIn();
+        QVERIFY(r.st.tap(r.summary()->shareButton()));
+        QCOMPARE(Analytics::records().last().name, QString("shareFromSummaryView"));
+        ShareMenu* menu = ShareClient::currentMenu();
+        QVERIFY(menu);
+        QCOMPARE(menu->content().description, QString("#Kestova晒收益啦！@Kestova"));
+        QCOMPARE(menu->content().title, QString("Kestova"));
+        QVERIFY(!menu->content().image.isNull());
+        menu->complete(ShareClient::Shared, "微信好友", {}, {});
+        QCOMPARE(ProgressHUD::HUDForView(r.summary()->view())->labelText(), QString("分享成功"));
+        r.st.advance(2.5);
+        QVERIFY(ProgressHUD::allHUDsForView(r.summary()->view()).isEmpty());
+    }
+
+    // ---- the trade-log page --------------------------------------------------------------
+
+    void tradeRows_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<QString>("shown"); // type|price|amount|date
+        QTest::newRow("buy") << "BUY" << "2013-07-01 14:30:00" << 9.5 << 1000 << "买入|9.50|1000|2013-07-01";
+        QTest::newRow("sell") << "SELL" << "2013-06-28 09:31:05" << 10.125 << 200 << "卖出|10.13|200|2013-06-28";
+        QTest::newRow("anything else sells") << "buy" << "2013-06-28 09:31:05" << 10.0 << 1 << "卖出|10.00|1|2013-06-28";
+        QTest::newRow("unreadable time") << "BUY" << "2013-06-28" << 10.0 << 1 << "买入|10.00|1|";
+    }
+    void tradeRows()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, time);
+        QFETCH(double, price);
+        QFETCH(int, amount);
+        QFETCH(QString, shown);
+        Rig r;
+        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", type, amount, price, time}));
+        QVERIFY(BookRows::store(Trade{2, 2, "sh600036", "招商银行"}));
+        r.open(Position{}, true);
+        TYPositionLogViewController* log = r.log();
+        QCOMPARE(log->positionLogArray().size(), 1);
+        QCOMPARE(log->tableView()->numberOfRowsInSection(0), 1);
+        QCOMPARE(log->tableView()->rectForHeaderInSection(0).height(), 21.0);
+        auto* cell = qobject_cast<TYTLogCell*>(log->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
+        QVERIFY(cell);
+        QCOMPARE(QStringList({cell->typeLabel()->text(), cell->priceLabel()->text(), cell->amountLabel()->text(),
+                              cell->dateLabel()->text()})
+                     .join('|'),
+                 shown);
+        QCOMPARE(log->tableView()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)).height(), 44.0);
+        QVERIFY(!log->tableView()->showDeleteConfirmationForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
+        QCOMPARE(log->headerView()->findChildren<Label*>().size(), 4);
+    }
+
+    // ---- how it looks ----------------------------------------------------------------------
+
+    void looks()
+    {
+        Position p;
+        p.price = 12.34;
+        p.amount = 1500;
+        p.buyCost = 10.87;
+        p.totalCost = 16305;
+        p.profit = 320;
+        p.earn = 14.5;
+        p.cut = 9.8;
+        Rig r;
+        QVERIFY(BookRows::store({Trade{1, 1, "sh600030", "中信证券", "BUY", 1000, 10.5, "2013-03-01 10:02:00"},
+                                 Trade{2, 1, "sh600030", "中信证券", "BUY", 800, 11.2, "2013-04-12 13:45:10"},
+                                 Trade{3, 1, "sh600030", "中信证券", "SELL", 300, 12.85, "2013-06-20 14:55:00"}}));
+        r.open(p, true);
+        r.letRepliesIn();
+        QString why;
+        for (int page = 0; page < 3; ++page) {
+            r.swipeTo(page);
+            r.letRepliesIn();
+            View* pageView = page == 0 ? r.summary()->view() : page == 1 ? r.log()->view() : r.market()->view();
+            QVERIFY2(PageChecks::labelsFit(pageView, &why), qPrintable(why));
+            QVERIFY2(PageChecks::imagesLoaded(pageView, &why), qPrintable(why));
+            r.st.shot(QStringLiteral("posdetail_live_page%1").arg(page));
+        }
+        QVERIFY2(PageChecks::labelsFit(r.detail->navigationItem()->titleView(), &why), qPrintable(why));
+    }
+
+    void closedFundLooks()
+    {
+        Position p;
+        p.symbol = "of000001";
+        p.name = "华夏成长";
+        p.type = "FUND";
+        p.status = "SOLD";
+        p.amount = 0;
+        p.totalAmount = 5000;
+        p.buyCost = 1.02;
+        p.rate = -4.56;
+        p.profit = -232.5;
+        p.end = "2013-06-30";
+        Rig r;
+        r.quote = fundQuote("000001", "0.9876");
+        QVERIFY(BookRows::store(Trade{1, 1, p.symbol, p.name}));
+        r.open(p, false);
+        QTRY_VERIFY(r.summary()->security().has_value());
+        r.letRepliesIn();
+        QString why;
+        QVERIFY2(PageChecks::labelsFit(r.summary()->view(), &why), qPrintable(why));
+        QVERIFY2(PageChecks::imagesLoaded(r.summary()->view(), &why), qPrintable(why));
+        QVERIFY(!r.detail->navigationItem()->rightBarButtonItem());
+        r.st.shot("posdetail_closed_fund");
+    }
+};
+
+TESSALY_TEST_MAIN(TestPosDetail)
+#include "tst_posdetail.moc"

@@ -1,0 +1,458 @@
+#include "TestEnv.h"
+
+#include "AlertView.h"
+#include "AppDelegate.h"
+#include "Analytics.h"
+#include "BarButtonItem.h"
+#include "BookRows.h"
+#include "Button.h"
+#include "Clock.h"
+#include "FakeServer.h"
+#include "Images.h"
+#include "Label.h"
+#include "NavigationBar.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
+#include "NotificationCenter.h"
+#include "PageChecks.h"
+#include "PanGestureRecognizer.h"
+#include "ProgressHUD.h"
+#include "ScreenTest.h"
+#include "SearchBar.h"
+#include "SearchDisplayController.h"
+#include "SqliteFile.h"
+#include "TYConfiguration.h"
+#include "TYTLogCell.h"
+#include "TYTransLogViewController.h"
+#include "TYTransactionEditViewController.h"
+#include "TableView.h"
+#include "TextField.h"
+#include "TestDatabase.h"
+#include "TessalyWidget.h"
+#include "TradeFormRig.h"
+#include "Touch.h"
+#include "UserDefaults.h"
+#include "Window.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using BookRows::Trade;
+
+namespace {
+const QList<Trade> kBook = {
+    {1, 1, "sh600030", "中信证券", "BUY", 1000, 10.5, "2013-03-01 10:02:00"},
+    {2, 1, "sh600030", "中信证券", "SELL", 300, 12.85, "2013-06-20 14:55:00"},
+    {3, 2, "sh600036", "招商银行", "BUY", 500, 11.2, "2013-04-12 13:45:10"},
+    {4, 3, "sz000002", "万科Ａ", "BUY", 200, 9.8, "2013-05-02 09:35:00"},
+};
+
+// The server's book after a delete: the trade marked deleted.
+QJsonObject deletedPayload(const Trade& t)
+{
+    const QJsonObject trade{{"trans_id", t.id},     {"portfolio_id", 1},      {"symbol", t.symbol},
+                            {"name", t.name},       {"amount", t.amount},     {"price", t.price},
+                            {"type", t.type},       {"security_type", "STOCK"}, {"tr_time", t.time},
+                            {"posId", t.posId},     {"isDeleted", 1},         {"createdTime", "1372660200000"},
+                            {"modifiedTime", "1393812000000"}};
+    return QJsonObject{{"transaction", QJsonArray{trade}}};
+}
+
+FakeReply held(FakeReply reply)
+{
+    reply.hold = true;
+    return reply;
+}
+
+struct Log
+{
+    FakeServer server;
+    ScreenTest st;
+    TYTransLogViewController* screen = new TYTransLogViewController(QStringLiteral("TYTransLogViewController"));
+    NavigationController* nav = new NavigationController(screen);
+    PanGestureRecognizer* sidePan = new PanGestureRecognizer();
+
+    Log()
+    {
+        QVERIFY(server.start());
+        server.useAsMakerServer();
+        TYConfiguration::setToken(TradeFormRig::kToken);
+        nav->view()->addGestureRecognizer(sidePan);
+        st.show(nav);
+        st.settle();
+    }
+    TableView* table() const { return screen->tableView(); }
+    TableView* results() const { return screen->searchDisplayController()->searchResultsTableView(); }
+    QStringList headers(TableView* t) const
+    {
+        QStringList out;
+        t->layoutIfNeeded();
+        for (int s = 0; s < t->numberOfSections(); ++s) {
+            View* h = screen->viewForHeaderInSection(t, s);
+            Label* label = h ? h->findChild<Label*>() : nullptr;
+            out << (label ? label->text() : QString());
+            delete h;
+        }
+        return out;
+    }
+    QString row(TableView* t, int section, int r)
+    {
+        auto* cell = qobject_cast<TYTLogCell*>(screen->cellForRowAtIndexPath(t, IndexPath::indexPathForRow(r, section)));
+        const QString text = cell ? QStringList{cell->typeLabel()->text(), cell->priceLabel()->text(),
+                                                cell->amountLabel()->text(), cell->dateLabel()->text()}
+                                        .join('|')
+                                  : QString();
+        delete cell;
+        return text;
+    }
+    void search(const QString& text)
+    {
+        QVERIFY(st.tap(screen->searchBar()->searchField()));
+        QVERIFY(screen->searchDisplayController()->isActive());
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii) {
+            st.type(text);
+        } else {
+            // Typed through an input method: the bar hears the committed text.
+            screen->searchBar()->setText(text);
+            screen->shouldReloadTableForSearchString(screen->searchDisplayController(), text);
+        }
+        st.settle();
+    }
+    QString hud() const
+    {
+        ProgressHUD* h = ProgressHUD::HUDForView(screen->view());
+        return h ? h->labelText() : QString();
+    }
+    void waitFor(const QString& op, int count)
+    {
+        QTRY_COMPARE(server.requestsFor(op).size(), count);
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(5);
+            st.settle();
+        }
+    }
+    AlertView* alert() const { return st.window()->findChild<AlertView*>(); }
+};
+} // namespace
+
+class TestTransLog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        TestDatabase::installFresh();
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("1"));
+        Analytics::clearRecords();
+        TessalyWidget::setSideBarVisibleHook({});
+    }
+
+    void barsAndTitle()
+    {
+        Log l;
+        QCOMPARE(l.screen->title(), QString("交易日志"));
+        QVERIFY(l.screen->navigationItem()->leftBarButtonItem());
+        auto* tool = qobject_cast<Button*>(l.screen->rightBarButton()->customView());
+        QVERIFY(tool);
+        QCOMPARE(tool->frame().size(), Images::named("bg_btn_nav.png").size());
+        QVERIFY(!tool->imageForState(Control::Normal).isNull());
+        QCOMPARE(l.screen->searchBar()->placeholder(), QString("股票代码(如600036)"));
+        QVERIFY(Analytics::records().size() >= 1);
+        QCOMPARE(Analytics::records().last().name, QString("交易日志界面"));
+    }
+
+    void emptyStore()
+    {
+        Log l;
+        QCOMPARE(l.table()->numberOfSections(), 0);
+        l.search("600");
+        QCOMPARE(l.results()->numberOfSections(), 0);
+        QCOMPARE(l.screen->heightForHeaderInSection(l.results(), 0), 0.0);
+    }
+
+    void sectionsPerNameAndSymbol()
+    {
+        QVERIFY(BookRows::store(kBook));
+        // The same symbol under a second name forms a section of its own, listing all of its trades.
+        QVERIFY(BookRows::store(Trade{5, 1, "sh600030", "中信证券Ｂ", "BUY", 100, 11, "not a time"}));
+        Log l;
+        const QStringList headers = l.headers(l.table());
+        QCOMPARE(headers.size(), 4);
+        QVERIFY(headers.contains("中信证券 (600030)"));
+        QVERIFY(headers.contains("中信证券Ｂ (600030)"));
+        QVERIFY(headers.contains("招商银行 (600036)"));
+        QVERIFY(headers.contains("万科Ａ (000002)"));
+        const int b = int(headers.indexOf("中信证券Ｂ (600030)"));
+        QCOMPARE(l.table()->numberOfRowsInSection(b), 3);
+        QCOMPARE(l.table()->numberOfRowsInSection(int(headers.indexOf("万科Ａ (000002)"))), 1);
+        QStringList rows;
+        for (int r = 0; r < 3; ++r)
+            rows << l.row(l.table(), b, r);
+        QVERIFY(rows.contains("买入|10.50|1000|2013-03-01"));
+        QVERIFY(rows.contains("卖出|12.85|300|2013-06-20"));
+        QVERIFY(rows.contains("买入|11.00|100|"));
+        QCOMPARE(l.table()->rectForHeaderInSection(0).height(), 24.0);
+        QCOMPARE(l.table()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)).height(), 44.0);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("headers");
+        QTest::newRow("bare code") << "600036" << QStringList{"招商银行 (600036)"};
+        QTest::newRow("sections in symbol order") << "600" << QStringList{"中信证券 (600030)", "招商银行 (600036)"};
+        QTest::newRow("a name is not searched") << "招商" << QStringList{};
+        QTest::newRow("a quote finds nothing") << "'" << QStringList{};
+        QTest::newRow("deleted trades are not found") << "000003" << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, headers);
+        QVERIFY(BookRows::store(kBook));
+        QVERIFY(BookRows::store(Trade{9, 4, "sz000003", "某某", "BUY", 1, 1, "2013-05-02 09:35:00", true}));
+        Log l;
+        l.search(text);
+        QCOMPARE(l.headers(l.results()), headers);
+        QCOMPARE(l.screen->resultSymbols().size(), headers.size());
+        QCOMPARE(l.screen->heightForHeaderInSection(l.results(), 0), headers.isEmpty() ? 0.0 : 24.0);
+        if (text == "600") {
+            QCOMPARE(l.results()->numberOfRowsInSection(0), 2);
+            QCOMPARE(l.row(l.results(), 0, 1), QString("卖出|12.85|300|2013-06-20"));
+        }
+        // Search rows cannot be deleted.
+        QVERIFY(!l.screen->canEditRowAtIndexPath(l.results(), IndexPath::indexPathForRow(0, 0)));
+    }
+
+    void searchRowTapEndsTheSearchThenOpensTheTrade()
+    {
+        QVERIFY(BookRows::store(kBook));
+        Log l;
+        l.search("600036");
+        QVERIFY(l.screen->searchDisplayController()->isActive());
+        l.screen->didSelectRowAtIndexPath(l.results(), IndexPath::indexPathForRow(0, 0));
+        QVERIFY(!l.screen->searchDisplayController()->isActive());
+        QVERIFY(!l.screen->searchBar()->isFirstResponder());
+        l.st.advance(0.5);
+        auto* edit = qobject_cast<TYTransactionEditViewController*>(l.nav->topViewController());
+        QVERIFY(edit);
+        QCOMPARE(edit->transaction()->trans_id(), 3);
+    }
+
+    void mainRowTapOpensTheTrade()
+    {
+        QVERIFY(BookRows::store(kBook));
+        Log l;
+        const int s = int(l.headers(l.table()).indexOf("万科Ａ (000002)"));
+        QVERIFY(l.st.tap(l.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, s))));
+        l.st.advance(0.5);
+        auto* edit = qobject_cast<TYTransactionEditViewController*>(l.nav->topViewController());
+        QVERIFY(edit);
+        QCOMPARE(edit->transaction()->trans_id(), 4);
+    }
+
+    void swipeDeleteSynchronisesAndReloads()
+    {
+        QVERIFY(BookRows::store(kBook));
+        Log l;
+        l.server.scriptOp("MobileUserDeleteTrans", FakeReply::success("deleted"));
+        l.server.scriptOp("DataSync", held(TradeFormRig::successWith(deletedPayload(kBook[3]))));
+        const int s = int(l.headers(l.table()).indexOf("万科Ａ (000002)"));
+        const IndexPath ip = IndexPath::indexPathForRow(0, s);
+        QVERIFY(l.table()->showDeleteConfirmationForRowAtIndexPath(ip));
+        QCOMPARE(l.screen->titleForDeleteConfirmationButtonForRowAtIndexPath(l.table(), ip), QString("删除"));
+        l.st.shot("translog_swiped");
+        l.screen->commitEditingStyle(l.table(), TableViewDataSource::EditingStyleDelete, ip);
+        QCOMPARE(Analytics::records().last().name, QString("userDeletesTransaction"));
+        QCOMPARE(ProgressHUD::HUDForView(l.screen->view())->mode(), int(ProgressHUD::Indeterminate));
+        l.waitFor("DataSync", 1);
+        const RecordedRequest del = l.server.requestsFor("MobileUserDeleteTrans").first();
+        QCOMPARE(del.p2, TradeFormRig::kToken);
+        const QJsonObject sent = TradeFormRig::p1(del);
+        QCOMPARE(sent.value("trans_id").toInt(), 4);
+        QCOMPARE(sent.value("symbol").toString(), QString("sz000002"));
+        QCOMPARE(sent.value("amount").toInt(), 200);
+        // The row stays until the synchronisation is applied.
+        QCOMPARE(l.table()->numberOfSections(), 3);
+        QVERIFY(ProgressHUD::HUDForView(l.screen->view()));
+        l.server.releaseHeld();
+        QTRY_COMPARE(l.table()->numberOfSections(), 2);
+        QVERIFY(!l.headers(l.table()).contains("万科Ａ (000002)"));
+        l.st.advance(1);
+        QVERIFY(ProgressHUD::allHUDsForView(l.screen->view()).isEmpty());
+    }
+
+    void deleteOffline()
+    {
+        QVERIFY(BookRows::store(kBook));
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        Log l;
+        l.screen->commitEditingStyle(l.table(), TableViewDataSource::EditingStyleDelete, IndexPath::indexPathForRow(0, 0));
+        QCOMPARE(Analytics::records().last().name, QString("userDeletesTransaction"));
+        QCOMPARE(l.hud(), QString("网络连接已断开"));
+        l.st.advance(1.9);
+        QCOMPARE(l.hud(), QString("网络连接已断开"));
+        l.st.advance(0.5);
+        QVERIFY(ProgressHUD::allHUDsForView(l.screen->view()).isEmpty());
+        QTest::qWait(30);
+        QCOMPARE(l.server.requestCount(), 0);
+    }
+
+    void deleteAcceptedWhileTheNetworkWentDown()
+    {
+        QVERIFY(BookRows::store(kBook));
+        Log l;
+        l.server.scriptOp("MobileUserDeleteTrans", held(FakeReply::success("deleted")));
+        l.screen->commitEditingStyle(l.table(), TableViewDataSource::EditingStyleDelete, IndexPath::indexPathForRow(0, 0));
+        QTRY_COMPARE(l.server.heldCount(), 1);
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        l.server.releaseHeld();
+        QTRY_COMPARE(l.hud(), QString("网络连接已断开"));
+        QTest::qWait(30);
+        QVERIFY(l.server.requestsFor("DataSync").isEmpty());
+        QCOMPARE(l.table()->numberOfSections(), 3);
+        // The network-lost overlay takes the spinner with it.
+        l.st.advance(2.5);
+        QVERIFY(ProgressHUD::allHUDsForView(l.screen->view()).isEmpty());
+    }
+
+    void failedDeleteShowsTheReturnCode()
+    {
+        QVERIFY(BookRows::store(kBook));
+        Log l;
+        l.server.scriptOp("MobileUserDeleteTrans", FakeReply::failure("REQUEST_TIMEOUT_ERROR"));
+        l.screen->commitEditingStyle(l.table(), TableViewDataSource::EditingStyleDelete, IndexPath::indexPathForRow(0, 0));
+        l.waitFor("MobileUserDeleteTrans", 1);
+        QTRY_VERIFY(!l.hud().isEmpty());
+        QCOMPARE(ProgressHUD::allHUDsForView(l.screen->view()).size(), 1);
+        QCOMPARE(ProgressHUD::HUDForView(l.screen->view())->mode(), int(ProgressHUD::Text));
+        l.st.advance(1.5);
+        QVERIFY(ProgressHUD::allHUDsForView(l.screen->view()).isEmpty());
+        QVERIFY(l.server.requestsFor("DataSync").isEmpty());
+        QCOMPARE(l.table()->numberOfSections(), 3);
+    }
+
+    void rebuild_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("syncFails");
+        QTest::newRow("cancelled") << false << false;
+        QTest::newRow("confirmed") << true << false;
+        QTest::newRow("sync fails") << true << true;
+    }
+    void rebuild()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(bool, syncFails);
+        QVERIFY(BookRows::store(kBook));
+        Log l;
+        l.server.scriptOp("MobileUserReGenPositions", FakeReply::success());
+        l.server.scriptOp("DataSync", syncFails ? FakeReply::failure("DATA_SYNC_FAILED")
+                                                : held(TradeFormRig::successWith(deletedPayload(kBook[3]))));
+        QVERIFY(l.st.tap(l.screen->rightBarButton()->customView()));
+        QCOMPARE(Analytics::records().last().name, QString("userTapsRegenPos"));
+        AlertView* alert = l.alert();
+        QVERIFY(alert);
+        QCOMPARE(alert->title(), QString("修复持仓记录"));
+        QCOMPARE(alert->message(), TYTransLogViewController::kRegenMessage);
+        QCOMPARE(alert->buttonTitleAtIndex(alert->cancelButtonIndex()), QString("取消"));
+        QCOMPARE(alert->buttonTitleAtIndex(1), QString("确认"));
+        l.st.shot("translog_regen_alert");
+        alert->dismissWithClickedButtonIndex(confirm ? 1 : 0, false);
+        l.st.settle();
+        if (!confirm) {
+            QTest::qWait(30);
+            QCOMPARE(l.server.requestCount(), 0);
+            QVERIFY(l.screen->rightBarButton()->isEnabled());
+            return;
+        }
+        QCOMPARE(Analytics::records().last().name, QString("userRegenPos"));
+        QVERIFY(!l.screen->rightBarButton()->isEnabled());
+        l.waitFor("DataSync", 1);
+        const RecordedRequest regen = l.server.requestsFor("MobileUserReGenPositions").first();
+        QCOMPARE(regen.p1, QString("{\"por_id\":1}"));
+        QCOMPARE(regen.p2, TradeFormRig::kToken);
+        if (syncFails) {
+            QTRY_VERIFY(l.screen->rightBarButton()->isEnabled());
+            QCOMPARE(l.table()->numberOfSections(), 3);
+            return;
+        }
+        QVERIFY(!l.screen->rightBarButton()->isEnabled());
+        QCOMPARE(l.table()->numberOfSections(), 3);
+        l.server.releaseHeld();
+        QTRY_VERIFY(l.screen->rightBarButton()->isEnabled());
+        QCOMPARE(l.table()->numberOfSections(), 2);
+    }
+
+    void regenOffline()
+    {
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        Log l;
+        l.screen->processRegen();
+        QCOMPARE(l.hud(), QString("网络连接已断开"));
+        QVERIFY(l.screen->rightBarButton()->isEnabled());
+        QTest::qWait(30);
+        QCOMPARE(l.server.requestCount(), 0);
+    }
+
+    void networkLostEnablesTheButton()
+    {
+        Log l;
+        l.server.scriptOp("MobileUserReGenPositions", held(FakeReply::success()));
+        l.screen->processRegen();
+        QVERIFY(!l.screen->rightBarButton()->isEnabled());
+        NotificationCenter::defaultCenter()->postNotification(AppDelegate::kNetworkConnectivityWasLostNotification);
+        QVERIFY(l.screen->rightBarButton()->isEnabled());
+        QCOMPARE(l.hud(), QString("网络连接已断开"));
+        QCOMPARE(ProgressHUD::allHUDsForView(l.screen->view()).size(), 1);
+    }
+
+    void sideMenuGesture_data()
+    {
+        QTest::addColumn<bool>("menuShown");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("menu shown, on a row") << true << "row" << true;
+        QTest::newRow("on a row") << false << "row" << false;
+        QTest::newRow("below the rows") << false << "below" << true;
+    }
+    void sideMenuGesture()
+    {
+        QFETCH(bool, menuShown);
+        QFETCH(QString, where);
+        QFETCH(bool, answer);
+        QVERIFY(BookRows::store(kBook[3]));
+        Log l;
+        QCOMPARE(l.sidePan->delegate(), l.screen);
+        TessalyWidget::setSideBarVisibleHook([menuShown] { return menuShown; });
+        const QRectF row = l.table()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0));
+        const QPointF inTable = where == "row" ? row.center() : QPointF(160, row.bottom() + 60);
+        const QPointF inWindow = l.table()->convertToWindow(inTable);
+        const Touch touch(l.st.window(), l.table(), inWindow, inWindow, Touch::Began, 1);
+        QCOMPARE(l.screen->shouldReceiveTouch(l.sidePan, touch), answer);
+        TessalyWidget::setSideBarVisibleHook({});
+        l.nav->pushViewController(new ViewController(), false);
+        l.st.settle();
+        QVERIFY(!l.sidePan->delegate());
+    }
+
+    void looks()
+    {
+        QVERIFY(BookRows::store(kBook));
+        Log l;
+        QString why;
+        QVERIFY2(PageChecks::labelsFit(l.screen->view(), &why), qPrintable(why));
+        QVERIFY2(PageChecks::imagesLoaded(l.table(), &why), qPrintable(why));
+        QVERIFY2(PageChecks::imagesLoaded(l.nav->navigationBar(), &why), qPrintable(why));
+        l.st.shot("translog_list");
+        l.search("600");
+        QVERIFY2(PageChecks::labelsFit(l.results(), &why), qPrintable(why));
+        l.st.shot("translog_search");
+    }
+};
+
+TESSALY_TEST_MAIN(TestTransLog)
+#include "tst_translog.moc"
