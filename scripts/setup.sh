@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth x11vnc novnc websockify python3
   libgl-dev libsqlite3-dev zlib1g-dev
   fonts-wqy-microhei
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -7,9 +7,9 @@ bool Gzip::isGzip(const QByteArray& data)
     return data.size() >= 2 && quint8(data[0]) == 0x1f && quint8(data[1]) == 0x8b;
 }
 
-QByteArray Gzip::inflate(const QByteArray& data)
+QByteArray Gzip::inflate(const QByteArray& data, qsizetype maxBytes)
 {
-    if (data.isEmpty())
+    if (data.isEmpty() || maxBytes < 0)
         return {};
     z_stream zs {};
     // 32 + MAX_WBITS: accept gzip and zlib headers alike.
@@ -26,7 +26,12 @@ QByteArray Gzip::inflate(const QByteArray& data)
         rc = ::inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END)
             break;
-        out.append(buffer, int(sizeof buffer - zs.avail_out));
+        const qsizetype produced = qsizetype(sizeof buffer - zs.avail_out);
+        if (produced > maxBytes - out.size()) {
+            rc = Z_BUF_ERROR; // past the bound: stop before holding any more of it
+            break;
+        }
+        out.append(buffer, produced);
         if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
             rc = Z_BUF_ERROR; // input ended before the stream did
             break;

@@ -69,7 +69,7 @@ void HttpRequestOperation::start()
         return;
     }
     QNetworkRequest request(m_url);
-    m_reply = Network::manager()->get(request);
+    m_reply = Network::get(request);
     connect(m_reply, &QNetworkReply::finished, this, &HttpRequestOperation::handleFinished);
     Clock::callAfter(m_timeout, this, [this] { handleTimeout(); });
 }
@@ -108,9 +108,16 @@ void HttpRequestOperation::handleFinished()
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->deleteLater();
+    const QUrl next = Network::unfollowedRedirect(reply);
+    if (next.isValid() && m_redirects < Network::kMaxRedirects) {
+        ++m_redirects;
+        m_reply = Network::get(QNetworkRequest(next));
+        connect(m_reply, &QNetworkReply::finished, this, &HttpRequestOperation::handleFinished);
+        return;
+    }
     m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_body = reply->readAll();
-    if (reply->error() != QNetworkReply::NoError && m_status == 0) {
+    if (Network::failedInTransport(reply)) {
         deliverFailure(reply->errorString());
         return;
     }

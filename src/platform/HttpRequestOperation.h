@@ -61,6 +61,7 @@ private:
     SuccessBlock m_success;
     FailureBlock m_failure;
     QPointer<QNetworkReply> m_reply;
+    int m_redirects = 0;
     bool m_started = false;
     bool m_finished = false;
     int m_status = 0;

@@ -113,7 +113,6 @@ void TableViewCell::setEditing(bool editing, bool editable)
     if (m_editing && !m_editControl) {
         m_editControl = new Button(QRectF(0, 0, kEditControlWidth, 44));
         addSubview(m_editControl);
-        connect(m_editControl, &QObject::destroyed, this, [this] { m_editControl = nullptr; });
         m_editControl->addTarget(this, [this] { emit deleteControlTapped(); }, Control::TouchUpInside);
     }
     if (m_editControl)

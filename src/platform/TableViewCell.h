@@ -82,7 +82,9 @@ private:
     QPointer<View> m_selectedBackground;
     QPointer<View> m_backgroundView;
     Button* m_deleteButton = nullptr;
-    Button* m_editControl = nullptr;
+    // Guarded rather than cleared from its destroyed signal: that signal also
+    // fires while the cell itself is being torn down, after its members are gone.
+    QPointer<Button> m_editControl;
     SelectionStyle m_selectionStyle = SelectionStyleBlue;
     bool m_selected = false;
     bool m_editing = false;

@@ -73,8 +73,16 @@ void WebView::loadRequest(const QUrl& url)
     stopLoading();
     m_url = url;
     const quint64 generation = ++m_generation;
-    QNetworkRequest request(url);
-    QNetworkReply* reply = Network::manager()->get(request);
+    m_redirects = 0;
+    startGet(url, generation);
+    // Heard on the loop, after the caller has finished setting up.
+    QMetaObject::invokeMethod(
+        this, [this, generation] { announceStart(generation); }, Qt::QueuedConnection);
+}
+
+void WebView::startGet(const QUrl& url, quint64 generation)
+{
+    QNetworkReply* reply = Network::get(QNetworkRequest(url));
     m_reply = reply;
     QPointer<WebView> self(this);
     connect(reply, &QNetworkReply::finished, this, [self, reply, generation] {
@@ -83,9 +91,6 @@ void WebView::loadRequest(const QUrl& url)
         else
             reply->deleteLater();
     });
-    // Heard on the loop, after the caller has finished setting up.
-    QMetaObject::invokeMethod(
-        this, [this, generation] { announceStart(generation); }, Qt::QueuedConnection);
 }
 
 void WebView::announceStart(quint64 generation)
@@ -129,6 +134,12 @@ void WebView::finished(QNetworkReply* reply, quint64 generation)
     if (generation != m_generation) // the delegate started another load
         return;
     m_reply = nullptr;
+    const QUrl next = Network::unfollowedRedirect(reply);
+    if (next.isValid() && m_redirects < Network::kMaxRedirects) {
+        ++m_redirects;
+        startGet(next, generation);
+        return;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     QString error;
     if (reply->error() != QNetworkReply::NoError) {

@@ -33,6 +33,7 @@ public:
     void layoutSubviews() override;
 
 private:
+    void startGet(const QUrl& url, quint64 generation);
     void announceStart(quint64 generation);
     void finished(QNetworkReply* reply, quint64 generation);
     void linkActivated(const QUrl& link);
@@ -42,5 +43,6 @@ private:
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
     quint64 m_generation = 0;
+    int m_redirects = 0;
     quint64 m_startedGeneration = 0;
 };

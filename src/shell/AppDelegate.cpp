@@ -26,6 +26,7 @@
 #include "TYConversion.h"
 #include "TYDataBaseManager.h"
 #include "TYHttpService.h"
+#include "TYJsonValue.h"
 #include "TYLoginController.h"
 #include "TYMessageService.h"
 #include "TYMessageViewController.h"
@@ -54,39 +55,6 @@ const QString AppDelegate::kNewChatMsgReceivedNotification = QStringLiteral("TYN
 namespace {
 const QString kSavePushInfoOperation = QStringLiteral("MobileSavePushInfo");
 const QString kQueryMessageOperation = QStringLiteral("MobileQueryMessage");
-
-// The leading whole number of a text, 0 when it starts with none ("3", " 12x").
-qint64 leadingInteger(const QString& text)
-{
-    const QString t = text.trimmed();
-    int end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    while (end < t.size() && t[end].isDigit() && end < 19)
-        ++end;
-    bool ok = false;
-    const qint64 value = t.left(end).toLongLong(&ok);
-    return ok ? value : 0;
-}
-
-// Payload values arrive as texts or numbers; anything else reads as absent.
-QString payloadText(const QVariantMap& payload, const QString& key)
-{
-    const QVariant v = payload.value(key);
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Bool:
-        return v.toString();
-    default:
-        return QString();
-    }
-}
 
 // The container on screen: the last one met from the window's root along
 // the presented screens (after a sign-in, the account screen's).
@@ -189,20 +157,20 @@ void AppDelegate::configAppearance()
 
 qint64 AppDelegate::readPushKinds(const QVariantMap& payload)
 {
-    m_chatType = payloadText(payload, QStringLiteral("chatType"));
-    m_targetId = payloadText(payload, QStringLiteral("targetId"));
-    return leadingInteger(m_chatType);
+    m_chatType = TYJsonValue::member<QString>(payload, QStringLiteral("chatType"));
+    m_targetId = TYJsonValue::member<QString>(payload, QStringLiteral("targetId"));
+    return TYJsonValue::member<qint64>(payload, QStringLiteral("chatType"));
 }
 
 void AppDelegate::storeNotice(const QVariantMap& payload)
 {
-    const QString alert = payloadText(payload.value(QStringLiteral("aps")).toMap(), QStringLiteral("alert"));
+    const QString alert = TYJsonValue::member<QString>(payload.value(QStringLiteral("aps")).toMap(), QStringLiteral("alert"));
     auto orEmpty = [](const QString& s) { return s.isNull() ? QStringLiteral("") : s; };
     TYRemoteMessage message;
-    message.setTitle(orEmpty(payloadText(payload, QStringLiteral("title"))));
+    message.setTitle(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("title"))));
     message.setBody(alert);
-    message.setUrl(orEmpty(payloadText(payload, QStringLiteral("url"))));
-    message.setMsgDateString(orEmpty(payloadText(payload, QStringLiteral("send_time"))));
+    message.setUrl(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("url"))));
+    message.setMsgDateString(orEmpty(TYJsonValue::member<QString>(payload, QStringLiteral("send_time"))));
     TYMessageService::addRemoteMessage(message);
 }
 
@@ -218,7 +186,7 @@ void AppDelegate::handleLaunchPayload(Application* application, const QVariantMa
         return;
     }
     auto* chat = new TYChatViewController(QStringLiteral("TYChatViewController"));
-    chat->setTargetId(leadingInteger(m_targetId));
+    chat->setTargetId(TYJsonValue::leadingInteger(m_targetId));
     chat->setChatType(int(chatType));
     auto* nav = new TYNavViewController(chat);
     nav->setModalTransitionStyle(ViewController::CoverVertical);
@@ -331,11 +299,11 @@ void AppDelegate::pushChannelDidFinishMethod(const QString& method, const QVaria
     if (method != QLatin1String("bind"))
         return;
     const QVariantMap answer = response;
-    const QString appId = payloadText(answer, QStringLiteral("app_id"));
-    const QString userId = payloadText(answer, QStringLiteral("user_id"));
-    const QString channelId = payloadText(answer, QStringLiteral("channel_id"));
-    const qint64 errorCode = leadingInteger(payloadText(answer, QStringLiteral("error_code")));
-    const QString requestId = payloadText(answer, QStringLiteral("request_id"));
+    const QString appId = TYJsonValue::member<QString>(answer, QStringLiteral("app_id"));
+    const QString userId = TYJsonValue::member<QString>(answer, QStringLiteral("user_id"));
+    const QString channelId = TYJsonValue::member<QString>(answer, QStringLiteral("channel_id"));
+    const qint64 errorCode = TYJsonValue::member<qint64>(answer, QStringLiteral("error_code"));
+    const QString requestId = TYJsonValue::member<QString>(answer, QStringLiteral("request_id"));
     auto shown = [](const QString& s) { return s.isNull() ? QStringLiteral("(null)") : s; };
     tyLog(QStringLiteral("app id = %1").arg(shown(appId)));
     tyLog(QStringLiteral("user id = %1").arg(shown(userId)));

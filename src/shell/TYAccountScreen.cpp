@@ -96,14 +96,17 @@ void TYAccountScreen::showFailure(const QString& key)
 
 void TYAccountScreen::storeProfile(const QJsonValue& reply)
 {
-    const QJsonValue displayName = reply[QStringLiteral("displayName")];
-    const QJsonValue nickName = displayName.isString() ? displayName : reply[QStringLiteral("userName")];
-    TYConfiguration::setUserNickName(nickName.isString() ? nickName.toString() : QString());
-    TYConfiguration::setUserId(TYJsonValue::intValue(reply[QStringLiteral("userId")]));
+    QString nickName = TYJsonValue::member<QString>(reply, u"displayName");
+    if (nickName.isNull())
+        nickName = TYJsonValue::member<QString>(reply, u"userName");
+    TYConfiguration::setUserNickName(nickName);
+    TYConfiguration::setUserId(TYJsonValue::member<qint32>(reply, u"userId"));
 }
 
 QString TYAccountScreen::signInToken(const QJsonValue& reply)
 {
+    // The token is a credential and only ever issued as a text: a number in
+    // its place is not read as one.
     const QJsonValue token = reply[QStringLiteral("tessalytoken")];
     return token.isString() ? token.toString() : QString();
 }

@@ -89,8 +89,15 @@ QString TYDataBaseManager::deltaFlagKey(int n)
 
 void TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded()
 {
-    const QString target = QDir(documentRootPath()).filePath(kDatabaseFileName);
+    // The book is personal financial data: the folder and the file are the
+    // owner's alone, also for an installation made before this was so.
+    // SQLite gives its journal files the mode of the database file.
+    const QString folder = documentRootPath();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QFileDevice::Permissions fileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString target = QDir(folder).filePath(kDatabaseFileName);
     if (QFileInfo::exists(target)) {
+        QFile::setPermissions(target, fileMode);
         tyLog(QStringLiteral("Return. File already exists at: %1").arg(target));
         return;
     }
@@ -112,7 +119,8 @@ void TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded()
         return;
     }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(fileMode) || out.write(bytes) != bytes.size()
+        || !out.commit()) {
         tyLog(QStringLiteral("Failed to copy file. %1").arg(out.errorString()));
         out.cancelWriting();
         return;

@@ -83,7 +83,7 @@ void TYHttpService::sendRequest(const QString& url, const QString& operation, co
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     tyLog(QStringLiteral("START TO CALL REMOTE SERVICE[%1]").arg(operation));
 
-    QNetworkReply* reply = Network::manager()->post(request, requestBody(p1, p2));
+    QNetworkReply* reply = Network::post(request, requestBody(p1, p2));
     reply->setParent(this);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleReply(reply); });
     Clock::callAfter(kFixedTimeoutSeconds, reply, [this, reply] {
@@ -97,49 +97,52 @@ void TYHttpService::sendRequest(const QString& url, const QString& operation, co
 void TYHttpService::handleReply(QNetworkReply* reply)
 {
     // The HTTP status is not looked at: a reply with any status is a reply.
-    const bool transportFailed = m_timedOut
-        || (reply->error() != QNetworkReply::NoError
-            && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0);
-    QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
+    const bool transportFailed = m_timedOut || Network::failedInTransport(reply);
+    const QByteArray raw = !transportFailed && reply->isOpen() ? reply->readAll() : QByteArray();
+    const QByteArray encoding = reply->rawHeader("Content-Encoding");
     reply->deleteLater();
 
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (encoding == "gzip" || Gzip::isGzip(raw)) {
-        const QByteArray inflated = Gzip::inflate(raw);
-        if (!inflated.isNull())
-            raw = inflated;
-    }
-
-    QString body;
-    if (!transportFailed && !raw.isEmpty())
-        body = QString::fromUtf8(raw);
-    tyLog(QStringLiteral("REVEIVE RESPONSE FROM SERVICE[%1]: %2").arg(m_operation, logTextForReply(body)));
-
-    QString returnCode;
-    bool success = false;
+    ReplyContent content = readReply(raw, encoding);
     if (transportFailed) {
-        returnCode = QStringLiteral("REQUEST_TIMEOUT_ERROR");
-    } else {
-        const QJsonDocument doc = QJsonDocument::fromJson(raw);
-        if (doc.isObject()) {
-            const QJsonObject obj = doc.object();
-            returnCode = returnCodeText(obj.value(QStringLiteral("returnCode")));
-            success = obj.value(QStringLiteral("returnType")).toString() == QLatin1String("SUCCESS");
-        }
+        content.returnCode = QStringLiteral("REQUEST_TIMEOUT_ERROR");
+        content.success = false;
     }
+    // A reply can be large; its text is only put together when it is logged.
+    if (lcTessaly().isInfoEnabled())
+        tyLog(QStringLiteral("REVEIVE RESPONSE FROM SERVICE[%1]: %2").arg(m_operation, logTextForReply(m_operation, content.body)));
 
     auto* delegate = dynamic_cast<TYHttpServiceDelegate*>(m_delegate.data());
     if (delegate)
-        delegate->serviceDidReceiveResponseForService(this, returnCode, m_operation, success);
+        delegate->serviceDidReceiveResponseForService(this, content.returnCode, m_operation, content.success);
     deleteLater();
 }
 
-QString TYHttpService::logTextForReply(const QString& body) const
+TYHttpService::ReplyContent TYHttpService::readReply(const QByteArray& raw, const QByteArray& contentEncoding)
+{
+    QByteArray bytes = raw;
+    if (contentEncoding.trimmed().toLower() == "gzip" || Gzip::isGzip(bytes)) {
+        const QByteArray inflated = Gzip::inflate(bytes);
+        if (!inflated.isNull())
+            bytes = inflated;
+    }
+    ReplyContent content;
+    if (!bytes.isEmpty())
+        content.body = QString::fromUtf8(bytes);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (doc.isObject()) {
+        const QJsonObject obj = doc.object();
+        content.returnCode = returnCodeText(obj.value(QStringLiteral("returnCode")));
+        content.success = obj.value(QStringLiteral("returnType")).toString() == QLatin1String("SUCCESS");
+    }
+    return content;
+}
+
+QString TYHttpService::logTextForReply(const QString& operation, const QString& body)
 {
     if (body.isNull())
         return QStringLiteral("(null)");
     QString text = body;
-    if (replyCarriesToken(m_operation)) {
+    if (replyCarriesToken(operation)) {
         QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8());
         if (doc.isObject()) {
             QJsonObject obj = doc.object();

@@ -34,9 +34,23 @@ public:
     static QByteArray percentEncode(const QString& text);
     static QByteArray requestBody(const QString& p1, const QString& p2);
 
+    // What a reply body says, apart from the transport: the body as text
+    // (null when empty; a gzip body inflated within Gzip's bound, otherwise
+    // taken as it came), its "returnCode" and whether "returnType" is
+    // "SUCCESS".
+    struct ReplyContent
+    {
+        QString body;
+        QString returnCode;
+        bool success = false;
+    };
+    static ReplyContent readReply(const QByteArray& raw, const QByteArray& contentEncoding);
+    // The reply as logged: return codes that carry the sign-in token are
+    // masked, and so is the stored token anywhere in the text.
+    static QString logTextForReply(const QString& operation, const QString& body);
+
 private:
     void handleReply(QNetworkReply* reply);
-    QString logTextForReply(const QString& body) const;
 
     QPointer<QObject> m_delegate;
     QString m_operation;

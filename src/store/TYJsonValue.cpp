@@ -1,23 +1,12 @@
 #include "TYJsonValue.h"
 
+#include "NumberCast.h"
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
 
 namespace {
-qint64 clampToInt64(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    // 2^63 is exactly representable; anything at or past it saturates.
-    constexpr double limit = 9223372036854775808.0;
-    if (d >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (d <= -limit)
-        return std::numeric_limits<qint64>::min();
-    return qint64(d);
-}
-
 int skipSpaces(const QString& text, int i)
 {
     while (i < text.size() && text.at(i).isSpace())
@@ -94,7 +83,7 @@ qint64 TYJsonValue::int64Value(const QJsonValue& value)
         const QVariant v = value.toVariant();
         if (v.typeId() == QMetaType::LongLong)
             return v.toLongLong();
-        return clampToInt64(value.toDouble());
+        return NumberCast::clamped<qint64>(value.toDouble());
     }
     case QJsonValue::String:
         return leadingInteger(value.toString());

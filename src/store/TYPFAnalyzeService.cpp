@@ -1,5 +1,6 @@
 #include "TYPFAnalyzeService.h"
 
+#include "NumberCast.h"
 #include "TYDataBaseManager.h"
 #include "TYDatabase.h"
 
@@ -101,7 +102,7 @@ std::optional<TYPortfolioAnalysisEntity> TYPFAnalyzeService::pfAnalysisEntityFor
             a.setUser_id(rs.longForColumn(QStringLiteral("user_id")));
             a.setRisk_control(rs.intForColumn(QStringLiteral("risk_control")));
             a.setDrawdown_days(rs.intForColumn(QStringLiteral("drawdown_days")));
-            a.setRisk_level(qint32(d("risk_level")));
+            a.setRisk_level(NumberCast::clamped<qint32>(d("risk_level")));
             a.setTop_winner_stock(rs.stringForColumn(QStringLiteral("top_winner_stock")));
             a.setTop_loser_stock(rs.stringForColumn(QStringLiteral("top_loser_stock")));
             a.setCreatedTime(rs.stringForColumn(QStringLiteral("created_time")));

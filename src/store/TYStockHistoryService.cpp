@@ -1,6 +1,7 @@
 #include "TYStockHistoryService.h"
 
 #include "Endpoints.h"
+#include "NumberCast.h"
 #include "TYNumberText.h"
 #include "TYStockQuoteService.h"
 #include "TessalyWidget.h"
@@ -51,10 +52,13 @@ TYSecurity barFrom(const QJsonObject& o)
 {
     TYSecurity bar;
     const QJsonValue date = o.value(QLatin1String("date"));
-    if (date.isDouble())
-        bar.setDateString(QString::number(qint64(date.toDouble())));
-    else if (date.isString())
+    if (date.isDouble()) {
+        // A date that no integer holds is no date at all.
+        if (const std::optional<qint64> day = NumberCast::checked<qint64>(date.toDouble()))
+            bar.setDateString(QString::number(*day));
+    } else if (date.isString()) {
         bar.setDateString(date.toString());
+    }
     bar.setTimeString(text(o, "time"));
     bar.setSymbol(text(o, "fdm"));
     bar.setDealsVolume(number(o, "cjje"));

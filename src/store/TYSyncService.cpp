@@ -612,8 +612,10 @@ QString TYSyncService::clientFromDateString()
                 value = rs->stringForColumn(QStringLiteral("modified_time"));
             return value;
         };
-        positionMax = maxOf(QStringLiteral("select MAX(modified_time) AS modified_time from t_position"));
-        tradeMax = maxOf(QStringLiteral("select MAX(modified_time) AS modified_time from t_transaction"));
+        // The stamps are stored as text: compared as text, a 12-digit stamp
+        // would sort after every 13-digit one and pin the watermark in the past.
+        positionMax = maxOf(QStringLiteral("select MAX(CAST(modified_time AS INTEGER)) AS modified_time from t_position"));
+        tradeMax = maxOf(QStringLiteral("select MAX(CAST(modified_time AS INTEGER)) AS modified_time from t_transaction"));
         db->close();
     }
     if (positionMax.isNull() && tradeMax.isNull())

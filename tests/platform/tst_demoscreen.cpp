@@ -38,7 +38,8 @@ class Demo : public ViewController
 {
     Q_OBJECT
 public:
-    int backs = 0;
+    // Outside the object: the navigation controller frees a popped screen.
+    static inline int backs = 0;
     Demo()
     {
         setTitle(QStringLiteral("持仓详情"));
@@ -146,6 +147,7 @@ void TestDemoScreen::pushedScreenShot()
     screen.shot("demo_home");
 
     auto* demo = new Demo();
+    Demo::backs = 0;
     nav->pushViewController(demo, true);
     screen.advance(1);
     const QString path = screen.shot("demo_pushed");
@@ -179,7 +181,7 @@ void TestDemoScreen::pushedScreenShot()
 
     QVERIFY(screen.tap(back));
     screen.advance(1);
-    QCOMPARE(demo->backs, 1);
+    QCOMPARE(Demo::backs, 1);
     QCOMPARE(nav->topViewController(), home);
     screen.shot("demo_back_home");
 }

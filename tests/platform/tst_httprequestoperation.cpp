@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "FakeServer.h"
 #include "HttpRequestOperation.h"
+#include "Network.h"
 
 #include <QPointer>
 #include <QThread>
@@ -24,6 +25,10 @@ private slots:
     void droppedWhenOwnerIsGone();
     void ownerMayDieInsideCallback();
     void sendsNoHeadersOfItsOwn();
+    void brokenConnectionIsOneRequest_data();
+    void brokenConnectionIsOneRequest();
+    void redirectIsFollowed_data();
+    void redirectIsFollowed();
 
 private:
     struct Outcome
@@ -214,8 +219,79 @@ void TestHttpRequestOperation::sendsNoHeadersOfItsOwn()
     const RecordedRequest request = m_server->requests().value(0);
     QCOMPARE(request.method, QByteArray("GET"));
     const QSet<QByteArray> transportHeaders = {"host", "connection", "accept-encoding", "accept-language", "user-agent"};
-    for (const QByteArray& name : request.headers.keys())
+    for (const QByteArray& name : request.headers.keys()) {
+        // The empty body that keeps the request from being sent twice.
+        if (name == "content-length") {
+            QCOMPARE(request.header(name), QByteArray("0"));
+            continue;
+        }
         QVERIFY2(transportHeaders.contains(name), name.constData());
+    }
+}
+
+void TestHttpRequestOperation::brokenConnectionIsOneRequest_data()
+{
+    QTest::addColumn<int>("cutAfter");
+    QTest::newRow("closed unanswered") << -1;
+    QTest::newRow("closed inside the status line") << 7;
+    QTest::newRow("closed inside the body") << 120;
+}
+
+void TestHttpRequestOperation::brokenConnectionIsOneRequest()
+{
+    QFETCH(int, cutAfter);
+    int seen = 0;
+    m_server->setHandler([&seen, cutAfter](const RecordedRequest&) -> std::optional<FakeReply> {
+        // Only the first request breaks; a second one would be answered.
+        FakeReply reply = FakeReply::raw(QByteArray(400, 'q'));
+        if (seen++ == 0) {
+            reply.drop = cutAfter < 0;
+            reply.cutAfter = cutAfter;
+        }
+        return reply;
+    });
+    Outcome out;
+    QPointer<HttpRequestOperation> op = get(QStringLiteral("/list=sh600000"), out);
+    QTRY_VERIFY(op.isNull());
+    QCOMPARE(out.successes, 0);
+    QCOMPARE(out.failures, 1);
+    QCOMPARE(m_server->requestCount(), 1);
+}
+
+void TestHttpRequestOperation::redirectIsFollowed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("loop");
+    QTest::newRow("301") << 301 << false;
+    QTest::newRow("302") << 302 << false;
+    // These keep the (empty) body that stops a resend, so the operation follows them itself.
+    QTest::newRow("307") << 307 << false;
+    QTest::newRow("308") << 308 << false;
+    QTest::newRow("307 to itself, without end") << 307 << true;
+}
+
+void TestHttpRequestOperation::redirectIsFollowed()
+{
+    QFETCH(int, status);
+    QFETCH(bool, loop);
+    FakeReply moved = FakeReply::raw("moved");
+    moved.status = status;
+    const QString target = loop ? QStringLiteral("/list=sh600000") : QStringLiteral("/new/list=sh600000");
+    moved.headers.append({"Location", (m_server->baseUrl() + target).toUtf8()});
+    m_server->serveGet(QStringLiteral("/list="), moved);
+    m_server->serveGet(QStringLiteral("/new/"), FakeReply::raw("var hq_str_sh600000=\"x\";"));
+    Outcome out;
+    get(QStringLiteral("/list=sh600000"), out);
+    QTRY_COMPARE(out.successes + out.failures, 1);
+    if (loop) {
+        QCOMPARE(out.failures, 1);
+        QCOMPARE(m_server->requestCount(), 1 + Network::kMaxRedirects);
+        return;
+    }
+    QVERIFY2(out.failures == 0, qPrintable(out.error));
+    QCOMPARE(out.text, QStringLiteral("var hq_str_sh600000=\"x\";"));
+    QCOMPARE(m_server->requestCount(), 2);
+    QCOMPARE(m_server->requests().last().method, QByteArray("GET"));
 }
 
 TESSALY_TEST_MAIN(TestHttpRequestOperation)

@@ -47,6 +47,10 @@ private slots:
         QTest::newRow("plain text") << "/note.txt" << QStringList{"start", "finish"} << "<b>不是标记</b>";
         QTest::newRow("not found") << "/missing.html" << QStringList{"start", "fail"} << QString();
         QTest::newRow("dead port") << "dead" << QStringList{"start", "fail"} << QString();
+        QTest::newRow("moved 302") << "/moved302" << QStringList{"start", "finish"} << "常见问题";
+        // Kept-body redirects are followed by the view itself, one start and one outcome.
+        QTest::newRow("moved 307") << "/moved307" << QStringList{"start", "finish"} << "常见问题";
+        QTest::newRow("moved 308") << "/moved308" << QStringList{"start", "finish"} << "常见问题";
     }
     void loadReportsStartThenOutcome()
     {
@@ -65,6 +69,12 @@ private slots:
         FakeReply missing = FakeReply::raw("nope", "text/html");
         missing.status = 404;
         server.serveGet(QStringLiteral("/missing.html"), missing);
+        for (int status : {302, 307, 308}) {
+            FakeReply moved = FakeReply::raw("moved", "text/html");
+            moved.status = status;
+            moved.headers.append({QByteArray("Location"), QByteArray("/faq.html")});
+            server.serveGet(QStringLiteral("/moved%1").arg(status), moved);
+        }
 
         const QUrl url = path == QLatin1String("dead")
             ? QUrl(QStringLiteral("http://127.0.0.1:%1/faq.html").arg(deadPort()))

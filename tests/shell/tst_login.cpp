@@ -366,6 +366,47 @@ private slots:
         QVERIFY(!s.login->isRequestOut());
     }
 
+    void replyReadLeniently_data()
+    {
+        QTest::addColumn<QJsonValue>("userId");
+        QTest::addColumn<QJsonValue>("displayName");
+        QTest::addColumn<int>("storedId");
+        QTest::addColumn<QString>("storedName");
+        const QJsonValue null(QJsonValue::Null);
+        const QJsonValue missing(QJsonValue::Undefined);
+        QTest::newRow("numbers") << QJsonValue(1001) << QJsonValue("阿强") << 1001 << "阿强";
+        QTest::newRow("digit texts") << QJsonValue("1001") << QJsonValue(2014) << 1001 << "2014";
+        QTest::newRow("null") << null << null << 0 << "小明";
+        QTest::newRow("missing") << missing << missing << 0 << "小明";
+        // Read as 64 bits and kept in 32, as the store's parsers keep ids.
+        QTest::newRow("1e10, past 32 bits") << QJsonValue(1e10) << QJsonValue("") << 1410065408 << "";
+        QTest::newRow("not a number") << QJsonValue("abc") << QJsonValue(QJsonArray{}) << 0 << "小明";
+    }
+    void replyReadLeniently()
+    {
+        QFETCH(QJsonValue, userId);
+        QFETCH(QJsonValue, displayName);
+        QFETCH(int, storedId);
+        QFETCH(QString, storedName);
+        SignIn s;
+        QJsonObject reply = loginReply(kToken);
+        reply.remove("userId");
+        reply.remove("displayName");
+        if (!userId.isUndefined())
+            reply.insert("userId", userId);
+        if (!displayName.isUndefined())
+            reply.insert("displayName", displayName);
+        s.server.scriptOp("MobileLogin", FakeReply::success(encoded(reply)));
+        s.server.scriptOp("DataSync", FakeReply::success(encoded(syncReply())));
+        TYConfiguration::setUserId(7);
+        s.fill(kPhone, kPassword);
+        s.tapLogin();
+        s.waitForRequests("DataSync", 1);
+        QCOMPARE(TYConfiguration::getToken(), kToken);
+        QCOMPARE(TYConfiguration::userId(), storedId);
+        QCOMPARE(TYConfiguration::userNickName(), storedName);
+    }
+
     void failuresLetTheUserTryAgain_data()
     {
         QTest::addColumn<bool>("loginOk");

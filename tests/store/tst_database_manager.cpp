@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 QString shippedDatabase()
@@ -51,6 +52,13 @@ struct OwnBundle
     ~OwnBundle() { Bundle::setResourcePath(QString()); }
 };
 
+// The permission bits as the file system holds them.
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
 QList<qint64> probeValues()
 {
     QList<qint64> values;
@@ -71,6 +79,8 @@ private slots:
     void existingFileIsNeverReplaced();
     void failedCopyLeavesNoFile_data();
     void failedCopyLeavesNoFile();
+    void bookIsTheOwnersAlone_data();
+    void bookIsTheOwnersAlone();
 
     void shippedScriptsRunOnceWithTheirFlags();
     void shippedScriptsAreSplitSafelyAndRerunnable();
@@ -161,6 +171,36 @@ void TestDatabaseManager::failedCopyLeavesNoFile()
     Bundle::setResourcePath(QString());
     TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
     QCOMPARE(fileBytes(documentsDatabase()), fileBytes(shippedDatabase()));
+}
+
+void TestDatabaseManager::bookIsTheOwnersAlone_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("first start") << false;
+    QTest::newRow("installation from before, readable by all") << true;
+}
+
+void TestDatabaseManager::bookIsTheOwnersAlone()
+{
+    QFETCH(bool, existing);
+    const QString folder = TYDataBaseManager::documentRootPath();
+    if (existing) {
+        QVERIFY(QFile::copy(shippedDatabase(), documentsDatabase()));
+        QVERIFY(QFile::setPermissions(documentsDatabase(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    }
+    TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
+    QCOMPARE(modeOf(folder), 0700);
+    QCOMPARE(modeOf(documentsDatabase()), 0600);
+    // The journal SQLite writes beside it carries the same bits.
+    auto db = TYDataBaseManager::openConnection();
+    QVERIFY(db);
+    QVERIFY(db->executeUpdate(QStringLiteral("create table probe_mode (v integer)")));
+    QVERIFY(QFileInfo::exists(documentsDatabase() + QStringLiteral("-wal")));
+    QCOMPARE(modeOf(documentsDatabase() + QStringLiteral("-wal")), 0600);
+    QCOMPARE(modeOf(documentsDatabase() + QStringLiteral("-shm")), 0600);
 }
 
 void TestDatabaseManager::shippedScriptsRunOnceWithTheirFlags()

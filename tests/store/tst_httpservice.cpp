@@ -2,7 +2,9 @@
 
 #include "Clock.h"
 #include "FakeServer.h"
+#include "Gzip.h"
 #include "LogCapture.h"
+#include "Network.h"
 #include "TYConfiguration.h"
 #include "TYHttpService.h"
 
@@ -79,6 +81,10 @@ private slots:
     void replies_data();
     void replies();
     void gzipReplyIsInflated();
+    void brokenConnectionIsOneRequest_data();
+    void brokenConnectionIsOneRequest();
+    void oversizedRepliesFail_data();
+    void oversizedRepliesFail();
     void fixedTimeoutWinsOverArgument();
     void silentServerTimesOut();
     void destroyedDelegateIsNotCalled();
@@ -195,6 +201,70 @@ void TestHttpService::gzipReplyIsInflated()
     QTRY_COMPARE(d.calls.size(), 1);
     QCOMPARE(d.calls[0].returnCode, QStringLiteral("压缩的回复"));
     QVERIFY(d.calls[0].success);
+}
+
+void TestHttpService::brokenConnectionIsOneRequest_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("cutAfter");
+    QTest::addColumn<QString>("expectedCode");
+    // -1: closed after reading the request, before a byte of the answer.
+    QTest::newRow("sign-in, closed unanswered") << QStringLiteral("MobileLogin") << -1
+                                                << QStringLiteral("REQUEST_TIMEOUT_ERROR");
+    QTest::newRow("trade, closed unanswered") << QStringLiteral("MobileUserAddTrans") << -1
+                                              << QStringLiteral("REQUEST_TIMEOUT_ERROR");
+    QTest::newRow("sync, closed inside the status line") << QStringLiteral("DataSync") << 7
+                                                         << QStringLiteral("REQUEST_TIMEOUT_ERROR");
+    QTest::newRow("sync, closed inside the body") << QStringLiteral("DataSync") << 140
+                                                  << QStringLiteral("REQUEST_TIMEOUT_ERROR");
+}
+
+void TestHttpService::brokenConnectionIsOneRequest()
+{
+    QFETCH(QString, op);
+    QFETCH(int, cutAfter);
+    QFETCH(QString, expectedCode);
+    // A second request would meet the second script and succeed.
+    FakeReply broken = FakeReply::success(QStringLiteral("first-%1").arg(QString(600, u'x')));
+    broken.drop = cutAfter < 0;
+    broken.cutAfter = cutAfter;
+    m_server.scriptOp(op, broken);
+    m_server.scriptOp(op, FakeReply::success(QStringLiteral("second")));
+    RecordingDelegate d;
+    QPointer<TYHttpService> service = send(&d, op);
+    QTRY_VERIFY(service.isNull());
+    QCOMPARE(d.calls.size(), 1);
+    QCOMPARE(d.calls[0].returnCode, expectedCode);
+    QVERIFY(!d.calls[0].success);
+    QCOMPARE(m_server.requestsFor(op).size(), 1);
+}
+
+void TestHttpService::oversizedRepliesFail_data()
+{
+    QTest::addColumn<bool>("gzip");
+    QTest::addColumn<QString>("expectedCode");
+    // Both would be a success with an enormous return code if taken in whole.
+    QTest::newRow("gzip unpacking past its bound") << true << QString();
+    QTest::newRow("body past the reply bound") << false << QStringLiteral("REQUEST_TIMEOUT_ERROR");
+}
+
+void TestHttpService::oversizedRepliesFail()
+{
+    QFETCH(bool, gzip);
+    QFETCH(QString, expectedCode);
+    const qsizetype padding = gzip ? Gzip::kMaxInflatedBytes : qsizetype(Network::kMaxReplyBytes);
+    FakeReply reply = FakeReply::raw("{\"returnType\":\"SUCCESS\",\"returnCode\":\"" + QByteArray(padding, '0') + "\"}");
+    reply.gzip = gzip;
+    m_server.scriptOp(QStringLiteral("DataSync"), reply);
+    LogCapture log;
+    RecordingDelegate d;
+    QPointer<TYHttpService> service = send(&d, QStringLiteral("DataSync"));
+    QTRY_VERIFY_WITH_TIMEOUT(service.isNull(), 20000);
+    QCOMPARE(d.calls.size(), 1);
+    QVERIFY(!d.calls[0].success);
+    QCOMPARE(d.calls[0].returnCode, expectedCode);
+    QCOMPARE(d.calls[0].returnCode.isNull(), expectedCode.isNull());
+    QCOMPARE(log.count(QStringLiteral("REVEIVE RESPONSE FROM SERVICE[DataSync]")), 1);
 }
 
 void TestHttpService::fixedTimeoutWinsOverArgument()

@@ -57,7 +57,6 @@ const Row kRows[] = {
     {3, "of000001", "FUND", "LIVE", 1000, 1},   {4, "sz000002", "STOCK", "LIVE", 200, 8},
     {5, "sh601988", "STOCK", "LIVE", 100, 3},
 };
-const char* const kCodes[] = {"600030", "000001", "000002", "601988"};
 } // namespace
 
 void TestQuoteFuzz::initTestCase()

@@ -16,6 +16,8 @@ private slots:
     void stockReplyShapes();
     void fundNetValues();
     void sortByProperty();
+    void barDates_data();
+    void barDates();
 
 private:
     FakeServer* m_server = nullptr;
@@ -166,6 +168,32 @@ void TestStockHistory::sortByProperty()
              (QList<double>{1.0, 2.0, 3.0, 4.0}));
     QCOMPARE(closes(bars), (QList<double>{3.0, 1.0, 2.0, 4.0})); // the input is left as it was
     QCOMPARE(closes(TYStockHistoryService::sortResultByPropertyName(bars, QStringLiteral("noSuchKey"))), closes(bars));
+}
+
+void TestStockHistory::barDates_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("expected"); // null: no date
+    QTest::newRow("number") << "20140103" << "20140103";
+    QTest::newRow("text") << "\"20140103\"" << "20140103";
+    QTest::newRow("fraction") << "20140103.9" << "20140103";
+    // No integer holds these: the bar is kept without a date.
+    QTest::newRow("1e300") << "1e300" << QString();
+    QTest::newRow("-1e300") << "-1e300" << QString();
+    QTest::newRow("2^63") << "9223372036854775808" << QString();
+    QTest::newRow("null") << "null" << QString();
+}
+
+void TestStockHistory::barDates()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, expected);
+    const QString reply = QStringLiteral("{\"kList\":[{\"date\":%1,\"zjcj\":11.5}]}").arg(date);
+    const QList<TYSecurity> bars = TYStockHistoryService::parseHistoryDataWithJSONString(reply);
+    QCOMPARE(bars.size(), 1);
+    QCOMPARE(bars.at(0).dateString(), expected);
+    QCOMPARE(bars.at(0).dateString().isNull(), expected.isNull());
+    QCOMPARE(bars.at(0).closePrice(), 11.5);
 }
 
 TESSALY_TEST_MAIN(TestStockHistory)

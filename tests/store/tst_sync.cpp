@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <limits>
 
 namespace {
 
@@ -111,6 +112,8 @@ private slots:
     void parseResponseString();
     void lenientValues_data();
     void lenientValues();
+    void replyMembers_data();
+    void replyMembers();
     void holdingAndTradeParsers();
     void periodAndStatisticsParsers();
     void chatBackup();
@@ -123,6 +126,8 @@ private slots:
     void soldHoldingKeepsPriceOnlyWhileStoredLive();
     void watermark_data();
     void watermark();
+    void watermarkComparesStampsAsNumbers_data();
+    void watermarkComparesStampsAsNumbers();
     void failedBookCommitLeavesBookAndWatermark();
     void rolledBackTransactionStopsTheStep();
     void failingRecordIsSkipped();
@@ -217,6 +222,59 @@ void TestSync::lenientValues()
     QCOMPARE(TYJsonValue::boolValue(value), asBool);
     QCOMPARE(TYJsonValue::textValue(value), asText);
     QCOMPARE(TYJsonValue::textValue(value).isNull(), asText.isNull());
+}
+
+void TestSync::replyMembers_data()
+{
+    QTest::addColumn<QJsonValue>("reply");
+    QTest::addColumn<qint32>("id");
+    QTest::addColumn<qint64>("id64");
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("text");
+
+    auto reply = [](const QJsonValue& id, const QJsonValue& amount) {
+        QJsonObject o;
+        if (!id.isUndefined())
+            o.insert("userId", id);
+        if (!amount.isUndefined())
+            o.insert("amount", amount);
+        return QJsonValue(o);
+    };
+    QTest::newRow("numbers") << reply(1001, 2500.5) << qint32(1001) << qint64(1001) << 2500.5 << "1001";
+    QTest::newRow("digit texts") << reply("1001", "2500.5") << qint32(1001) << qint64(1001) << 2500.5 << "1001";
+    QTest::newRow("texts with blanks") << reply(" 1001 ", " -3") << qint32(1001) << qint64(1001) << -3.0 << " 1001 ";
+    QTest::newRow("null") << reply(QJsonValue::Null, QJsonValue::Null) << qint32(0) << qint64(0) << 0.0 << QString();
+    QTest::newRow("missing") << reply(QJsonValue::Undefined, QJsonValue::Undefined) << qint32(0) << qint64(0) << 0.0
+                             << QString();
+    // Past 32 bits: read as 64, kept in 32 as every record keeps its ids.
+    QTest::newRow("an id of 1e10") << reply(1e10, 1e10) << qint32(1410065408) << qint64(10000000000LL) << 1e10
+                                   << "10000000000";
+    QTest::newRow("an id of -1e10") << reply(-1e10, 0) << qint32(-1410065408) << qint64(-10000000000LL) << 0.0
+                                    << "-10000000000";
+    QTest::newRow("a digit text past 32 bits") << reply("99999999999", 1) << qint32(1215752191) << qint64(99999999999LL)
+                                               << 1.0 << "99999999999";
+    QTest::newRow("an id of 1e300") << reply(1e300, 1e300) << qint32(-1) << std::numeric_limits<qint64>::max() << 1e300
+                                    << "1e+300";
+    QTest::newRow("true and false") << reply(true, false) << qint32(1) << qint64(1) << 0.0 << "1";
+    QTest::newRow("reply not an object") << QJsonValue(QJsonArray{1001}) << qint32(0) << qint64(0) << 0.0 << QString();
+}
+
+void TestSync::replyMembers()
+{
+    QFETCH(QJsonValue, reply);
+    QFETCH(qint32, id);
+    QFETCH(qint64, id64);
+    QFETCH(double, amount);
+    QFETCH(QString, text);
+    QCOMPARE(TYJsonValue::member<qint32>(reply, u"userId"), id);
+    QCOMPARE(TYJsonValue::member<qint64>(reply, u"userId"), id64);
+    QCOMPARE(TYJsonValue::member<double>(reply, u"amount"), amount);
+    QCOMPARE(TYJsonValue::member<QString>(reply, u"userId"), text);
+    QCOMPARE(TYJsonValue::member<QString>(reply, u"userId").isNull(), text.isNull());
+    // A push payload arrives as a variant map and reads the same way.
+    const QVariantMap payload = reply.toObject().toVariantMap();
+    QCOMPARE(TYJsonValue::member<qint32>(payload, QStringLiteral("userId")), id);
+    QCOMPARE(TYJsonValue::member<QString>(payload, QStringLiteral("userId")), text);
 }
 
 void TestSync::holdingAndTradeParsers()
@@ -481,7 +539,7 @@ void TestSync::soldHoldingKeepsPriceOnlyWhileStoredLive()
     QVERIFY(TYSyncService::applyDataSyncResponse(sold));
     QCOMPARE(row(db, "select status, price from t_position where pos_id = 8"), QVariantList({QStringLiteral("SOLD"), 10.0}));
     QVERIFY(TYSyncService::applyDataSyncResponse(sold));
-    QCOMPARE(row(db, "select price from t_position where pos_id = 8"), QVariantList({0.0}));
+    QCOMPARE(row(db, "select price from t_position where pos_id = 8"), QVariantList({QVariant(0.0)}));
 
     // Within one reply the second record sees the first: live then sold.
     QVERIFY(SqliteFile::exec(db, "insert into t_position (pos_id, status, price, amount, is_deleted) "
@@ -517,6 +575,36 @@ void TestSync::watermark()
     if (!tradeMs.isNull())
         reply["transaction"] = QJsonArray{trade(1, 1, tradeMs.toLongLong())};
     QVERIFY(TYSyncService::applyDataSyncResponse(encoded(reply)));
+    QCOMPARE(TYSyncService::clientFromDateString(), expected);
+}
+
+void TestSync::watermarkComparesStampsAsNumbers_data()
+{
+    QTest::addColumn<QStringList>("positionMs");
+    QTest::addColumn<QStringList>("tradeMs");
+    QTest::addColumn<QString>("expected");
+    // 999999999999 ms is 2001-09-09; as text it sorts after every 13-digit stamp.
+    QTest::newRow("12-digit holding beside a 13-digit one") << QStringList{"999999999999", "1388505600999"}
+                                                            << QStringList{} << "2014-01-01 00:00:00";
+    QTest::newRow("12-digit trade beside a 13-digit one") << QStringList{} << QStringList{"1388505661500", "999999999999"}
+                                                          << "2014-01-01 00:01:01";
+    QTest::newRow("13-digit stamps only") << QStringList{"1388505000000", "1388505600000"}
+                                          << QStringList{"1388505500000"} << "2014-01-01 00:00:00";
+}
+
+void TestSync::watermarkComparesStampsAsNumbers()
+{
+    QFETCH(QStringList, positionMs);
+    QFETCH(QStringList, tradeMs);
+    QFETCH(QString, expected);
+    installDatabase();
+    QJsonArray positions;
+    for (int i = 0; i < positionMs.size(); ++i)
+        positions.append(position(i + 1, "LIVE", 100, positionMs[i].toLongLong()));
+    QJsonArray trades;
+    for (int i = 0; i < tradeMs.size(); ++i)
+        trades.append(trade(i + 1, 1, tradeMs[i].toLongLong()));
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(QJsonObject{{"position", positions}, {"transaction", trades}})));
     QCOMPARE(TYSyncService::clientFromDateString(), expected);
 }
 

@@ -223,6 +223,11 @@ void FakeServer::send(QTcpSocket* socket, const FakeReply& reply)
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
+    if (reply.cutAfter >= 0) {
+        socket->write((head + body).left(reply.cutAfter));
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write(head + body);
     socket->disconnectFromHost();
 }

@@ -23,6 +23,7 @@ struct FakeReply
     bool gzip = false;        // send the body gzip-compressed with "Content-Encoding: gzip"
     int delayMs = 0;          // real milliseconds before answering
     bool drop = false;        // close the connection without answering
+    int cutAfter = -1;        // send only this many bytes of the answer, then close
     bool hang = false;        // keep the connection open and never answer
     bool hold = false;        // answer only when the test calls FakeServer::releaseHeld()
     QList<QPair<QByteArray, QByteArray>> headers;

@@ -14,8 +14,8 @@ constexpr double kLongPressSeconds = 0.5;
 constexpr double kMoveThreshold = 8.0;
 } // namespace
 
-ChartSurface::ChartSurface(ChartView* chart, QWidget* parent)
-    : QChartView(parent)
+ChartSurface::ChartSurface(ChartView* chart, QChart* drawing, QWidget* parent)
+    : QChartView(drawing, parent)
     , m_chart(chart)
     , m_longPress(new ClockTimer(this))
 {

@@ -15,7 +15,9 @@ class ChartSurface : public QChartView
 {
     Q_OBJECT
 public:
-    explicit ChartSurface(ChartView* chart, QWidget* parent);
+    // The surface draws drawing and owns it from the start: a chart set later
+    // would leave the chart view's own default chart behind, never freed.
+    ChartSurface(ChartView* chart, QChart* drawing, QWidget* parent);
     ~ChartSurface() override;
 
     ChartView* chartView() const { return m_chart; }

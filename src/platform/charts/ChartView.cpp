@@ -25,6 +25,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsLineItem>
 #include "Label.h"
+#include "NumberCast.h"
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -104,12 +105,11 @@ ChartView::ChartView(const QRectF& frame, QWidget* parent)
     , m_chart(new QChart())
     , m_crosshair(new Crosshair(this))
 {
-    m_surface = new ChartSurface(this, m_canvas);
+    m_surface = new ChartSurface(this, m_chart, m_canvas);
     m_chart->setMargins(QMargins(4, 6, 8, 4));
     m_chart->setBackgroundRoundness(0);
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->legend()->setVisible(true);
-    m_surface->setChart(m_chart);
     m_titleLabel->setTextAlignment(Qt::AlignHCenter);
     m_titleLabel->setHidden(true);
     connect(m_chart, &QChart::plotAreaChanged, this, [this] { applyDonutGeometry(); });
@@ -691,7 +691,7 @@ void ChartView::buildScene()
                 const QStringList need = {"Open", "High", "Low", "Close"};
                 if (!std::all_of(need.begin(), need.end(), [&](const QString& k) { return p.hasValue(k); }))
                     continue;
-                const qint64 t = qint64(xOf(p));
+                const qint64 t = NumberCast::clamped<qint64>(xOf(p));
                 if (stamps.contains(t))
                     continue; // one candle per time slot
                 stamps.insert(t);

@@ -1,5 +1,6 @@
 #pragma once
 #include "ChartAxis.h"
+#include "NumberCast.h"
 
 #include <QDateTime>
 
@@ -22,5 +23,8 @@ public:
     using ChartAxis::setDefaultRange;
     // Extra room after the newest date, e.g. one day.
     void setRangePaddingHighDays(double days) { setRangePaddingHigh(days * 86400.0); }
-    static QDateTime toDateTime(double seconds) { return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0)); }
+    static QDateTime toDateTime(double seconds)
+    {
+        return QDateTime::fromMSecsSinceEpoch(NumberCast::clamped<qint64>(seconds * 1000.0));
+    }
 };

@@ -1,5 +1,7 @@
 #include "StyleNode.h"
 
+#include "NumberCast.h"
+
 #include <QHash>
 
 namespace {
@@ -136,7 +138,7 @@ bool fit(const KeySpec& spec, QVariant& v)
         if (spec.type == Real)
             v = d;
         else if (spec.type == Int)
-            v = int(d);
+            v = NumberCast::clamped<int>(d);
         else
             v = d != 0.0;
         return true;
