@@ -64,4 +64,7 @@ private:
     QString m_remarks{};
 };
 
+// Its members all move by plain memory copy, so a long ledger grows its list
+// without copying every record at each reallocation.
+Q_DECLARE_TYPEINFO(TYCashFlow, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(TYCashFlow)

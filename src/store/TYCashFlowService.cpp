@@ -52,6 +52,20 @@ QDateTime dayFromText(const QString& text)
     return TessalyWidget::dateFromString(text, kDay);
 }
 
+// Withdrawing everything now: the live holdings at their last prices plus the cash.
+TYCashFlow closingFlow(const QList<TYPositionEntity>& livePositions)
+{
+    double marketValue = 0.0;
+    for (const TYPositionEntity& position : livePositions)
+        marketValue += position.price() * double(position.amount());
+
+    TYCashFlow closing;
+    closing.setCashFlowTypeId(2);
+    closing.setAmount(marketValue + TYXirrService::currentCashValue());
+    closing.setHappenDate(Clock::now());
+    return closing;
+}
+
 TYCashFlow cashFlowFromRow(const TYResultSet& row)
 {
     TYCashFlow f;
@@ -66,13 +80,61 @@ TYCashFlow cashFlowFromRow(const TYResultSet& row)
     f.setRemarks(row.stringForColumn(QStringLiteral("remarks")));
     return f;
 }
+
+// Only the columns a record takes: decoding the ledger's unused texts costs
+// as much as reading the rest. Nearly every row is live, so the live rows
+// are read in table order rather than looked up one by one through the
+// status index. The order read does not matter: the sort that follows is
+// total (ids are unique).
+const QString kFlowsWithStatus = QStringLiteral(
+    "select id, cashflow_type, amount, currency, happen_date, remarks, status, total_assets, fake "
+    "from ty_cashflow where status = ?");
+const QString kLiveFlows = QStringLiteral(
+    "select id, cashflow_type, amount, currency, happen_date, remarks, status, total_assets, fake "
+    "from ty_cashflow NOT INDEXED where status = ?");
+
+const QString& flowsWithStatus(qint32 status)
+{
+    return status == kLive ? kLiveFlows : kFlowsWithStatus;
+}
+
+// What the return calculation takes of a live row: the day, the direction,
+// the amount and the id that orders a day's flows.
+const QString kLivePayments =
+    QStringLiteral("select id, cashflow_type, amount, happen_date from ty_cashflow NOT INDEXED where status = ?");
+
+TYCashFlow paymentFromRow(const TYResultSet& row)
+{
+    TYCashFlow f;
+    f.setAmount(row.doubleForColumn(QStringLiteral("amount")));
+    f.setCashFlowId(row.intForColumn(QStringLiteral("id")));
+    f.setCashFlowTypeId(row.intForColumn(QStringLiteral("cashflow_type")));
+    f.setHappenDate(dayFromText(row.stringForColumn(QStringLiteral("happen_date"))));
+    return f;
+}
+
+// The rows just read, in ascending order, moved rather than copied; room is
+// left for the closing flow a caller may add.
+QList<TYCashFlow> sortedRows(QList<TYCashFlow>& rows)
+{
+    QList<TYCashFlow> sorted;
+    sorted.reserve(rows.size() + 1);
+    for (const qsizetype at : TYCashFlowService::sortedOrder(rows, true))
+        sorted.append(std::move(rows[at]));
+    return sorted;
+}
 } // namespace
 
 QList<TYCashFlow> TYCashFlowService::allCashflowEntriesWithStatus(qint32 status)
 {
-    const QList<TYCashFlow> flows = TYDataBaseManager::executeQuery(
-        QStringLiteral("select * from ty_cashflow where status = ?"), {status}, cashFlowFromRow);
-    return sortedCashFlows(flows, true);
+    QList<TYCashFlow> rows = TYDataBaseManager::executeQuery(flowsWithStatus(status), {status}, cashFlowFromRow);
+    return sortedRows(rows);
+}
+
+QList<TYCashFlow> TYCashFlowService::allCashflowEntriesWithStatus(qint32 status, TYDatabase& db)
+{
+    QList<TYCashFlow> rows = TYDataBaseManager::executeQuery(db, flowsWithStatus(status), {status}, cashFlowFromRow);
+    return sortedRows(rows);
 }
 
 bool TYCashFlowService::addCashFlow(const TYCashFlow& cashFlow)
@@ -108,7 +170,7 @@ bool TYCashFlowService::removeFakeData()
                  {kDeleted, now()}, false);
 }
 
-QList<TYCashFlow> TYCashFlowService::sortedCashFlows(const QList<TYCashFlow>& cashFlows, bool ascending)
+QList<qsizetype> TYCashFlowService::sortedOrder(const QList<TYCashFlow>& cashFlows, bool ascending)
 {
     // Money in before money out on one day: otherwise a withdrawal on the
     // first day would open the series and the return could not be computed.
@@ -140,27 +202,55 @@ QList<TYCashFlow> TYCashFlowService::sortedCashFlows(const QList<TYCashFlow>& ca
     });
     if (!ascending)
         std::reverse(keys.begin(), keys.end());
-    QList<TYCashFlow> sorted;
-    sorted.reserve(keys.size());
+    QList<qsizetype> order;
+    order.reserve(keys.size());
     for (const Key& k : std::as_const(keys))
-        sorted.append(cashFlows.at(k.at));
+        order.append(k.at);
+    return order;
+}
+
+QList<TYCashFlow> TYCashFlowService::sortedCashFlows(const QList<TYCashFlow>& cashFlows, bool ascending)
+{
+    QList<TYCashFlow> sorted;
+    sorted.reserve(cashFlows.size());
+    for (const qsizetype at : sortedOrder(cashFlows, ascending))
+        sorted.append(cashFlows.at(at));
     return sorted;
 }
 
 QList<TYCashFlow> TYCashFlowService::allCashFlows()
 {
+    // A connection costs about as much as reading a few thousand rows.
+    const auto db = TYDataBaseManager::connection();
+    if (db->open())
+        return allCashFlows(*db);
     QList<TYCashFlow> flows = allCashflowEntriesWithStatus(kLive);
-
-    double marketValue = 0.0;
-    for (const TYPositionEntity& position : TYPositionService::positionWithStatus(QStringLiteral("LIVE")))
-        marketValue += position.price() * double(position.amount());
-
-    TYCashFlow closing;
-    closing.setCashFlowTypeId(2);
-    closing.setAmount(marketValue + TYXirrService::currentCashValue());
-    closing.setHappenDate(Clock::now());
-    flows.append(closing);
+    flows.append(closingFlow(TYPositionService::positionWithStatus(QStringLiteral("LIVE"))));
     return flows;
+}
+
+QList<TYCashFlow> TYCashFlowService::allCashFlows(TYDatabase& db)
+{
+    QList<TYCashFlow> flows = allCashflowEntriesWithStatus(kLive, db);
+    flows.append(closingFlow(TYPositionService::positionWithStatus(QStringLiteral("LIVE"), db)));
+    return flows;
+}
+
+QList<TessalyDate> TYCashFlowService::allCashFlowPayments()
+{
+    const auto db = TYDataBaseManager::connection();
+    if (db->open())
+        return allCashFlowPayments(*db);
+    return TYXirrService::convertCashFlow2TessalyDate(allCashFlows());
+}
+
+QList<TessalyDate> TYCashFlowService::allCashFlowPayments(TYDatabase& db)
+{
+    // The same records allCashFlows() gives, bar the texts no payment uses,
+    // through the same ordering and conversion.
+    QList<TYCashFlow> flows = TYDataBaseManager::executeQuery(db, kLivePayments, {kLive}, paymentFromRow);
+    flows.append(closingFlow(TYPositionService::positionWithStatus(QStringLiteral("LIVE"), db)));
+    return TYXirrService::convertCashFlow2TessalyDate(flows);
 }
 
 QList<TYCashFlowType> TYCashFlowService::allCashFlowTypes()

@@ -1,20 +1,26 @@
 #pragma once
 #include "TYCashFlow.h"
 #include "TYCashFlowType.h"
+#include "TessalyDate.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
+class TYDatabase;
+
 // The cash-flow ledger in "ty_cashflow" and the payment series of the return
-// calculation. Every call opens its own connection, so the readers may run on
-// the calculation's worker thread. Rows are never removed: a deleted flow
+// calculation. Every call opens its own connection (or uses the one its
+// caller passes and holds on its own thread), so the readers may run on the
+// calculation's worker thread. Rows are never removed: a deleted flow
 // keeps its row with status 2.
 class TYCashFlowService
 {
 public:
     // Rows of the status (1 live, 2 deleted), sorted ascending by day.
     static QList<TYCashFlow> allCashflowEntriesWithStatus(qint32 status);
+    // The same on a caller's open connection, shared with its other reads.
+    static QList<TYCashFlow> allCashflowEntriesWithStatus(qint32 status, TYDatabase& db);
     // A new live row; the record's id is not used.
     static bool addCashFlow(const TYCashFlow& cashFlow);
     // The row with the record's id; its creation time stays.
@@ -26,9 +32,21 @@ public:
     // A copy sorted by day; flows of the same day put money in first, then
     // go by time and id (descending order is the exact reverse).
     static QList<TYCashFlow> sortedCashFlows(const QList<TYCashFlow>& cashFlows, bool ascending);
+    // Where each flow of that order stands in the given list: the order
+    // without copying the records.
+    static QList<qsizetype> sortedOrder(const QList<TYCashFlow>& cashFlows, bool ascending);
     // The live flows followed by a closing withdrawal of the live holdings'
     // market value plus the cash balance, dated now. Writes nothing.
+    // One connection serves both reads; when it cannot be opened, each read
+    // tries (and logs) on its own.
     static QList<TYCashFlow> allCashFlows();
+    // The same on a caller's open connection.
+    static QList<TYCashFlow> allCashFlows(TYDatabase& db);
+    // TYXirrService::convertCashFlow2TessalyDate(allCashFlows()), without
+    // reading the texts of the records no payment uses.
+    static QList<TessalyDate> allCashFlowPayments();
+    // The same on a caller's open connection.
+    static QList<TessalyDate> allCashFlowPayments(TYDatabase& db);
     static QList<TYCashFlowType> allCashFlowTypes();
     // Always absent: flows are looked up in the lists.
     static std::optional<TYCashFlow> cashFlowWithId(qint32 cashFlowId);

@@ -178,6 +178,15 @@ bool TYDataBaseManager::executeUpdate(TYDatabase& db, const QString& sql, const 
     return ok;
 }
 
+std::unique_ptr<TYResultSet> TYDataBaseManager::executeQuery(TYDatabase& db, const QString& sql,
+                                                           const QVariantList& args, const CallLog& log)
+{
+    auto rs = db.executeQuery(sql, args);
+    if (!rs && log.failedStatement)
+        logFailedStatement(log.withValues ? db.lastFailedStatement() : sql);
+    return rs;
+}
+
 bool TYDataBaseManager::forEachRow(const QString& sql, const QVariantList& args,
                                    const std::function<void(const TYResultSet&)>& onRow)
 {

@@ -70,6 +70,30 @@ public:
         return executeQuery(sql, args, std::forward<Mapper>(map), CallLog{});
     }
 
+    // One query on a connection the caller holds open, so that the reads of
+    // one calculation share a connection instead of opening one each. Null
+    // when the query cannot be run; the failure is logged as on a connection
+    // of its own (the open-failure line aside: the caller opened it).
+    static std::unique_ptr<TYResultSet> executeQuery(TYDatabase& db, const QString& sql, const QVariantList& args,
+                                                     const CallLog& log);
+    // Every row mapped to a record, on the caller's connection; empty on any failure.
+    template <class Mapper>
+    static auto executeQuery(TYDatabase& db, const QString& sql, const QVariantList& args, Mapper&& map,
+                             const CallLog& log)
+    {
+        QList<std::decay_t<std::invoke_result_t<Mapper&, const TYResultSet&>>> rows;
+        if (auto rs = executeQuery(db, sql, args, log)) {
+            while (rs->next())
+                rows.append(map(*rs));
+        }
+        return rows;
+    }
+    template <class Mapper>
+    static auto executeQuery(TYDatabase& db, const QString& sql, const QVariantList& args, Mapper&& map)
+    {
+        return executeQuery(db, sql, args, std::forward<Mapper>(map), CallLog{});
+    }
+
     // The last mapped row, where a query names one record or one value;
     // nullopt when there is none or on any failure.
     template <class Mapper>

@@ -44,9 +44,18 @@ TYPositionEntity TYPositionService::positionFromRow(const TYResultSet& row)
     return p;
 }
 
+namespace {
+const QString kPositionsWithStatus = QStringLiteral("select DISTINCT * from t_position where status = ? and is_deleted = 0");
+} // namespace
+
 QList<TYPositionEntity> TYPositionService::positionWithStatus(const QString& status)
 {
-    return readPositions(QStringLiteral("select DISTINCT * from t_position where status = ? and is_deleted = 0"), {status});
+    return readPositions(kPositionsWithStatus, {status});
+}
+
+QList<TYPositionEntity> TYPositionService::positionWithStatus(const QString& status, TYDatabase& db)
+{
+    return TYDataBaseManager::executeQuery(db, kPositionsWithStatus, {status}, positionFromRow);
 }
 
 std::optional<TYPositionEntity> TYPositionService::positionWithPosId(qint32 posId)

@@ -16,6 +16,8 @@ class TYPositionService
 public:
     // Undeleted rows of the status, in table order; identical rows once.
     static QList<TYPositionEntity> positionWithStatus(const QString& status);
+    // The same on a caller's open connection, shared with its other reads.
+    static QList<TYPositionEntity> positionWithStatus(const QString& status, TYDatabase& db);
     // The last undeleted row read with that id.
     static std::optional<TYPositionEntity> positionWithPosId(qint32 posId);
     // Undeleted rows whose symbol / name begins with the text; "%" and "_"

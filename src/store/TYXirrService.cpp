@@ -8,30 +8,36 @@
 
 QList<TessalyDate> TYXirrService::convertCashFlow2TessalyDate(const QList<TYCashFlow>& cashFlows)
 {
-    const QList<TYCashFlow> sorted = TYCashFlowService::sortedCashFlows(cashFlows, true);
     QList<TessalyDate> list;
-    list.reserve(sorted.size());
-    for (const TYCashFlow& flow : sorted)
-        list.append(TessalyDate(flow));
+    list.reserve(cashFlows.size());
+    for (const qsizetype at : TYCashFlowService::sortedOrder(cashFlows, true))
+        list.append(TessalyDate(cashFlows.at(at)));
     return list;
 }
 
-double TYXirrService::xirrForCashFlows(const QList<TYCashFlow>& cashFlows, TYXirrError* error)
+namespace {
+double xirrOfPayments(const QList<TessalyDate>& payments, TYXirrError* error)
 {
-    XIRRData data(convertCashFlow2TessalyDate(cashFlows));
+    XIRRData data(payments);
     const double xirr = data.getXirr();
     tyLog(QString::asprintf("--------历史至今的xirr=%f", xirr));
     if (error)
         *error = data.error();
     return xirr;
 }
+} // namespace
+
+double TYXirrService::xirrForCashFlows(const QList<TYCashFlow>& cashFlows, TYXirrError* error)
+{
+    return xirrOfPayments(convertCashFlow2TessalyDate(cashFlows), error);
+}
 
 double TYXirrService::palForCashFlows(const QList<TYCashFlow>& cashFlows)
 {
     // The solver's sum, in the same order, without setting up a solve.
     double sum = 0.0;
-    for (const TessalyDate& entry : convertCashFlow2TessalyDate(cashFlows))
-        sum += entry.getPayment();
+    for (const qsizetype at : TYCashFlowService::sortedOrder(cashFlows, true))
+        sum += TessalyDate(cashFlows.at(at)).getPayment();
     return sum;
 }
 
@@ -42,7 +48,9 @@ double TYXirrService::calculatePal(const QList<TYCashFlow>& cashFlows)
 
 double TYXirrService::calculateXirr(TYXirrError* error)
 {
-    return xirrForCashFlows(TYCashFlowService::allCashFlows(), error);
+    // One connection for the flows and the holdings, and no record texts
+    // read that no payment uses.
+    return xirrOfPayments(TYCashFlowService::allCashFlowPayments(), error);
 }
 
 double TYXirrService::currentCashValue()

@@ -7,7 +7,8 @@
 #include <QList>
 
 // The book's total profit and money-weighted annual return. Safe to run on a
-// worker thread: every read opens its own database connection and the user
+// worker thread: every call opens its own database connection, shared by
+// the reads of that call alone, and the user
 // defaults and the clock may be read from any thread.
 class TYXirrService
 {

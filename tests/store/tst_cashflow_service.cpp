@@ -4,6 +4,8 @@
 #include "LogCapture.h"
 #include "SqliteFile.h"
 #include "TYCashFlowService.h"
+#include "TYDataBaseManager.h"
+#include "TYPositionService.h"
 #include "TYXirrService.h"
 #include "TessalyWidget.h"
 #include "TestDatabase.h"
@@ -50,7 +52,26 @@ void insertPosition(int id, const char* status, int deleted, int amount, double 
                        "values (?, 1, 'sh600030', 'x', ?, ?, ?, ?)"),
         {id, QString::fromLatin1(status), deleted, amount, price}));
 }
+// A payment as a comparable text: day and the exact bits of the amount.
+QStringList described(const QList<TessalyDate>& payments)
+{
+    QStringList out;
+    for (const TessalyDate& p : payments)
+        out.append(QStringLiteral("%1-%2-%3 %4").arg(p.getYear()).arg(p.getMonth()).arg(p.getDay()).arg(p.getPayment(), 0, 'g', 17));
+    return out;
+}
+
+// A stored row as the ledger may hold it: type, amount, day text, status.
+struct StoredFlow
+{
+    int type;
+    double amount;
+    QString day;
+    int status;
+};
 } // namespace
+
+Q_DECLARE_METATYPE(QList<StoredFlow>)
 
 class TestCashFlowService : public QObject
 {
@@ -68,8 +89,16 @@ private slots:
     void readersOrderByDayMoneyInFirst();
     void storedDaysReadAsThePatternReaderGivesThem_data();
     void storedDaysReadAsThePatternReaderGivesThem();
+    void sortedOrderPlacesEveryFlow_data();
+    void sortedOrderPlacesEveryFlow();
+    void paymentsOfTheDemoBook();
+    void paymentsAreTheSeriesAsPayments_data();
+    void paymentsAreTheSeriesAsPayments();
+    void bookChangedBetweenReturnAndProfit();
     void missingOrEmptyDatabase_data();
     void missingOrEmptyDatabase();
+    void brokenDatabaseLogsEachReadOnce_data();
+    void brokenDatabaseLogsEachReadOnce();
     void bookReturnOnAWorkerThread();
 };
 
@@ -252,6 +281,118 @@ void TestCashFlowService::storedDaysReadAsThePatternReaderGivesThem()
     }
 }
 
+void TestCashFlowService::sortedOrderPlacesEveryFlow_data()
+{
+    QTest::addColumn<bool>("ascending");
+    QTest::addColumn<QList<qsizetype>>("expected");
+    // The flows below: a day's money in first, then by time, then by id.
+    QTest::newRow("ascending") << true << QList<qsizetype>{2, 1, 3, 0, 4};
+    QTest::newRow("descending") << false << QList<qsizetype>{4, 0, 3, 1, 2};
+}
+
+void TestCashFlowService::sortedOrderPlacesEveryFlow()
+{
+    QFETCH(bool, ascending);
+    QFETCH(QList<qsizetype>, expected);
+    const QDate day(2014, 2, 1);
+    QList<TYCashFlow> flows{entry(2, 50, day), entry(1, 5000, day), entry(1, 100, QDate(2014, 1, 15)),
+                            entry(1, 700, day), entry(2, 80, day)};
+    const QList<qint32> idOf{4, 5, 6, 7, 0};
+    for (qsizetype i = 0; i < flows.size(); ++i)
+        flows[i].setCashFlowId(idOf.at(i));
+    flows[4].setHappenDate(QDateTime(day, QTime(14, 0)));
+    QCOMPARE(TYCashFlowService::sortedOrder(flows, ascending), expected);
+    QList<qint32> sortedIds;
+    for (const qsizetype at : expected)
+        sortedIds.append(flows.at(at).cashFlowId());
+    QCOMPARE(ids(TYCashFlowService::sortedCashFlows(flows, ascending)), sortedIds);
+    QVERIFY(TYCashFlowService::sortedOrder({}, ascending).isEmpty());
+}
+
+void TestCashFlowService::paymentsOfTheDemoBook()
+{
+    TessalyWidget::initialUserDefaults();
+    insertPosition(1, "LIVE", 0, 300, 11.0);
+    QCOMPARE(described(TYCashFlowService::allCashFlowPayments()),
+             (QStringList{"2013-3-1 -10000", "2013-7-15 -5000", "2013-10-21 3000", "2014-6-10 11823"}));
+}
+
+void TestCashFlowService::paymentsAreTheSeriesAsPayments_data()
+{
+    QTest::addColumn<QList<StoredFlow>>("stored");
+    QTest::newRow("demo book only") << QList<StoredFlow>{};
+    QList<StoredFlow> summer;
+    // Shanghai kept summer time from 1986 to 1991 and in the 1940s; some
+    // of its clock changes fell on midnight.
+    for (const QDate& first : {QDate(1986, 4, 10), QDate(1940, 5, 28), QDate(1919, 4, 10), QDate(1991, 9, 12)})
+        for (int i = 0; i < 8; ++i)
+            summer.append({i % 3 == 2 ? 2 : 1, 100.0 + i, first.addDays(i).toString(QStringLiteral("yyyy-MM-dd")), 1});
+    QTest::newRow("days where the clocks jump") << summer;
+    QList<StoredFlow> odd;
+    for (const char* text : {"2014-2-30", "2014/01/02", " 2014-01-02", "2014-1-2", "20140102", "", "abcd-ef-gh",
+                                "2014-01-02x", "(null)"})
+        odd.append({1, 10.5, QString::fromUtf8(text), 1});
+    QTest::newRow("texts off the pattern") << odd;
+    QTest::newRow("one day both ways, deleted rows, today")
+        << QList<StoredFlow>{{2, 300, "2014-01-02", 1}, {1, 0.1, "2014-01-02", 1}, {1, 0.2, "2014-01-02", 1},
+                             {2, 1e9, "2014-01-01", 2}, {1, 7, "2014-06-10", 1}, {2, 3, "2014-06-10", 1},
+                             {3, 42, "2014-01-03", 1}};
+}
+
+void TestCashFlowService::paymentsAreTheSeriesAsPayments()
+{
+    QFETCH(QList<StoredFlow>, stored);
+    TessalyWidget::initialUserDefaults();
+    insertPosition(1, "LIVE", 0, 300, 11.0);
+    insertPosition(2, "SOLD", 0, 100, 99.0);
+    for (const StoredFlow& f : stored)
+        QVERIFY(SqliteFile::run(TestDatabase::path(),
+                                QStringLiteral("insert into ty_cashflow (cashflow_type, amount, happen_date, status, remarks) "
+                                               "values (?, ?, ?, 1, 'x')"),
+                                {f.type, f.amount, f.day}));
+    for (int i = 0; i < stored.size(); ++i) {
+        if (stored.at(i).status != 1)
+            QVERIFY(SqliteFile::run(TestDatabase::path(), QStringLiteral("update ty_cashflow set status = ? where id = ?"),
+                                    {stored.at(i).status, 4 + i}));
+    }
+
+    // The return reads only what the payments use; it must come to what the
+    // records of the series give, in the same order, to the last bit.
+    const QList<TYCashFlow> series = TYCashFlowService::allCashFlows();
+    const QStringList expected = described(TYXirrService::convertCashFlow2TessalyDate(series));
+    const auto live = std::count_if(stored.cbegin(), stored.cend(), [](const StoredFlow& f) { return f.status == 1; });
+    QCOMPARE(expected.size(), qsizetype(3 + live + 1));
+    QCOMPARE(described(TYCashFlowService::allCashFlowPayments()), expected);
+    TYXirrError fromRecords = TYXirrError::None;
+    TYXirrError fromPayments = TYXirrError::NoList;
+    const double xirr = TYXirrService::xirrForCashFlows(series, &fromRecords);
+    QCOMPARE(TYXirrService::calculateXirr(&fromPayments), xirr);
+    QCOMPARE(fromPayments, fromRecords);
+
+    // On a connection the caller holds: the same, read after read.
+    auto db = TYDataBaseManager::openConnection();
+    QVERIFY(db);
+    QCOMPARE(described(TYCashFlowService::allCashFlowPayments(*db)), expected);
+    const QList<TYCashFlow> shared = TYCashFlowService::allCashFlows(*db);
+    QCOMPARE(ids(shared), ids(series));
+    QCOMPARE(described(TYXirrService::convertCashFlow2TessalyDate(shared)), expected);
+    QCOMPARE(ids(TYCashFlowService::allCashflowEntriesWithStatus(2, *db)),
+             ids(TYCashFlowService::allCashflowEntriesWithStatus(2)));
+}
+
+void TestCashFlowService::bookChangedBetweenReturnAndProfit()
+{
+    // The profit reads the book afresh: nothing of the return's read is kept.
+    TessalyWidget::initialUserDefaults();
+    const double before = TYXirrService::calculatePal(TYCashFlowService::allCashFlows());
+    const double xirrBefore = TYXirrService::calculateXirr();
+    QVERIFY(TYCashFlowService::addCashFlow(entry(2, 1000, QDate(2014, 1, 2))));
+    QCOMPARE(TYXirrService::calculatePal(TYCashFlowService::allCashFlows()), before + 1000.0);
+    QVERIFY(TYXirrService::calculateXirr() != xirrBefore);
+    insertPosition(1, "LIVE", 0, 10, 2.5);
+    QCOMPARE(TYXirrService::calculatePal(TYCashFlowService::allCashFlows()), before + 1000.0 + 25.0);
+}
+
 void TestCashFlowService::missingOrEmptyDatabase_data()
 {
     TestDatabase::addBrokenDatabaseRows();
@@ -278,6 +419,50 @@ void TestCashFlowService::missingOrEmptyDatabase()
         QVERIFY(log.contains(QStringLiteral("ERROR: Failed to open database")));
         QVERIFY(log.contains(QStringLiteral("Failed to open database")));
         QVERIFY(!QFileInfo::exists(TestDatabase::path()));
+    }
+}
+
+void TestCashFlowService::brokenDatabaseLogsEachReadOnce_data()
+{
+    TestDatabase::addBrokenDatabaseRows();
+}
+
+void TestCashFlowService::brokenDatabaseLogsEachReadOnce()
+{
+    // The series reads flows and holdings: each failure is told once per
+    // read, whether the two share a connection or each tried its own.
+    QFETCH(bool, fileExists);
+    TestDatabase::installBroken(fileExists);
+    UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), QStringLiteral("8523"));
+    const QString line = fileExists ? QStringLiteral("ERROR WHEN EXCUTE: ") : QStringLiteral("Failed to open database");
+    {
+        LogCapture log;
+        QCOMPARE(ids(TYCashFlowService::allCashFlows()), QList<qint32>{0});
+        QCOMPARE(log.count(line), 2);
+    }
+    {
+        LogCapture log;
+        QCOMPARE(described(TYCashFlowService::allCashFlowPayments()), QStringList{"2014-6-10 8523"});
+        QCOMPARE(log.count(line), 2);
+    }
+    if (fileExists) {
+        // A held connection tells a failed read as a connection of its own does.
+        QStringList own;
+        {
+            LogCapture log;
+            QVERIFY(TYPositionService::positionWithStatus(QStringLiteral("LIVE")).isEmpty());
+            own = log.lines().filter(line);
+        }
+        LogCapture held;
+        auto db = TYDataBaseManager::openConnection();
+        QVERIFY(db);
+        QVERIFY(TYPositionService::positionWithStatus(QStringLiteral("LIVE"), *db).isEmpty());
+        QCOMPARE(held.lines(), own);
+        QCOMPARE(held.count(QStringLiteral("ERROR WHEN EXCUTE: select DISTINCT * from t_position where status = ? "
+                                           "and is_deleted = 0 ['LIVE']")),
+                 1);
+        QCOMPARE(ids(TYCashFlowService::allCashFlows(*db)), QList<qint32>{0});
+        QCOMPARE(held.count(line), 3);
     }
 }
 

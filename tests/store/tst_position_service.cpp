@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "SqliteFile.h"
+#include "TYDataBaseManager.h"
 #include "TYPositionService.h"
 #include "TYTransactionService.h"
 #include "TestDatabase.h"
@@ -57,6 +58,8 @@ private slots:
     void readsEveryColumn();
     void positionWithStatus_data();
     void positionWithStatus();
+    void positionWithStatusOnAHeldConnection_data();
+    void positionWithStatusOnAHeldConnection();
     void prefixSearches_data();
     void prefixSearches();
     void singleLookups_data();
@@ -127,6 +130,28 @@ void TestPositionService::positionWithStatus()
     QFETCH(QString, status);
     QFETCH(QList<int>, expected);
     QCOMPARE(ids(TYPositionService::positionWithStatus(status)), expected);
+}
+
+void TestPositionService::positionWithStatusOnAHeldConnection_data()
+{
+    positionWithStatus_data();
+}
+
+void TestPositionService::positionWithStatusOnAHeldConnection()
+{
+    QFETCH(QString, status);
+    QFETCH(QList<int>, expected);
+    auto db = TYDataBaseManager::openConnection();
+    QVERIFY(db);
+    QCOMPARE(ids(TYPositionService::positionWithStatus(status, *db)), expected);
+    // The connection stays usable and sees a row written meanwhile.
+    insertPositions({{7, "sh600000", "浦发银行", "LIVE", 0, 100, 8.0}, {8, "sh600000", "浦发银行", "SOLD", 0, 0, 8.0}});
+    QList<int> more = expected;
+    if (status == QStringLiteral("LIVE"))
+        more.append(7);
+    else if (status == QStringLiteral("SOLD"))
+        more.append(8);
+    QCOMPARE(ids(TYPositionService::positionWithStatus(status, *db)), more);
 }
 
 void TestPositionService::prefixSearches_data()
