@@ -200,6 +200,8 @@ void TYDatabase::close()
     for (sqlite3_stmt* cached : std::as_const(m_updateCache))
         sqlite3_finalize(cached);
     m_updateCache.clear();
+    m_lastUpdateSql.clear();
+    m_lastUpdateStmt = nullptr;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -212,7 +214,18 @@ sqlite3_stmt* TYDatabase::prepare(const QString& sql, const QVariantList& args, 
         m_lastError = QStringLiteral("database is not open");
         return nullptr;
     }
-    sqlite3_stmt* stmt = cached ? m_updateCache.value(sql) : nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (cached) {
+        if (m_lastUpdateStmt && m_lastUpdateSql.constData() == sql.constData() && m_lastUpdateSql.size() == sql.size()) {
+            stmt = m_lastUpdateStmt;
+        } else {
+            stmt = m_updateCache.value(sql);
+            if (stmt) {
+                m_lastUpdateSql = sql;
+                m_lastUpdateStmt = stmt;
+            }
+        }
+    }
     if (stmt) {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
