@@ -227,8 +227,9 @@ sqlite3_stmt* TYDatabase::prepare(const QString& sql, const QVariantList& args, 
         }
     }
     if (stmt) {
+        // No clearing of the old values: every placeholder is bound again
+        // below, or the statement does not run.
         sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
     } else {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
@@ -278,7 +279,11 @@ sqlite3_stmt* TYDatabase::prepare(const QString& sql, const QVariantList& args, 
             break;
         }
         default: {
-            const QString s = v.toString();
+            // A text is read in place; anything else is converted to one.
+            QString converted;
+            if (v.typeId() != QMetaType::QString)
+                converted = v.toString();
+            const QString& s = v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : converted;
             if (s.isNull()) {
                 rc = sqlite3_bind_null(stmt, idx);
             } else {
