@@ -125,6 +125,8 @@ private:
     {
         return ++m_depth <= kNestingLimit;
     }
+    bool open(char close, bool* closed);
+    int next(char close);
 
     bool skipUtf8();
     bool scanString(const char** start, const char** stop, bool* escaped);
@@ -345,20 +347,48 @@ bool Parser::readNumber(Item* item)
     return true;
 }
 
-template <class MemberFn>
-bool Parser::readMembers(MemberFn&& onMember)
+// Just past an opening bracket: false when the document ends there or is
+// nested too deep; *closed when the container is empty.
+bool Parser::open(char close, bool* closed)
 {
     if (!enter())
         return false;
     skipSpace();
     if (m_p >= m_end)
         return false;
-    if (*m_p == '}') {
+    *closed = *m_p == close;
+    if (*closed) {
         ++m_p;
         --m_depth;
-        return true;
     }
-    for (;;) {
+    return true;
+}
+
+// After a member or an element: 1 when the container closes, 0 after a
+// comma, -1 for anything else.
+int Parser::next(char close)
+{
+    skipSpace();
+    if (m_p >= m_end)
+        return -1;
+    if (*m_p == close) {
+        ++m_p;
+        --m_depth;
+        return 1;
+    }
+    if (*m_p != ',')
+        return -1;
+    ++m_p;
+    return 0;
+}
+
+template <class MemberFn>
+bool Parser::readMembers(MemberFn&& onMember)
+{
+    bool closed = false;
+    if (!open('}', &closed))
+        return false;
+    while (!closed) {
         if (*m_p != '"')
             return false;
         ++m_p;
@@ -372,58 +402,37 @@ bool Parser::readMembers(MemberFn&& onMember)
             return false;
         ++m_p;
         skipSpace();
-        if (m_p >= m_end)
+        if (m_p >= m_end || !onMember(start, stop, escaped))
             return false;
-        if (!onMember(start, stop, escaped))
+        const int after = next('}');
+        if (after < 0)
             return false;
-        skipSpace();
-        if (m_p >= m_end)
-            return false;
-        if (*m_p == '}') {
-            ++m_p;
-            --m_depth;
-            return true;
+        closed = after > 0;
+        if (!closed) {
+            skipSpace();
+            if (m_p >= m_end)
+                return false;
         }
-        if (*m_p != ',')
-            return false;
-        ++m_p;
-        skipSpace();
-        if (m_p >= m_end)
-            return false;
     }
+    return true;
 }
 
 template <class ElementFn>
 bool Parser::readElements(ElementFn&& onElement)
 {
-    if (!enter())
+    bool closed = false;
+    if (!open(']', &closed))
         return false;
-    skipSpace();
-    if (m_p >= m_end)
-        return false;
-    if (*m_p == ']') {
-        ++m_p;
-        --m_depth;
-        return true;
-    }
-    for (;;) {
+    while (!closed) {
         skipSpace();
-        if (m_p >= m_end)
+        if (m_p >= m_end || !onElement())
             return false;
-        if (!onElement())
+        const int after = next(']');
+        if (after < 0)
             return false;
-        skipSpace();
-        if (m_p >= m_end)
-            return false;
-        if (*m_p == ']') {
-            ++m_p;
-            --m_depth;
-            return true;
-        }
-        if (*m_p != ',')
-            return false;
-        ++m_p;
+        closed = after > 0;
     }
+    return true;
 }
 
 // A value starting at m_p; item, when given, receives it.
