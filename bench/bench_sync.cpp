@@ -1,6 +1,11 @@
 // Applies a "DataSync" reply of 1,000 holdings and 20,000 trades to a fresh
-// database and prints medians of several runs: decoding and parsing, writing,
-// the whole apply, and plain prepared inserts of the same rows as baseline.
+// database and prints medians of several runs beside plain prepared inserts
+// of the same rows: the whole apply against the inserts from opening the
+// database to closing it (the last connection to close folds the log back
+// into the file, in both), the app's writers against the inserts between
+// BEGIN and COMMIT, and the peak memory one apply adds against the size of
+// the encoded reply. The reply read as a document, as the smaller replies
+// of other screens are, is timed for comparison.
 #include "TYDataBaseManager.h"
 #include "TYDatabase.h"
 #include "TYHttpService.h"
@@ -18,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
+#include <malloc.h>
 
 namespace {
 
@@ -86,9 +92,47 @@ bool bindText(sqlite3_stmt* s, int i, const QString& text)
     return sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-// The same rows by plain prepared inserts, one statement per table, one transaction.
-double baseline(const QList<TYPositionEntity>& positions, const QList<TYTransactionEntity>& trades)
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 where there is none.
+qint64 statusKiB(const char* key)
 {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// What one apply adds to the resident memory at its peak, in KiB: freed
+// heap goes back to the system first and the peak mark is reset, so memory
+// the process held before does not hide what the apply needs.
+qint64 applyPeakKiB(const QString& reply)
+{
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+        return -1;
+    refs.close();
+    const qint64 before = statusKiB("VmRSS");
+    if (!TYSyncService::applyDataSyncResponse(reply))
+        return -1;
+    return statusKiB("VmHWM") - before;
+}
+
+struct BaselineTimes
+{
+    double inserts = 0; // BEGIN to COMMIT
+    double whole = 0;   // open to close
+};
+
+// The same rows by plain prepared inserts, one statement per table, one transaction.
+BaselineTimes baseline(const QList<TYPositionEntity>& positions, const QList<TYTransactionEntity>& trades)
+{
+    QElapsedTimer whole;
+    whole.start();
     sqlite3* db = nullptr;
     sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
@@ -162,9 +206,11 @@ double baseline(const QList<TYPositionEntity>& positions, const QList<TYTransact
     }
     sqlite3_finalize(ts);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double ms = t.nsecsElapsed() / 1e6;
+    BaselineTimes times;
+    times.inserts = t.nsecsElapsed() / 1e6;
     sqlite3_close_v2(db);
-    return ms;
+    times.whole = whole.nsecsElapsed() / 1e6;
+    return times;
 }
 
 } // namespace
@@ -190,7 +236,14 @@ int main(int argc, char** argv)
     QFile::copy(databasePath(), templatePath);
 
     const QString reply = buildReply();
-    QList<double> decode, parse, write, apply, base;
+    freshDatabase(templatePath);
+    const qint64 peakKiB = applyPeakKiB(reply);
+    if (peakKiB < 0) {
+        std::fprintf(stderr, "apply failed\n");
+        return 1;
+    }
+
+    QList<double> decode, parse, write, apply, base, baseWhole;
     QList<TYPositionEntity> parsedPositions;
     QList<TYTransactionEntity> parsedTrades;
     for (int run = 0; run < kRuns; ++run) {
@@ -229,16 +282,22 @@ int main(int argc, char** argv)
         apply << t.nsecsElapsed() / 1e6;
 
         freshDatabase(templatePath);
-        base << baseline(parsedPositions, parsedTrades);
+        const BaselineTimes b = baseline(parsedPositions, parsedTrades);
+        base << b.inserts;
+        baseWhole << b.whole;
     }
 
+    const double replyKiB = reply.size() / 1024.0; // percent-encoded, so one byte per character
     QTextStream out(stdout);
-    out << "DataSync reply: " << kPositions << " holdings, " << kTrades << " trades, " << reply.size() / 1024
+    out << "DataSync reply: " << kPositions << " holdings, " << kTrades << " trades, " << qint64(replyKiB)
         << " KiB encoded; medians of " << kRuns << " runs\n";
-    out << QStringLiteral("decode + parse     %1 ms  (decode alone %2 ms)\n").arg(median(parse), 8, 'f', 1).arg(median(decode), 0, 'f', 1);
-    out << QStringLiteral("write              %1 ms\n").arg(median(write), 8, 'f', 1);
-    out << QStringLiteral("whole apply        %1 ms\n").arg(median(apply), 8, 'f', 1);
-    out << QStringLiteral("baseline inserts   %1 ms\n").arg(median(base), 8, 'f', 1);
-    out << QStringLiteral("write / baseline   %1 x\n").arg(median(write) / median(base), 8, 'f', 2);
+    out << QStringLiteral("whole apply        %1 ms   baseline, open to close %2 ms   %3 x   (goal <= 2.0 x)\n")
+               .arg(median(apply), 7, 'f', 1).arg(median(baseWhole), 7, 'f', 1).arg(median(apply) / median(baseWhole), 0, 'f', 2);
+    out << QStringLiteral("write              %1 ms   baseline inserts        %2 ms   %3 x   (goal <= 1.3 x)\n")
+               .arg(median(write), 7, 'f', 1).arg(median(base), 7, 'f', 1).arg(median(write) / median(base), 0, 'f', 2);
+    out << QStringLiteral("peak memory        %1 MiB  encoded reply           %2 MiB  %3 x   (goal <= 4 x)\n")
+               .arg(peakKiB / 1024.0, 6, 'f', 1).arg(replyKiB / 1024.0, 6, 'f', 1).arg(peakKiB / replyKiB, 0, 'f', 2);
+    out << QStringLiteral("as a document      %1 ms   decoding and parsing, decode alone %2 ms\n")
+               .arg(median(parse), 7, 'f', 1).arg(median(decode), 0, 'f', 1);
     return 0;
 }

@@ -200,6 +200,8 @@ void TYDatabase::close()
     for (sqlite3_stmt* cached : std::as_const(m_updateCache))
         sqlite3_finalize(cached);
     m_updateCache.clear();
+    m_lastUpdateSql.clear();
+    m_lastUpdateStmt = nullptr;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -212,10 +214,22 @@ sqlite3_stmt* TYDatabase::prepare(const QString& sql, const QVariantList& args, 
         m_lastError = QStringLiteral("database is not open");
         return nullptr;
     }
-    sqlite3_stmt* stmt = cached ? m_updateCache.value(sql) : nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (cached) {
+        if (m_lastUpdateStmt && m_lastUpdateSql.constData() == sql.constData() && m_lastUpdateSql.size() == sql.size()) {
+            stmt = m_lastUpdateStmt;
+        } else {
+            stmt = m_updateCache.value(sql);
+            if (stmt) {
+                m_lastUpdateSql = sql;
+                m_lastUpdateStmt = stmt;
+            }
+        }
+    }
     if (stmt) {
+        // No clearing of the old values: every placeholder is bound again
+        // below, or the statement does not run.
         sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
     } else {
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
@@ -265,7 +279,11 @@ sqlite3_stmt* TYDatabase::prepare(const QString& sql, const QVariantList& args, 
             break;
         }
         default: {
-            const QString s = v.toString();
+            // A text is read in place; anything else is converted to one.
+            QString converted;
+            if (v.typeId() != QMetaType::QString)
+                converted = v.toString();
+            const QString& s = v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : converted;
             if (s.isNull()) {
                 rc = sqlite3_bind_null(stmt, idx);
             } else {

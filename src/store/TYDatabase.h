@@ -100,4 +100,9 @@ private:
     QString m_lastError;
     QString m_lastFailedStatement;
     QHash<QString, sqlite3_stmt*> m_updateCache;
+    // A writer runs one statement for every record: the last one found is
+    // recognised by its text's address, without hashing the text again. The
+    // copy keeps that text alive, so the address cannot come to hold another.
+    QString m_lastUpdateSql;
+    sqlite3_stmt* m_lastUpdateStmt = nullptr;
 };

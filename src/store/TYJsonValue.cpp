@@ -75,53 +75,84 @@ double TYJsonValue::leadingDouble(const QString& text)
     return ok && std::isfinite(d) ? d : 0;
 }
 
-qint64 TYJsonValue::int64Value(const QJsonValue& value)
+TYJsonValue::Item TYJsonValue::Item::from(const QJsonValue& value)
 {
+    Item item;
     switch (value.type()) {
     case QJsonValue::Double: {
         // Integers that JSON carried exactly stay exact beyond 2^53.
         const QVariant v = value.toVariant();
-        if (v.typeId() == QMetaType::LongLong)
-            return v.toLongLong();
-        return NumberCast::clamped<qint64>(value.toDouble());
+        if (v.typeId() == QMetaType::LongLong) {
+            item.kind = Integer;
+            item.integer = v.toLongLong();
+        } else {
+            item.kind = Double;
+            item.number = value.toDouble();
+        }
+        break;
     }
     case QJsonValue::String:
-        return leadingInteger(value.toString());
+        item.kind = String;
+        item.text = value.toString();
+        break;
     case QJsonValue::Bool:
-        return value.toBool() ? 1 : 0;
+        item.kind = Bool;
+        item.boolean = value.toBool();
+        break;
+    default:
+        break;
+    }
+    return item;
+}
+
+qint64 TYJsonValue::int64Value(const Item& value)
+{
+    switch (value.kind) {
+    case Item::Integer:
+        return value.integer;
+    case Item::Double:
+        return NumberCast::clamped<qint64>(value.number);
+    case Item::String:
+        return leadingInteger(value.text);
+    case Item::Bool:
+        return value.boolean ? 1 : 0;
     default:
         return 0;
     }
 }
 
-qint32 TYJsonValue::intValue(const QJsonValue& value)
+qint32 TYJsonValue::intValue(const Item& value)
 {
     return static_cast<qint32>(int64Value(value));
 }
 
-double TYJsonValue::doubleValue(const QJsonValue& value)
+double TYJsonValue::doubleValue(const Item& value)
 {
-    switch (value.type()) {
-    case QJsonValue::Double:
-        return value.toDouble();
-    case QJsonValue::String:
-        return leadingDouble(value.toString());
-    case QJsonValue::Bool:
-        return value.toBool() ? 1 : 0;
+    switch (value.kind) {
+    case Item::Integer:
+        return double(value.integer);
+    case Item::Double:
+        return value.number;
+    case Item::String:
+        return leadingDouble(value.text);
+    case Item::Bool:
+        return value.boolean ? 1 : 0;
     default:
         return 0;
     }
 }
 
-bool TYJsonValue::boolValue(const QJsonValue& value)
+bool TYJsonValue::boolValue(const Item& value)
 {
-    switch (value.type()) {
-    case QJsonValue::Double:
-        return value.toDouble() != 0;
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::String: {
-        const QString text = value.toString();
+    switch (value.kind) {
+    case Item::Integer:
+        return value.integer != 0;
+    case Item::Double:
+        return value.number != 0;
+    case Item::Bool:
+        return value.boolean;
+    case Item::String: {
+        const QString& text = value.text;
         int i = skipSpaces(text, 0);
         if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
             ++i;
@@ -137,22 +168,21 @@ bool TYJsonValue::boolValue(const QJsonValue& value)
     }
 }
 
-QString TYJsonValue::textValue(const QJsonValue& value)
+QString TYJsonValue::textValue(const Item& value)
 {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const QVariant v = value.toVariant();
-        if (v.typeId() == QMetaType::LongLong)
-            return QString::number(v.toLongLong());
-        const double d = value.toDouble();
+    switch (value.kind) {
+    case Item::String:
+        return value.text;
+    case Item::Integer:
+        return QString::number(value.integer);
+    case Item::Double: {
+        const double d = value.number;
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
             return QString::number(qint64(d));
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case Item::Bool:
+        return value.boolean ? QStringLiteral("1") : QStringLiteral("0");
     default:
         return {};
     }

@@ -18,6 +18,24 @@
 class TYJsonValue
 {
 public:
+    // One value as the readers below see it. A reply read straight from its
+    // bytes hands its members over in this form, so that both roads read a
+    // value by the same rules.
+    struct Item
+    {
+        // Other: missing, null, an array or an object.
+        enum Kind : quint8 { Other, Bool, Integer, Double, String };
+        Kind kind = Other;
+        bool boolean = false;
+        qint64 integer = 0;
+        double number = 0;
+        QString text;
+
+        // A JSON number the reader kept as an integer (it had no fraction and
+        // fits 64 bits) is an Integer, any other number a Double.
+        static Item from(const QJsonValue& value);
+    };
+
     // object[key] read as T: qint64, qint32, double, bool or QString, by the
     // readers below. A reply that is not an object reads as missing.
     template <class T>
@@ -34,15 +52,21 @@ public:
 
     // A number truncated toward zero (clamped to the 64-bit range), the
     // leading integer of a text, 1 or 0 for a bool.
-    static qint64 int64Value(const QJsonValue& value);
+    static qint64 int64Value(const Item& value);
     // The 64-bit value kept in its low 32 bits, as the records hold it.
-    static qint32 intValue(const QJsonValue& value);
-    static double doubleValue(const QJsonValue& value);
+    static qint32 intValue(const Item& value);
+    static double doubleValue(const Item& value);
     // A non-zero number, true, or a text starting with Y, y, T, t or a
     // non-zero digit (after spaces, a sign and zeros).
-    static bool boolValue(const QJsonValue& value);
+    static bool boolValue(const Item& value);
     // A text as it comes; a number as its decimal text; anything else null.
-    static QString textValue(const QJsonValue& value);
+    static QString textValue(const Item& value);
+
+    static qint64 int64Value(const QJsonValue& value) { return int64Value(Item::from(value)); }
+    static qint32 intValue(const QJsonValue& value) { return intValue(Item::from(value)); }
+    static double doubleValue(const QJsonValue& value) { return doubleValue(Item::from(value)); }
+    static bool boolValue(const QJsonValue& value) { return boolValue(Item::from(value)); }
+    static QString textValue(const QJsonValue& value) { return textValue(Item::from(value)); }
 
     // The integer at the start of a text (spaces and a sign allowed); 0 when
     // there is none, clamped on overflow.

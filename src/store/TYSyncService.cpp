@@ -11,8 +11,10 @@
 #include "TessalyWidget.h"
 #include "TYSyncTransEntity.h"
 #include "TYJsonValue.h"
+#include "TYReplyReader.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,17 +35,6 @@ QVariant sqlText(const QString& text)
     return QVariant(text);
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 template <class Fn>
 void forEachObject(const QJsonValue& array, Fn&& fn)
 {
@@ -56,17 +47,236 @@ void forEachObject(const QJsonValue& array, Fn&& fn)
     }
 }
 
+using Item = TYJsonValue::Item;
+
+// How one record of a reply is read: each member by its name, then what the
+// record takes whatever the reply says. The same table serves a reply read
+// as a document and one read straight from its bytes.
 template <class Record>
-void readRateCommon(Record& r, const QJsonObject& o)
+struct RecordShape
 {
-    r.setPfId(TYJsonValue::intValue(o.value(QLatin1String("portfolioId"))));
+    struct Field
+    {
+        const char* key;
+        void (*read)(Record&, const Item&);
+    };
+    QList<Field> fields;
+    void (*fixed)(Record&) = nullptr;
+
+    QList<QByteArrayView> keys() const
+    {
+        QList<QByteArrayView> out;
+        for (const Field& f : fields)
+            out.append(QByteArrayView(f.key));
+        return out;
+    }
+    Record fromItems(const Item* items) const
+    {
+        Record r;
+        if (fixed)
+            fixed(r);
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            fields.at(i).read(r, items[i]);
+        return r;
+    }
+    QList<Record> fromArray(const QJsonValue& array) const
+    {
+        QList<Record> out;
+        forEachObject(array, [&](const QJsonObject& o) {
+            Record r;
+            if (fixed)
+                fixed(r);
+            for (const Field& f : fields)
+                f.read(r, Item::from(o.value(QLatin1StringView(f.key))));
+            out.append(r);
+        });
+        return out;
+    }
+};
+
+#define TY_READ(Record, setter, reader) [](Record& r, const Item& v) { r.setter(TYJsonValue::reader(v)); }
+
+const RecordShape<TYPositionEntity>& positionShape()
+{
+    using R = TYPositionEntity;
+    static const RecordShape<R> shape{{
+        {"pos_id", TY_READ(R, setPos_id, intValue)},
+        {"portfolio_id", TY_READ(R, setPortfolio_id, intValue)},
+        {"symbol", TY_READ(R, setSymbol, textValue)},
+        {"name", TY_READ(R, setName, textValue)},
+        {"buy_cost", TY_READ(R, setBuy_cost, doubleValue)},
+        {"total_cost", TY_READ(R, setTotal_cost, doubleValue)},
+        {"amount", TY_READ(R, setAmount, intValue)},
+        {"profit", TY_READ(R, setProfit, doubleValue)},
+        {"rate", TY_READ(R, setRate, doubleValue)},
+        {"security_type", TY_READ(R, setSecurity_type, textValue)},
+        {"risk", TY_READ(R, setRisk, intValue)},
+        {"status", TY_READ(R, setStatus, textValue)},
+        {"price", TY_READ(R, setPrice, doubleValue)},
+        {"assets", TY_READ(R, setAssets, doubleValue)},
+        {"weight", TY_READ(R, setWeight, doubleValue)},
+        {"start_time", TY_READ(R, setStart_time, textValue)},
+        {"end_time", TY_READ(R, setEnd_time, textValue)},
+        {"total_amount", TY_READ(R, setTotal_amount, intValue)},
+        {"earnpoint", TY_READ(R, setEarnpoint, doubleValue)},
+        {"cutpoint", TY_READ(R, setCutpoint, doubleValue)},
+        {"floatProfit", TY_READ(R, setFloatProfit, doubleValue)},
+        {"floatamount", TY_READ(R, setFloatamount, intValue)},
+        {"isDeleted", TY_READ(R, setIsDeleted, boolValue)},
+        {"createdTime", TY_READ(R, setCreatedTime, textValue)},
+        {"modifiedTime", TY_READ(R, setModifiedTime, textValue)},
+    }};
+    return shape;
+}
+
+const RecordShape<TYTransactionEntity>& transactionShape()
+{
+    using R = TYTransactionEntity;
+    static const RecordShape<R> shape{{
+        {"posId", TY_READ(R, setPosId, intValue)},
+        {"trans_id", TY_READ(R, setTrans_id, intValue)},
+        {"amount", TY_READ(R, setAmount, intValue)},
+        {"symbol", TY_READ(R, setSymbol, textValue)},
+        {"name", TY_READ(R, setName, textValue)},
+        {"portfolio_id", TY_READ(R, setPortfolio_id, intValue)},
+        {"price", TY_READ(R, setPrice, doubleValue)},
+        {"type", TY_READ(R, setType, textValue)},
+        {"security_type", TY_READ(R, setSecurity_type, textValue)},
+        {"tr_time", TY_READ(R, setTr_time, textValue)},
+        {"createdTime", TY_READ(R, setCreatedTime, textValue)},
+        {"modifiedTime", TY_READ(R, setModifiedTime, textValue)},
+        {"tax", TY_READ(R, setTax, doubleValue)},
+        {"changefee", TY_READ(R, setChangefee, doubleValue)},
+        {"commission", TY_READ(R, setCommission, doubleValue)},
+        {"cutpoint", TY_READ(R, setCutpoint, doubleValue)},
+        {"earnpoint", TY_READ(R, setEarnpoint, doubleValue)},
+        {"isDeleted", TY_READ(R, setIsDeleted, boolValue)},
+        {"remarks", TY_READ(R, setRemarks, textValue)},
+    }};
+    return shape;
+}
+
+// The members every period rate has, ahead of its own.
+template <class R>
+QList<typename RecordShape<R>::Field> rateFields()
+{
+    return {
+        {"portfolioId", TY_READ(R, setPfId, intValue)},
+        {"rate", TY_READ(R, setRate, doubleValue)},
+        {"profit", TY_READ(R, setProfit, doubleValue)},
+        {"deleted", TY_READ(R, setIsDeleted, boolValue)},
+        {"createdTime", TY_READ(R, setCreatedTime, textValue)},
+        {"modifiedTime", TY_READ(R, setModifiedTime, textValue)},
+        {"totalCost", TY_READ(R, setTotal_cost, doubleValue)},
+    };
+}
+
+template <class R>
+void noUser(R& r)
+{
     r.setUserId(0);
-    r.setRate(TYJsonValue::doubleValue(o.value(QLatin1String("rate"))));
-    r.setProfit(TYJsonValue::doubleValue(o.value(QLatin1String("profit"))));
-    r.setIsDeleted(TYJsonValue::boolValue(o.value(QLatin1String("deleted"))));
-    r.setCreatedTime(TYJsonValue::textValue(o.value(QLatin1String("createdTime"))));
-    r.setModifiedTime(TYJsonValue::textValue(o.value(QLatin1String("modifiedTime"))));
-    r.setTotal_cost(TYJsonValue::doubleValue(o.value(QLatin1String("totalCost"))));
+}
+
+const RecordShape<TYPFWeekRateEntity>& weekRateShape()
+{
+    using R = TYPFWeekRateEntity;
+    static const RecordShape<R> shape{
+        rateFields<R>() + QList<RecordShape<R>::Field>{
+            {"weekDate", [](R& r, const Item& v) {
+                 r.setWeekDate(QDate::fromString(TYJsonValue::textValue(v), QStringLiteral("yyyy-MM-dd")));
+             }}},
+        noUser<R>};
+    return shape;
+}
+
+const RecordShape<TYPFMonthRateEntity>& monthRateShape()
+{
+    using R = TYPFMonthRateEntity;
+    static const RecordShape<R> shape{
+        rateFields<R>() + QList<RecordShape<R>::Field>{{"yearmonth", TY_READ(R, setYearMonth, textValue)}}, noUser<R>};
+    return shape;
+}
+
+const RecordShape<TYPFYearRateEntity>& yearRateShape()
+{
+    using R = TYPFYearRateEntity;
+    static const RecordShape<R> shape{rateFields<R>() + QList<RecordShape<R>::Field>{{"year", TY_READ(R, setYear, intValue)}},
+                                      noUser<R>};
+    return shape;
+}
+
+const RecordShape<TYPortfolioAnalysisEntity>& analysisShape()
+{
+    using R = TYPortfolioAnalysisEntity;
+    static const RecordShape<R> shape{
+        {
+            {"pfid", TY_READ(R, setPortfolio_id, intValue)},
+            {"winRate", TY_READ(R, setWin_rate, doubleValue)},
+            {"loseRate", TY_READ(R, setLost_rate, doubleValue)},
+            {"lastMonthRate", TY_READ(R, setLast_month_rate, doubleValue)},
+            {"lastWeekRate", TY_READ(R, setLast_week_rate, doubleValue)},
+            {"annualRate", TY_READ(R, setAnnual_rate, doubleValue)},
+            {"topLoserRate", TY_READ(R, setTop_loser_rate, doubleValue)},
+            {"topWinnerRate", TY_READ(R, setTop_winner_rate, doubleValue)},
+            {"topLoserSecurity", TY_READ(R, setTop_loser_stock, textValue)},
+            {"topWinnerSecurity", TY_READ(R, setTop_winner_stock, textValue)},
+            {"riskControl", TY_READ(R, setRisk_control, intValue)},
+            {"riskLevel", TY_READ(R, setRisk_level, intValue)},
+            {"drawdownDays", TY_READ(R, setDrawdown_days, intValue)},
+            {"drawdownRate", TY_READ(R, setDrawdown_rate, doubleValue)},
+            {"standDev", TY_READ(R, setStandard_dev, doubleValue)},
+            {"sharpeRate", TY_READ(R, setSharp_rate, doubleValue)},
+            {"createdTime", TY_READ(R, setCreatedTime, textValue)},
+            {"modifiedTime", TY_READ(R, setModifiedTime, textValue)},
+            {"transFrequency", TY_READ(R, setTrans_frequency, doubleValue)},
+            {"avgRate", TY_READ(R, setAvg_rate, doubleValue)},
+            {"topDayRate", TY_READ(R, setTopDayRate, doubleValue)},
+        },
+        [](R& a) {
+            a.setUser_id(0);
+            a.setIsDeleted(false);
+        }};
+    return shape;
+}
+
+#undef TY_READ
+
+// The records of a "DataSync" reply.
+struct DataSyncPayload
+{
+    QList<TYPositionEntity> positions;
+    QList<TYTransactionEntity> trades;
+    QList<TYPFWeekRateEntity> weeks;
+    QList<TYPFMonthRateEntity> months;
+    QList<TYPFYearRateEntity> years;
+    QList<TYPortfolioAnalysisEntity> stats;
+};
+
+template <class Record>
+TYReplyReader::ArrayRule ruleFor(const char* key, const RecordShape<Record>& shape, QList<Record>* out)
+{
+    return {QByteArrayView(key), shape.keys(), [out] { out->clear(); },
+            [out, &shape](const Item* items) { out->append(shape.fromItems(items)); }};
+}
+
+// Reads the reply straight from its text; false when the payload does not
+// decode or is not an object, as parseResponseString() would find it.
+bool readDataSync(const QString& returnCode, DataSyncPayload* d)
+{
+    if (returnCode.isNull())
+        return false;
+    QByteArray json;
+    if (!TYReplyReader::percentDecode(returnCode, &json))
+        return false;
+    const QList<TYReplyReader::ArrayRule> rules{
+        ruleFor("position", positionShape(), &d->positions),
+        ruleFor("transaction", transactionShape(), &d->trades),
+        ruleFor("portfolioweeklyrate", weekRateShape(), &d->weeks),
+        ruleFor("portfoliomonthlyrate", monthRateShape(), &d->months),
+        ruleFor("portfolioyearlyrate", yearRateShape(), &d->years),
+        ruleFor("portfolioanalysis", analysisShape(), &d->stats),
+    };
+    return TYReplyReader::readObject(json, rules);
 }
 
 // Result of writing one list of records on one connection.
@@ -128,13 +338,31 @@ QVariantList rateTail(const Rate& r)
 }
 
 
+// The prices the holding writer keeps: those of live holdings, by id, read
+// in one query rather than one per record.
+QHash<qint64, double> livePrices(TYDatabase& db)
+{
+    QHash<qint64, double> prices;
+    auto rs = db.executeQuery(QStringLiteral("select pos_id, price from t_position where status = 'LIVE' and is_deleted = 0"));
+    if (!rs) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db.lastFailedStatement()));
+        return prices;
+    }
+    while (rs->next())
+        prices.insert(rs->longLongIntForColumn(QStringLiteral("pos_id")), rs->doubleForColumn(QStringLiteral("price")));
+    return prices;
+}
+
 WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions)
 {
     WriteResult result;
+    if (positions.isEmpty())
+        return result;
     const bool inTransaction = db.inTransaction();
+    QHash<qint64, double> prices = livePrices(db);
     for (TYPositionEntity& p : positions) {
         // The phone keeps its own quote: the server's price is not stored.
-        const double price = TYPositionService::lastPriceForPosition(p.pos_id(), db);
+        const double price = prices.value(p.pos_id(), 0.0);
         p.setPrice(price);
         p.setAssets(price * p.amount());
         const QVariantList args{p.pos_id(), p.portfolio_id(), sqlText(p.symbol()), sqlText(p.name()), p.buy_cost(),
@@ -144,7 +372,14 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions)
                                 p.total_amount(), p.earnpoint(), p.cutpoint(), int(p.isDeleted()), p.price(),
                                 p.assets()};
         result.last = db.executeUpdate(kPositionSql, args);
-        if (!result.last) {
+        if (result.last) {
+            // A later record of the same holding in this reply finds what
+            // this one stored, as a fresh query would.
+            if (p.status() == QLatin1String("LIVE") && !p.isDeleted())
+                prices.insert(p.pos_id(), price);
+            else
+                prices.remove(p.pos_id());
+        } else {
             tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(db.lastFailedStatement(), db.lastErrorMessage()));
             if (inTransaction && !db.inTransaction()) {
                 result.aborted = true;
@@ -244,27 +479,9 @@ bool commitStep(TYDatabase& db, const WriteResult& result, const QString& step, 
 
 QJsonValue TYSyncService::parseResponseString(const QString& text)
 {
-    if (text.isNull())
+    QByteArray bytes;
+    if (text.isNull() || !TYReplyReader::percentDecode(text, &bytes))
         return QJsonValue(QJsonValue::Undefined);
-    const QByteArray in = text.toUtf8();
-    QByteArray bytes(in.size(), Qt::Uninitialized);
-    const char* from = in.constData();
-    const char* const end = from + in.size();
-    char* to = bytes.data();
-    while (from < end) {
-        const char c = *from++;
-        if (c != '%') {
-            *to++ = c;
-            continue;
-        }
-        const int hi = end - from >= 2 ? hexDigit(from[0]) : -1;
-        const int lo = end - from >= 2 ? hexDigit(from[1]) : -1;
-        if (hi < 0 || lo < 0)
-            return QJsonValue(QJsonValue::Undefined);
-        *to++ = char(hi * 16 + lo);
-        from += 2;
-    }
-    bytes.truncate(to - bytes.constData());
     // The JSON reader refuses bytes that are not UTF-8, so the text needs no
     // separate check.
     QJsonParseError error;
@@ -280,139 +497,32 @@ QJsonValue TYSyncService::parseResponseString(const QString& text)
 
 QList<TYPositionEntity> TYSyncService::parsePositionSyncResponse(const QJsonValue& array)
 {
-    QList<TYPositionEntity> out;
-    forEachObject(array, [&](const QJsonObject& o) {
-        auto v = [&](const char* key) { return o.value(QLatin1String(key)); };
-        TYPositionEntity p;
-        p.setPos_id(TYJsonValue::intValue(v("pos_id")));
-        p.setPortfolio_id(TYJsonValue::intValue(v("portfolio_id")));
-        p.setSymbol(TYJsonValue::textValue(v("symbol")));
-        p.setName(TYJsonValue::textValue(v("name")));
-        p.setBuy_cost(TYJsonValue::doubleValue(v("buy_cost")));
-        p.setTotal_cost(TYJsonValue::doubleValue(v("total_cost")));
-        p.setAmount(TYJsonValue::intValue(v("amount")));
-        p.setProfit(TYJsonValue::doubleValue(v("profit")));
-        p.setRate(TYJsonValue::doubleValue(v("rate")));
-        p.setSecurity_type(TYJsonValue::textValue(v("security_type")));
-        p.setRisk(TYJsonValue::intValue(v("risk")));
-        p.setStatus(TYJsonValue::textValue(v("status")));
-        p.setPrice(TYJsonValue::doubleValue(v("price")));
-        p.setAssets(TYJsonValue::doubleValue(v("assets")));
-        p.setWeight(TYJsonValue::doubleValue(v("weight")));
-        p.setStart_time(TYJsonValue::textValue(v("start_time")));
-        p.setEnd_time(TYJsonValue::textValue(v("end_time")));
-        p.setTotal_amount(TYJsonValue::intValue(v("total_amount")));
-        p.setEarnpoint(TYJsonValue::doubleValue(v("earnpoint")));
-        p.setCutpoint(TYJsonValue::doubleValue(v("cutpoint")));
-        p.setFloatProfit(TYJsonValue::doubleValue(v("floatProfit")));
-        p.setFloatamount(TYJsonValue::intValue(v("floatamount")));
-        p.setIsDeleted(TYJsonValue::boolValue(v("isDeleted")));
-        p.setCreatedTime(TYJsonValue::textValue(v("createdTime")));
-        p.setModifiedTime(TYJsonValue::textValue(v("modifiedTime")));
-        out.append(p);
-    });
-    return out;
+    return positionShape().fromArray(array);
 }
 
 QList<TYTransactionEntity> TYSyncService::parseTransactionSyncResponse(const QJsonValue& array)
 {
-    QList<TYTransactionEntity> out;
-    forEachObject(array, [&](const QJsonObject& o) {
-        auto v = [&](const char* key) { return o.value(QLatin1String(key)); };
-        TYTransactionEntity t;
-        t.setPosId(TYJsonValue::intValue(v("posId")));
-        t.setTrans_id(TYJsonValue::intValue(v("trans_id")));
-        t.setAmount(TYJsonValue::intValue(v("amount")));
-        t.setSymbol(TYJsonValue::textValue(v("symbol")));
-        t.setName(TYJsonValue::textValue(v("name")));
-        t.setPortfolio_id(TYJsonValue::intValue(v("portfolio_id")));
-        t.setPrice(TYJsonValue::doubleValue(v("price")));
-        t.setType(TYJsonValue::textValue(v("type")));
-        t.setSecurity_type(TYJsonValue::textValue(v("security_type")));
-        t.setTr_time(TYJsonValue::textValue(v("tr_time")));
-        t.setCreatedTime(TYJsonValue::textValue(v("createdTime")));
-        t.setModifiedTime(TYJsonValue::textValue(v("modifiedTime")));
-        t.setTax(TYJsonValue::doubleValue(v("tax")));
-        t.setChangefee(TYJsonValue::doubleValue(v("changefee")));
-        t.setCommission(TYJsonValue::doubleValue(v("commission")));
-        t.setCutpoint(TYJsonValue::doubleValue(v("cutpoint")));
-        t.setEarnpoint(TYJsonValue::doubleValue(v("earnpoint")));
-        t.setIsDeleted(TYJsonValue::boolValue(v("isDeleted")));
-        t.setRemarks(TYJsonValue::textValue(v("remarks")));
-        out.append(t);
-    });
-    return out;
+    return transactionShape().fromArray(array);
 }
 
 QList<TYPFWeekRateEntity> TYSyncService::parseWeekRateSyncResponse(const QJsonValue& array)
 {
-    QList<TYPFWeekRateEntity> out;
-    forEachObject(array, [&](const QJsonObject& o) {
-        TYPFWeekRateEntity r;
-        readRateCommon(r, o);
-        const QString text = TYJsonValue::textValue(o.value(QLatin1String("weekDate")));
-        r.setWeekDate(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
-        out.append(r);
-    });
-    return out;
+    return weekRateShape().fromArray(array);
 }
 
 QList<TYPFMonthRateEntity> TYSyncService::parseMonthRateSyncResponse(const QJsonValue& array)
 {
-    QList<TYPFMonthRateEntity> out;
-    forEachObject(array, [&](const QJsonObject& o) {
-        TYPFMonthRateEntity r;
-        readRateCommon(r, o);
-        r.setYearMonth(TYJsonValue::textValue(o.value(QLatin1String("yearmonth"))));
-        out.append(r);
-    });
-    return out;
+    return monthRateShape().fromArray(array);
 }
 
 QList<TYPFYearRateEntity> TYSyncService::parseYearRateSyncResponse(const QJsonValue& array)
 {
-    QList<TYPFYearRateEntity> out;
-    forEachObject(array, [&](const QJsonObject& o) {
-        TYPFYearRateEntity r;
-        readRateCommon(r, o);
-        r.setYear(TYJsonValue::intValue(o.value(QLatin1String("year"))));
-        out.append(r);
-    });
-    return out;
+    return yearRateShape().fromArray(array);
 }
 
 QList<TYPortfolioAnalysisEntity> TYSyncService::parsePFAnalysisSyncResponse(const QJsonValue& array)
 {
-    QList<TYPortfolioAnalysisEntity> out;
-    forEachObject(array, [&](const QJsonObject& o) {
-        auto v = [&](const char* key) { return o.value(QLatin1String(key)); };
-        TYPortfolioAnalysisEntity a;
-        a.setPortfolio_id(TYJsonValue::intValue(v("pfid")));
-        a.setUser_id(0);
-        a.setWin_rate(TYJsonValue::doubleValue(v("winRate")));
-        a.setLost_rate(TYJsonValue::doubleValue(v("loseRate")));
-        a.setLast_month_rate(TYJsonValue::doubleValue(v("lastMonthRate")));
-        a.setLast_week_rate(TYJsonValue::doubleValue(v("lastWeekRate")));
-        a.setAnnual_rate(TYJsonValue::doubleValue(v("annualRate")));
-        a.setTop_loser_rate(TYJsonValue::doubleValue(v("topLoserRate")));
-        a.setTop_winner_rate(TYJsonValue::doubleValue(v("topWinnerRate")));
-        a.setTop_loser_stock(TYJsonValue::textValue(v("topLoserSecurity")));
-        a.setTop_winner_stock(TYJsonValue::textValue(v("topWinnerSecurity")));
-        a.setRisk_control(TYJsonValue::intValue(v("riskControl")));
-        a.setRisk_level(TYJsonValue::intValue(v("riskLevel")));
-        a.setDrawdown_days(TYJsonValue::intValue(v("drawdownDays")));
-        a.setDrawdown_rate(TYJsonValue::doubleValue(v("drawdownRate")));
-        a.setStandard_dev(TYJsonValue::doubleValue(v("standDev")));
-        a.setSharp_rate(TYJsonValue::doubleValue(v("sharpeRate")));
-        a.setCreatedTime(TYJsonValue::textValue(v("createdTime")));
-        a.setModifiedTime(TYJsonValue::textValue(v("modifiedTime")));
-        a.setIsDeleted(false);
-        a.setTrans_frequency(TYJsonValue::doubleValue(v("transFrequency")));
-        a.setAvg_rate(TYJsonValue::doubleValue(v("avgRate")));
-        a.setTopDayRate(TYJsonValue::doubleValue(v("topDayRate")));
-        out.append(a);
-    });
-    return out;
+    return analysisShape().fromArray(array);
 }
 
 QList<TYRateEntity> TYSyncService::parsePFRatesSyncResponse(const QJsonValue& array)
@@ -540,22 +650,21 @@ bool TYSyncService::updatePFAnalysisSyncResult(const QList<TYPortfolioAnalysisEn
 
 bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::function<void()>& afterBook)
 {
-    const QJsonValue payload = parseResponseString(returnCode);
-    if (!payload.isObject()) {
+    DataSyncPayload d;
+    if (!readDataSync(returnCode, &d)) {
         tyLog(QStringLiteral("DataSync: the reply payload could not be decoded; nothing written"));
         // The caller's screen goes on as after any reply.
         if (afterBook)
             afterBook();
         return false;
     }
-    const QJsonObject d = payload.toObject();
     bool ok = true;
 
     // Holdings and trades move together: the watermark is read from both, so
     // a holding stored without its trades would skip those trades for good.
     {
-        QList<TYPositionEntity> positions = parsePositionSyncResponse(d.value(QLatin1String("position")));
-        const QList<TYTransactionEntity> trades = parseTransactionSyncResponse(d.value(QLatin1String("transaction")));
+        QList<TYPositionEntity>& positions = d.positions;
+        const QList<TYTransactionEntity>& trades = d.trades;
         if (!positions.isEmpty() || !trades.isEmpty()) {
             auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
             if (!db) {
@@ -575,10 +684,10 @@ bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::
     if (afterBook)
         afterBook();
 
-    const QList<TYPFWeekRateEntity> weeks = parseWeekRateSyncResponse(d.value(QLatin1String("portfolioweeklyrate")));
-    const QList<TYPFMonthRateEntity> months = parseMonthRateSyncResponse(d.value(QLatin1String("portfoliomonthlyrate")));
-    const QList<TYPFYearRateEntity> years = parseYearRateSyncResponse(d.value(QLatin1String("portfolioyearlyrate")));
-    const QList<TYPortfolioAnalysisEntity> stats = parsePFAnalysisSyncResponse(d.value(QLatin1String("portfolioanalysis")));
+    const QList<TYPFWeekRateEntity>& weeks = d.weeks;
+    const QList<TYPFMonthRateEntity>& months = d.months;
+    const QList<TYPFYearRateEntity>& years = d.years;
+    const QList<TYPortfolioAnalysisEntity>& stats = d.stats;
     if (!weeks.isEmpty() || !months.isEmpty() || !years.isEmpty() || !stats.isEmpty()) {
         auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
         if (!db) {
