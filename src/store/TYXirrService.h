@@ -8,8 +8,8 @@
 
 // The book's total profit and money-weighted annual return. Safe to run on a
 // worker thread: every call opens its own database connection, shared by
-// the reads of that call alone, and the user
-// defaults and the clock may be read from any thread.
+// the reads of that call alone, and the user defaults and the clock may be
+// read from any thread.
 class TYXirrService
 {
 public:
