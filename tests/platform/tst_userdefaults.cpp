@@ -2,9 +2,24 @@
 
 #include "UserDefaults.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSettings>
+#include <memory>
 
+namespace {
+// A reader that parses the file as it now is. QSettings keeps one cache per
+// file in a process and trusts it while the file's size and millisecond
+// stamp are unchanged, which a rewrite by this same process within the same
+// millisecond can leave so; a later stamp makes it read the file again.
+std::unique_ptr<QSettings> freshReader()
+{
+    QFile file(UserDefaults::filePath());
+    if (file.exists() && file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    return std::make_unique<QSettings>(UserDefaults::filePath(), QSettings::IniFormat);
+}
+} // namespace
 
 // The settings file is written by the app itself for plain values and by
 // QSettings for the rest; either way a fresh QSettings reader must see every
@@ -56,7 +71,8 @@ void TestUserDefaults::freshReaderSeesEveryValue()
     UserDefaults::setValue(QStringLiteral("zzz"), QStringLiteral("last"));
     QCOMPARE(UserDefaults::value(QStringLiteral("probe")), value);
 
-    QSettings reader(UserDefaults::filePath(), QSettings::IniFormat);
+    const auto readerPtr = freshReader();
+    QSettings& reader = *readerPtr;
     QCOMPARE(reader.status(), QSettings::NoError);
     QCOMPARE(reader.value(QStringLiteral("probe")), read);
     QCOMPARE(reader.value(QStringLiteral("delta1IsExcuted")).toString(), QStringLiteral("true"));
@@ -71,7 +87,8 @@ void TestUserDefaults::removedKeysLeaveTheFile()
     UserDefaults::remove(QStringLiteral("kNICKNAME"));
     UserDefaults::remove(QStringLiteral("kSTOCKCASH"));
     QVERIFY(!UserDefaults::contains(QStringLiteral("kSTOCKCASH")));
-    QSettings reader(UserDefaults::filePath(), QSettings::IniFormat);
+    const auto readerPtr = freshReader();
+    QSettings& reader = *readerPtr;
     QVERIFY(reader.allKeys().isEmpty());
 }
 
@@ -91,7 +108,8 @@ void TestUserDefaults::anotherWritersKeysSurvive()
         other.sync();
     }
     UserDefaults::setValue(QStringLiteral("mine"), QStringLiteral("4"));
-    QSettings reader(UserDefaults::filePath(), QSettings::IniFormat);
+    const auto readerPtr = freshReader();
+    QSettings& reader = *readerPtr;
     QCOMPARE(reader.value(QStringLiteral("mine")).toString(), QStringLiteral("4"));
     QCOMPARE(reader.value(QStringLiteral("theirs")).toString(), QStringLiteral("2"));
     QCOMPARE(reader.value(QStringLiteral("later")).toString(), QStringLiteral("3"));
