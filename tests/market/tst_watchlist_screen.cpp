@@ -11,6 +11,7 @@
 #include "Button.h"
 #include "Clock.h"
 #include "FakeServer.h"
+#include "LogCapture.h"
 #include "GestureRecognizer.h"
 #include "ImageView.h"
 #include "Images.h"
@@ -770,6 +771,7 @@ private slots:
         storeRow(QStringLiteral("sh600030"), QStringLiteral("中信证券"), 1, 21.5, 1.0, 0.5);
         FakeServer server;
         QVERIFY(server.start());
+        LogCapture log;
         for (const char* host : {"TESSALY_QUOTE_SINGLE_HOST", "TESSALY_QUOTE_LIST_HOST", "TESSALY_SUGGEST_HOST",
                                  "TESSALY_MARKET_LIST_HOST"})
             server.useAsHost(host);
@@ -787,6 +789,18 @@ private slots:
         auto* screen = qobject_cast<TYWatchlistViewController*>(nav->topViewController());
         QVERIFY(screen);
         QVERIFY(screen->revealBlock());
+        // Both price loads of the list (when the menu is built and when the
+        // screen shows) are answered before the swipe: an answer reloads the
+        // list, and a reload closes a row's delete button. The feed here
+        // answers 404, which the screens log.
+        auto feedRequests = [&](const QString& pathPrefix) {
+            int n = 0;
+            for (const RecordedRequest& r : server.requests())
+                n += r.op.isEmpty() && r.path.startsWith(pathPrefix) ? 1 : 0;
+            return n;
+        };
+        QTRY_VERIFY(feedRequests(QStringLiteral("/q=")) == 2 && !screen->isLoading()
+                    && log.count(QStringLiteral("error msg:")) == feedRequests(QStringLiteral("/")));
         QCOMPARE(screen->arrayStocks().size(), 1);
         GestureRecognizer* menuPan = nav->view()->gestureRecognizers().value(0);
         QVERIFY(menuPan);
