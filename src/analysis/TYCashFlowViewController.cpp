@@ -22,6 +22,7 @@
 #include "TapGestureRecognizer.h"
 #include "TessalyWidget.h"
 #include "Touch.h"
+#include "TYSideMenuPan.h"
 
 const QString TYCashFlowViewController::kPageName = QStringLiteral("现金流列表界面");
 
@@ -198,25 +199,12 @@ void TYCashFlowViewController::viewWillDisappear(bool)
 
 void TYCashFlowViewController::setGestureDelegates(bool own)
 {
-    NavigationController* nav = navigationController();
-    if (!nav)
-        return;
-    for (GestureRecognizer* r : nav->view()->gestureRecognizers()) {
-        if (own)
-            r->setDelegate(this);
-        else if (r->delegate() == this)
-            r->setDelegate(nullptr);
-    }
+    TYSideMenuPan::setGestureDelegates(navigationController(), this, own);
 }
 
 bool TYCashFlowViewController::shouldReceiveTouch(GestureRecognizer*, const Touch& touch)
 {
-    if (TessalyWidget::isSideBarVisible())
-        return true;
-    if (!m_tableView)
-        return true;
-    // In the table's own coordinates, so a scrolled list still finds its row.
-    return !m_tableView->indexPathForRowAtPoint(touch.locationInView(m_tableView)).isValid();
+    return TYSideMenuPan::shouldReceiveTouch(touch, m_tableView);
 }
 
 // ---- data ------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 #include "TYFormNumber.h"
 #include "TYHistoryPosViewController.h"
 #include "TYHttpService.h"
+#include "TYSideMenuPan.h"
 #include "TYSyncService.h"
 #include "TYIndexChartViewController.h"
 #include "TYNumberText.h"
@@ -404,22 +405,12 @@ void SummaryViewController::viewWillDisappear(bool)
 
 void SummaryViewController::setGestureDelegates(bool own)
 {
-    NavigationController* nav = navigationController();
-    if (!nav)
-        return;
-    for (GestureRecognizer* r : nav->view()->gestureRecognizers()) {
-        if (own)
-            r->setDelegate(this);
-        else if (r->delegate() == this)
-            r->setDelegate(nullptr);
-    }
+    TYSideMenuPan::setGestureDelegates(navigationController(), this, own);
 }
 
-bool SummaryViewController::shouldReceiveTouch(GestureRecognizer*, const Touch&)
+bool SummaryViewController::shouldReceiveTouch(GestureRecognizer*, const Touch& touch)
 {
-    if (TessalyWidget::isSideBarVisible())
-        return true;
-    return !m_isSearchMode;
+    return TYSideMenuPan::shouldReceiveTouch(touch, nullptr, m_isSearchMode);
 }
 
 void SummaryViewController::configMask()

@@ -11,6 +11,7 @@
 #include "TYPosDetailViewController.h"
 #include "TYPositionCell.h"
 #include "TYPositionService.h"
+#include "TYSideMenuPan.h"
 #include "TYTitleBar.h"
 #include "TessalyWidget.h"
 #include "Color.h"
@@ -83,15 +84,7 @@ void TYHistoryPosViewController::viewWillDisappear(bool)
 
 void TYHistoryPosViewController::setGestureDelegates(bool own)
 {
-    NavigationController* nav = navigationController();
-    if (!nav)
-        return;
-    for (GestureRecognizer* r : nav->view()->gestureRecognizers()) {
-        if (own)
-            r->setDelegate(this);
-        else if (r->delegate() == this)
-            r->setDelegate(nullptr);
-    }
+    TYSideMenuPan::setGestureDelegates(navigationController(), this, own);
 }
 
 bool TYHistoryPosViewController::shouldReceiveTouch(GestureRecognizer*, const Touch&)

@@ -23,6 +23,7 @@
 #include "TYInvestmentService.h"
 #include "TYPositionHistoryService.h"
 #include "TessalyWidget.h"
+#include "TYSideMenuPan.h"
 #include "UserDefaults.h"
 
 const QString TYPositionEditViewController::kPageName = QStringLiteral("修改持仓界面");
@@ -142,15 +143,7 @@ void TYPositionEditViewController::viewWillDisappear(bool)
 
 void TYPositionEditViewController::setGestureDelegates(bool own)
 {
-    NavigationController* nav = navigationController();
-    if (!nav)
-        return;
-    for (GestureRecognizer* r : nav->view()->gestureRecognizers()) {
-        if (own)
-            r->setDelegate(this);
-        else if (r->delegate() == this)
-            r->setDelegate(nullptr);
-    }
+    TYSideMenuPan::setGestureDelegates(navigationController(), this, own);
 }
 
 bool TYPositionEditViewController::shouldReceiveTouch(GestureRecognizer*, const Touch&)

@@ -10,6 +10,7 @@
 #include "Screen.h"
 #include "SummaryViewController.h"
 #include "TYPosDetailViewController.h"
+#include "TYSideMenuPan.h"
 #include "TYStockSellViewController.h"
 #include "TYTLogCell.h"
 #include "TYTitleBar.h"
@@ -119,15 +120,7 @@ void TYPositionLogViewController::viewWillDisappear(bool)
 
 void TYPositionLogViewController::setGestureDelegates(bool own)
 {
-    NavigationController* nav = navigationController();
-    if (!nav)
-        return;
-    for (GestureRecognizer* r : nav->view()->gestureRecognizers()) {
-        if (own)
-            r->setDelegate(this);
-        else if (r->delegate() == this)
-            r->setDelegate(nullptr);
-    }
+    TYSideMenuPan::setGestureDelegates(navigationController(), this, own);
 }
 
 bool TYPositionLogViewController::shouldReceiveTouch(GestureRecognizer*, const Touch&)

@@ -24,6 +24,7 @@
 #include "TYFormPieces.h"
 #include "TableView.h"
 #include "TessalyWidget.h"
+#include "TYSideMenuPan.h"
 
 const QString TYTradeFormViewController::kTimeStyle = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString TYTradeFormViewController::kNetworkLostText = QStringLiteral("网络连接已断开");
@@ -220,15 +221,7 @@ QDateTime TYTradeFormViewController::pickerStartDate() const
 
 void TYTradeFormViewController::setGestureDelegates(bool own)
 {
-    NavigationController* nav = navigationController();
-    if (!nav)
-        return;
-    for (GestureRecognizer* r : nav->view()->gestureRecognizers()) {
-        if (own)
-            r->setDelegate(this);
-        else if (r->delegate() == this)
-            r->setDelegate(nullptr);
-    }
+    TYSideMenuPan::setGestureDelegates(navigationController(), this, own);
 }
 
 bool TYTradeFormViewController::shouldReceiveTouch(GestureRecognizer*, const Touch&)

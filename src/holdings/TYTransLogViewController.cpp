@@ -20,6 +20,7 @@
 #include "Screen.h"
 #include "TYConfiguration.h"
 #include "TYHttpService.h"
+#include "TYSideMenuPan.h"
 #include "TYSyncService.h"
 #include "TYTLogCell.h"
 #include "TYTransactionEditViewController.h"
@@ -137,25 +138,12 @@ void TYTransLogViewController::viewWillDisappear(bool)
 
 void TYTransLogViewController::setGestureDelegates(bool own)
 {
-    NavigationController* nav = navigationController();
-    if (!nav)
-        return;
-    for (GestureRecognizer* r : nav->view()->gestureRecognizers()) {
-        if (own)
-            r->setDelegate(this);
-        else if (r->delegate() == this)
-            r->setDelegate(nullptr);
-    }
+    TYSideMenuPan::setGestureDelegates(navigationController(), this, own);
 }
 
 bool TYTransLogViewController::shouldReceiveTouch(GestureRecognizer*, const Touch& touch)
 {
-    if (TessalyWidget::isSideBarVisible())
-        return true;
-    // A touch that starts on a row is the row's: a tap or a swipe to delete.
-    if (!m_tableView)
-        return true;
-    return !m_tableView->indexPathForRowAtPoint(touch.locationInView(m_tableView)).isValid();
+    return TYSideMenuPan::shouldReceiveTouch(touch, m_tableView);
 }
 
 // ---- data ----------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "SearchDisplayController.h"
 #include "TYOptionalStockCell.h"
 #include "TYSearchResultCell.h"
+#include "TYSideMenuPan.h"
 #include "TYStockDetailViewController.h"
 #include "TYStockQuoteService.h"
 #include "TYWatchlistService.h"
@@ -188,22 +189,12 @@ void TYWatchlistViewController::viewWillDisappear(bool)
 
 void TYWatchlistViewController::setGestureDelegates(bool own)
 {
-    NavigationController* nav = navigationController();
-    if (!nav)
-        return;
-    for (GestureRecognizer* r : nav->view()->gestureRecognizers())
-        r->setDelegate(own ? this : nullptr);
+    TYSideMenuPan::setGestureDelegates(navigationController(), this, own, TYSideMenuPan::Release::All);
 }
 
 bool TYWatchlistViewController::shouldReceiveTouch(GestureRecognizer*, const Touch& touch)
 {
-    if (TessalyWidget::isSideBarVisible())
-        return true;
-    if (m_isSearchMode)
-        return false;
-    if (!m_tableView)
-        return true;
-    return !m_tableView->indexPathForRowAtPoint(touch.locationInView(m_tableView)).isValid();
+    return TYSideMenuPan::shouldReceiveTouch(touch, m_tableView, m_isSearchMode);
 }
 
 // ---- rows ------------------------------------------------------------------------------
