@@ -4,6 +4,7 @@
 #include "Button.h"
 #include "ChartSnapshot.h"
 #include "Color.h"
+#include "CustomChartTheme.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
@@ -19,7 +20,7 @@
 #include "charts/ChartView.h"
 #include "charts/ColumnSeries.h"
 #include "charts/Crosshair.h"
-#include "charts/DarkChartTheme.h"
+#include "charts/ChartTheme.h"
 #include "charts/NumberAxis.h"
 
 #include <algorithm>
@@ -144,21 +145,10 @@ void TYPalRateViewController::configChart()
     auto* chart = new ChartView(QRectF(0, 0, width, Screen::kHeight - 214));
     chart->setObjectName(QStringLiteral("columnChart"));
     chart->setAutoRotates(false);
-    chart->setBackgroundColor(kChartBackground);
-
-    auto* theme = new DarkChartTheme();
-    StyleNode* chartStyle = theme->chartStyle();
-    for (const char* key : {"backgroundColor", "backgroundColorGradient", "canvasBackgroundColor", "plotAreaBackgroundColor"})
-        chartStyle->setValue(QString::fromLatin1(key), kChartBackground);
-    chartStyle->setValue(QStringLiteral("borderWidth"), 1.0);
-    chartStyle->setValue(QStringLiteral("borderColor"), QVariant());
-    chartStyle->setValue(QStringLiteral("plotAreaBorderWidth"), 1.0);
-    chartStyle->setValue(QStringLiteral("plotAreaBorderColor"), QVariant());
-    StyleNode* titleStyle = theme->chartTitleStyle();
-    titleStyle->setValue(QStringLiteral("backgroundColor"), kChartBackground);
-    titleStyle->setValue(QStringLiteral("titleCentresOn"), 0);
-    titleStyle->setValue(QStringLiteral("overlapChartTitle"), true);
-    chart->setTheme(theme);
+    CustomChartTheme::applyDarkLook(chart, {.background = kChartBackground,
+                                            .borderWidth = 1.0,
+                                            .titleColour = QColor(),
+                                            .titleShadow = false});
 
     auto* xAxis = new CategoryAxis();
     xAxis->setDefaultRange(ChartRange(-1, 6));

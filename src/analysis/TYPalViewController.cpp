@@ -6,6 +6,7 @@
 #include "ChartSnapshot.h"
 #include "Clock.h"
 #include "Color.h"
+#include "CustomChartTheme.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
@@ -28,7 +29,6 @@
 #include "charts/ChartSurface.h"
 #include "charts/ChartTheme.h"
 #include "charts/ChartView.h"
-#include "charts/DarkChartTheme.h"
 #include "charts/DonutSeries.h"
 
 #include <QThread>
@@ -191,25 +191,11 @@ void TYPalViewController::configChart()
     auto* chart = new ChartView(QRectF(0, 0, width, applicationHeight() - 194));
     chart->setObjectName(QStringLiteral("donutChart"));
     chart->setAutoRotates(false);
-    chart->setBackgroundColor(kChartBackground);
-
-    auto* theme = new DarkChartTheme();
-    StyleNode* chartStyle = theme->chartStyle();
-    for (const char* key : {"backgroundColor", "backgroundColorGradient", "canvasBackgroundColor", "plotAreaBackgroundColor"})
-        chartStyle->setValue(QString::fromLatin1(key), kChartBackground);
-    chartStyle->setValue(QStringLiteral("borderWidth"), 0.0);
-    chartStyle->setValue(QStringLiteral("borderColor"), QVariant());
-    chartStyle->setValue(QStringLiteral("plotAreaBorderWidth"), 0.0);
-    chartStyle->setValue(QStringLiteral("plotAreaBorderColor"), QVariant());
-    StyleNode* titleStyle = theme->chartTitleStyle();
-    titleStyle->setValue(QStringLiteral("backgroundColor"), kChartBackground);
-    titleStyle->setValue(QStringLiteral("textColor"), QColor(139, 138, 138));
-    titleStyle->setValue(QStringLiteral("titleCentresOn"), 0);
-    titleStyle->setValue(QStringLiteral("overlapChartTitle"), true);
-    chart->setTheme(theme);
+    CustomChartTheme::applyDarkLook(chart, {.background = kChartBackground,
+                                            .borderWidth = 0.0,
+                                            .titleColour = QColor(139, 138, 138),
+                                            .titleShadow = true});
     chart->setTitle(QStringLiteral("持仓分布与收益"));
-    chart->titleLabel()->setShadowColor(QColor(37, 37, 39));
-    chart->titleLabel()->setShadowOffset(QPointF(0, 1));
     chart->setDataSource(this);
     chart->setDelegate(this);
     m_donutChart = chart;

@@ -1,6 +1,7 @@
 #include "TYPFProfitViewController.h"
 
 #include "Analytics.h"
+#include "CustomChartTheme.h"
 #include "Label.h"
 #include "Screen.h"
 #include "TYPFLineChartCrosshairTooltip.h"
@@ -8,7 +9,6 @@
 #include "charts/CategoryAxis.h"
 #include "charts/ChartView.h"
 #include "charts/Crosshair.h"
-#include "charts/DarkChartTheme.h"
 #include "charts/LineSeries.h"
 #include "charts/NumberAxis.h"
 
@@ -79,24 +79,10 @@ void TYPFProfitViewController::configChart()
     auto* chart = new ChartView(QRectF(0, 0, view()->frame().width(), Screen::kHeight - 214));
     chart->setObjectName(QStringLiteral("columnChart"));
     chart->setAutoRotates(false);
-    chart->setBackgroundColor(kChartBackground);
-
-    auto* theme = new DarkChartTheme();
-    StyleNode* chartStyle = theme->chartStyle();
-    for (const char* key : {"backgroundColor", "backgroundColorGradient", "canvasBackgroundColor", "plotAreaBackgroundColor"})
-        chartStyle->setValue(QString::fromLatin1(key), kChartBackground);
-    chartStyle->setValue(QStringLiteral("borderWidth"), 1.0);
-    chartStyle->setValue(QStringLiteral("borderColor"), QVariant());
-    chartStyle->setValue(QStringLiteral("plotAreaBorderWidth"), 1.0);
-    chartStyle->setValue(QStringLiteral("plotAreaBorderColor"), QVariant());
-    StyleNode* titleStyle = theme->chartTitleStyle();
-    titleStyle->setValue(QStringLiteral("backgroundColor"), kChartBackground);
-    titleStyle->setValue(QStringLiteral("textColor"), QColor(139, 138, 138));
-    titleStyle->setValue(QStringLiteral("overlapChartTitle"), true);
-    titleStyle->setValue(QStringLiteral("titleCentresOn"), 0);
-    chart->setTheme(theme);
-    chart->titleLabel()->setShadowColor(QColor(37, 37, 39));
-    chart->titleLabel()->setShadowOffset(QPointF(0, 1));
+    CustomChartTheme::applyDarkLook(chart, {.background = kChartBackground,
+                                            .borderWidth = 1.0,
+                                            .titleColour = QColor(139, 138, 138),
+                                            .titleShadow = true});
 
     auto* xAxis = new CategoryAxis();
     xAxis->setDefaultRange(ChartRange(-1, 6));

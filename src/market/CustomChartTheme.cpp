@@ -2,6 +2,8 @@
 
 #include "PaletteChartTheme.h"
 #include "charts/ChartView.h"
+#include "charts/DarkChartTheme.h"
+#include "Label.h"
 
 #include <QFont>
 #include <algorithm>
@@ -230,4 +232,30 @@ void CustomChartTheme::configureChartAppearance(ChartView* chart)
     chart->setLegendPosition(ChartView::LegendPosition(1));
     chart->setLegendPlacement(ChartView::LegendPlacement(0));
     chart->setTitle(QStringLiteral(""));
+}
+
+void CustomChartTheme::applyDarkLook(ChartView* chart, const DarkLook& look)
+{
+    if (!chart)
+        return;
+    chart->setBackgroundColor(look.background);
+    auto* theme = new DarkChartTheme();
+    StyleNode* chartStyle = theme->chartStyle();
+    for (const char* key : {"backgroundColor", "backgroundColorGradient", "canvasBackgroundColor", "plotAreaBackgroundColor"})
+        chartStyle->setValue(QString::fromLatin1(key), look.background);
+    chartStyle->setValue(QStringLiteral("borderWidth"), look.borderWidth);
+    chartStyle->setValue(QStringLiteral("borderColor"), QVariant());
+    chartStyle->setValue(QStringLiteral("plotAreaBorderWidth"), look.borderWidth);
+    chartStyle->setValue(QStringLiteral("plotAreaBorderColor"), QVariant());
+    StyleNode* titleStyle = theme->chartTitleStyle();
+    titleStyle->setValue(QStringLiteral("backgroundColor"), look.background);
+    if (look.titleColour.isValid())
+        titleStyle->setValue(QStringLiteral("textColor"), look.titleColour);
+    titleStyle->setValue(QStringLiteral("titleCentresOn"), 0);
+    titleStyle->setValue(QStringLiteral("overlapChartTitle"), true);
+    chart->setTheme(theme);
+    if (look.titleShadow) {
+        chart->titleLabel()->setShadowColor(QColor(37, 37, 39));
+        chart->titleLabel()->setShadowOffset(QPointF(0, 1));
+    }
 }
