@@ -19,22 +19,16 @@ const QString TYPFHomeViewController::kPaidTitle = QStringLiteral("付费订阅"
 namespace {
 const QString kGetPortfolio = QStringLiteral("MobileGetPortfolio");
 const QString kSubscribe = QStringLiteral("MobileSubscribePortfolio");
-const QString kPageName = QStringLiteral("组合主界面");
 } // namespace
 
 TYPFHomeViewController::TYPFHomeViewController(const QString& nibName, QObject* parent)
-    : TYPFPageViewController(nibName, parent)
+    : TYPFPageViewController(nibName, QStringLiteral("组合主界面"), parent)
 {
-}
-
-QString TYPFHomeViewController::analyticsPageName() const
-{
-    return kPageName;
 }
 
 void TYPFHomeViewController::configScrollView()
 {
-    configContentScrollView();
+    TYPFPageViewController::configScrollView();
     scrollView()->setDelegate(this);
 }
 

@@ -66,9 +66,6 @@ public:
     void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                              const QString& operation, bool success) override;
 
-protected:
-    QString analyticsPageName() const override;
-
 private:
     void showSubscribed(bool subscribed);
     void sendRequest(const QString& operation, const QString& p1);

@@ -9,23 +9,9 @@
 #include "TYStaticTextView.h"
 #include "TessalyWidget.h"
 
-namespace {
-const QString kPageName = QStringLiteral("组合介绍界面");
-}
-
 TYPFInfoViewController::TYPFInfoViewController(const QString& nibName, QObject* parent)
-    : TYPFPageViewController(nibName, parent)
+    : TYPFPageViewController(nibName, QStringLiteral("组合介绍界面"), parent)
 {
-}
-
-QString TYPFInfoViewController::analyticsPageName() const
-{
-    return kPageName;
-}
-
-void TYPFInfoViewController::configScrollView()
-{
-    configContentScrollView();
 }
 
 void TYPFInfoViewController::configSubViews()

@@ -26,12 +26,9 @@ public:
     TYStaticTextView* introView() const { return m_introView; }
 
     void configSubViews() override;
-    void configScrollView();
+    using TYPFPageViewController::configScrollView;
     // The portfolio is not kept.
     void updateDisplay(const TYPortfolioEntity& portfolio);
-
-protected:
-    QString analyticsPageName() const override;
 
 private:
     QPointer<Label> m_startDateLabel;

@@ -4,8 +4,10 @@
 #include "Screen.h"
 #include "TYPFDetailPageHolder.h"
 
-TYPFPageViewController::TYPFPageViewController(const QString& nibName, QObject* parent)
+TYPFPageViewController::TYPFPageViewController(const QString& nibName, const QString& analyticsPageName,
+                                               QObject* parent)
     : ViewController(nibName, parent)
+    , m_analyticsPageName(analyticsPageName)
 {
 }
 
@@ -35,15 +37,15 @@ void TYPFPageViewController::viewDidLoad()
 
 void TYPFPageViewController::viewWillAppear(bool)
 {
-    Analytics::beginLogPageView(analyticsPageName());
+    Analytics::beginLogPageView(m_analyticsPageName);
 }
 
 void TYPFPageViewController::viewWillDisappear(bool)
 {
-    Analytics::endLogPageView(analyticsPageName());
+    Analytics::endLogPageView(m_analyticsPageName);
 }
 
-void TYPFPageViewController::configContentScrollView()
+void TYPFPageViewController::configScrollView()
 {
     m_contentView->setBackgroundColor(view()->backgroundColor());
     m_contentView->setAutoresizingMask(view()->autoresizingMask());

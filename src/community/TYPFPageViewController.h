@@ -13,7 +13,8 @@ class TYPFPageViewController : public ViewController
 {
     Q_OBJECT
 public:
-    explicit TYPFPageViewController(const QString& nibName, QObject* parent = nullptr);
+    // Visits are logged under analyticsPageName.
+    TYPFPageViewController(const QString& nibName, const QString& analyticsPageName, QObject* parent = nullptr);
 
     // A TYPFDetailPageHolder QObject; not owned.
     QObject* baseController() const { return m_baseController; }
@@ -32,14 +33,14 @@ protected:
     // The content view over the whole page; a plain scroll view unless a
     // page needs another kind.
     virtual ScrollView* makeContentView(const QRectF& bounds);
-    virtual QString analyticsPageName() const = 0;
     ScrollView* contentView() const { return m_contentView; }
     // A content view that scrolls over one screen below the bars.
-    void configContentScrollView();
+    void configScrollView();
     // Every page of the holder shows the portfolio this page has reloaded.
     void showOnHolder(const TYPortfolioEntity& portfolio);
 
 private:
+    QString m_analyticsPageName;
     QPointer<QObject> m_baseController;
     qint32 m_pfId = 0;
     QPointer<ScrollView> m_contentView;

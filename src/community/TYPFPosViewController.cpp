@@ -15,13 +15,12 @@
 
 namespace {
 const QString kGetPortfolio = QStringLiteral("MobileGetPortfolio");
-const QString kPageName = QStringLiteral("组合持仓界面");
 const QString kPositionCell = QStringLiteral("position cell");
 const QString kOrderCell = QStringLiteral("order cell");
 } // namespace
 
 TYPFPosViewController::TYPFPosViewController(const QString& nibName, QObject* parent)
-    : TYPFPageViewController(nibName, parent)
+    : TYPFPageViewController(nibName, QStringLiteral("组合持仓界面"), parent)
 {
 }
 
@@ -30,11 +29,6 @@ ScrollView* TYPFPosViewController::makeContentView(const QRectF& bounds)
     auto* table = new TableView(bounds);
     table->setObjectName(QStringLiteral("tableView"));
     return table;
-}
-
-QString TYPFPosViewController::analyticsPageName() const
-{
-    return kPageName;
 }
 
 void TYPFPosViewController::configSubViews()

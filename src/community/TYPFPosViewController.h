@@ -71,7 +71,6 @@ public:
 
 protected:
     ScrollView* makeContentView(const QRectF& bounds) override;
-    QString analyticsPageName() const override;
 
 private:
     View* wrapSummary();

@@ -11,23 +11,9 @@
 #include "TYPortfolioEntity.h"
 #include "TessalyWidget.h"
 
-namespace {
-const QString kPageName = QStringLiteral("操盘手介绍界面");
-}
-
 TYTraderInfoViewController::TYTraderInfoViewController(const QString& nibName, QObject* parent)
-    : TYPFPageViewController(nibName, parent)
+    : TYPFPageViewController(nibName, QStringLiteral("操盘手介绍界面"), parent)
 {
-}
-
-QString TYTraderInfoViewController::analyticsPageName() const
-{
-    return kPageName;
-}
-
-void TYTraderInfoViewController::configScrollView()
-{
-    configContentScrollView();
 }
 
 void TYTraderInfoViewController::configSubViews()

@@ -27,13 +27,10 @@ public:
     Button* askButton() const { return m_askButton; }
 
     void configSubViews() override;
-    void configScrollView();
+    using TYPFPageViewController::configScrollView;
     // The portfolio is not kept.
     void updateDisplay(const TYPortfolioEntity& portfolio);
     void handleAskQuestionButtonTapped();
-
-protected:
-    QString analyticsPageName() const override;
 
 private:
     QPointer<Label> m_ageLabel;
