@@ -8,13 +8,8 @@
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
-#include "ProgressHUD.h"
-#include "PullRefreshHeader.h"
-#include "Screen.h"
-#include "ScrollView.h"
 #include "TYConfiguration.h"
 #include "TYHttpService.h"
-#include "TYPFDetailPageHolder.h"
 #include "TYPFPageStyle.h"
 #include "TessalyWidget.h"
 
@@ -24,50 +19,17 @@ const QString TYPFHomeViewController::kPaidTitle = QStringLiteral("付费订阅"
 namespace {
 const QString kGetPortfolio = QStringLiteral("MobileGetPortfolio");
 const QString kSubscribe = QStringLiteral("MobileSubscribePortfolio");
-const QString kPageName = QStringLiteral("组合主界面");
 } // namespace
 
 TYPFHomeViewController::TYPFHomeViewController(const QString& nibName, QObject* parent)
-    : ViewController(nibName, parent)
+    : TYPFPageViewController(nibName, QStringLiteral("组合主界面"), parent)
 {
-}
-
-void TYPFHomeViewController::loadView()
-{
-    // The page's frame: the pager's area below the bars.
-    const QRectF frame(0, 0, Screen::kWidth, Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight);
-    auto* root = new View(frame);
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_scrollView = new ScrollView(root->bounds());
-    m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    m_scrollView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_scrollView);
-    setView(root);
-}
-
-void TYPFHomeViewController::viewDidLoad()
-{
-    configSubViews();
-}
-
-void TYPFHomeViewController::viewWillAppear(bool)
-{
-    Analytics::beginLogPageView(kPageName);
-}
-
-void TYPFHomeViewController::viewWillDisappear(bool)
-{
-    Analytics::endLogPageView(kPageName);
 }
 
 void TYPFHomeViewController::configScrollView()
 {
-    m_scrollView->setBackgroundColor(view()->backgroundColor());
-    m_scrollView->setAutoresizingMask(view()->autoresizingMask());
-    m_scrollView->setContentSize(QSizeF(view()->frame().width(), Screen::kHeight - 64));
-    m_scrollView->setScrollEnabled(true);
-    m_scrollView->setShowsVerticalScrollIndicator(true);
-    m_scrollView->setDelegate(this);
+    TYPFPageViewController::configScrollView();
+    scrollView()->setDelegate(this);
 }
 
 void TYPFHomeViewController::configSubViews()
@@ -90,7 +52,7 @@ void TYPFHomeViewController::configSubViews()
                                                    45, true, TYPFPageStyle::red(), QStringLiteral("0.00%"));
     m_totalProfitLabel->setObjectName(QStringLiteral("totalProfitLabel"));
     badge->addSubview(m_totalProfitLabel);
-    m_scrollView->addSubview(badge);
+    scrollView()->addSubview(badge);
 
     View* panel = TYPFPageStyle::panel(width);
     panel->setObjectName(QStringLiteral("panel"));
@@ -115,29 +77,26 @@ void TYPFHomeViewController::configSubViews()
     m_lastTransLabel = TYPFPageStyle::label(QRectF(0, lastTop, width, panel->frame().height() - lastTop), 13, false, grey);
     m_lastTransLabel->setObjectName(QStringLiteral("lastTransLabel"));
     panel->addSubview(m_lastTransLabel);
-    m_scrollView->addSubview(panel);
+    scrollView()->addSubview(panel);
 
     m_subscribeButton = TYPFPageStyle::wideButton(width, kFreeTitle);
     m_subscribeButton->setObjectName(QStringLiteral("subscribeButton"));
     m_subscribeButton->addTarget(this, [this] { handleSubscribeButtonTapped(); }, Control::TouchUpInside);
     m_subscribeButton->setAlpha(0);
-    m_scrollView->addSubview(m_subscribeButton);
+    scrollView()->addSubview(m_subscribeButton);
     m_unSubscribeButton = TYPFPageStyle::wideButton(width, QStringLiteral("已订阅"));
     m_unSubscribeButton->setObjectName(QStringLiteral("unSubscribeButton"));
     m_unSubscribeButton->addTarget(this, [this] { handleUnSubscribeButtonTapped(); }, Control::TouchUpInside);
     m_unSubscribeButton->setEnabled(false);
     m_unSubscribeButton->setAlpha(0);
-    m_scrollView->addSubview(m_unSubscribeButton);
+    scrollView()->addSubview(m_unSubscribeButton);
 
     configPullRefresh();
 }
 
 void TYPFHomeViewController::configPullRefresh()
 {
-    const double h = m_scrollView->frame().height();
-    m_refreshHeaderView = new PullRefreshHeader(QRectF(0, -h, view()->frame().width(), h));
-    m_refreshHeaderView->setDelegate(this);
-    m_scrollView->addSubview(m_refreshHeaderView);
+    attachRefreshHeader(this, scrollView(), view()->frame().width(), QString());
 }
 
 void TYPFHomeViewController::showSubscribed(bool subscribed)
@@ -191,7 +150,7 @@ void TYPFHomeViewController::subscribePF()
         return;
     }
     TYPFPageStyle::showSpinner(view());
-    sendRequest(kSubscribe, QStringLiteral("{\"portfolioId\":%1,\"period\":12,\"paidAmount\":0}").arg(m_pfId));
+    sendRequest(kSubscribe, QStringLiteral("{\"portfolioId\":%1,\"period\":12,\"paidAmount\":0}").arg(pfId()));
 }
 
 void TYPFHomeViewController::loadDataSource(bool showSpinner)
@@ -199,16 +158,12 @@ void TYPFHomeViewController::loadDataSource(bool showSpinner)
     view();
     if (!TessalyWidget::isNetworkStatusNormal()) {
         showHud();
-        QPointer<TYPFHomeViewController> self(this);
-        Clock::callAfter(0.5, this, [self] {
-            if (self)
-                self->doneLoadingTableViewData();
-        });
+        finishLoadingLaterFor(this);
         return;
     }
     if (showSpinner)
         TYPFPageStyle::showSpinner(view());
-    sendRequest(kGetPortfolio, QStringLiteral("{\"por_id\":\"%1\"}").arg(m_pfId));
+    sendRequest(kGetPortfolio, QStringLiteral("{\"por_id\":\"%1\"}").arg(pfId()));
 }
 
 void TYPFHomeViewController::sendRequest(const QString& operation, const QString& p1)
@@ -223,49 +178,20 @@ void TYPFHomeViewController::showHud()
     TYPFPageStyle::showText(view(), QStringLiteral("网络连接已断开"), 1.0);
 }
 
-void TYPFHomeViewController::hideHudForView(View* view)
-{
-    ProgressHUD::hideAllHUDsForView(view, true);
-}
-
 void TYPFHomeViewController::reloadTableViewDataSourceAll()
 {
-    m_reloading = true;
+    setReloading(true);
     loadDataSource(false);
-}
-
-void TYPFHomeViewController::doneLoadingTableViewData()
-{
-    m_reloading = false;
-    if (m_refreshHeaderView)
-        m_refreshHeaderView->dataSourceDidFinishLoading(m_scrollView);
-}
-
-void TYPFHomeViewController::refreshHeaderDidTriggerRefresh(PullRefreshHeader*)
-{
-    reloadTableViewDataSourceAll();
-}
-
-bool TYPFHomeViewController::refreshHeaderDataSourceIsLoading(PullRefreshHeader*)
-{
-    return m_reloading;
-}
-
-QDateTime TYPFHomeViewController::refreshHeaderDataSourceLastUpdated(PullRefreshHeader*)
-{
-    return m_lastUpdateTime;
 }
 
 void TYPFHomeViewController::scrollViewDidScroll(ScrollView* scrollView)
 {
-    if (m_refreshHeaderView)
-        m_refreshHeaderView->scrollViewDidScroll(scrollView);
+    forwardDidScroll(scrollView);
 }
 
 void TYPFHomeViewController::scrollViewDidEndDragging(ScrollView* scrollView, bool)
 {
-    if (m_refreshHeaderView && scrollView == m_scrollView)
-        m_refreshHeaderView->scrollViewDidEndDragging(scrollView);
+    forwardDidEndDragging(scrollView);
 }
 
 void TYPFHomeViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
@@ -284,11 +210,10 @@ void TYPFHomeViewController::serviceDidReceiveResponseForService(TYHttpService*,
         TYPortfolioEntity portfolio;
         if (TYPFPageStyle::parsePortfolio(returnCode, &portfolio)) {
             m_portfolio = portfolio;
-            if (auto* holder = dynamic_cast<TYPFDetailPageHolder*>(m_baseController.data()))
-                holder->updateDisplay(portfolio);
+            showOnHolder(portfolio);
         }
         hideHudForView(view());
     }
-    m_lastUpdateTime = Clock::now();
+    setLastUpdateTime(Clock::now());
     doneLoadingTableViewData();
 }

@@ -2,12 +2,12 @@
 #include "Button.h"
 #include "Label.h"
 #include "PullRefreshHeader.h"
-#include "PullRefreshHeaderDelegate.h"
 #include "ScrollView.h"
 #include "ScrollViewDelegate.h"
 #include "TYHttpServiceDelegate.h"
+#include "TYPFPageViewController.h"
 #include "TYPortfolioEntity.h"
-#include "ViewController.h"
+#include "TYPullRefreshSupport.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -17,10 +17,10 @@
 // trade and the subscribe button. Subscribing is sent from here only; on
 // success the page reloads the portfolio and hands it to its holder, which
 // shows the new subscriber state on every page.
-class TYPFHomeViewController : public ViewController,
+class TYPFHomeViewController : public TYPFPageViewController,
                                public TYHttpServiceDelegate,
                                public ScrollViewDelegate,
-                               public PullRefreshHeaderDelegate
+                               public TYPullRefreshSupport
 {
     Q_OBJECT
 public:
@@ -30,13 +30,7 @@ public:
     explicit TYPFHomeViewController(const QString& nibName = QStringLiteral("TYPFHomeViewController"),
                                     QObject* parent = nullptr);
 
-    qint32 pfId() const { return m_pfId; }
-    void setPfId(qint32 pfId) { m_pfId = pfId; }
-    // A TYPFDetailPageHolder QObject; not owned.
-    QObject* baseController() const { return m_baseController; }
-    void setBaseController(QObject* holder) { m_baseController = holder; }
-
-    ScrollView* scrollView() const { return m_scrollView; }
+    ScrollView* scrollView() const { return contentView(); }
     Label* totalProfitLabel() const { return m_totalProfitLabel; }
     Label* maxAsPerTransLabel() const { return m_maxAsPerTransLabel; }
     Label* maxAsPerDayLabel() const { return m_maxAsPerDayLabel; }
@@ -45,16 +39,8 @@ public:
     Label* winRateLabel() const { return m_winRateLabel; }
     Button* subscribeButton() const { return m_subscribeButton; }
     Button* unSubscribeButton() const { return m_unSubscribeButton; }
-    PullRefreshHeader* refreshHeaderView() const { return m_refreshHeaderView; }
     // The portfolio of the page's own last successful reload.
     TYPortfolioEntity portfolio() const { return m_portfolio; }
-    bool reloading() const { return m_reloading; }
-    QDateTime lastUpdateTime() const { return m_lastUpdateTime; }
-
-    void loadView() override;
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Fills the figures and the button states; the portfolio is not kept.
     void updateDisplay(const TYPortfolioEntity& portfolio);
@@ -67,18 +53,13 @@ public:
     void handleSubscribeButtonTapped();
     void handleUnSubscribeButtonTapped();
 
-    void configSubViews();
+    void configSubViews() override;
     void configScrollView();
     void configPullRefresh();
     // "网络连接已断开" for 1 s.
     void showHud();
-    void hideHudForView(View* view);
-    void reloadTableViewDataSourceAll();
-    void doneLoadingTableViewData();
+    void reloadTableViewDataSourceAll() override;
 
-    void refreshHeaderDidTriggerRefresh(PullRefreshHeader* header) override;
-    bool refreshHeaderDataSourceIsLoading(PullRefreshHeader* header) override;
-    QDateTime refreshHeaderDataSourceLastUpdated(PullRefreshHeader* header) override;
     void scrollViewDidScroll(ScrollView* scrollView) override;
     void scrollViewDidEndDragging(ScrollView* scrollView, bool willDecelerate) override;
 
@@ -89,9 +70,6 @@ private:
     void showSubscribed(bool subscribed);
     void sendRequest(const QString& operation, const QString& p1);
 
-    qint32 m_pfId = 0;
-    QPointer<QObject> m_baseController;
-    QPointer<ScrollView> m_scrollView;
     QPointer<Label> m_totalProfitLabel;
     QPointer<Label> m_maxAsPerTransLabel;
     QPointer<Label> m_maxAsPerDayLabel;
@@ -100,8 +78,5 @@ private:
     QPointer<Label> m_winRateLabel;
     QPointer<Button> m_subscribeButton;
     QPointer<Button> m_unSubscribeButton;
-    QPointer<PullRefreshHeader> m_refreshHeaderView;
     TYPortfolioEntity m_portfolio;
-    bool m_reloading = false;
-    QDateTime m_lastUpdateTime;
 };

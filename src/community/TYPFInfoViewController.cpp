@@ -1,59 +1,17 @@
 #include "TYPFInfoViewController.h"
 
-#include "Analytics.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
-#include "Screen.h"
 #include "ScrollView.h"
 #include "TYPFPageStyle.h"
 #include "TYPortfolioEntity.h"
 #include "TYStaticTextView.h"
 #include "TessalyWidget.h"
 
-
-namespace {
-const QString kPageName = QStringLiteral("组合介绍界面");
-}
-
 TYPFInfoViewController::TYPFInfoViewController(const QString& nibName, QObject* parent)
-    : ViewController(nibName, parent)
+    : TYPFPageViewController(nibName, QStringLiteral("组合介绍界面"), parent)
 {
-}
-
-void TYPFInfoViewController::loadView()
-{
-    const QRectF frame(0, 0, Screen::kWidth, Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight);
-    auto* root = new View(frame);
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_scrollView = new ScrollView(root->bounds());
-    m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    root->addSubview(m_scrollView);
-    setView(root);
-}
-
-void TYPFInfoViewController::viewDidLoad()
-{
-    configSubViews();
-}
-
-void TYPFInfoViewController::viewWillAppear(bool)
-{
-    Analytics::beginLogPageView(kPageName);
-}
-
-void TYPFInfoViewController::viewWillDisappear(bool)
-{
-    Analytics::endLogPageView(kPageName);
-}
-
-void TYPFInfoViewController::configScrollView()
-{
-    m_scrollView->setBackgroundColor(view()->backgroundColor());
-    m_scrollView->setAutoresizingMask(view()->autoresizingMask());
-    m_scrollView->setContentSize(QSizeF(view()->frame().width(), Screen::kHeight - 44 - 20));
-    m_scrollView->setScrollEnabled(true);
-    m_scrollView->setShowsVerticalScrollIndicator(true);
 }
 
 void TYPFInfoViewController::configSubViews()
@@ -94,7 +52,7 @@ void TYPFInfoViewController::configSubViews()
     m_frequencyLabel->setObjectName(QStringLiteral("frequencyLabel"));
     for (Label* value : {m_startDateLabel.data(), m_startFundLabel.data(), m_styleLabel.data(), m_frequencyLabel.data()})
         band->addSubview(value);
-    m_scrollView->addSubview(band);
+    scrollView()->addSubview(band);
 
     m_introView = new TYStaticTextView(QRectF(20, H + 10, width - 40, 200));
     m_introView->setObjectName(QStringLiteral("introView"));
@@ -105,7 +63,7 @@ void TYPFInfoViewController::configSubViews()
     m_introView->setScrollEnabled(false);
     m_introView->setText(QStringLiteral("策略简介：\n根据经济周期运行规律 选择当年内具有较大成长机会的数个板块中的优质个股进行中长期投资的稳健型投资组合。"
                                         "本人有11年炒股经验，累积操作资金过亿，去年收益高达130%。建议订阅者开通融资融券。"));
-    m_scrollView->addSubview(m_introView);
+    scrollView()->addSubview(m_introView);
 }
 
 void TYPFInfoViewController::updateDisplay(const TYPortfolioEntity& portfolio)

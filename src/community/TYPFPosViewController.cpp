@@ -1,18 +1,13 @@
 #include "TYPFPosViewController.h"
 
-#include "Analytics.h"
 #include "Clock.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
-#include "ProgressHUD.h"
-#include "PullRefreshHeader.h"
-#include "Screen.h"
 #include "TYConfiguration.h"
 #include "TYHttpService.h"
 #include "TYOrderCell.h"
-#include "TYPFDetailPageHolder.h"
 #include "TYPFPageStyle.h"
 #include "TYPositionCell.h"
 #include "TableView.h"
@@ -20,51 +15,30 @@
 
 namespace {
 const QString kGetPortfolio = QStringLiteral("MobileGetPortfolio");
-const QString kPageName = QStringLiteral("组合持仓界面");
 const QString kPositionCell = QStringLiteral("position cell");
 const QString kOrderCell = QStringLiteral("order cell");
 } // namespace
 
 TYPFPosViewController::TYPFPosViewController(const QString& nibName, QObject* parent)
-    : ViewController(nibName, parent)
+    : TYPFPageViewController(nibName, QStringLiteral("组合持仓界面"), parent)
 {
 }
 
-void TYPFPosViewController::loadView()
+ScrollView* TYPFPosViewController::makeContentView(const QRectF& bounds)
 {
-    const QRectF frame(0, 0, Screen::kWidth, Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight);
-    auto* root = new View(frame);
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
-}
-
-void TYPFPosViewController::viewDidLoad()
-{
-    configSubViews();
-}
-
-void TYPFPosViewController::viewWillAppear(bool)
-{
-    Analytics::beginLogPageView(kPageName);
-}
-
-void TYPFPosViewController::viewWillDisappear(bool)
-{
-    Analytics::endLogPageView(kPageName);
+    auto* table = new TableView(bounds);
+    table->setObjectName(QStringLiteral("tableView"));
+    return table;
 }
 
 void TYPFPosViewController::configSubViews()
 {
     TessalyWidget::configBaseViewBackgroundColor(this);
-    m_tableView->setDataSource(this);
-    m_tableView->setDelegate(this);
-    m_tableView->setBackgroundColor(Color::patternImage(Images::named(QStringLiteral("bg.png"))));
-    m_tableView->setSeparatorStyle(TableView::SeparatorStyleNone);
-    m_tableView->setTableHeaderView(wrapSummary());
+    tableView()->setDataSource(this);
+    tableView()->setDelegate(this);
+    tableView()->setBackgroundColor(Color::patternImage(Images::named(QStringLiteral("bg.png"))));
+    tableView()->setSeparatorStyle(TableView::SeparatorStyleNone);
+    tableView()->setTableHeaderView(wrapSummary());
     m_orderHeaderView = wrapOrderSectionHeader();
     m_posHeaderView = wrapPosSectionHeader();
     configPullRefresh();
@@ -132,11 +106,7 @@ View* TYPFPosViewController::wrapPosSectionHeader()
 
 void TYPFPosViewController::configPullRefresh()
 {
-    const double h = m_tableView->frame().height();
-    m_refreshHeaderView = new PullRefreshHeader(QRectF(0, -h, view()->frame().width(), h));
-    m_refreshHeaderView->setObjectName(QStringLiteral("refreshHeaderView"));
-    m_refreshHeaderView->setDelegate(this);
-    m_tableView->addSubview(m_refreshHeaderView);
+    attachRefreshHeader(this, tableView(), view()->frame().width(), QStringLiteral("refreshHeaderView"));
 }
 
 void TYPFPosViewController::updateDisplay(const TYPortfolioEntity& portfolio)
@@ -147,27 +117,18 @@ void TYPFPosViewController::updateDisplay(const TYPortfolioEntity& portfolio)
     m_totalMortgageLabel->setText(QString::asprintf("%.0f", portfolio.totalOwed()));
     m_orderArray = portfolio.orders();
     m_positionArray = portfolio.holdings();
-    m_tableView->reloadData();
-}
-
-void TYPFPosViewController::finishLoadingLater()
-{
-    QPointer<TYPFPosViewController> self(this);
-    Clock::callAfter(0.5, this, [self] {
-        if (self)
-            self->doneLoadingTableViewData();
-    });
+    tableView()->reloadData();
 }
 
 void TYPFPosViewController::reloadTableViewDataSourceAll()
 {
     if (m_subscribed) {
-        m_reloading = true;
+        setReloading(true);
         loadDataSource(false);
         return;
     }
-    m_lastUpdateTime = Clock::now();
-    finishLoadingLater();
+    setLastUpdateTime(Clock::now());
+    finishLoadingLaterFor(this);
     showHud(QStringLiteral("您还未订阅该组合"));
 }
 
@@ -176,32 +137,20 @@ void TYPFPosViewController::loadDataSource(bool showSpinner)
     view();
     if (!TessalyWidget::isNetworkStatusNormal()) {
         showHud(QStringLiteral("网络连接已断开"));
-        finishLoadingLater();
+        finishLoadingLaterFor(this);
         return;
     }
     if (showSpinner)
         TYPFPageStyle::showSpinner(view());
     auto* service = new TYHttpService();
     service->setDelegate(this);
-    service->sendRequest(kTYServiceURL(), kGetPortfolio, QStringLiteral("{\"por_id\":\"%1\"}").arg(m_pfId),
+    service->sendRequest(kTYServiceURL(), kGetPortfolio, QStringLiteral("{\"por_id\":\"%1\"}").arg(pfId()),
                          TYConfiguration::getToken(), 10.0);
 }
 
 void TYPFPosViewController::showHud(const QString& text)
 {
     TYPFPageStyle::showText(view(), text, 1.0);
-}
-
-void TYPFPosViewController::hideHudForView(View* view)
-{
-    ProgressHUD::hideAllHUDsForView(view, true);
-}
-
-void TYPFPosViewController::doneLoadingTableViewData()
-{
-    m_reloading = false;
-    if (m_refreshHeaderView)
-        m_refreshHeaderView->dataSourceDidFinishLoading(m_tableView);
 }
 
 void TYPFPosViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
@@ -214,11 +163,10 @@ void TYPFPosViewController::serviceDidReceiveResponseForService(TYHttpService*, 
         TYPortfolioEntity portfolio;
         if (TYPFPageStyle::parsePortfolio(returnCode, &portfolio)) {
             m_portfolio = portfolio;
-            if (auto* holder = dynamic_cast<TYPFDetailPageHolder*>(m_baseController.data()))
-                holder->updateDisplay(portfolio);
+            showOnHolder(portfolio);
         }
     }
-    m_lastUpdateTime = Clock::now();
+    setLastUpdateTime(Clock::now());
     doneLoadingTableViewData();
 }
 
@@ -289,27 +237,10 @@ void TYPFPosViewController::configOrderCell(TYOrderCell* cell, const IndexPath& 
 
 void TYPFPosViewController::scrollViewDidScroll(ScrollView* scrollView)
 {
-    if (m_refreshHeaderView)
-        m_refreshHeaderView->scrollViewDidScroll(scrollView);
+    forwardDidScroll(scrollView);
 }
 
 void TYPFPosViewController::scrollViewDidEndDragging(ScrollView* scrollView, bool)
 {
-    if (m_refreshHeaderView && scrollView == m_tableView)
-        m_refreshHeaderView->scrollViewDidEndDragging(scrollView);
-}
-
-void TYPFPosViewController::refreshHeaderDidTriggerRefresh(PullRefreshHeader*)
-{
-    reloadTableViewDataSourceAll();
-}
-
-bool TYPFPosViewController::refreshHeaderDataSourceIsLoading(PullRefreshHeader*)
-{
-    return m_reloading;
-}
-
-QDateTime TYPFPosViewController::refreshHeaderDataSourceLastUpdated(PullRefreshHeader*)
-{
-    return m_lastUpdateTime;
+    forwardDidEndDragging(scrollView);
 }

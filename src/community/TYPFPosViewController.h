@@ -1,15 +1,15 @@
 #pragma once
 #include "Label.h"
 #include "PullRefreshHeader.h"
-#include "PullRefreshHeaderDelegate.h"
 #include "TableView.h"
 #include "TableViewDataSource.h"
 #include "TableViewDelegate.h"
 #include "TYHttpServiceDelegate.h"
 #include "TYOrderEntity.h"
+#include "TYPFPageViewController.h"
 #include "TYPortfolioEntity.h"
 #include "TYPositionEntity.h"
-#include "ViewController.h"
+#include "TYPullRefreshSupport.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -20,26 +20,22 @@ class TYPositionCell;
 // The holdings page of a community portfolio: total assets, cash and
 // borrowings over the pending orders and the current holdings. A subscriber
 // reloads the portfolio by pulling and hands it to the holder.
-class TYPFPosViewController : public ViewController,
+class TYPFPosViewController : public TYPFPageViewController,
                               public TYHttpServiceDelegate,
                               public TableViewDataSource,
                               public TableViewDelegate,
-                              public PullRefreshHeaderDelegate
+                              public TYPullRefreshSupport
 {
     Q_OBJECT
 public:
     explicit TYPFPosViewController(const QString& nibName = QStringLiteral("TYPFPosViewController"),
                                    QObject* parent = nullptr);
 
-    QObject* baseController() const { return m_baseController; }
-    void setBaseController(QObject* holder) { m_baseController = holder; }
-    qint32 pfId() const { return m_pfId; }
-    void setPfId(qint32 pfId) { m_pfId = pfId; }
     bool subscribed() const { return m_subscribed; }
     // Read by pull-to-refresh only.
     void setSubscribed(bool subscribed) { m_subscribed = subscribed; }
 
-    TableView* tableView() const { return m_tableView; }
+    TableView* tableView() const { return qobject_cast<TableView*>(contentView()); }
     QList<TYOrderEntity> orderArray() const { return m_orderArray; }
     QList<TYPositionEntity> positionArray() const { return m_positionArray; }
     View* posHeaderView() const { return m_posHeaderView; }
@@ -47,29 +43,19 @@ public:
     Label* totalAssetsLabel() const { return m_totalAssetsLabel; }
     Label* activeAssetsLabel() const { return m_activeAssetsLabel; }
     Label* totalMortgageLabel() const { return m_totalMortgageLabel; }
-    PullRefreshHeader* refreshHeaderView() const { return m_refreshHeaderView; }
     TYPortfolioEntity portfolio() const { return m_portfolio; }
-    bool reloading() const { return m_reloading; }
-    QDateTime lastUpdateTime() const { return m_lastUpdateTime; }
-
-    void loadView() override;
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // Summary figures and rows; the portfolio is not kept.
     void updateDisplay(const TYPortfolioEntity& portfolio);
     void loadDataSource(bool showSpinner);
 
-    void configSubViews();
+    void configSubViews() override;
     View* wrapPosSectionHeader();
     View* wrapOrderSectionHeader();
     void configPullRefresh();
     // A text-only overlay for 1 s.
     void showHud(const QString& text);
-    void hideHudForView(View* view);
-    void reloadTableViewDataSourceAll();
-    void doneLoadingTableViewData();
+    void reloadTableViewDataSourceAll() override;
     void configPositionCell(TYPositionCell* cell, const IndexPath& indexPath);
     void configOrderCell(TYOrderCell* cell, const IndexPath& indexPath);
 
@@ -80,19 +66,15 @@ public:
     View* viewForHeaderInSection(TableView* tableView, int section) override;
     void scrollViewDidScroll(ScrollView* scrollView) override;
     void scrollViewDidEndDragging(ScrollView* scrollView, bool willDecelerate) override;
-    void refreshHeaderDidTriggerRefresh(PullRefreshHeader* header) override;
-    bool refreshHeaderDataSourceIsLoading(PullRefreshHeader* header) override;
-    QDateTime refreshHeaderDataSourceLastUpdated(PullRefreshHeader* header) override;
     void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                              const QString& operation, bool success) override;
 
+protected:
+    ScrollView* makeContentView(const QRectF& bounds) override;
+
 private:
     View* wrapSummary();
-    void finishLoadingLater();
 
-    QPointer<QObject> m_baseController;
-    QPointer<TableView> m_tableView;
-    qint32 m_pfId = 0;
     bool m_subscribed = false;
     QList<TYOrderEntity> m_orderArray;
     QList<TYPositionEntity> m_positionArray;
@@ -102,7 +84,4 @@ private:
     QPointer<Label> m_activeAssetsLabel;
     QPointer<Label> m_totalMortgageLabel;
     TYPortfolioEntity m_portfolio;
-    bool m_reloading = false;
-    QDateTime m_lastUpdateTime;
-    QPointer<PullRefreshHeader> m_refreshHeaderView;
 };

@@ -7,8 +7,6 @@
 #include "Images.h"
 #include "Log.h"
 #include "PrintObject.h"
-#include "ProgressHUD.h"
-#include "PullRefreshHeader.h"
 #include "Screen.h"
 #include "TYConfiguration.h"
 #include "TYHttpService.h"
@@ -89,11 +87,7 @@ void TYPagedListViewController::configSubViews()
 
 void TYPagedListViewController::configPullRefresh()
 {
-    const double h = m_tableView->frame().height();
-    m_refreshHeaderView = new PullRefreshHeader(QRectF(0, -h, view()->frame().width(), h));
-    m_refreshHeaderView->setObjectName(QStringLiteral("refreshHeaderView"));
-    m_refreshHeaderView->setDelegate(this);
-    m_tableView->addSubview(m_refreshHeaderView);
+    attachRefreshHeader(this, m_tableView, view()->frame().width(), QStringLiteral("refreshHeaderView"));
 }
 
 void TYPagedListViewController::attachFooter(bool attach)
@@ -113,11 +107,7 @@ void TYPagedListViewController::attachFooter(bool attach)
 
 void TYPagedListViewController::finishLoadingLater()
 {
-    QPointer<TYPagedListViewController> self(this);
-    Clock::callAfter(0.5, this, [self] {
-        if (self)
-            self->doneLoadingTableViewData();
-    });
+    finishLoadingLaterFor(this);
 }
 
 void TYPagedListViewController::loadDataSource(bool showSpinner)
@@ -125,7 +115,7 @@ void TYPagedListViewController::loadDataSource(bool showSpinner)
     view();
     if (!TessalyWidget::isNetworkStatusNormal()) {
         showHud(kOffline);
-        m_lastUpdateTime = Clock::now();
+        setLastUpdateTime(Clock::now());
         finishLoadingLater();
         return;
     }
@@ -162,25 +152,13 @@ void TYPagedListViewController::send(int pageNo, bool further)
 
 void TYPagedListViewController::reloadTableViewDataSourceAll()
 {
-    m_reloading = true;
+    setReloading(true);
     loadDataSource(false);
-}
-
-void TYPagedListViewController::doneLoadingTableViewData()
-{
-    m_reloading = false;
-    if (m_refreshHeaderView)
-        m_refreshHeaderView->dataSourceDidFinishLoading(m_tableView);
 }
 
 void TYPagedListViewController::showHud(const QString& text)
 {
     TYPFPageStyle::showText(view(), text, 2.0);
-}
-
-void TYPagedListViewController::hideHudForView(View* view)
-{
-    ProgressHUD::hideAllHUDsForView(view, true);
 }
 
 int TYPagedListViewController::numberOfRowsInSection(TableView*, int)
@@ -206,29 +184,12 @@ void TYPagedListViewController::scrollViewDidScroll(ScrollView* scrollView)
                 loadMore();
         }
     }
-    if (m_refreshHeaderView)
-        m_refreshHeaderView->scrollViewDidScroll(scrollView);
+    forwardDidScroll(scrollView);
 }
 
 void TYPagedListViewController::scrollViewDidEndDragging(ScrollView* scrollView, bool)
 {
-    if (m_refreshHeaderView && scrollView == m_tableView)
-        m_refreshHeaderView->scrollViewDidEndDragging(scrollView);
-}
-
-void TYPagedListViewController::refreshHeaderDidTriggerRefresh(PullRefreshHeader*)
-{
-    reloadTableViewDataSourceAll();
-}
-
-bool TYPagedListViewController::refreshHeaderDataSourceIsLoading(PullRefreshHeader*)
-{
-    return m_reloading;
-}
-
-QDateTime TYPagedListViewController::refreshHeaderDataSourceLastUpdated(PullRefreshHeader*)
-{
-    return m_lastUpdateTime;
+    forwardDidEndDragging(scrollView);
 }
 
 QString TYPagedListViewController::describeRow(const QVariant& row) const
@@ -262,7 +223,7 @@ void TYPagedListViewController::serviceDidReceiveResponseForService(TYHttpServic
     } else if (operation == this->operation()) {
         handlePage(request, returnCode);
     }
-    m_lastUpdateTime = Clock::now();
+    setLastUpdateTime(Clock::now());
     doneLoadingTableViewData();
 }
 

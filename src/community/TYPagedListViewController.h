@@ -1,11 +1,11 @@
 #pragma once
 #include "ActivityIndicator.h"
 #include "PullRefreshHeader.h"
-#include "PullRefreshHeaderDelegate.h"
 #include "TableView.h"
 #include "TableViewDataSource.h"
 #include "TableViewDelegate.h"
 #include "TYHttpServiceDelegate.h"
+#include "TYPullRefreshSupport.h"
 #include "ViewController.h"
 
 #include <QDateTime>
@@ -28,7 +28,7 @@ class TYPagedListViewController : public ViewController,
                                   public TYHttpServiceDelegate,
                                   public TableViewDataSource,
                                   public TableViewDelegate,
-                                  public PullRefreshHeaderDelegate
+                                  public TYPullRefreshSupport
 {
     Q_OBJECT
 public:
@@ -37,14 +37,11 @@ public:
     TableView* tableView() const { return m_tableView; }
     View* footerView() const { return m_footerView; }
     ActivityIndicator* activityIndicator() const { return m_activityIndicator; }
-    PullRefreshHeader* refreshHeaderView() const { return m_refreshHeaderView; }
     // The rows shown, as records in QVariants, in server order.
     const QList<QVariant>& dataSourceArray() const { return m_rows; }
     int currentPage() const { return m_currentPage; }
     bool shouldLoadMore() const { return m_shouldLoadMore; }
     bool isLoadMore() const { return m_isLoadMore; }
-    bool reloading() const { return m_reloading; }
-    QDateTime lastUpdateTime() const { return m_lastUpdateTime; }
     bool isFooterAttached() const;
 
     void loadView() override;
@@ -57,19 +54,14 @@ public:
     // The next page, while the last one was full.
     void loadMore();
     // Pull-to-refresh: the first page without the overlay.
-    virtual void reloadTableViewDataSourceAll();
-    void doneLoadingTableViewData();
+    void reloadTableViewDataSourceAll() override;
     // A text-only overlay for 2 s.
     void showHud(const QString& text);
-    void hideHudForView(View* view);
 
     int numberOfRowsInSection(TableView* tableView, int section) override;
     void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
     void scrollViewDidScroll(ScrollView* scrollView) override;
     void scrollViewDidEndDragging(ScrollView* scrollView, bool willDecelerate) override;
-    void refreshHeaderDidTriggerRefresh(PullRefreshHeader* header) override;
-    bool refreshHeaderDataSourceIsLoading(PullRefreshHeader* header) override;
-    QDateTime refreshHeaderDataSourceLastUpdated(PullRefreshHeader* header) override;
     void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                              const QString& operation, bool success) override;
 
@@ -96,7 +88,6 @@ protected:
     void configPullRefresh();
     // The header closes after 0.5 s, as after a pull that asks nothing.
     void finishLoadingLater();
-    void setLastUpdateTime(const QDateTime& time) { m_lastUpdateTime = time; }
 
 private:
     struct Request
@@ -111,13 +102,10 @@ private:
     QPointer<TableView> m_tableView;
     QPointer<View> m_footerView;
     QPointer<ActivityIndicator> m_activityIndicator;
-    QPointer<PullRefreshHeader> m_refreshHeaderView;
     QList<QVariant> m_rows;
     int m_currentPage = 1;
     bool m_shouldLoadMore = true;
     bool m_isLoadMore = false;
-    bool m_reloading = false;
-    QDateTime m_lastUpdateTime;
     // Raised by every first-page request; a reply from an older epoch is stale.
     quint64 m_epoch = 0;
     QHash<const TYHttpService*, Request> m_requests;

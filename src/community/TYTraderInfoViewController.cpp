@@ -6,54 +6,14 @@
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
-#include "Screen.h"
 #include "ScrollView.h"
 #include "TYPFPageStyle.h"
 #include "TYPortfolioEntity.h"
 #include "TessalyWidget.h"
 
-namespace {
-const QString kPageName = QStringLiteral("操盘手介绍界面");
-}
-
 TYTraderInfoViewController::TYTraderInfoViewController(const QString& nibName, QObject* parent)
-    : ViewController(nibName, parent)
+    : TYPFPageViewController(nibName, QStringLiteral("操盘手介绍界面"), parent)
 {
-}
-
-void TYTraderInfoViewController::loadView()
-{
-    const QRectF frame(0, 0, Screen::kWidth, Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight);
-    auto* root = new View(frame);
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_scrollView = new ScrollView(root->bounds());
-    m_scrollView->setObjectName(QStringLiteral("scrollView"));
-    root->addSubview(m_scrollView);
-    setView(root);
-}
-
-void TYTraderInfoViewController::viewDidLoad()
-{
-    configSubViews();
-}
-
-void TYTraderInfoViewController::viewWillAppear(bool)
-{
-    Analytics::beginLogPageView(kPageName);
-}
-
-void TYTraderInfoViewController::viewWillDisappear(bool)
-{
-    Analytics::endLogPageView(kPageName);
-}
-
-void TYTraderInfoViewController::configScrollView()
-{
-    m_scrollView->setBackgroundColor(view()->backgroundColor());
-    m_scrollView->setAutoresizingMask(view()->autoresizingMask());
-    m_scrollView->setContentSize(QSizeF(view()->frame().width(), Screen::kHeight - 64));
-    m_scrollView->setScrollEnabled(true);
-    m_scrollView->setShowsVerticalScrollIndicator(true);
 }
 
 void TYTraderInfoViewController::configSubViews()
@@ -68,7 +28,7 @@ void TYTraderInfoViewController::configSubViews()
                                       headImage.size().height()));
     head->setObjectName(QStringLiteral("head"));
     head->setImage(headImage);
-    m_scrollView->addSubview(head);
+    scrollView()->addSubview(head);
 
     View* panel = TYPFPageStyle::panel(width);
     panel->setObjectName(QStringLiteral("panel"));
@@ -105,12 +65,12 @@ void TYTraderInfoViewController::configSubViews()
     m_lastTransLabel = TYPFPageStyle::label(QRectF(0, lastTop, width, panel->frame().height() - lastTop), 13, false, grey);
     m_lastTransLabel->setObjectName(QStringLiteral("lastTransLabel"));
     panel->addSubview(m_lastTransLabel);
-    m_scrollView->addSubview(panel);
+    scrollView()->addSubview(panel);
 
     m_askButton = TYPFPageStyle::wideButton(width, QStringLiteral("提问"));
     m_askButton->setObjectName(QStringLiteral("askButton"));
     m_askButton->addTarget(this, [this] { handleAskQuestionButtonTapped(); }, Control::TouchUpInside);
-    m_scrollView->addSubview(m_askButton);
+    scrollView()->addSubview(m_askButton);
 }
 
 void TYTraderInfoViewController::updateDisplay(const TYPortfolioEntity& portfolio)

@@ -2,7 +2,7 @@
 #include "Button.h"
 #include "Label.h"
 #include "ScrollView.h"
-#include "ViewController.h"
+#include "TYPFPageViewController.h"
 
 #include <QPointer>
 
@@ -11,19 +11,14 @@ class TYPortfolioEntity;
 // The trader page of a community portfolio: investing age, last year's
 // return, managed assets, style and the portfolio's last trade, with a
 // question button that so far only says that questions are coming.
-class TYTraderInfoViewController : public ViewController
+class TYTraderInfoViewController : public TYPFPageViewController
 {
     Q_OBJECT
 public:
     explicit TYTraderInfoViewController(const QString& nibName = QStringLiteral("TYTraderInfoViewController"),
                                         QObject* parent = nullptr);
 
-    QObject* baseController() const { return m_baseController; }
-    void setBaseController(QObject* holder) { m_baseController = holder; }
-    qint32 pfId() const { return m_pfId; }
-    void setPfId(qint32 pfId) { m_pfId = pfId; }
-
-    ScrollView* scrollView() const { return m_scrollView; }
+    ScrollView* scrollView() const { return contentView(); }
     Label* ageLabel() const { return m_ageLabel; }
     Label* historyProfitLabel() const { return m_historyProfitLabel; }
     Label* fundLabel() const { return m_fundLabel; }
@@ -31,21 +26,13 @@ public:
     Label* lastTransLabel() const { return m_lastTransLabel; }
     Button* askButton() const { return m_askButton; }
 
-    void loadView() override;
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-
-    void configSubViews();
-    void configScrollView();
+    void configSubViews() override;
+    using TYPFPageViewController::configScrollView;
     // The portfolio is not kept.
     void updateDisplay(const TYPortfolioEntity& portfolio);
     void handleAskQuestionButtonTapped();
 
 private:
-    QPointer<QObject> m_baseController;
-    qint32 m_pfId = 0;
-    QPointer<ScrollView> m_scrollView;
     QPointer<Label> m_ageLabel;
     QPointer<Label> m_historyProfitLabel;
     QPointer<Label> m_fundLabel;

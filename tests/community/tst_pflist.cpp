@@ -13,6 +13,7 @@
 #include "NotificationCenter.h"
 #include "NumberBadge.h"
 #include "PageChecks.h"
+#include "PagedListDriver.h"
 #include "ProgressHUD.h"
 #include "PullRefreshHeader.h"
 #include "RGRadialProgressTheme.h"
@@ -79,6 +80,7 @@ struct List
     FakeServer server;
     LogCapture log;
     ScreenTest st;
+    PagedListDriver driver{st, server, log};
     NavigationController* nav = nullptr;
     TYPFListViewController* list = nullptr;
     QMap<int, QQueue<FakeReply>> script;
@@ -109,23 +111,9 @@ struct List
     {
         return QJsonDocument::fromJson(server.requestsFor(kOp).value(request).p1.toUtf8()).object().value("pageNo").toInt();
     }
-    void waitForReplies(int n)
-    {
-        QTRY_COMPARE(log.count(QStringLiteral("REVEIVE RESPONSE FROM SERVICE[%1]").arg(kOp)), n);
-        st.settle();
-    }
-    void waitForRequests(int n)
-    {
-        QTRY_COMPARE(requests(), n);
-        st.settle();
-    }
-    void scrollToBottom()
-    {
-        table()->layoutIfNeeded();
-        const double bottom = std::max(0.0, table()->contentSize().height() - table()->frame().height());
-        table()->setContentOffset(QPointF(0, bottom));
-        st.settle();
-    }
+    void waitForReplies(int n) { driver.waitForReplies(kOp, n); }
+    void waitForRequests(int n) { driver.waitForRequests(kOp, n); }
+    void scrollToBottom() { driver.scrollToBottom(table()); }
     void pull() { list->refreshHeaderView()->startRefresh(table()); }
     bool spinning() const { return list->activityIndicator()->isAnimating(); }
     QStringList names() const

@@ -7,6 +7,7 @@
 #include "Label.h"
 #include "LogCapture.h"
 #include "PageChecks.h"
+#include "PagedListDriver.h"
 #include "PortfolioPageHost.h"
 #include "ProgressHUD.h"
 #include "PullRefreshHeader.h"
@@ -73,6 +74,7 @@ struct Paged
     FakeServer server;
     LogCapture log;
     ScreenTest st;
+    PagedListDriver driver{st, server, log};
     TYPFSubscriberListViewController* page = nullptr;
     PortfolioPageHost* host = nullptr;
     // Replies by page number, in the order they will be asked for.
@@ -107,24 +109,9 @@ struct Paged
         const RecordedRequest r = server.requestsFor(op()).value(request);
         return QJsonDocument::fromJson(r.p1.toUtf8()).object().value("pageNo").toString();
     }
-    // Waits until the gateway has handed n replies of the operation to the page.
-    void waitForReplies(int n)
-    {
-        QTRY_COMPARE(log.count(QStringLiteral("REVEIVE RESPONSE FROM SERVICE[%1]").arg(op())), n);
-        st.settle();
-    }
-    void waitForRequests(int n)
-    {
-        QTRY_COMPARE(requests(), n);
-        st.settle();
-    }
-    void scrollToBottom()
-    {
-        table()->layoutIfNeeded();
-        const double bottom = std::max(0.0, table()->contentSize().height() - table()->frame().height());
-        table()->setContentOffset(QPointF(0, bottom));
-        st.settle();
-    }
+    void waitForReplies(int n) { driver.waitForReplies(op(), n); }
+    void waitForRequests(int n) { driver.waitForRequests(op(), n); }
+    void scrollToBottom() { driver.scrollToBottom(table()); }
     void pull() { page->refreshHeaderView()->startRefresh(table()); }
     bool spinning() const { return page->activityIndicator()->isAnimating(); }
     QStringList names() const
