@@ -26,12 +26,7 @@ TYInitialFundSettingController::TYInitialFundSettingController(const QString& ni
     : ViewController(nibName, parent)
 {
     setTitle(LocalizedStrings::localizedString(QStringLiteral("setting initial fund title")));
-    const Image icon = Images::named(QStringLiteral("icon_save_nav.png"));
-    auto* save = new Button(QRectF(QPointF(0, 0), icon.size()));
-    save->setImage(icon, Control::Normal);
-    save->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav.png")), Control::Normal);
-    save->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav_press.png")), Control::Highlighted);
-    save->addTarget(this, [this] { handleRightBarButtonItemTapped(); }, Control::TouchUpInside);
+    auto* save = TessalyWidget::makeSaveButton(this, [this] { handleRightBarButtonItemTapped(); });
     navigationItem()->setRightBarButtonItem(new BarButtonItem(save));
     navigationItem()->setLeftBarButtonItem(TessalyWidget::wrapBackButtonForTarget(this));
 }

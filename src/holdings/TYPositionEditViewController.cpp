@@ -41,12 +41,7 @@ TYPositionEditViewController::TYPositionEditViewController(const QString& nibNam
 {
     m_titleArray = {QStringLiteral("名称"),     QStringLiteral("股票代码"), QStringLiteral("数量"),
                     QStringLiteral("交易类型"), QStringLiteral("交易价格"), QStringLiteral("市值")};
-    const Image icon = Images::named(QStringLiteral("icon_save_nav.png"));
-    auto* save = new Button(QRectF(QPointF(0, 0), icon.size()));
-    save->setImage(icon, Control::Normal);
-    save->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav.png")), Control::Normal);
-    save->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav_press.png")), Control::Highlighted);
-    save->addTarget(this, [this] { handleRightBarButtonItemTapped(); }, Control::TouchUpInside);
+    auto* save = TessalyWidget::makeSaveButton(this, [this] { handleRightBarButtonItemTapped(); });
     navigationItem()->setRightBarButtonItem(new BarButtonItem(save));
     navigationItem()->setLeftBarButtonItem(TessalyWidget::wrapBackButtonForTarget(this));
 }

@@ -30,13 +30,8 @@ FeeSettingViewController::FeeSettingViewController(const QString& nibName, QObje
     : ViewController(nibName, parent)
 {
     navigationItem()->setLeftBarButtonItem(TessalyWidget::wrapBackButtonForTarget(this));
-    const Image icon = Images::named(QStringLiteral("icon_save_nav.png"));
-    m_rightButton = new Button(QRectF(QPointF(0, 0), icon.size()));
+    m_rightButton = TessalyWidget::makeSaveButton(this, [this] { handleRightBarButtonItemTapped(); });
     m_rightButton->setObjectName(QStringLiteral("btnSave"));
-    m_rightButton->setImage(icon, Control::Normal);
-    m_rightButton->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav.png")), Control::Normal);
-    m_rightButton->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav_press.png")), Control::Highlighted);
-    m_rightButton->addTarget(this, [this] { handleRightBarButtonItemTapped(); }, Control::TouchUpInside);
     navigationItem()->setRightBarButtonItem(new BarButtonItem(m_rightButton));
     setTitle(LocalizedStrings::localizedString(QStringLiteral("setting title")));
 }

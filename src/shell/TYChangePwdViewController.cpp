@@ -39,13 +39,8 @@ bool lengthOutOfRange(const QString& password)
 TYChangePwdViewController::TYChangePwdViewController(const QString& nibName, QObject* parent)
     : ViewController(nibName, parent)
 {
-    const Image icon = Images::named(QStringLiteral("icon_save_nav.png"));
-    m_saveButton = new Button(QRectF(QPointF(0, 0), icon.size()));
+    m_saveButton = TessalyWidget::makeSaveButton(this, [this] { handleRightBarButtonItemTapped(); });
     m_saveButton->setObjectName(QStringLiteral("btnSave"));
-    m_saveButton->setImage(icon, Control::Normal);
-    m_saveButton->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav.png")), Control::Normal);
-    m_saveButton->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav_press.png")), Control::Highlighted);
-    m_saveButton->addTarget(this, [this] { handleRightBarButtonItemTapped(); }, Control::TouchUpInside);
     navigationItem()->setRightBarButtonItem(new BarButtonItem(m_saveButton));
     navigationItem()->setLeftBarButtonItem(TessalyWidget::wrapBackButtonForTarget(this));
     setTitle(QStringLiteral("修改密码"));

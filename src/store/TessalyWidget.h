@@ -9,6 +9,7 @@
 // chat-screen flag. No state of its own: what it keeps lives in the user
 // defaults.
 class BarButtonItem;
+class Button;
 class QObject;
 class ViewController;
 
@@ -69,6 +70,10 @@ public:
     // The shared "返回" button; a tap invokes the screen's Q_INVOKABLE
     // handleBackButtonTapped(). The caller installs the item.
     static BarButtonItem* wrapBackButtonForTarget(ViewController* screen);
+    // The forms' save button ("icon_save_nav.png" on the bar button
+    // background); onTap runs on a tap while receiver lives. The caller
+    // installs it as the right bar item.
+    static Button* makeSaveButton(QObject* receiver, std::function<void()> onTap);
     // The patterned "bg.png" background on the screen's view.
     static void configBaseViewBackgroundColor(ViewController* screen);
     // Everything on the screen, overlays and presented layers included.

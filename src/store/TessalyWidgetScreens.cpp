@@ -67,6 +67,17 @@ BarButtonItem* TessalyWidget::wrapBackButtonForTarget(ViewController* screen)
     return new BarButtonItem(button);
 }
 
+Button* TessalyWidget::makeSaveButton(QObject* receiver, std::function<void()> onTap)
+{
+    const Image icon = Images::named(QStringLiteral("icon_save_nav.png"));
+    auto* button = new Button(QRectF(QPointF(0, 0), icon.size()));
+    button->setImage(icon, Control::Normal);
+    button->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav.png")), Control::Normal);
+    button->setBackgroundImage(Images::named(QStringLiteral("bg_btn_nav_press.png")), Control::Highlighted);
+    button->addTarget(receiver, std::move(onTap), Control::TouchUpInside);
+    return button;
+}
+
 void TessalyWidget::configBaseViewBackgroundColor(ViewController* screen)
 {
     if (!screen)
