@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -106,6 +107,36 @@ bool allZeroDigits(const char* from, const char* to)
             return false;
     }
     return true;
+}
+
+enum class Decoded { Done, BadEscape, NonAscii };
+
+// The percent escapes of [from, stop) replaced by their bytes, written from
+// to; *end is where the bytes end. Read from the reply text, a character
+// above ASCII stops it: such a text takes the road through its UTF-8 bytes.
+template <class Unit>
+Decoded decodePercent(const Unit* from, const Unit* stop, char* to, char** end)
+{
+    using U = std::make_unsigned_t<Unit>;
+    while (from < stop) {
+        const U c = U(*from++);
+        if constexpr (sizeof(Unit) > 1) {
+            if (c >= 0x80)
+                return Decoded::NonAscii;
+        }
+        if (c != '%') {
+            *to++ = char(c);
+            continue;
+        }
+        const int hi = stop - from >= 2 ? hexDigit(char16_t(U(from[0]))) : -1;
+        const int lo = stop - from >= 2 ? hexDigit(char16_t(U(from[1]))) : -1;
+        if (hi < 0 || lo < 0)
+            return Decoded::BadEscape;
+        *to++ = char(hi * 16 + lo);
+        from += 2;
+    }
+    *end = to;
+    return Decoded::Done;
 }
 
 class Parser
@@ -562,49 +593,19 @@ bool Parser::readTop(const QList<TYReplyReader::ArrayRule>& rules)
 
 bool TYReplyReader::percentDecode(QStringView text, QByteArray* bytes)
 {
-    const char16_t* from = text.utf16();
-    const char16_t* const end = from + text.size();
     QByteArray out(text.size(), Qt::Uninitialized);
-    char* to = out.data();
-    while (from < end) {
-        const char16_t c = *from++;
-        if (c >= 0x80) {
-            // Not what the server sends: take the long way through UTF-8,
-            // where the escapes are then read byte by byte.
-            const QByteArray utf8 = text.toUtf8();
-            QByteArray decoded(utf8.size(), Qt::Uninitialized);
-            const char* in = utf8.constData();
-            const char* const inEnd = in + utf8.size();
-            char* o = decoded.data();
-            while (in < inEnd) {
-                const char b = *in++;
-                if (b != '%') {
-                    *o++ = b;
-                    continue;
-                }
-                const int hi = inEnd - in >= 2 ? hexDigit(char16_t(uchar(in[0]))) : -1;
-                const int lo = inEnd - in >= 2 ? hexDigit(char16_t(uchar(in[1]))) : -1;
-                if (hi < 0 || lo < 0)
-                    return false;
-                *o++ = char(hi * 16 + lo);
-                in += 2;
-            }
-            decoded.truncate(o - decoded.constData());
-            *bytes = std::move(decoded);
-            return true;
-        }
-        if (c != '%') {
-            *to++ = char(c);
-            continue;
-        }
-        const int hi = end - from >= 2 ? hexDigit(from[0]) : -1;
-        const int lo = end - from >= 2 ? hexDigit(from[1]) : -1;
-        if (hi < 0 || lo < 0)
-            return false;
-        *to++ = char(hi * 16 + lo);
-        from += 2;
+    char* end = nullptr;
+    Decoded d = decodePercent(text.utf16(), text.utf16() + text.size(), out.data(), &end);
+    if (d == Decoded::NonAscii) {
+        // Not what the server sends: the escapes are then read among the
+        // text's UTF-8 bytes.
+        const QByteArray utf8 = text.toUtf8();
+        out.resize(utf8.size());
+        d = decodePercent(utf8.constData(), utf8.constData() + utf8.size(), out.data(), &end);
     }
-    out.truncate(to - out.constData());
+    if (d != Decoded::Done)
+        return false;
+    out.truncate(end - out.constData());
     *bytes = std::move(out);
     return true;
 }
