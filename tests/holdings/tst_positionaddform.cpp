@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(liveDemoRows(), 4);
         Add a(kCiticStock, 300, 0);
         a.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
-        TradeFormRig::setOnline(online);
+        TestEnv::setOnline(online);
         a.rig.fill(a.table(), a.form->priceTextFiled(), "10");
         a.save();
         QCOMPARE(liveDemoRows(), 0);

@@ -256,7 +256,7 @@ private slots:
         Sell s(kStock);
         s.rig.fill(s.table(), s.form->amountTextFiled(), "100");
         s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "10");
-        TradeFormRig::setOnline(false);
+        TestEnv::setOnline(false);
         s.save();
         QCOMPARE(TradeFormRig::hudText(s.form->view()), QString("网络连接已断开"));
         QVERIFY(s.form->saveButton()->isEnabled());
@@ -370,14 +370,14 @@ private slots:
         s.save();
         QTRY_COMPARE(s.rig.server.heldCount(), 1);
         if (offlineAtReply)
-            TradeFormRig::setOnline(false);
+            TestEnv::setOnline(false);
         s.rig.server.releaseHeld();
         if (offlineAtReply) {
             QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("网络连接已断开"));
             QTRY_VERIFY(s.form->saveButton()->isEnabled());
             QTest::qWait(30);
             QVERIFY(s.rig.server.requestsFor("DataSync").isEmpty());
-            TradeFormRig::setOnline(true);
+            TestEnv::setOnline(true);
             s.rig.server.clearScripts();
             s.rig.server.scriptOp("DataSync", TradeFormRig::successWith(syncPayload(kStock, 1100)));
         } else {

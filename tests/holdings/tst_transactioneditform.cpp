@@ -269,7 +269,7 @@ private slots:
         QFETCH(QString, message);
         Edit e(trade("FUND", "BUY"));
         e.rig.server.scriptOp("MobileUserUpdateTrans", FakeReply::failure("TRADE_NOT_FOUND"));
-        TradeFormRig::setOnline(!offline);
+        TestEnv::setOnline(!offline);
         e.form->amountTextFiled()->setText("250");
         e.save();
         QTRY_COMPARE(TradeFormRig::hudText(e.form->view()), message);

@@ -59,11 +59,6 @@ FakeReply listReply(const QString& text)
     return FakeReply::raw(FakeServer::gbk(text), "application/json; charset=GBK");
 }
 
-void setOnline(bool online)
-{
-    UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, online ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
 void verifyLabelsFit(View* root)
 {
     for (Label* label : root->findChildren<Label*>()) {
@@ -163,7 +158,7 @@ private slots:
     void init()
     {
         TestDatabase::installFresh();
-        setOnline(true);
+        TestEnv::setOnline(true);
         Analytics::clearRecords();
         AudioPlayer::setForceSilent(true);
     }
@@ -397,7 +392,7 @@ private slots:
     void offline()
     {
         Shake s;
-        setOnline(false);
+        TestEnv::setOnline(false);
         s.shake();
         QVERIFY(s.screen->imgShake()->isAnimating());
         s.st.advance(1.2);

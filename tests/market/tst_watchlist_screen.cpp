@@ -84,11 +84,6 @@ void storeRow(const QString& symbol, const QString& name, int type, double price
     }
 }
 
-void setOnline(bool online)
-{
-    UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, online ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
 void verifyLabelsFit(View* root)
 {
     for (Label* label : root->findChildren<Label*>()) {
@@ -261,7 +256,7 @@ private slots:
     void init()
     {
         TestDatabase::installFresh();
-        setOnline(true);
+        TestEnv::setOnline(true);
         Analytics::clearRecords();
     }
 
@@ -475,7 +470,7 @@ private slots:
         Watchlist w;
         w.drain();
         w.server.clearRequests();
-        setOnline(false);
+        TestEnv::setOnline(false);
         w.pull();
         QCOMPARE(w.hudText(), QStringLiteral("网络连接已断开"));
         QCOMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Loading);
@@ -548,7 +543,7 @@ private slots:
         w.suggestions.insert(QStringLiteral("6"), suggestionReply({"中信证券|sh600030"}));
         w.search(QStringLiteral("6"), 1);
         w.server.clearRequests();
-        setOnline(false);
+        TestEnv::setOnline(false);
         w.st.type(QStringLiteral("0"));
         QVERIFY(!w.screen->searchBar()->isFirstResponder());
         QCOMPARE(w.hudText(), QStringLiteral("网络连接已断开"));

@@ -1,6 +1,8 @@
 #include "TestEnv.h"
 
 #include "Endpoints.h"
+#include "TessalyWidget.h"
+#include "UserDefaults.h"
 
 #include <QDir>
 #include <QFont>
@@ -58,4 +60,9 @@ void TestEnv::freshHome()
 {
     home() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaly-test-XXXXXX"));
     pointXdgAt(home()->path());
+}
+
+void TestEnv::setOnline(bool online)
+{
+    UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, online ? QStringLiteral("1") : QStringLiteral("0"));
 }

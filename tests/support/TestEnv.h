@@ -16,6 +16,8 @@ public:
     static QString homePath();
     // A new empty HOME/XDG set for the rest of the run (between test functions).
     static void freshHome();
+    // What the app's reachability watcher last said: online or not.
+    static void setOnline(bool online);
 };
 
 #define TESSALY_TEST_MAIN(TestObject)                     \

@@ -5,6 +5,7 @@
 #include "ProgressHUD.h"
 #include "TYConfiguration.h"
 #include "TYHttpService.h"
+#include "TestEnv.h"
 #include "TableView.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
@@ -22,7 +23,7 @@ TradeFormRig::TradeFormRig(ViewController* openerScreen)
     QVERIFY(server.start());
     server.useAsMakerServer();
     TYConfiguration::setToken(kToken);
-    setOnline(true);
+    TestEnv::setOnline(true);
     opener = openerScreen ? openerScreen : new ViewController();
     nav = new NavigationController(opener);
     st.show(nav);
@@ -82,11 +83,6 @@ void TradeFormRig::waitFor(const QString& op, int count)
         QTest::qWait(5);
         st.settle();
     }
-}
-
-void TradeFormRig::setOnline(bool online)
-{
-    UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, online ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QString TradeFormRig::hudText(View* view)

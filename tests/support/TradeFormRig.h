@@ -38,7 +38,6 @@ struct TradeFormRig
     // Lets the requests for op arrive and their replies be handled.
     void waitFor(const QString& op, int count);
 
-    static void setOnline(bool online);
     // The text of the newest overlay of view, empty when none.
     static QString hudText(View* view);
     static int hudCount(View* view);
