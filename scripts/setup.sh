@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config mold
+  build-essential cmake ninja-build pkg-config mold ccache
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins
   qt6-httpserver-dev qt6-websockets-dev
