@@ -1,7 +1,7 @@
 #include "SummaryViewController.h"
 
 #include "Analytics.h"
-#include "AppDelegate.h"
+#include "TYAppServices.h"
 #include "Application.h"
 #include "BarButtonItem.h"
 #include "Button.h"
@@ -182,7 +182,7 @@ void SummaryViewController::viewDidLoad()
     configLineChart();
     configSubViews();
     configPullRefreshControl();
-    NotificationCenter::defaultCenter()->addObserver(this, AppDelegate::kNetworkConnectivityWasLostNotification, nullptr,
+    NotificationCenter::defaultCenter()->addObserver(this, TYAppServices::kNetworkConnectivityWasLostNotification, nullptr,
                                                      [this](const Notification& n) { handleNetWorkStatusNotification(n); });
     // Run as the loaded view first comes on screen: the side menu's
     // navigation containers load this view when the menu is built, behind
@@ -933,12 +933,12 @@ void SummaryViewController::showBigChart()
 
 void SummaryViewController::initShareService()
 {
-    AppDelegate::initShareService();
+    TYAppServices::initShareService();
 }
 
 void SummaryViewController::initPushService(Application* application, const QVariantMap& launchOptions)
 {
-    AppDelegate::initPushService(application, launchOptions);
+    TYAppServices::initPushService(application, launchOptions);
 }
 
 void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
@@ -949,7 +949,7 @@ void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService*, 
         return;
     }
     if (operation == kSavePushInfo) {
-        UserDefaults::setBool(AppDelegate::kPushInfoSavedKey, true);
+        UserDefaults::setBool(TYAppServices::kPushInfoSavedKey, true);
         UserDefaults::synchronize();
     }
     if (operation == kImportOperation) {

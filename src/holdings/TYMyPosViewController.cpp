@@ -1,7 +1,7 @@
 #include "TYMyPosViewController.h"
 
 #include "Analytics.h"
-#include "AppDelegate.h"
+#include "TYAppServices.h"
 #include "Clock.h"
 #include "LocalizedStrings.h"
 #include "NotificationCenter.h"
@@ -21,7 +21,7 @@ TYMyPosViewController::TYMyPosViewController(const QString& nibName, QObject* pa
 void TYMyPosViewController::viewDidLoad()
 {
     loadDataSource();
-    NotificationCenter::defaultCenter()->addObserver(this, AppDelegate::kNetworkConnectivityWasLostNotification, nullptr,
+    NotificationCenter::defaultCenter()->addObserver(this, TYAppServices::kNetworkConnectivityWasLostNotification, nullptr,
                                                      [this](const Notification& n) { handleNetWorkStatusNotification(n); });
     configSubViews();
     configPullRefreshControl();

@@ -12,7 +12,7 @@
 #include "TYPosSumryViewController.h"
 #include "TYPositionLogViewController.h"
 #include "TYPositionService.h"
-#include "TYStockDetailViewController.h"
+#include "TYScreenOpeners.h"
 #include "TYStockSellViewController.h"
 #include "TYWatchlistService.h"
 #include "TessalyWidget.h"
@@ -49,9 +49,9 @@ TYPositionLogViewController* TYPosDetailViewController::positionLogVC() const
     return static_cast<TYPositionLogViewController*>(m_positionLogVC.data());
 }
 
-TYStockDetailViewController* TYPosDetailViewController::detailVC() const
+TYStockDetailPage* TYPosDetailViewController::detailVC() const
 {
-    return static_cast<TYStockDetailViewController*>(m_detailVC.data());
+    return dynamic_cast<TYStockDetailPage*>(m_detailVC.data());
 }
 
 void TYPosDetailViewController::loadView()
@@ -136,14 +136,16 @@ void TYPosDetailViewController::configPages()
     log->setIsCurrentPos(m_isCurrentPosition);
     m_positionLogVC = log;
 
-    auto* market = new TYStockDetailViewController(QStringLiteral("TYStockDetailViewController"));
-    market->setFather(this);
-    market->setStockSymbol(p.symbol());
-    market->setStockName(p.name());
-    market->setStockStatus(TYWatchlistService::isSecurityAlreadyInWatchlist(p.symbol(), 1) ? 2 : 3);
-    market->setPosition(p);
-    market->setShouldShowBigChart(false);
-    market->setSecurityType(p.security_type() == QLatin1String("FUND") ? 2 : 1);
+    TYScreenOpeners::StockDetailSetup setup;
+    setup.father = this;
+    setup.symbol = p.symbol();
+    setup.name = p.name();
+    setup.stockStatus = TYWatchlistService::isSecurityAlreadyInWatchlist(p.symbol(), 1) ? 2 : 3;
+    setup.position = p;
+    setup.shouldShowBigChart = false;
+    setup.securityType = p.security_type() == QLatin1String("FUND") ? 2 : 1;
+    TYStockDetailPage* marketPage = TYScreenOpeners::makeStockDetailPage(setup);
+    ViewController* market = marketPage ? marketPage->pageController() : nullptr;
     m_detailVC = market;
 
     auto* summary = new TYPosSumryViewController(QStringLiteral("TYPosSumryViewController"));
@@ -151,13 +153,15 @@ void TYPosDetailViewController::configPages()
     summary->setPosition(m_position);
     m_posSummaryVC = summary;
 
-    for (ViewController* page : {static_cast<ViewController*>(log), static_cast<ViewController*>(summary),
-                                 static_cast<ViewController*>(market)})
-        addChildViewController(page);
+    for (ViewController* page : {static_cast<ViewController*>(log), static_cast<ViewController*>(summary), market})
+        if (page)
+            addChildViewController(page);
     const QRectF frame = m_scrollView->frame();
     const double width = view()->frame().width();
     const std::pair<ViewController*, int> placed[] = {{summary, 0}, {log, 1}, {market, 2}};
     for (const auto& [page, index] : placed) {
+        if (!page)
+            continue;
         View* pageView = page->view();
         pageView->setFrame(frame.translated(width * index, 0));
         m_scrollView->addSubview(pageView);
@@ -185,7 +189,7 @@ void TYPosDetailViewController::configPageControl()
 void TYPosDetailViewController::viewWillAppear(bool)
 {
     m_position = TYPositionService::positionWithPosId(position().pos_id());
-    if (TYStockDetailViewController* market = detailVC())
+    if (TYStockDetailPage* market = detailVC())
         market->setPosition(position());
     if (TYPosSumryViewController* summary = posSummaryVC()) {
         summary->setPosition(m_position);
@@ -221,7 +225,7 @@ void TYPosDetailViewController::pageTurn()
 
 void TYPosDetailViewController::showPage(int page)
 {
-    if (TYStockDetailViewController* market = detailVC())
+    if (TYStockDetailPage* market = detailVC())
         market->setShouldShowBigChart(page == m_titleArray.size() - 1);
     setTitle(m_titleArray.value(page));
     updateNavTitleDisplay();

@@ -4,6 +4,7 @@
 #include "ScrollView.h"
 #include "ScrollViewDelegate.h"
 #include "TYPositionEntity.h"
+#include "TYStockDetailPage.h"
 #include "ViewController.h"
 
 #include <QPointer>
@@ -14,14 +15,13 @@
 class BarButtonItem;
 class TYPosSumryViewController;
 class TYPositionLogViewController;
-class TYStockDetailViewController;
 class View;
 
 // The screen of one holding: three pages swiped sideways, the holding's
 // figures, its trades and the market page of its security. Every showing
 // rereads the holding, so a trade posted from the form it opened shows when
 // the user comes back. A live holding offers "买卖".
-class TYPosDetailViewController : public ViewController, public ScrollViewDelegate
+class TYPosDetailViewController : public ViewController, public ScrollViewDelegate, public TYStockDetailHost
 {
     Q_OBJECT
 public:
@@ -46,7 +46,7 @@ public:
     Label* subTitleLabel() const { return m_subTitleLabel; }
     TYPosSumryViewController* posSummaryVC() const;
     TYPositionLogViewController* positionLogVC() const;
-    TYStockDetailViewController* detailVC() const;
+    TYStockDetailPage* detailVC() const;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -58,7 +58,7 @@ public:
     void scrollViewDidEndDecelerating(ScrollView* scrollView) override;
     // The market page reports here when its first chart load has ended:
     // every overlay of the given view goes.
-    virtual void viewHideHud(View* view);
+    void viewHideHud(View* view) override;
     void updateNavTitleDisplay();
 
 private:

@@ -1,7 +1,7 @@
 #include "TYTransLogViewController.h"
 
 #include "AlertView.h"
-#include "AppDelegate.h"
+#include "TYAppServices.h"
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
@@ -94,7 +94,7 @@ void TYTransLogViewController::viewDidLoad()
 
 void TYTransLogViewController::configNotificationListener()
 {
-    NotificationCenter::defaultCenter()->addObserver(this, AppDelegate::kNetworkConnectivityWasLostNotification, nullptr,
+    NotificationCenter::defaultCenter()->addObserver(this, TYAppServices::kNetworkConnectivityWasLostNotification, nullptr,
                                                      [this](const Notification& n) { handleNetWorkStatusNotification(n); });
 }
 

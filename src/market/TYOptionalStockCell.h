@@ -1,4 +1,5 @@
 #pragma once
+#include "TableView.h"
 #include "TableViewCell.h"
 
 #include <QPointer>

@@ -16,7 +16,6 @@
 #include "ScrollView.h"
 #include "SegmentedControl.h"
 #include "TYKLineViewController.h"
-#include "TYPosDetailViewController.h"
 #include "TYWatchlistService.h"
 #include "TessalyWidget.h"
 #include "View.h"

@@ -9,9 +9,9 @@
 #include "ScrollView.h"
 #include "ScrollViewDelegate.h"
 #include "SegmentedControl.h"
-#include "TYPosDetailViewController.h"
 #include "TYPositionEntity.h"
 #include "TYSecurity.h"
+#include "TYStockDetailPage.h"
 #include "ViewController.h"
 #include "charts/ChartDataSource.h"
 #include "charts/ChartDelegate.h"
@@ -34,7 +34,8 @@ class TYStockDetailViewController : public ViewController,
                                     public ScrollViewDelegate,
                                     public PullRefreshHeaderDelegate,
                                     public ChartDataSource,
-                                    public ChartDelegate
+                                    public ChartDelegate,
+                                    public TYStockDetailPage
 {
     Q_OBJECT
 public:
@@ -60,12 +61,13 @@ public:
     int stockStatus() const { return m_stockStatus; }
     void setStockStatus(int status) { m_stockStatus = status; }
     TYPositionEntity position() const { return m_position; }
-    void setPosition(const TYPositionEntity& position) { m_position = position; }
+    void setPosition(const TYPositionEntity& position) override { m_position = position; }
     bool shouldShowBigChart() const { return m_shouldShowBigChart; }
-    void setShouldShowBigChart(bool show) { m_shouldShowBigChart = show; }
-    // The position detail screen holding this page; not owned.
-    TYPosDetailViewController* father() const { return m_father; }
-    void setFather(TYPosDetailViewController* father) { m_father = father; }
+    void setShouldShowBigChart(bool show) override { m_shouldShowBigChart = show; }
+    // The screen holding this page (a TYStockDetailHost); not owned.
+    ViewController* father() const { return m_father; }
+    void setFather(ViewController* father) { m_father = father; }
+    ViewController* pageController() override { return this; }
 
     // ---- state
     bool vcIsActive() const { return m_vcIsActive; }
@@ -243,7 +245,7 @@ private:
     int m_stockStatus = 0;
     TYPositionEntity m_position;
     bool m_shouldShowBigChart = true;
-    QPointer<TYPosDetailViewController> m_father;
+    QPointer<ViewController> m_father;
 
     bool m_vcIsActive = false;
     bool m_firstRender = true;

@@ -10,7 +10,6 @@
 #include "ProgressHUD.h"
 #include "PullRefreshHeader.h"
 #include "ScrollView.h"
-#include "TYPosDetailViewController.h"
 #include "TYStockHistoryService.h"
 #include "TYStockQuoteService.h"
 #include "TessalyWidget.h"
@@ -180,8 +179,8 @@ void TYStockDetailViewController::requestKLine(int period)
 
 void TYStockDetailViewController::tellFatherLoadEnded()
 {
-    if (m_father)
-        m_father->viewHideHud(m_father->view());
+    if (auto* host = dynamic_cast<TYStockDetailHost*>(m_father.data()))
+        host->viewHideHud(m_father->view());
 }
 
 std::optional<QList<TYSecurity>>* TYStockDetailViewController::periodList(int period)

@@ -1,9 +1,12 @@
 #pragma once
 #include "GestureRecognizerDelegate.h"
 #include "PullRefreshHeaderDelegate.h"
+#include "SearchBar.h"
+#include "SearchDisplayController.h"
 #include "SearchDisplayDelegate.h"
 #include "TYSecurity.h"
 #include "TYSideMenuScreen.h"
+#include "TableView.h"
 #include "TableViewDataSource.h"
 #include "TableViewDelegate.h"
 
@@ -14,10 +17,7 @@
 class Button;
 class ImageView;
 class PullRefreshHeader;
-class SearchBar;
-class SearchDisplayController;
 class TYSearchResultCell;
-class TableView;
 class View;
 
 // The watchlist, side-menu row 4: the stocks and funds the user watches,

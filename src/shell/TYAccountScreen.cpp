@@ -1,7 +1,7 @@
 #include "TYAccountScreen.h"
 
 #include "Analytics.h"
-#include "AppDelegate.h"
+#include "TYAppServices.h"
 #include "Clock.h"
 #include "Color.h"
 #include "ImageView.h"
@@ -265,6 +265,6 @@ void TYAccountScreen::installTapAndNetworkObserver(View* root)
     });
     root->addGestureRecognizer(m_gesture);
 
-    NotificationCenter::defaultCenter()->addObserver(this, AppDelegate::kNetworkConnectivityWasLostNotification, nullptr,
+    NotificationCenter::defaultCenter()->addObserver(this, TYAppServices::kNetworkConnectivityWasLostNotification, nullptr,
                                                      [this](const Notification& n) { handleNetWorkStatusNotification(n); });
 }

@@ -1,7 +1,7 @@
 #include "TYChangePwdViewController.h"
 
 #include "Analytics.h"
-#include "AppDelegate.h"
+#include "TYAppServices.h"
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "Clock.h"
@@ -67,7 +67,7 @@ void TYChangePwdViewController::loadView()
 
 void TYChangePwdViewController::viewDidLoad()
 {
-    NotificationCenter::defaultCenter()->addObserver(this, AppDelegate::kNetworkConnectivityWasLostNotification, nullptr,
+    NotificationCenter::defaultCenter()->addObserver(this, TYAppServices::kNetworkConnectivityWasLostNotification, nullptr,
                                                      [this](const Notification& n) { handleNetWorkStatusNotification(n); });
     configSubViews();
 }

@@ -1,7 +1,7 @@
 #include "TYSettingsViewController.h"
 
 #include "Analytics.h"
-#include "AppDelegate.h"
+#include "TYAppServices.h"
 #include "Application.h"
 #include "Color.h"
 #include "FeeSettingViewController.h"
@@ -84,8 +84,8 @@ void TYSettingsViewController::handleSwitchValueChanged()
     if (!m_pushSwitch)
         return;
     if (m_pushSwitch->isOn()) {
-        AppDelegate::initPushService(Application::sharedApplication(), AppDelegate::savedLaunchOptions());
-        UserDefaults::setBool(AppDelegate::kPushInfoSavedKey, false);
+        TYAppServices::initPushService(Application::sharedApplication(), TYAppServices::savedLaunchOptions());
+        UserDefaults::setBool(TYAppServices::kPushInfoSavedKey, false);
         UserDefaults::synchronize();
         return;
     }

@@ -141,7 +141,7 @@ struct Rig
     }
     TYPosSumryViewController* summary() const { return detail->posSummaryVC(); }
     TYPositionLogViewController* log() const { return detail->positionLogVC(); }
-    TYStockDetailViewController* market() const { return detail->detailVC(); }
+    TYStockDetailViewController* market() const { return dynamic_cast<TYStockDetailViewController*>(detail->detailVC()); }
     void swipeTo(int page)
     {
         while (detail->pageControl()->currentPage() < page) {

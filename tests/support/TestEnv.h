@@ -20,12 +20,22 @@ public:
     static void setOnline(bool online);
 };
 
+// A screen test composes the screens as the app does (the screen programs
+// link the app's composition; the store and platform ones have no screens).
+#ifdef TESSALY_TEST_COMPOSES_SCREENS
+#include "TessalyComposition.h"
+#define TESSALY_TEST_COMPOSE() TessalyComposition::install()
+#else
+#define TESSALY_TEST_COMPOSE() ((void)0)
+#endif
+
 #define TESSALY_TEST_MAIN(TestObject)                     \
     int main(int argc, char** argv)                       \
     {                                                     \
         TestEnv::prepareProcess();                        \
         QApplication app(argc, argv);                     \
         TestEnv::prepareApp();                            \
+        TESSALY_TEST_COMPOSE();                           \
         TestObject tc;                                    \
         QTEST_SET_MAIN_SOURCE_PATH                        \
         return QTest::qExec(&tc, argc, argv);             \

@@ -34,6 +34,7 @@
 #include "TYPushEntity.h"
 #include "TYRemoteMessage.h"
 #include "TYSyncService.h"
+#include "TessalyComposition.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
 #include "Window.h"
@@ -41,16 +42,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-const QString AppDelegate::kNetworkConnectivityWasLostNotification =
-    QStringLiteral("TYNetworkConnectivityWasLostNotification");
-const QString AppDelegate::kLaunchOptionsKey = QStringLiteral("APP_LAUNCH_OPTIONS");
-const QString AppDelegate::kDeviceTokenKey = QStringLiteral("kTY_DEVICE_TOKEN");
-const QString AppDelegate::kPushAppIdKey = QStringLiteral("kTY_PUSH_APP_ID");
-const QString AppDelegate::kPushUserIdKey = QStringLiteral("kTY_PUSH_USER_ID");
-const QString AppDelegate::kPushChannelIdKey = QStringLiteral("kTY_PUSH_CHANNEL_ID");
-const QString AppDelegate::kPushInfoSavedKey = QStringLiteral("kTY_PUSHINFO_SAVED");
-const QString AppDelegate::kNewChatMsgReceivedNotification = QStringLiteral("TYNewChatMsgReceivedNotification");
 
 namespace {
 const QString kSavePushInfoOperation = QStringLiteral("MobileSavePushInfo");
@@ -73,6 +64,7 @@ RevealController* containerOnScreen(Window* window)
 AppDelegate::AppDelegate(QObject* parent)
     : QObject(parent)
 {
+    TessalyComposition::install();
 }
 
 AppDelegate::~AppDelegate()
@@ -231,49 +223,6 @@ void AppDelegate::postNetWorkConnectionWasLostNotification()
 }
 
 // ---- push ---------------------------------------------------------------------
-
-void AppDelegate::initPushService(Application* application, const QVariantMap& launchOptions)
-{
-    PushChannel::setupWithLaunchOptions(launchOptions);
-    PushChannel::setDelegate(application ? dynamic_cast<QObject*>(application->delegate()) : nullptr);
-    RemoteNotifications::registerForRemoteNotificationTypes(kPushNotificationTypes);
-}
-
-QVariantMap AppDelegate::savedLaunchOptions()
-{
-    return UserDefaults::value(kLaunchOptionsKey).toMap();
-}
-
-void AppDelegate::initShareService()
-{
-    ShareClient::registerApp(Endpoints::value(QStringLiteral("shareApiKey")),
-                             {QStringLiteral("sinaweibo"), QStringLiteral("qqweibo"), QStringLiteral("qqdenglu"),
-                              QStringLiteral("kaixin"), QStringLiteral("renren"), QStringLiteral("weixin_session"),
-                              QStringLiteral("weixin_timeline"), QStringLiteral("qqfriend"), QStringLiteral("email"),
-                              QStringLiteral("sms")});
-    ShareClient::connectWeChat(Endpoints::value(QStringLiteral("wechatAppId")));
-    ShareClient::connectWeibo(Endpoints::value(QStringLiteral("weiboAppKey")));
-    ShareClient::connectQQ(Endpoints::value(QStringLiteral("qqAppId")));
-}
-
-QString AppDelegate::queryMessageParameter(qint32 userId, const QString& maxTime)
-{
-    // The stored time goes in as one JSON string whatever it holds, so it
-    // cannot end the string early or add members to the request.
-    QString time;
-    time.reserve(maxTime.size());
-    for (const QChar c : maxTime) {
-        if (c == u'"' || c == u'\\') {
-            time += u'\\';
-            time += c;
-        } else if (c.unicode() < 0x20) {
-            time += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        } else {
-            time += c;
-        }
-    }
-    return QStringLiteral("{\"userId\":\"%1\",\"clientType\":\"%2\",\"maxTime\":\"%3\"}").arg(userId).arg(0).arg(time);
-}
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(Application*, const QByteArray& token)
 {

@@ -7,16 +7,8 @@
 #include "View.h"
 #include "Window.h"
 
-#include "SummaryViewController.h"
-#include "TYAboutViewController.h"
-#include "TYCashFlowViewController.h"
-#include "TYMessageViewController.h"
-#include "TYPalRootViewController.h"
-#include "TYSettingsViewController.h"
-#include "TYShakeViewController.h"
-#include "TYTransLogViewController.h"
-#include "TYVtRootViewController.h"
-#include "TYWatchlistViewController.h"
+#include "TYScreenOpeners.h"
+#include "TYSideMenuScreen.h"
 
 TYSideMenuOwner::~TYSideMenuOwner() = default;
 
@@ -59,12 +51,7 @@ void TYSideMenuOwner::configRevealController()
 {
     QObject* owner = sideMenuOwnerObject();
     const QStringList names = menuClassNames();
-    const QList<TYSideMenuScreen*> screens{
-        new SummaryViewController(names[0]),    new TYPalRootViewController(names[1]),
-        new TYTransLogViewController(names[2]), new TYCashFlowViewController(names[3]),
-        new TYWatchlistViewController(names[4]), new TYShakeViewController(names[5]),
-        new TYMessageViewController(names[6]),  new TYVtRootViewController(names[7]),
-        new TYSettingsViewController(names[8]), new TYAboutViewController(names[9])};
+    const QList<TYSideMenuScreen*> screens = TYScreenOpeners::makeMenuScreens(names);
     QList<ViewController*> controllers;
     for (TYSideMenuScreen* screen : screens)
         controllers.append(new NavigationController(screen));

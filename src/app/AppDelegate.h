@@ -3,6 +3,7 @@
 #include "PushChannelDelegate.h"
 #include "RemoteNotificationDelegate.h"
 #include "TYHttpServiceDelegate.h"
+#include "TYAppServices.h"
 #include "TYSideMenuOwner.h"
 
 #include <QObject>
@@ -20,6 +21,7 @@ class Window;
 // the device token, the channel binding told once to the server, and the
 // notices and chat pushes that arrive while the application runs.
 class AppDelegate : public QObject,
+                    public TYAppServices,
                     public ApplicationDelegate,
                     public TYSideMenuOwner,
                     public RemoteNotificationDelegate,
@@ -28,32 +30,6 @@ class AppDelegate : public QObject,
 {
     Q_OBJECT
 public:
-    // Posted (no object) whenever a check finds the network gone.
-    static const QString kNetworkConnectivityWasLostNotification;
-    static const QString kLaunchOptionsKey;
-    static const QString kDeviceTokenKey;
-    static const QString kPushAppIdKey;
-    static const QString kPushUserIdKey;
-    static const QString kPushChannelIdKey;
-    // Set once the server has accepted "MobileSavePushInfo".
-    static const QString kPushInfoSavedKey;
-    // Posted (no object) after the push handler has stored new chat messages.
-    static const QString kNewChatMsgReceivedNotification;
-    // Badge, sound and alert.
-    static constexpr int kPushNotificationTypes = 7;
-
-    // The push set-up, for the home screen's first load and the settings
-    // switch: the channel client set up with the launch options and the
-    // application's delegate, and registration for notices of all three types.
-    static void initPushService(Application* application, const QVariantMap& launchOptions);
-    // What the start-up saved under "APP_LAUNCH_OPTIONS" (empty for a plain launch).
-    static QVariantMap savedLaunchOptions();
-    // Registers the share client with its targets and the configured keys.
-    static void initShareService();
-    // p1 of "MobileQueryMessage": {"userId":"<id>","clientType":"0","maxTime":"<time>"}
-    // with the time escaped as a JSON string.
-    static QString queryMessageParameter(qint32 userId, const QString& maxTime);
-
     explicit AppDelegate(QObject* parent = nullptr);
     ~AppDelegate() override;
 

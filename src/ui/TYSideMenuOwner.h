@@ -6,8 +6,9 @@ class QObject;
 class RevealController;
 class SideMenuController;
 
-// Builds and keeps the side menu: the ten menu screens, each in a navigation
-// controller of its own, behind one reveal container. The application
+// Builds and keeps the side menu: the ten menu screens (made by the app,
+// TYScreenOpeners), each in a navigation controller of its own, behind one
+// reveal container. The application
 // delegate builds one at start-up; each account screen that signs a user in
 // builds its own and presents it.
 class TYSideMenuOwner

@@ -1,0 +1,44 @@
+#pragma once
+#include "TYPositionEntity.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TYSideMenuScreen;
+class TYStockDetailPage;
+class ViewController;
+
+// Where one subsystem's screens need a screen of another, or the shared
+// floor needs the screens of all of them, they ask here; the app fills these
+// in at start-up, so no screen folder includes another.
+class TYScreenOpeners
+{
+public:
+    // What the holding's detail hands the market page it embeds.
+    struct StockDetailSetup
+    {
+        QString symbol;
+        QString name;
+        // 1 stock, 2 fund.
+        int securityType = 1;
+        // 2 the remove button, 3 the add button.
+        int stockStatus = 0;
+        TYPositionEntity position;
+        bool shouldShowBigChart = false;
+        // Told when the page's first chart load has ended; a TYStockDetailHost.
+        ViewController* father = nullptr;
+    };
+    using StockDetailPageMaker = std::function<TYStockDetailPage*(const StockDetailSetup&)>;
+    // The side menu's screens, one for each class name, in that order.
+    using MenuScreensMaker = std::function<QList<TYSideMenuScreen*>(const QStringList& classNames)>;
+
+    static void setStockDetailPageMaker(StockDetailPageMaker maker);
+    static void setMenuScreensMaker(MenuScreensMaker maker);
+
+    // Null, and logged, until the app has supplied the maker.
+    static TYStockDetailPage* makeStockDetailPage(const StockDetailSetup& setup);
+    // Empty, and logged, until the app has supplied the maker.
+    static QList<TYSideMenuScreen*> makeMenuScreens(const QStringList& classNames);
+};
