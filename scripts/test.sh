@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the tests in three stages:
+# Installs what is missing, builds once, and runs the tests in two stages:
 #
-#   normal    Debug build in ./build; every test program headless through CTest
-#   sanitize  clang build in ./build-sanitize with AddressSanitizer and
-#             UndefinedBehaviorSanitizer (leak checking on); the store and
-#             platform test programs
-#   fuzz      the libFuzzer targets of that build, each for a short fixed
-#             time on its seed corpus (fuzz/corpus/<target>)
+#   tests  one clang build in ./build-sanitize with AddressSanitizer and
+#          UndefinedBehaviorSanitizer (leak checking on; any finding fails
+#          the program): every test program headless through CTest
+#   fuzz   the libFuzzer targets of that build, each for a short fixed time
+#          on its seed corpus (fuzz/corpus/<target>)
 #
-# Without options all three run, in that order, and the first failing stage
-# fails the script. "--stage NAME" (repeatable) runs only the named stages;
+# Without options both run, in that order, and the first failing stage fails
+# the script. "--stage NAME" (repeatable) runs only the named stages;
 # arguments after "--" go to ctest. TESSALY_FUZZ_SECONDS sets the time per
-# fuzz target (default 20).
+# fuzz target (default 20); TESSALY_JOBS the parallel jobs (default: the
+# processors this script may run on).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,14 +25,16 @@ while [ $# -gt 0 ]; do
     *) ctest_args+=("$1"); shift ;;
   esac
 done
-if [ ${#stages[@]} -eq 0 ]; then stages=(normal sanitize fuzz); fi
+if [ ${#stages[@]} -eq 0 ]; then stages=(tests fuzz); fi
 for s in "${stages[@]}"; do
-  case "$s" in normal|sanitize|fuzz) ;; *) echo "test.sh: unknown stage '$s' (normal, sanitize, fuzz)" >&2; exit 2 ;; esac
+  case "$s" in tests|fuzz) ;; *) echo "test.sh: unknown stage '$s' (tests, fuzz)" >&2; exit 2 ;; esac
 done
 wants() { local s; for s in "${stages[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
 
-JOBS="$(nproc)"
-SAN_DIR="${TESSALY_SANITIZE_BUILD_DIR:-build-sanitize}"
+# nproc honours an affinity mask (taskset), so a run held to two processors
+# builds and tests with two jobs.
+JOBS="${TESSALY_JOBS:-$(nproc)}"
+BUILD_DIR="${TESSALY_SANITIZE_BUILD_DIR:-build-sanitize}"
 FUZZ_SECONDS="${TESSALY_FUZZ_SECONDS:-20}"
 export QT_QPA_PLATFORM=offscreen
 
@@ -40,34 +42,32 @@ stage_start=0
 begin() { stage_start=$(date +%s); echo "== test.sh: stage $1"; }
 finish() { echo "== test.sh: stage $1 passed in $(( $(date +%s) - stage_start )) s"; }
 
-if wants normal; then
-  begin normal
-  bash scripts/build.sh
-  (cd "${TESSALY_BUILD_DIR:-build}" && ctest --output-on-failure -j "$JOBS" ${ctest_args[@]+"${ctest_args[@]}"})
-  finish normal
+bash scripts/setup.sh
+LAUNCHER=()
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Lets the compiler cache take units built with a precompiled header.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 fi
+# -O0 and line tables only (-g1): most of a build's time is code generation
+# and debug information; the sanitizers' reports keep their file and line.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DTESSALY_SANITIZE=ON -DTESSALY_BUILD_FUZZERS=ON \
+  "${LAUNCHER[@]}" >/dev/null
 
-if wants sanitize || wants fuzz; then
-  bash scripts/setup.sh
-  LAUNCHER=()
-  if command -v ccache >/dev/null 2>&1; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-  # -O1 keeps the instrumented programs fast enough; assertions stay on.
-  cmake -S . -B "$SAN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTESSALY_SANITIZE=ON -DTESSALY_BUILD_FUZZERS=ON \
-    -DTESSALY_BUILD_BENCH=OFF "${LAUNCHER[@]}" >/dev/null
-fi
-
-if wants sanitize; then
-  begin sanitize
-  cmake --build "$SAN_DIR" -j "$JOBS" --target store_platform_tests
-  (cd "$SAN_DIR" && ctest --output-on-failure -j "$JOBS" -R '^(store|platform)/' ${ctest_args[@]+"${ctest_args[@]}"})
-  finish sanitize
+if wants tests; then
+  begin tests
+  build_start=$(date +%s)
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+  echo "== test.sh: built in $(( $(date +%s) - build_start )) s"
+  (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" ${ctest_args[@]+"${ctest_args[@]}"})
+  finish tests
 fi
 
 if wants fuzz; then
   begin fuzz
-  cmake --build "$SAN_DIR" -j "$JOBS" --target fuzzers
-  work="$SAN_DIR/fuzz-runs"
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzzers
+  work="$BUILD_DIR/fuzz-runs"
   rm -rf "$work"
   mkdir -p "$work"
   # A small quarantine: the store opens a connection per call, and recycling
@@ -84,7 +84,7 @@ if wants fuzz; then
     if [ ! -d "$corpus" ]; then echo "fuzz: $name has no seed corpus in $corpus" >&2; exit 1; fi
     mkdir -p "$work/$name/new"
     # New inputs go to a scratch folder; the seed corpus is only read.
-    "$SAN_DIR/fuzz/$name" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$BUILD_DIR/fuzz/$name" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$work/$name/" "$work/$name/new" "$corpus" >"$work/$name/log" 2>&1 &
     pids+=($!)
     names+=("$name")
