@@ -267,6 +267,8 @@ void Window::attachPresented(ViewController* presented)
     v->setFrame(QRectF(0, 0, width(), height()));
     v->setHidden(false);
     v->show();
+    // What it shows is in place before the transition starts.
+    presented->placeChildViewsForAppearance();
     restack();
 }
 
