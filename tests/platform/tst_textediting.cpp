@@ -642,6 +642,10 @@ void TestTextEditing::formFieldShrinksAndEdits()
     st.show(screen);
     TextField* amount = screen->amount;
     QVERIFY(!amount->background().isNull());
+    // Above the keyboard's band, where a form scrolls the field it edits, so
+    // that its clear button can be reached.
+    screen->notes->setHidden(true);
+    amount->setFrame(QRectF(170, 150, 120, 29));
     amount->setText(QStringLiteral("8523.00"));
     QVERIFY(st.tap(amount));
     // Editing, the clear button takes its place and the editor stays left of it.
