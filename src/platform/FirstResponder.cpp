@@ -1,5 +1,6 @@
 #include "FirstResponder.h"
 
+#include "Keyboard.h"
 #include "NotificationCenter.h"
 #include "Responder.h"
 #include "Screen.h"
@@ -28,6 +29,7 @@ void postKeyboard(bool show)
     change.insert(FirstResponder::kFrameBeginKey, begin);
     change.insert(FirstResponder::kFrameEndKey, end);
     change.insert(FirstResponder::kAnimationDurationKey, FirstResponder::kAnimationDuration);
+    Keyboard::keyboardWillChange(show, FirstResponder::kAnimationDuration);
     NotificationCenter* nc = NotificationCenter::defaultCenter();
     nc->postNotification(FirstResponder::kWillChangeFrameNotification, nullptr, change);
     QVariantMap done;

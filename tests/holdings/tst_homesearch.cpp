@@ -285,6 +285,11 @@ private slots:
         QCOMPARE(h.results()->numberOfRowsInSection(0), 12);
         Button* add = h.addButton(row);
         QVERIFY(add && add->isShownOnScreen());
+        // A row under the keyboard is reached once the keyboard has gone.
+        if (add->convertToWindow(add->bounds().center()).y() >= FirstResponder::keyboardShownFrame().top()) {
+            QVERIFY(h.bar()->resignFirstResponder());
+            h.st.advance(0.5);
+        }
         QVERIFY(h.st.tap(add));
         View* container = h.home->sliderContainer();
         QCOMPARE(container->superview(), h.home->view());

@@ -92,6 +92,9 @@ private slots:
     void textViewDetectsLinksAndPhoneNumbers();
     void tappedLinkOpens();
     void placeholderAndFittingSize();
+    void madeWithAFrameWrapsAtItsWidth_data();
+    void madeWithAFrameWrapsAtItsWidth();
+    void fieldMadeWithAFramePlacesItsEditor();
 };
 
 void TestTextInput::cleanup()
@@ -319,6 +322,78 @@ void TestTextInput::placeholderAndFittingSize()
     const QSizeF many = measure.sizeThatFits(QSizeF(200, 30));
     QCOMPARE(one.width(), 200.0);
     QVERIFY(many.height() > 2 * one.height());
+}
+
+namespace {
+// The rows of the image that hold ink darker than the background.
+QList<int> inkedRows(const QImage& image, int* rightmost)
+{
+    QList<int> rows;
+    *rightmost = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                inked = true;
+                *rightmost = std::max(*rightmost, x);
+            }
+        if (inked)
+            rows << y;
+    }
+    return rows;
+}
+} // namespace
+
+void TestTextInput::madeWithAFrameWrapsAtItsWidth_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text view") << "text";
+    QTest::newRow("placeholder text view") << "placeholder";
+    QTest::newRow("read-only notice body") << "notice";
+}
+
+// A view made with its final frame and never resized: its text must wrap at
+// that frame's width, as an inbox notice body is made.
+void TestTextInput::madeWithAFrameWrapsAtItsWidth()
+{
+    QFETCH(QString, kind);
+    ScreenTest st;
+    auto* screen = new ViewController;
+    st.show(screen);
+    const QRectF frame(10, 100, 300, 95);
+    TextView* tv = kind == "placeholder" ? new PlaceholderTextView(frame) : new TextView(frame);
+    screen->view()->addSubview(tv);
+    if (kind == "notice") {
+        tv->setEditable(false);
+        tv->setDataDetectorTypes(TextView::DetectLinks | TextView::DetectPhoneNumbers);
+    }
+    tv->setTextColor(Qt::black);
+    tv->setBackgroundColor(QColor(Qt::white));
+    // As many characters as fit one line of the frame, more than a line of
+    // Qt's default editor size would hold.
+    const QFontMetricsF fm(tv->font());
+    QString text;
+    while (fm.horizontalAdvance(text + QChar(0x77e5)) < frame.width() - 20)
+        text += QChar(0x77e5);
+    QVERIFY2(fm.horizontalAdvance(text) > 256, "the fixture must not fit a 256-point editor");
+    tv->setText(text);
+    st.settle();
+    QCOMPARE(tv->lineCount(), 1);
+    int rightmost = -1;
+    const QList<int> rows = inkedRows(tv->grab().toImage(), &rightmost);
+    QVERIFY(!rows.isEmpty());
+    // One line drawn, reaching beyond where a narrower editor would break it.
+    QVERIFY2(rows.last() - rows.first() < fm.lineSpacing(),
+             qPrintable(QString("ink from %1 to %2").arg(rows.first()).arg(rows.last())));
+    QVERIFY2(rightmost > 256, qPrintable(QString("rightmost ink at %1").arg(rightmost)));
+    st.shot(QStringLiteral("textview_made_with_frame_") + kind);
+}
+
+void TestTextInput::fieldMadeWithAFramePlacesItsEditor()
+{
+    TextField field(QRectF(0, 0, 280, 36));
+    QCOMPARE(field.editor()->geometry(), field.textRect().toRect());
+    QCOMPARE(field.editor()->width(), 280 - 8);
 }
 
 TESSALY_TEST_MAIN(TestTextInput)

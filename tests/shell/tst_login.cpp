@@ -212,10 +212,10 @@ private slots:
     void buttonsLeadAway()
     {
         SignIn s;
-        // A tap on the background closes the keyboard.
+        // A tap on the background (above the keyboard) closes the keyboard.
         QVERIFY(s.st.tap(s.login->edtUserName()));
         QVERIFY(FirstResponder::isKeyboardVisible());
-        s.st.tap(QPointF(160, 440));
+        s.st.tap(QPointF(160, 248));
         QVERIFY(!FirstResponder::current());
 
         QVERIFY(s.st.tap(s.login->btnRegister()));
