@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
+#include <cmath>
 
 namespace {
 
@@ -361,8 +362,12 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions)
     const bool inTransaction = db.inTransaction();
     QHash<qint64, double> prices = livePrices(db);
     for (TYPositionEntity& p : positions) {
-        // The phone keeps its own quote: the server's price is not stored.
-        const double price = prices.value(p.pos_id(), 0.0);
+        // The phone keeps its own quote. A holding it has no price for yet
+        // (new from another device) takes the server's, so that it is never
+        // valued at 0 before the first quote.
+        const double kept = prices.value(p.pos_id(), 0.0);
+        const double wire = p.price();
+        const double price = kept > 0 ? kept : (std::isfinite(wire) && wire > 0 ? wire : 0.0);
         p.setPrice(price);
         p.setAssets(price * p.amount());
         const QVariantList args{p.pos_id(), p.portfolio_id(), sqlText(p.symbol()), sqlText(p.name()), p.buy_cost(),

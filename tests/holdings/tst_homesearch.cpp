@@ -371,6 +371,22 @@ private slots:
         QVERIFY(h.st.tap(h.bar()->cancelButton()));
         QCOMPARE(mask->superview() == h.home->view(), demoOnly);
     }
+
+    // A tap on the overlay opens the search; cancelling that search must
+    // not bring the overlay back, or the user is caught between the two.
+    void tappedCoachStaysGoneAfterCancel()
+    {
+        Home h;
+        View* mask = h.home->mask();
+        QVERIFY(mask && mask->superview() == h.home->view());
+        QVERIFY(h.st.tap(mask));
+        h.st.settle();
+        QVERIFY(h.home->isSearchMode());
+        QVERIFY(h.st.tap(h.bar()->cancelButton()));
+        h.st.settle();
+        QVERIFY(!h.home->isSearchMode());
+        QVERIFY(!mask->superview());
+    }
 };
 
 TESSALY_TEST_MAIN(TestHomeSearch)

@@ -336,6 +336,49 @@ private slots:
             QVERIFY2(!line.contains(kPassword) && !line.contains(kToken), qPrintable(line));
     }
 
+    // The coach overlay invites the first holding: a book synced with
+    // holdings of its own has them, and the demo it would cover is retired.
+    void coachOnlyOverADemoBook_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("coach");
+        QTest::newRow("live holding") << "LIVE" << false;
+        QTest::newRow("sold holding") << "SOLD" << false;
+        QTest::newRow("fresh account") << QString() << true;
+    }
+    void coachOnlyOverADemoBook()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, coach);
+        SignIn s;
+        QJsonObject book;
+        if (!status.isEmpty()) {
+            QJsonObject position = syncReply()["position"].toArray().first().toObject();
+            position["status"] = status;
+            book = QJsonObject{{"position", QJsonArray{position}}};
+        }
+        s.server.scriptOp("MobileLogin", FakeReply::success(encoded(loginReply(kToken))));
+        s.server.scriptOp("DataSync", FakeReply::success(encoded(book)));
+        s.fill(kPhone, kPassword);
+        s.tapLogin();
+        s.waitForRequests("DataSync", 1);
+        QTRY_VERIFY(s.nav->presentedViewController());
+        s.st.advance(1);
+        auto* content = qobject_cast<NavigationController*>(s.login->revealController()->contentViewController());
+        auto* home = qobject_cast<TYSideMenuScreen*>(content->topViewController());
+        QVERIFY(home && home->view()->isShownOnScreen());
+        const auto coachShown = [home] {
+            for (Label* label : home->view()->findChildren<Label*>())
+                if (label->text() == QStringLiteral("点击添加您的持仓") && label->isShownOnScreen())
+                    return true;
+            return false;
+        };
+        QCOMPARE(coachShown(), coach);
+        QCOMPARE(TessalyWidget::hasMask(), coach);
+        if (!coach)
+            s.st.shot("login_synced_book_home");
+    }
+
     void offlineFlagStoresButStaysOnSignIn()
     {
         SignIn s;

@@ -517,11 +517,14 @@ void TestSync::storedPriceKeptAndAssetsRecomputed()
     const QString db = installDatabase();
     QVERIFY(SqliteFile::exec(db, "insert into t_position (pos_id, status, price, amount, assets, is_deleted) "
                                  "values (7, 'LIVE', 12.5, 100, 1250, 0)"));
-    QJsonObject reply{{"position", QJsonArray{position(7, "LIVE", 200, 1000, 99.0), position(8, "LIVE", 50, 1000, 20.0)}}};
+    QJsonObject reply{{"position", QJsonArray{position(7, "LIVE", 200, 1000, 99.0), position(8, "LIVE", 50, 1000, 20.0),
+                                              position(10, "LIVE", 50, 1000, 0.0)}}};
     QVERIFY(TYSyncService::applyDataSyncResponse(encoded(reply)));
     QCOMPARE(row(db, "select price, assets, amount from t_position where pos_id = 7"), QVariantList({12.5, 2500.0, 200}));
-    // New to the phone: no price until the next quote refresh.
-    QCOMPARE(row(db, "select price, assets from t_position where pos_id = 8"), QVariantList({0.0, 0.0}));
+    // New to the phone: the server's price until the next quote refresh,
+    // never 0 while the server knows one.
+    QCOMPARE(row(db, "select price, assets from t_position where pos_id = 8"), QVariantList({20.0, 1000.0}));
+    QCOMPARE(row(db, "select price, assets from t_position where pos_id = 10"), QVariantList({0.0, 0.0}));
 
     // The writer leaves the stored price in the records it was given.
     QList<TYPositionEntity> records = TYSyncService::parsePositionSyncResponse(QJsonArray{position(7, "LIVE", 10, 1000, 3.0)});
@@ -538,8 +541,9 @@ void TestSync::soldHoldingKeepsPriceOnlyWhileStoredLive()
     const QString sold = encoded(QJsonObject{{"position", QJsonArray{position(8, "SOLD", 0, 2000)}}});
     QVERIFY(TYSyncService::applyDataSyncResponse(sold));
     QCOMPARE(row(db, "select status, price from t_position where pos_id = 8"), QVariantList({QStringLiteral("SOLD"), 10.0}));
+    // No longer live here: the server's price (99) stands in, never 0.
     QVERIFY(TYSyncService::applyDataSyncResponse(sold));
-    QCOMPARE(row(db, "select price from t_position where pos_id = 8"), QVariantList({QVariant(0.0)}));
+    QCOMPARE(row(db, "select price from t_position where pos_id = 8"), QVariantList({QVariant(99.0)}));
 
     // Within one reply the second record sees the first: live then sold.
     QVERIFY(SqliteFile::exec(db, "insert into t_position (pos_id, status, price, amount, is_deleted) "
@@ -548,7 +552,7 @@ void TestSync::soldHoldingKeepsPriceOnlyWhileStoredLive()
         {"position", QJsonArray{position(9, "SOLD", 0, 3000), position(9, "SOLD", 0, 3001)}}});
     QVERIFY(TYSyncService::applyDataSyncResponse(twice));
     QCOMPARE(row(db, "select price, modified_time from t_position where pos_id = 9"),
-             QVariantList({0.0, QStringLiteral("3001")}));
+             QVariantList({99.0, QStringLiteral("3001")}));
 }
 
 void TestSync::watermark_data()
