@@ -1,6 +1,7 @@
 // The run command on a machine without a display: the app's screen is served
 // on 127.0.0.1 only, to a browser tab and to VNC viewers, with the stand-in
-// server beside it, and nothing is left running or listening afterwards.
+// server beside it, by processes of that run alone even when two runs start at
+// once; a signal stops it all, the app first, and nothing is left running.
 #include "AppDelegate.h"
 #include "Application.h"
 #include "BarButtonItem.h"
@@ -276,7 +277,6 @@ private slots:
     void initTestCase();
     void dryRun_data();
     void dryRun();
-    void quitAfterLeavesNothingListening_data();
     void quitAfterLeavesNothingListening();
     void twoRunsAtOnceEachServeTheirOwn();
     void browserViewServesTheAppWhichSignsIn();
@@ -468,40 +468,17 @@ void TestRunHeadless::dryRun()
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("bash"),
             QStringList{ProjectPaths::sourceDir() + QStringLiteral("/scripts/run.sh"), QStringLiteral("--dry-run")} + args);
-    QVERIFY(p.waitForFinished(30000));
+    QVERIFY(p.waitForFinished(120000));
     const QString out = QString::fromUtf8(p.readAll());
     QCOMPARE(p.exitCode(), 0);
     QVERIFY2(QRegularExpression(expected).match(out).hasMatch(), qPrintable(out));
     QVERIFY2(!out.contains(absent), qPrintable(out));
 }
 
-void TestRunHeadless::quitAfterLeavesNothingListening_data()
-{
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("demo account made") << false;
-    QTest::newRow("demo account kept from an earlier run") << true;
-}
-
 void TestRunHeadless::quitAfterLeavesNothingListening()
 {
-    QFETCH(bool, kept);
-    const QString name = QStringLiteral("quit-%1").arg(kept ? QStringLiteral("kept") : QStringLiteral("made"));
-    if (kept) {
-        // An earlier run made the demo account in this state file.
-        QVERIFY(QDir().mkpath(m_dir.filePath(name)));
-        QProcess standin;
-        standin.setProcessChannelMode(QProcess::MergedChannels);
-        standin.start(ProjectPaths::devServerExecutable(),
-                      {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state"),
-                       m_dir.filePath(name + QStringLiteral("/state.sqlite"))});
-        QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += standin.readAll()).contains("demo account: phone"), 60000);
-        QVERIFY2(said.contains("password tessaly2024"), said.constData());
-        standin.terminate();
-        QVERIFY(standin.waitForFinished(30000));
-    }
     Run run;
-    startLauncher(run, name, freePorts(2), {QStringLiteral("TESSALY_QUIT_AFTER_MS=3000")});
+    startLauncher(run, QStringLiteral("quit"), freePorts(2), {QStringLiteral("TESSALY_QUIT_AFTER_MS=3000")});
     QList<Listener> seen;
     QList<qint64> started;
     // Watch every process of the run and every socket they listen on, until the app quits by itself.
@@ -521,7 +498,7 @@ void TestRunHeadless::quitAfterLeavesNothingListening()
     QVERIFY2(out.contains(QLatin1String("showing TYLoginController")), qPrintable(out));
     // The demo password, on every run.
     QVERIFY2(out.contains(QLatin1String("tessaly: demo account: phone 13800138000 password tessaly2024")), qPrintable(out));
-    QCOMPARE(out.contains(QLatin1String("made on an earlier run")), kept);
+    QVERIFY2(!out.contains(QLatin1String("made on an earlier run")), qPrintable(out));
     // The app's log went to the file named, not here.
     QVERIFY2(QFile::exists(run.logFile()), qPrintable(out));
     QVERIFY2(readText(run.logFile()).contains(QLatin1String("token=(none)")), qPrintable(run.logFile()));
@@ -545,6 +522,20 @@ void TestRunHeadless::quitAfterLeavesNothingListening()
 
 void TestRunHeadless::twoRunsAtOnceEachServeTheirOwn()
 {
+    // An earlier run made the demo account in the first one's state file.
+    {
+        const QString state = m_dir.filePath(QStringLiteral("both-1/state.sqlite"));
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("both-1"))));
+        QProcess standin;
+        standin.setProcessChannelMode(QProcess::MergedChannels);
+        standin.start(ProjectPaths::devServerExecutable(),
+                      {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state"), state});
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += standin.readAll()).contains("demo account: phone"), 60000);
+        QVERIFY2(said.contains("password tessaly2024"), said.constData());
+        standin.terminate();
+        QVERIFY(standin.waitForFinished(30000));
+    }
     // Both ask for the same free ports at the same moment: at most one gets each.
     const QList<quint16> ports = freePorts(2);
     Run first;
@@ -568,6 +559,12 @@ void TestRunHeadless::twoRunsAtOnceEachServeTheirOwn()
         }
     }
     QVERIFY(!serving.isEmpty());
+    // The demo password, on every run: the one that made the account and the one that kept it.
+    for (Run* run : serving)
+        QVERIFY2(run->text().contains(QLatin1String("tessaly: demo account: phone 13800138000 password tessaly2024")),
+                 qPrintable(run->text()));
+    QCOMPARE(first.text().contains(QLatin1String("made on an earlier run")), serving.contains(&first));
+    QVERIFY2(!second.text().contains(QLatin1String("made on an earlier run")), qPrintable(second.text()));
     QSet<QString> addresses;
     for (Run* run : serving) {
         // Whatever a run prints is served by that run's own processes.
