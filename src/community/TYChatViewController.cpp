@@ -70,7 +70,7 @@ TYChatViewController::TYChatViewController(const QString& nibName, QObject* pare
 TYChatViewController::~TYChatViewController()
 {
     NotificationCenter::defaultCenter()->removeObserver(this);
-    TYChatMessageSender::dropAll(this);
+    TYChatMessageSender::releaseAll(this);
 }
 
 int TYChatViewController::supportedInterfaceOrientations() const
@@ -213,11 +213,12 @@ void TYChatViewController::viewDidAppear(bool)
 void TYChatViewController::viewWillDisappear(bool)
 {
     stopTimer();
-    // A poll or a send still on its way is dropped with the screen.
+    // A poll still on its way is dropped with the screen; a send is not, so
+    // that what the server accepts is stored.
     if (m_service)
         m_service->setDelegate(nullptr);
     m_service = nullptr;
-    TYChatMessageSender::dropAll(this);
+    TYChatMessageSender::releaseAll(this);
     Analytics::endLogPageView(kPageName);
     TessalyWidget::setChatViewActiveStatus(false);
 }

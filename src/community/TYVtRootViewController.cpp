@@ -52,14 +52,24 @@ TYVtRootViewController::TYVtRootViewController(const QString& nibName, QObject* 
 void TYVtRootViewController::viewDidLoad()
 {
     if (UserDefaults::boolValue(kCategorySelectedKey))
-        loadDataSource(UserDefaults::string(kSelectedCategoryKey), true);
+        loadStoredCategory();
     else
         configSubViews();
+}
+
+void TYVtRootViewController::loadStoredCategory()
+{
+    loadDataSource(UserDefaults::string(kSelectedCategoryKey), true);
 }
 
 void TYVtRootViewController::viewWillAppear(bool)
 {
     Analytics::beginLogPageView(kPageName);
+    // The view may have loaded, and its request failed, long before this
+    // showing, while the row was hidden. The role screen has its buttons to
+    // try again with; only the empty row asks by itself.
+    if (m_load == Load::Failed && !m_investorButton && UserDefaults::boolValue(kCategorySelectedKey))
+        loadStoredCategory();
 }
 
 void TYVtRootViewController::viewWillDisappear(bool)
@@ -150,8 +160,10 @@ void TYVtRootViewController::loadDataSource(const QString& category, bool showHu
 {
     if (!TessalyWidget::isNetworkStatusNormal()) {
         this->showHud();
+        m_load = Load::Failed;
         return;
     }
+    m_load = Load::OnItsWay;
     if (showHud)
         TYPFPageStyle::showSpinner(view());
     const QString p1 = QString::fromUtf8(
@@ -175,6 +187,7 @@ void TYVtRootViewController::serviceDidReceiveResponseForService(TYHttpService*,
                                                                  const QString& operation, bool success)
 {
     if (!success) {
+        m_load = Load::Failed;
         hideHudForView(view());
         TYPFPageStyle::showFailure(view(), returnCode);
         return;
@@ -186,10 +199,12 @@ void TYVtRootViewController::serviceDidReceiveResponseForService(TYHttpService*,
     if (porId.isUndefined() || porId.isNull()) {
         // No portfolio named: there is nothing to open, and a portfolio 0
         // would only fail on the server.
+        m_load = Load::Failed;
         hideHudForView(view());
         TYPFPageStyle::showFailure(view(), QString());
         return;
     }
+    m_load = Load::Done;
     auto* detail = new TYPFDetailViewController(QStringLiteral("TYPFDetailViewController"));
     detail->setPfId(TYJsonValue::intValue(porId));
     detail->setShouldChangeRootVC(true);

@@ -15,6 +15,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "SegmentedControl.h"
+#include "TYCellStyle.h"
 #include "TYKLineViewController.h"
 #include "TYWatchlistService.h"
 #include "TessalyWidget.h"
@@ -213,6 +214,7 @@ void TYStockDetailViewController::configFooter()
         auto* label = new Label(QRectF(x, y, c.width, 15));
         label->setFont(Label::systemFont(13));
         label->setAdjustsFontSizeToFitWidth(true);
+        TYCellStyle::keepReadable(label, 13);
         label->setBackgroundColor(Color::clear());
         label->setTextColor(c.title ? kFooterTitleColour : Color::lightText());
         label->setShadowColor(Color::lightTextShadow());
