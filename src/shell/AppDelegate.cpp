@@ -256,7 +256,7 @@ void AppDelegate::initShareService()
     ShareClient::connectQQ(Endpoints::value(QStringLiteral("qqAppId")));
 }
 
-QString AppDelegate::queryMessageParameter(qint32 userId, const QString& maxTime)
+QString AppDelegate::queryMessageParameter(qint64 userId, const QString& maxTime)
 {
     // The stored time goes in as one JSON string whatever it holds, so it
     // cannot end the string early or add members to the request.
@@ -369,7 +369,7 @@ void AppDelegate::queryMessageUponPush()
     tyLog(QStringLiteral("QUERY MSG UPON PUSH"));
     if (!TessalyWidget::isNetworkStatusNormal())
         return;
-    const qint32 userId = TYConfiguration::userId();
+    const qint64 userId = TYConfiguration::userId();
     auto* service = new TYHttpService();
     service->setDelegate(this);
     service->sendRequest(kTYServiceURL(), kQueryMessageOperation,
@@ -412,18 +412,19 @@ void AppDelegate::handleQueryMessageReply(const QString& returnCode)
         tyLog(QStringLiteral("MobileQueryMessage: the reply holds no readable messages"));
     const QJsonValue partners = reply[QStringLiteral("customerService")];
     if (partners.isArray() && !partners.toArray().isEmpty()) {
-        const qint32 userId = TYConfiguration::userId();
+        const qint64 userId = TYConfiguration::userId();
+        QList<TYChatMessage> received;
         for (TYChatMessage message : TYSyncService::parseChatSyncResponse(partners)) {
             if (message.senderId() == userId)
                 continue;
             message.setType(1);
             message.setTargetId(userId);
             message.setReadStatus(false);
-            // Two pushes close together ask with the same time and get the
-            // same messages back.
-            if (!TYChatService::containsMessage(message))
-                TYChatService::addMessage(message);
+            received.append(message);
         }
+        // Two pushes close together ask with the same time and get the
+        // same messages back.
+        TYChatService::addMessages(received, true);
     }
     showPushOverlay(QStringLiteral("您有新的聊天信息"), 1.0);
     postNewChatMsgReceivedNotification();
