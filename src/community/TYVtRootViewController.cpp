@@ -196,7 +196,9 @@ void TYVtRootViewController::serviceDidReceiveResponseForService(TYHttpService*,
         return;
     const QJsonValue payload = TYSyncService::parseResponseString(returnCode);
     const QJsonValue porId = payload.toObject().value(QStringLiteral("por_id"));
-    if (porId.isUndefined() || porId.isNull()) {
+    // An id read inexactly would open another portfolio.
+    const std::optional<qint64> id = TYJsonValue::wholeValue(porId);
+    if (porId.isUndefined() || porId.isNull() || !id) {
         // No portfolio named: there is nothing to open, and a portfolio 0
         // would only fail on the server.
         m_load = Load::Failed;
@@ -206,7 +208,7 @@ void TYVtRootViewController::serviceDidReceiveResponseForService(TYHttpService*,
     }
     m_load = Load::Done;
     auto* detail = new TYPFDetailViewController(QStringLiteral("TYPFDetailViewController"));
-    detail->setPfId(TYJsonValue::intValue(porId));
+    detail->setPfId(*id);
     detail->setShouldChangeRootVC(true);
     detail->setRevealBlock(revealBlock());
     if (NavigationController* nav = navigationController())

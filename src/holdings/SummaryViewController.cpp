@@ -29,6 +29,7 @@
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
 #include "TYFormNumber.h"
+#include "TYJsonValue.h"
 #include "TYHistoryPosViewController.h"
 #include "TYHttpService.h"
 #include "TYSideMenuPan.h"
@@ -1007,15 +1008,8 @@ void SummaryViewController::storeRemoteLogin(const QString& returnCode)
     TYConfiguration::setUserNickName(name.isString() ? name.toString() : QString());
     // Without an id of its own the user would be stored as user 0, asked
     // for again never, and every chat query would go out for user 0.
-    const QJsonValue id = reply[QLatin1String("userId")];
-    qint32 userId = 0;
-    if (id.isString()) {
-        userId = TYFormNumber::leadingInteger(id.toString());
-    } else if (id.isDouble()) {
-        const double v = id.toDouble();
-        if (v >= 1 && v <= double(std::numeric_limits<qint32>::max()))
-            userId = qint32(v);
-    }
+    // One that cannot be read exactly would be another user's.
+    const qint64 userId = TYJsonValue::wholeMember(reply, u"userId").value_or(0);
     if (userId > 0)
         TYConfiguration::setUserId(userId);
     else

@@ -206,7 +206,7 @@ double TYPosSumryViewController::holdDays() const
 void TYPosSumryViewController::showBuildTimeValues()
 {
     const TYPositionEntity p = m_position.value_or(TYPositionEntity());
-    m_amountLabel->setText(QString::asprintf("%d", int(m_isCurrentPosition ? p.amount() : p.total_amount())));
+    m_amountLabel->setText(QString::number(m_isCurrentPosition ? p.amount() : p.total_amount()));
     m_markectValueLabel->setText(QString::asprintf("%.2f", p.amount() * p.price()));
     if (m_isCurrentPosition) {
         const double pl = (p.price() - p.buy_cost()) * p.amount() + p.profit();
@@ -264,7 +264,7 @@ void TYPosSumryViewController::updateDisplay()
     }
     m_markectPriceLabel->setText(QString::asprintf("%.2f", p.price()));
     m_markectValueLabel->setText(QString::asprintf("%.2f", p.price() * p.amount()));
-    m_amountLabel->setText(QString::asprintf("%d", int(p.amount())));
+    m_amountLabel->setText(QString::number(p.amount()));
     const double pl = (p.price() - p.buy_cost()) * p.amount() + p.profit();
     m_profitLabel->setText(QString::asprintf("%.2f", pl));
     // Without a cost there is no rate to speak of (a vanished record reads as zeros).

@@ -233,7 +233,8 @@ private slots:
         ChartSeries* series = chart->series()[0];
         for (int i : {0, 3}) {
             QVERIFY(chart->showCrosshairAtPixel(chart->pixelForPoint(series, i)));
-            const TYSecurity& expected = p.chart->array()[i];
+            // A copy: array() hands out a list of its own, gone at the end of the statement.
+            const TYSecurity expected = p.chart->array().at(i);
             QCOMPARE(tip->label()->text(), QDate::fromString(expected.dateString(), "yyyyMMdd").toString("yyyy-MM-dd"));
             QCOMPARE(tip->closePriceLabel()->text(), QString::asprintf("收盘价: %.2f", expected.closePrice()));
             QCOMPARE(tip->frame().topLeft(), QPointF(30, 0));

@@ -60,6 +60,37 @@ public:
     }
 };
 
+// A form as the forms are built: it owns a table holding a field, tears the
+// table down in its own destructor, and reads the table when the keyboard goes.
+class TableForm : public QObject
+{
+public:
+    View* table = nullptr;
+    TextField* field = nullptr;
+    bool* destroying;
+    int* hidesSeen;
+    TableForm(bool* destroyingFlag, int* hides)
+        : destroying(destroyingFlag)
+        , hidesSeen(hides)
+    {
+        table = new View(QRectF(0, 0, 320, 400));
+        auto* cell = new View(QRectF(0, 0, 320, 44), table);
+        field = new TextField(QRectF(100, 7, 200, 30), cell);
+        NotificationCenter::defaultCenter()->addObserver(this, FirstResponder::kDidHideNotification, nullptr,
+                                                         [this](const Notification&) {
+                                                             ++*hidesSeen;
+                                                             // What the forms do: the table's layout moves back.
+                                                             table->setFrame(QRectF(0, 0, 320, 400));
+                                                         });
+    }
+    ~TableForm() override
+    {
+        *destroying = true;
+        delete table;
+        *destroying = false;
+    }
+};
+
 class FormScreen : public ViewController
 {
 public:
@@ -84,6 +115,7 @@ private slots:
     void cleanup();
     void typingSendsEditingChangedPerCharacter();
     void keyboardNotices();
+    void responderDestroyedWithItsForm();
     void fieldLooks_data();
     void fieldLooks();
     void placeholderShrinksLikeText_data();
@@ -150,8 +182,50 @@ void TestTextInput::keyboardNotices()
     log.posted.clear();
     QVERIFY(screen->a->becomeFirstResponder());
     delete screen->a;
-    QCOMPARE(log.names().last(), FirstResponder::kDidHideNotification);
     QCOMPARE(FirstResponder::current(), nullptr);
+    QVERIFY(!FirstResponder::isKeyboardVisible());
+    QTRY_COMPARE(log.names().last(), FirstResponder::kDidHideNotification);
+    QCOMPARE(log.names().count(FirstResponder::kDidHideNotification), 1);
+}
+
+void TestTextInput::responderDestroyedWithItsForm()
+{
+    KeyboardLog log;
+    bool destroying = false;
+    int hides = 0;
+    // The notices wait until the form is gone, so they never reach it half torn down.
+    auto* form = new TableForm(&destroying, &hides);
+    QVERIFY(form->field->becomeFirstResponder());
+    log.posted.clear();
+    QObject observerDuringDestruction;
+    bool postedDuringDestruction = false;
+    NotificationCenter::defaultCenter()->addObserver(&observerDuringDestruction, FirstResponder::kDidHideNotification,
+                                                     nullptr, [&](const Notification&) {
+                                                         postedDuringDestruction = postedDuringDestruction || destroying;
+                                                     });
+    delete form;
+    QCOMPARE(hides, 0);
+    QVERIFY(!FirstResponder::isKeyboardVisible());
+    QTRY_COMPARE(log.names(),
+                 (QStringList{FirstResponder::kWillChangeFrameNotification, FirstResponder::kDidHideNotification}));
+    QVERIFY(!postedDuringDestruction);
+    QCOMPARE(hides, 0);
+
+    // A field focused before the notices went out: to everyone the keyboard stayed up.
+    bool destroying2 = false;
+    auto* first = new TableForm(&destroying2, &hides);
+    auto* second = new TableForm(&destroying2, &hides);
+    QVERIFY(first->field->becomeFirstResponder());
+    log.posted.clear();
+    delete first;
+    QVERIFY(second->field->becomeFirstResponder());
+    QVERIFY(FirstResponder::isKeyboardVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(log.posted.isEmpty());
+    QVERIFY(second->field->resignFirstResponder());
+    QCOMPARE(log.names(), (QStringList{FirstResponder::kWillChangeFrameNotification, FirstResponder::kDidHideNotification}));
+    QCOMPARE(hides, 1);
+    delete second;
 }
 
 void TestTextInput::fieldLooks_data()

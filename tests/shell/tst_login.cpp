@@ -413,23 +413,26 @@ private slots:
     {
         QTest::addColumn<QJsonValue>("userId");
         QTest::addColumn<QJsonValue>("displayName");
-        QTest::addColumn<int>("storedId");
+        QTest::addColumn<qint64>("storedId");
         QTest::addColumn<QString>("storedName");
         const QJsonValue null(QJsonValue::Null);
         const QJsonValue missing(QJsonValue::Undefined);
-        QTest::newRow("numbers") << QJsonValue(1001) << QJsonValue("阿强") << 1001 << "阿强";
-        QTest::newRow("digit texts") << QJsonValue("1001") << QJsonValue(2014) << 1001 << "2014";
-        QTest::newRow("null") << null << null << 0 << "小明";
-        QTest::newRow("missing") << missing << missing << 0 << "小明";
-        // Read as 64 bits and kept in 32, as the store's parsers keep ids.
-        QTest::newRow("1e10, past 32 bits") << QJsonValue(1e10) << QJsonValue("") << 1410065408 << "";
-        QTest::newRow("not a number") << QJsonValue("abc") << QJsonValue(QJsonArray{}) << 0 << "小明";
+        QTest::newRow("numbers") << QJsonValue(1001) << QJsonValue("阿强") << qint64(1001) << "阿强";
+        QTest::newRow("digit texts") << QJsonValue("1001") << QJsonValue(2014) << qint64(1001) << "2014";
+        QTest::newRow("null") << null << null << qint64(0) << "小明";
+        QTest::newRow("missing") << missing << missing << qint64(0) << "小明";
+        // Ids are 64 bits; one that is no whole number is not stored at all.
+        QTest::newRow("1e10, past 32 bits") << QJsonValue(1e10) << QJsonValue("") << qint64(10000000000LL) << "";
+        QTest::newRow("2^32+57") << QJsonValue(qint64(4294967353LL)) << QJsonValue("") << qint64(4294967353LL) << "";
+        QTest::newRow("1.5") << QJsonValue(1.5) << QJsonValue("") << qint64(0) << "";
+        QTest::newRow("1e30") << QJsonValue(1e30) << QJsonValue("") << qint64(0) << "";
+        QTest::newRow("not a number") << QJsonValue("abc") << QJsonValue(QJsonArray{}) << qint64(0) << "小明";
     }
     void replyReadLeniently()
     {
         QFETCH(QJsonValue, userId);
         QFETCH(QJsonValue, displayName);
-        QFETCH(int, storedId);
+        QFETCH(qint64, storedId);
         QFETCH(QString, storedName);
         SignIn s;
         QJsonObject reply = loginReply(kToken);
