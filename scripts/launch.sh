@@ -6,8 +6,10 @@
 # - the screen: the desktop when there is a display; otherwise a virtual X
 #   display served on 127.0.0.1 only, to a browser tab (noVNC through
 #   websockify) and to VNC viewers (x11vnc -localhost).
-# Everything it starts is stopped by process id when the app exits or the
-# run is interrupted. --dry-run prints the choices and starts nothing.
+# The app's log goes to a file named on the console, which shows its warnings
+# and errors only. Everything it starts is stopped by process id, the app
+# first, when the app exits or the run is interrupted (exit 130 on SIGINT,
+# 143 on SIGTERM). --dry-run prints the choices and starts nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,10 +26,15 @@ done
 
 BUILD_DIR="${TESSALY_BUILD_DIR:-build}"
 NOVNC_DIR="${TESSALY_NOVNC_DIR:-/usr/share/novnc}"
+# The stand-in is asked to make the demo account with these, so they can be
+# told on every run, not only on the one that made it.
+DEMO_PHONE=13800138000
+DEMO_PASSWORD=tessaly2024
 say() { echo "tessaly: $*"; }
 fail() { echo "tessaly: $*" >&2; exit 1; }
 
 # A free port on 127.0.0.1: the wanted one when nothing holds it, else any.
+# Free now is no promise: another run may bind it first (see serve_on).
 free_port() {
   python3 - "$1" "${2:-0}" <<'PY'
 import socket, sys
@@ -47,15 +54,37 @@ for port in (want, 0, 0, 0):
 PY
 }
 
-# Waits until something listens on 127.0.0.1:port (the kernel's socket table).
-wait_listening() {
-  local hex
+# Whether process $2 itself holds the socket listening on 127.0.0.1:$1.
+listens_as() {
+  local hex inode fd
   hex=$(printf '0100007F:%04X' "$1")
-  for _ in $(seq 1 200); do
-    if awk -v a="$hex" '$2 == a && $4 == "0A" { found = 1 } END { exit !found }' /proc/net/tcp; then return 0; fi
-    sleep 0.05
+  inode=$(awk -v a="$hex" '$2 == a && $4 == "0A" { print $10; exit }' /proc/net/tcp)
+  [ -n "$inode" ] || return 1
+  for fd in /proc/"$2"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "socket:[$inode]" ] && return 0
   done
   return 1
+}
+
+# The quote feeds' host names, as the app will use them.
+feed_hosts() {
+  python3 - "${TESSALY_BUNDLE:-resources}/endpoints.json" <<'PY'
+import json, os, sys
+from urllib.parse import urlsplit
+try:
+    with open(sys.argv[1], encoding="utf-8") as f:
+        defaults = json.load(f)
+except (OSError, ValueError):
+    defaults = {}
+hosts = []
+for key, var in (("quoteListHost", "TESSALY_QUOTE_LIST_HOST"), ("quoteSingleHost", "TESSALY_QUOTE_SINGLE_HOST"),
+                 ("suggestHost", "TESSALY_SUGGEST_HOST"), ("marketListHost", "TESSALY_MARKET_LIST_HOST")):
+    url = os.environ.get(var) or str(defaults.get(key, ""))
+    host = urlsplit(url).hostname or ""
+    if host and host not in hosts:
+        hosts.append(host)
+print(" ".join(hosts))
+PY
 }
 
 # ---- choices --------------------------------------------------------------------
@@ -73,6 +102,14 @@ else
   fi
 fi
 
+hosts=""
+if [ "$offline" = 1 ]; then
+  quote_choice="quotes: served by the stand-in on this machine (--offline); nothing leaves the machine"
+else
+  hosts=$(feed_hosts)
+  quote_choice="quotes: from the public feeds (${hosts// /, }); without internet prices show 0.00: 'bash scripts/run.sh --offline' serves them locally"
+fi
+
 headless=0
 if [ -n "${QT_QPA_PLATFORM:-}" ]; then
   display_choice="platform ${QT_QPA_PLATFORM} (from QT_QPA_PLATFORM)"
@@ -80,38 +117,62 @@ elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   display_choice="desktop window on the current display"
 else
   headless=1
-  for tool in Xvfb x11vnc websockify xauth python3; do
+  for tool in Xvfb x11vnc websockify xauth python3 setsid; do
     command -v "$tool" >/dev/null 2>&1 || fail "no display and no $tool: run 'bash scripts/setup.sh' first"
   done
   [ -f "$NOVNC_DIR/vnc.html" ] || fail "no display and no noVNC in $NOVNC_DIR: run 'bash scripts/setup.sh' first"
   vnc_port=$(free_port "${TESSALY_VNC_PORT:-5900}")
   web_port=$(free_port "${TESSALY_WEB_PORT:-6080}" "$vnc_port")
   [ -n "$vnc_port" ] && [ -n "$web_port" ] || fail "no free port on 127.0.0.1"
-  display_choice="no display: the app runs on a virtual X display served on 127.0.0.1 only; open http://127.0.0.1:${web_port}/vnc.html in a browser (or a VNC viewer on 127.0.0.1:${vnc_port}; from another machine through an SSH tunnel: ssh -L ${web_port}:127.0.0.1:${web_port} <this machine>)"
 fi
+
+# The page opens already connected, the phone's screen scaled to the tab.
+page_address() { echo "http://127.0.0.1:$1/vnc.html?autoconnect=1&resize=scale"; }
+display_line() {
+  echo "no display: served on 127.0.0.1 only; open $(page_address "$1") in a browser (VNC viewer: 127.0.0.1:$2; from another machine: ssh -L $1:127.0.0.1:$1 <this machine>)"
+}
 
 if [ "$dry_run" = 1 ]; then
   say "server: $server_choice"
-  say "$display_choice"
+  say "$quote_choice"
+  if [ "$headless" = 1 ]; then say "$(display_line "$web_port" "$vnc_port")"; else say "$display_choice"; fi
   exit 0
 fi
 
 [ -x "$BUILD_DIR/tessaly" ] || fail "no app in $BUILD_DIR: run 'bash scripts/build.sh' first"
 
 # ---- what this run starts, and its stop -------------------------------------------
+# Each server and the app run in a session of their own: a Ctrl+C in the
+# terminal reaches this script only, which stops the app before the display
+# it draws on, so the app never sees its X server go.
 rundir=$(mktemp -d "${TMPDIR:-/tmp}/tessaly-run.XXXXXX")
+app_pid=""
+filter_pid=""
 pids=()
-cleanup() {
-  local pid
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null || true; done
-  for _ in $(seq 1 50); do
-    local alive=0
-    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+stop_pids() {
+  local pid alive
+  # Each leads a process group of its own (setsid): what it started goes with it.
+  for pid in "$@"; do kill -TERM -- "-$pid" "$pid" 2>/dev/null || true; done
+  for _ in $(seq 1 100); do
+    alive=0
+    for pid in "$@"; do kill -0 "$pid" 2>/dev/null && alive=1; done
     [ "$alive" = 0 ] && break
     sleep 0.1
   done
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "$@"; do kill -KILL -- "-$pid" "$pid" 2>/dev/null || true; done
+  for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
+}
+cleanup() {
+  trap '' INT TERM HUP
+  if [ -n "$app_pid" ]; then stop_pids "$app_pid"; fi
+  # The log's reader ends with the app's last line.
+  if [ -n "$filter_pid" ]; then
+    for _ in $(seq 1 50); do kill -0 "$filter_pid" 2>/dev/null || break; sleep 0.1; done
+    stop_pids "$filter_pid"
+  fi
+  local rest=()
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do rest+=("${pids[i]}"); done
+  if [ ${#rest[@]} -gt 0 ]; then stop_pids "${rest[@]}"; fi
   rm -rf "$rundir"
 }
 trap cleanup EXIT
@@ -119,33 +180,77 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+# Starts a server ($2 is a function that starts it on the port given and sets
+# started_pid) and makes sure the listener on 127.0.0.1 is that very process:
+# a port found free may be bound by another run before this one binds it, and
+# then the other run would answer at the address printed here. On such a
+# loss it tries other ports; the port it owns is left in served_port.
+served_port=""
+started_pid=""
+serve_on() {
+  local what=$1 starter=$2 wanted=$3 log=$4 port attempt deadline
+  served_port=""
+  for attempt in 1 2 3 4 5; do
+    if [ "$attempt" = 1 ]; then port=$wanted; else port=$(free_port 0); fi
+    [ -n "$port" ] || continue
+    "$starter" "$port"
+    pids+=("$started_pid")
+    deadline=$((SECONDS + 60))
+    while kill -0 "$started_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+      if listens_as "$port" "$started_pid"; then
+        served_port=$port
+        return 0
+      fi
+      sleep 0.05
+    done
+    # It could not bind (the port went to someone else) or never got there.
+    stop_pids "$started_pid"
+    unset 'pids[${#pids[@]}-1]'
+  done
+  cat "$log" >&2
+  fail "the $what could not get a port of its own on 127.0.0.1 (five tries); nothing was served"
+}
+
+# The log file is named by the time here, before the run moves to the market's clock.
+started=$(date +%Y%m%d-%H%M%S)
 # The stand-in keeps server time in Asia/Shanghai and the app sends its
 # synchronisation watermark in local time: both run on the market's clock.
 export TZ="${TZ:-Asia/Shanghai}"
 
+demo_line=""
 if [ "$use_standin" = 1 ]; then
   [ -x "$BUILD_DIR/tessaly-devserver" ] || fail "no stand-in in $BUILD_DIR: run 'bash scripts/build.sh' first"
-  standin_args=(--demo --port 0)
+  standin_args=(--demo --demo-phone "$DEMO_PHONE" --demo-password "$DEMO_PASSWORD" --port 0)
   [ "$offline" = 1 ] && standin_args+=(--feeds)
   [ -n "${TESSALY_DEVSERVER_STATE:-}" ] && standin_args+=(--state "$TESSALY_DEVSERVER_STATE")
-  "$BUILD_DIR/tessaly-devserver" "${standin_args[@]}" >"$rundir/devserver.log" 2>&1 &
+  setsid "$BUILD_DIR/tessaly-devserver" "${standin_args[@]}" >"$rundir/devserver.log" 2>&1 &
   standin_pid=$!
   pids+=("$standin_pid")
   port=""
-  for _ in $(seq 1 600); do
+  header=0
+  deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     port=$(sed -n '1s/^PORT \([0-9][0-9]*\)$/\1/p' "$rundir/devserver.log")
-    [ -n "$port" ] && break
+    header=$(grep -n -m1 '^demo account' "$rundir/devserver.log" | cut -d: -f1 || true)
+    [ -n "$port" ] && [ -n "$header" ] && break
     kill -0 "$standin_pid" 2>/dev/null || break
     sleep 0.05
   done
-  [ -n "$port" ] || { cat "$rundir/devserver.log" >&2; fail "the stand-in did not start"; }
+  [ -n "$port" ] && [ -n "$header" ] || { cat "$rundir/devserver.log" >&2; fail "the stand-in did not start"; }
+  # It bound a port the kernel chose for it; still, only its own listener counts.
+  listens_as "$port" "$standin_pid" || fail "the stand-in's port $port is not its own"
   export TESSALY_SERVER="http://127.0.0.1:$port"
   if [ "$offline" = 1 ]; then
     export TESSALY_QUOTE_LIST_HOST="$TESSALY_SERVER" TESSALY_QUOTE_SINGLE_HOST="$TESSALY_SERVER"
     export TESSALY_SUGGEST_HOST="$TESSALY_SERVER" TESSALY_MARKET_LIST_HOST="$TESSALY_SERVER"
   fi
+  state=$(sed -n 's/^serving .* (state \(.*\), quote feeds on)$/\1/p; s/^serving .* (state \(.*\))$/\1/p' "$rundir/devserver.log" | head -n1)
+  demo_line="demo account: phone $DEMO_PHONE password $DEMO_PASSWORD"
+  if ! sed -n "${header}p" "$rundir/devserver.log" | grep -q "^demo account: phone [0-9]* password "; then
+    demo_line+=" (made on an earlier run and kept in ${state:-its state file}; a password changed in the app stays changed)"
+  fi
   # Its console (verification codes, one line per request) shows here too.
-  tail -n +2 -f --pid="$standin_pid" "$rundir/devserver.log" &
+  setsid tail -n "+$((header + 1))" -f --pid="$standin_pid" "$rundir/devserver.log" &
   pids+=("$!")
   server_choice="the development stand-in on $TESSALY_SERVER"
   [ "$offline" = 1 ] && server_choice+=", also playing the four quote feeds"
@@ -158,11 +263,12 @@ if [ "$headless" = 1 ]; then
   : >"$rundir/server-auth"
   : >"$XAUTHORITY"
   xauth -q -f "$rundir/server-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
-  Xvfb -displayfd 3 -screen 0 320x480x24 -nolisten tcp -auth "$rundir/server-auth" \
+  setsid Xvfb -displayfd 3 -screen 0 320x480x24 -nolisten tcp -auth "$rundir/server-auth" \
     3>"$rundir/display" >"$rundir/xvfb.log" 2>&1 &
   pids+=("$!")
   display=""
-  for _ in $(seq 1 200); do
+  deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     display=$(tr -dc '0-9' <"$rundir/display" 2>/dev/null || true)
     [ -n "$display" ] && break
     sleep 0.05
@@ -170,25 +276,78 @@ if [ "$headless" = 1 ]; then
   [ -n "$display" ] || { cat "$rundir/xvfb.log" >&2; fail "the virtual X display did not start"; }
   xauth -q -f "$XAUTHORITY" add ":$display" MIT-MAGIC-COOKIE-1 "$cookie"
   export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
-  x11vnc -display "$DISPLAY" -auth "$XAUTHORITY" -localhost -noipv6 -rfbport "$vnc_port" -forever -shared \
-    -nopw -quiet -o "$rundir/x11vnc.log" >/dev/null 2>&1 &
-  pids+=("$!")
-  websockify --web "$NOVNC_DIR" "127.0.0.1:$web_port" "127.0.0.1:$vnc_port" >"$rundir/websockify.log" 2>&1 &
-  pids+=("$!")
-  wait_listening "$vnc_port" || { cat "$rundir/x11vnc.log" >&2; fail "the VNC server did not start"; }
-  wait_listening "$web_port" || { cat "$rundir/websockify.log" >&2; fail "the browser view did not start"; }
-  display_choice="no display: served on 127.0.0.1 only; open http://127.0.0.1:${web_port}/vnc.html in a browser (VNC viewer: 127.0.0.1:${vnc_port}; from another machine: ssh -L ${web_port}:127.0.0.1:${web_port} <this machine>)"
+
+  start_vnc() {
+    setsid x11vnc -display "$DISPLAY" -auth "$XAUTHORITY" -localhost -noipv6 -rfbport "$1" -forever -shared \
+      -nopw -quiet -o "$rundir/x11vnc.log" >/dev/null 2>&1 &
+    started_pid=$!
+  }
+  start_web() {
+    setsid websockify --web "$NOVNC_DIR" "127.0.0.1:$1" "127.0.0.1:$vnc_port" >"$rundir/websockify.log" 2>&1 &
+    started_pid=$!
+  }
+  serve_on "VNC server" start_vnc "$vnc_port" "$rundir/x11vnc.log"
+  vnc_port=$served_port
+  web_port=$(free_port "$web_port")
+  serve_on "browser view" start_web "${web_port:-0}" "$rundir/websockify.log"
+  web_port=$served_port
+  display_choice=$(display_line "$web_port" "$vnc_port")
 fi
+
+# The app's log, all of it, in a file; its warnings and errors on the console,
+# and once a word when a quote feed's host cannot be reached at all.
+log_dir="$BUILD_DIR/logs"
+mkdir -p "$log_dir"
+chmod 700 "$log_dir"
+log_file="$(cd "$log_dir" && pwd)/tessaly-$started-$$.log"
+(umask 077 && : >"$log_file")
+mkfifo "$rundir/app-stderr"
+filter_py=$(cat <<'PY'
+import re, sys
+log = open(sys.argv[1], "ab")
+feeds = set(sys.argv[2].split())
+said = []
+entry = re.compile(rb"^[0-9-]+ [0-9:.]+ (debug|info|warning|critical|fatal) ")
+lost = re.compile(rb"Host (\S+) not found")
+shown = False
+for raw in iter(sys.stdin.buffer.readline, b""):
+    log.write(raw)
+    log.flush()
+    line = raw.decode("utf-8", "replace").rstrip("\n")
+    m = entry.match(raw)
+    if m:
+        shown = m.group(1) in (b"warning", b"critical", b"fatal")
+        line = line.split(" ", 1)[-1]
+    out = []
+    # A message goes on over the lines that do not start a new one.
+    if shown:
+        out.append("tessaly: app " + line)
+    m = lost.search(raw)
+    host = m.group(1).decode("utf-8", "replace") if m else ""
+    if host in feeds and host not in said:
+        if not said:
+            out.append("tessaly: the quote feed %s cannot be reached (%s): prices show 0.00 until it can; "
+                       "'bash scripts/run.sh --offline' serves the feeds locally" % (host, m.group(0).decode()))
+        else:
+            out.append("tessaly: the quote feed %s cannot be reached either" % host)
+        said.append(host)
+    if out:
+        print("\n".join(out), flush=True)
+PY
+)
+setsid python3 -c "$filter_py" "$log_file" "$hosts" <"$rundir/app-stderr" &
+filter_pid=$!
 
 say "server: $server_choice"
-if [ "$use_standin" = 1 ]; then
-  grep '^demo account' "$rundir/devserver.log" | sed 's/^/tessaly: /' || true
-fi
+[ -n "$demo_line" ] && say "$demo_line"
+say "$quote_choice"
 say "$display_choice"
+say "the app's log: $log_file (here: its warnings and errors only)"
 
-"$BUILD_DIR/tessaly" ${args[@]+"${args[@]}"} &
+QT_MESSAGE_PATTERN='%{time yyyy-MM-dd hh:mm:ss.zzz} %{type} %{if-category}%{category}: %{endif}%{message}' \
+  setsid "$BUILD_DIR/tessaly" ${args[@]+"${args[@]}"} 2>"$rundir/app-stderr" &
 app_pid=$!
-pids+=("$app_pid")
 rc=0
 wait "$app_pid" || rc=$?
+app_pid=""
 exit "$rc"

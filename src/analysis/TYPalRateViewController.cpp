@@ -134,6 +134,9 @@ void TYPalRateViewController::updateDisplay()
 {
     view();
     m_firstRender = true;
+    // Read again after the synchronisation: a holding it closed has its
+    // result in the period profit already.
+    m_positions.reset();
     updateChartDisplay(m_selectedDimension);
     configMask();
     emit displayUpdated();

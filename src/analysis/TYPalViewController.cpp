@@ -293,6 +293,10 @@ void TYPalViewController::viewWillDisappear(bool)
 void TYPalViewController::updateDisplay()
 {
     view();
+    // The synchronisation may have sold a holding: its loss is then in the
+    // period profit, and counting its floating loss too would take it twice.
+    m_firstRender = true;
+    loadDataSource();
     calculate();
     emit displayUpdated();
 }
@@ -426,8 +430,9 @@ void TYPalViewController::updateTotalLabel(const TotalResult& result)
     m_palRateTotal = result.xirr;
     m_palAmountTotal = result.pal;
     if (m_totalLabel) {
-        // An error value stands in for a rate that cannot be worked out.
-        m_totalLabel->setText(result.error != TYXirrError::None
+        // An error value, or a search that ended at its bound, stands in
+        // for a rate that cannot be worked out.
+        m_totalLabel->setText(result.error != TYXirrError::None || XIRRData::isUndefinedRate(result.xirr)
                                   ? QString::asprintf("%.0f(--)", result.pal)
                                   : resultText(result.pal, result.xirr * 100));
     }

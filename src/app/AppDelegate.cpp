@@ -318,7 +318,7 @@ void AppDelegate::queryMessageUponPush()
     tyLog(QStringLiteral("QUERY MSG UPON PUSH"));
     if (!TessalyWidget::isNetworkStatusNormal())
         return;
-    const qint32 userId = TYConfiguration::userId();
+    const qint64 userId = TYConfiguration::userId();
     auto* service = new TYHttpService();
     service->setDelegate(this);
     service->sendRequest(kTYServiceURL(), kQueryMessageOperation,
@@ -361,18 +361,19 @@ void AppDelegate::handleQueryMessageReply(const QString& returnCode)
         tyLog(QStringLiteral("MobileQueryMessage: the reply holds no readable messages"));
     const QJsonValue partners = reply[QStringLiteral("customerService")];
     if (partners.isArray() && !partners.toArray().isEmpty()) {
-        const qint32 userId = TYConfiguration::userId();
+        const qint64 userId = TYConfiguration::userId();
+        QList<TYChatMessage> received;
         for (TYChatMessage message : TYSyncService::parseChatSyncResponse(partners)) {
             if (message.senderId() == userId)
                 continue;
             message.setType(1);
             message.setTargetId(userId);
             message.setReadStatus(false);
-            // Two pushes close together ask with the same time and get the
-            // same messages back.
-            if (!TYChatService::containsMessage(message))
-                TYChatService::addMessage(message);
+            received.append(message);
         }
+        // Two pushes close together ask with the same time and get the
+        // same messages back.
+        TYChatService::addMessages(received, true);
     }
     showPushOverlay(QStringLiteral("您有新的聊天信息"), 1.0);
     postNewChatMsgReceivedNotification();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +34,16 @@ QPainterPath sector(const QPointF& center, double radius, double start, double s
     path.arcTo(circle(center, radius), qtDegrees(start), qtDegrees(sweep));
     path.closeSubpath();
     return path;
+}
+
+// Slices are drawn one at a time: a count is whole, at least 0 and at most
+// kMaxSlices, whatever float it comes from (NaN reads as 0, inf as the most).
+constexpr float kMaxSlices = 1000;
+unsigned sliceCount(float value)
+{
+    if (!(value > 0))
+        return 0;
+    return unsigned(std::min(value, kMaxSlices));
 }
 } // namespace
 
@@ -153,8 +164,11 @@ void RGRadialProgressView::draw(QPainter& painter)
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF center(size.width() / 2, size.height() / 2);
         if (m_progressCounter >= 0) {
-            drawSlices(p, unsigned(m_progressTotal), unsigned(m_progressCounter),
-                       size.width() / 2 - m_internalPadding, center);
+            // Counted in whole slices, the done ones no more than all of them:
+            // a counter of inf or of billions (a hostile rate) fills the ring.
+            const unsigned slices = sliceCount(m_progressTotal);
+            const unsigned done = std::min(sliceCount(m_progressCounter), slices);
+            drawSlices(p, slices, done, size.width() / 2 - m_internalPadding, center);
             drawSlicesSeparators(p, size, center);
         }
         drawCenter(p, size, center);
@@ -210,7 +224,7 @@ void RGRadialProgressView::drawSlicesSeparators(QPainter& p, const QSizeF& viewS
     const int d = int(viewSize.width());
     const int outer = d / 2 - int(m_internalPadding);
     const int inner = (d - int(t.thickness())) / 2;
-    const int n = int(m_progressTotal);
+    const int n = int(sliceCount(m_progressTotal));
     if (n < 1)
         return;
     p.setPen(QPen(t.sliceDividerColor, t.sliceDividerThickness));

@@ -60,12 +60,12 @@ bool TYChatMessageSender::isInFlight(const TYChatMessage* message)
     return message && inFlight().contains(message);
 }
 
-void TYChatMessageSender::dropAll(QObject* owner)
+void TYChatMessageSender::releaseAll(QObject* owner)
 {
     if (!owner)
         return;
     for (TYChatMessageSender* sender : owner->findChildren<TYChatMessageSender*>(Qt::FindDirectChildrenOnly))
-        delete sender;
+        sender->setParent(nullptr);
 }
 
 void TYChatMessageSender::serviceDidReceiveResponseForService(TYHttpService*, const QString&,

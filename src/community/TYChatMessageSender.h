@@ -9,8 +9,9 @@
 // One "MobileSendMessage" of one chat message. The send belongs to the
 // message, not to the cell that shows it: table cells are reused and
 // released while a reply is still on its way, and the reply must still set
-// that message's flags and store it once. The owner (the chat screen) ends
-// every send it owns when it closes, so no reply outlives its screen.
+// that message's flags and store it once. Nor does it end with its screen:
+// a message the server took after the chat was closed is stored all the
+// same, or the phone would never list what the partner has received.
 class TYChatMessageSender : public QObject, public TYHttpServiceDelegate
 {
     Q_OBJECT
@@ -24,8 +25,10 @@ public:
     static TYChatMessageSender* send(const Message& message, QObject* owner, Finished finished);
     // A send of this message is waiting for its reply.
     static bool isInFlight(const TYChatMessage* message);
-    // Drops every send the owner started; their replies are never applied.
-    static void dropAll(QObject* owner);
+    // The owner is going: every send it started goes on without it until
+    // its reply (the request's time-out bounds the wait), and stores the
+    // message when the server accepted it.
+    static void releaseAll(QObject* owner);
 
     ~TYChatMessageSender() override;
 

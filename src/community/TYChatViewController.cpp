@@ -70,7 +70,7 @@ TYChatViewController::TYChatViewController(const QString& nibName, QObject* pare
 TYChatViewController::~TYChatViewController()
 {
     NotificationCenter::defaultCenter()->removeObserver(this);
-    TYChatMessageSender::dropAll(this);
+    TYChatMessageSender::releaseAll(this);
 }
 
 int TYChatViewController::supportedInterfaceOrientations() const
@@ -186,10 +186,10 @@ void TYChatViewController::loadDataSource()
 {
     m_userId = TYConfiguration::userId();
     m_userNickName = TYConfiguration::userNickName();
-    TYChatService::userClearMsgReadStatus(m_userId, qint32(m_targetId));
+    TYChatService::userClearMsgReadStatus(m_userId, m_targetId);
     m_maxSendTimeString = TYChatService::userMaxMessageSendTime(m_userId);
     QList<Message> rows;
-    for (const TYChatMessage& m : TYChatService::userMessages(m_userId, qint32(m_targetId)))
+    for (const TYChatMessage& m : TYChatService::userMessages(m_userId, m_targetId))
         rows.append(Message::create(m));
     m_dataSourceArray = rows;
     if (m_tableView) {
@@ -213,11 +213,12 @@ void TYChatViewController::viewDidAppear(bool)
 void TYChatViewController::viewWillDisappear(bool)
 {
     stopTimer();
-    // A poll or a send still on its way is dropped with the screen.
+    // A poll still on its way is dropped with the screen; a send is not, so
+    // that what the server accepts is stored.
     if (m_service)
         m_service->setDelegate(nullptr);
     m_service = nullptr;
-    TYChatMessageSender::dropAll(this);
+    TYChatMessageSender::releaseAll(this);
     Analytics::endLogPageView(kPageName);
     TessalyWidget::setChatViewActiveStatus(false);
 }
@@ -281,6 +282,7 @@ void TYChatViewController::handlePollReply(const QString& returnCode)
     if (!list.isArray() || list.toArray().isEmpty())
         return;
     QList<Message> fresh;
+    QList<TYChatMessage> toStore;
     for (TYChatMessage m : TYSyncService::parseChatSyncResponse(list)) {
         // The user's own messages come back too, and so may other partners'.
         if (m.targetId() != m_targetId || m.senderId() == m_userId)
@@ -288,9 +290,10 @@ void TYChatViewController::handlePollReply(const QString& returnCode)
         m.setType(m_chatType);
         m.setTargetId(m_userId);
         m_maxSendTimeString = m.sendTimeString().isNull() ? QStringLiteral("") : m.sendTimeString();
-        TYChatService::addMessage(m);
+        toStore.append(m);
         fresh.append(Message::create(m));
     }
+    TYChatService::addMessages(toStore);
     if (fresh.isEmpty())
         return;
     const int first = int(m_dataSourceArray.size());
@@ -359,7 +362,7 @@ void TYChatViewController::sendMessage()
     m->setSenderId(m_userId);
     m->setSenderName(m_userNickName);
     m->setUserId(m_userId);
-    m->setTargetId(qint32(m_targetId));
+    m->setTargetId(m_targetId);
     m->setType(m_chatType);
     m->setReadStatus(true);
     m->setIsSending(true);

@@ -50,7 +50,7 @@ public:
     // Send time of the newest message received from others; empty before the first.
     QString maxSendTimeString() const { return m_maxSendTimeString; }
     QList<Message> dataSourceArray() const { return m_dataSourceArray; }
-    qint32 userId() const { return m_userId; }
+    qint64 userId() const { return m_userId; }
     QString userNickName() const { return m_userNickName; }
 
     TableView* tableView() const;
@@ -117,7 +117,7 @@ private:
     int m_chatType = 1;
     QString m_maxSendTimeString = QStringLiteral("");
     QList<Message> m_dataSourceArray;
-    qint32 m_userId = 0;
+    qint64 m_userId = 0;
     QString m_userNickName;
     QPointer<TableView> m_tableView;
     QPointer<View> m_footerView;

@@ -7,6 +7,7 @@
 #include "RGRadialProgressTheme.h"
 #include "RGRadialProgressView.h"
 #include "Screen.h"
+#include "TYCellStyle.h"
 #include "TYPFPageStyle.h"
 
 namespace {
@@ -18,6 +19,8 @@ Label* cellLabel(const QRectF& frame, double fontSize, bool bold, const QColor& 
     label->setTextColor(color);
     label->setTextAlignment(align);
     label->setAdjustsFontSizeToFitWidth(shrink);
+    if (shrink && fontSize > 0)
+        TYCellStyle::keepReadable(label, fontSize);
     label->setBackgroundColor(Color::clear());
     return label;
 }

@@ -41,8 +41,8 @@ public:
     // community entry) instead of returning to the screen below.
     bool shouldChangeRootVC() const { return m_shouldChangeRootVC; }
     void setShouldChangeRootVC(bool on) { m_shouldChangeRootVC = on; }
-    qint32 pfId() const { return m_pfId; }
-    void setPfId(qint32 pfId) { m_pfId = pfId; }
+    qint64 pfId() const { return m_pfId; }
+    void setPfId(qint64 pfId) { m_pfId = pfId; }
     QString navBarTitleString() const { return m_navBarTitleString; }
     void setNavBarTitleString(const QString& title) { m_navBarTitleString = title; }
     std::function<void()> revealBlock() const { return m_revealBlock; }
@@ -93,7 +93,7 @@ public:
 
 private:
     bool m_shouldChangeRootVC = false;
-    qint32 m_pfId = 0;
+    qint64 m_pfId = 0;
     QString m_navBarTitleString;
     std::function<void()> m_revealBlock;
     QPointer<ScrollView> m_scrollView;

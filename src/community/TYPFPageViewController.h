@@ -19,8 +19,8 @@ public:
     // A TYPFDetailPageHolder QObject; not owned.
     QObject* baseController() const { return m_baseController; }
     void setBaseController(QObject* holder) { m_baseController = holder; }
-    qint32 pfId() const { return m_pfId; }
-    void setPfId(qint32 pfId) { m_pfId = pfId; }
+    qint64 pfId() const { return m_pfId; }
+    void setPfId(qint64 pfId) { m_pfId = pfId; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -42,6 +42,6 @@ protected:
 private:
     QString m_analyticsPageName;
     QPointer<QObject> m_baseController;
-    qint32 m_pfId = 0;
+    qint64 m_pfId = 0;
     QPointer<ScrollView> m_contentView;
 };

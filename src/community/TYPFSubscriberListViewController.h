@@ -16,8 +16,8 @@ public:
 
     explicit TYPFSubscriberListViewController(const QString& nibName, QObject* parent = nullptr);
 
-    qint32 pfId() const { return m_pfId; }
-    void setPfId(qint32 pfId) { m_pfId = pfId; }
+    qint64 pfId() const { return m_pfId; }
+    void setPfId(qint64 pfId) { m_pfId = pfId; }
     bool isSubscriber() const { return m_isSubscriber; }
     // Masks the list for a non-subscriber; a subscriber's report takes a
     // shown mask away and asks for the first page again.
@@ -44,7 +44,7 @@ protected:
     void configSubViews() override;
 
 private:
-    qint32 m_pfId = 0;
+    qint64 m_pfId = 0;
     bool m_isSubscriber = false;
     QPointer<View> m_maskView;
     QPointer<View> m_sectionHeaderView;

@@ -70,8 +70,8 @@ void TYPagedListViewController::configSubViews()
     m_footerView->setObjectName(QStringLiteral("footerView"));
     m_footerView->setBackgroundColor(Color::clear());
     m_footerView->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleWidth | View::FlexibleRightMargin);
+    // White, as its style: a black spinner is lost on the lists' dark rows.
     m_activityIndicator = new ActivityIndicator(ActivityIndicator::WhiteLarge);
-    m_activityIndicator->setColor(Qt::black);
     m_activityIndicator->setHidesWhenStopped(true);
     m_activityIndicator->sizeToFit();
     m_activityIndicator->setCenter(QPointF(int(w) / 2, kFooterHeight / 2));
@@ -124,6 +124,7 @@ void TYPagedListViewController::loadDataSource(bool showSpinner)
     m_currentPage = 1;
     m_isLoadMore = false;
     ++m_epoch;
+    m_heldFurtherPage.reset();
     send(1, false);
 }
 
@@ -214,20 +215,51 @@ void TYPagedListViewController::serviceDidReceiveResponseForService(TYHttpServic
         return;
     }
 
-    if (!success) {
-        m_shouldLoadMore = false;
-        attachFooter(false);
-        m_activityIndicator->stopAnimating();
-        hideHudForView(view());
-        TYPFPageStyle::showFailure(view(), returnCode);
-    } else if (operation == this->operation()) {
-        handlePage(request, returnCode);
+    const Reply reply{returnCode, operation, success};
+    if (request.further && firstPageOnItsWay()) {
+        // Shown (or refused) after its first page, which would otherwise
+        // replace its rows or turn paging back on past it.
+        m_heldFurtherPage = reply;
+        return;
+    }
+    const bool firstPageShown = applyReply(request, reply);
+    if (!request.further && m_heldFurtherPage) {
+        const Reply held = *m_heldFurtherPage;
+        m_heldFurtherPage.reset();
+        // Without rows of its first page a further page has nothing to follow.
+        if (firstPageShown)
+            applyReply(Request{true, request.epoch}, held);
+        else
+            m_activityIndicator->stopAnimating();
     }
     setLastUpdateTime(Clock::now());
     doneLoadingTableViewData();
 }
 
-void TYPagedListViewController::handlePage(const Request& request, const QString& returnCode)
+bool TYPagedListViewController::applyReply(const Request& request, const Reply& reply)
+{
+    if (!reply.success) {
+        m_shouldLoadMore = false;
+        attachFooter(false);
+        m_activityIndicator->stopAnimating();
+        hideHudForView(view());
+        TYPFPageStyle::showFailure(view(), reply.returnCode);
+        return false;
+    }
+    if (reply.operation != operation())
+        return false;
+    return handlePage(request, reply.returnCode);
+}
+
+bool TYPagedListViewController::firstPageOnItsWay() const
+{
+    for (const Request& r : m_requests)
+        if (!r.further && r.epoch == m_epoch)
+            return true;
+    return false;
+}
+
+bool TYPagedListViewController::handlePage(const Request& request, const QString& returnCode)
 {
     const Page page = pageOfReply(returnCode);
     const bool hasRows = page.itemCount > 0;
@@ -252,7 +284,7 @@ void TYPagedListViewController::handlePage(const Request& request, const QString
             attachFooter(false);
         }
         m_activityIndicator->stopAnimating();
-        return;
+        return false;
     }
     if (hasRows) {
         m_rows = page.rows;
@@ -264,4 +296,5 @@ void TYPagedListViewController::handlePage(const Request& request, const QString
     }
     m_tableView->reloadData();
     hideHudForView(view());
+    return hasRows;
 }

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <optional>
+
 
 // A list that the server hands out in pages: the first page on load and on
 // pull-to-refresh, each further page when the list is scrolled to its bottom
@@ -23,7 +25,9 @@
 // Replies are matched to their requests: a further page asked for before the
 // newest first-page request is stale when it arrives and only stops the
 // footer spinner, so a pull during a further page never ends with the old
-// page's rows or with a spinner that blocks every later page.
+// page's rows or with a spinner that blocks every later page. A further page
+// asked for while the newest first page is still on its way waits for it, so
+// whichever answers first, the rows come in page order, each once.
 class TYPagedListViewController : public ViewController,
                                   public TYHttpServiceDelegate,
                                   public TableViewDataSource,
@@ -97,7 +101,16 @@ private:
     };
     void send(int pageNo, bool further);
     void attachFooter(bool attach);
-    void handlePage(const Request& request, const QString& returnCode);
+    struct Reply
+    {
+        QString returnCode;
+        QString operation;
+        bool success = false;
+    };
+    // True when a first page with rows was shown.
+    bool applyReply(const Request& request, const Reply& reply);
+    bool handlePage(const Request& request, const QString& returnCode);
+    bool firstPageOnItsWay() const;
 
     QPointer<TableView> m_tableView;
     QPointer<View> m_footerView;
@@ -109,4 +122,7 @@ private:
     // Raised by every first-page request; a reply from an older epoch is stale.
     quint64 m_epoch = 0;
     QHash<const TYHttpService*, Request> m_requests;
+    // A further page's reply that came before its first page; its spinner
+    // runs on until it is shown.
+    std::optional<Reply> m_heldFurtherPage;
 };

@@ -52,14 +52,24 @@ TYVtRootViewController::TYVtRootViewController(const QString& nibName, QObject* 
 void TYVtRootViewController::viewDidLoad()
 {
     if (UserDefaults::boolValue(kCategorySelectedKey))
-        loadDataSource(UserDefaults::string(kSelectedCategoryKey), true);
+        loadStoredCategory();
     else
         configSubViews();
+}
+
+void TYVtRootViewController::loadStoredCategory()
+{
+    loadDataSource(UserDefaults::string(kSelectedCategoryKey), true);
 }
 
 void TYVtRootViewController::viewWillAppear(bool)
 {
     Analytics::beginLogPageView(kPageName);
+    // The view may have loaded, and its request failed, long before this
+    // showing, while the row was hidden. The role screen has its buttons to
+    // try again with; only the empty row asks by itself.
+    if (m_load == Load::Failed && !m_investorButton && UserDefaults::boolValue(kCategorySelectedKey))
+        loadStoredCategory();
 }
 
 void TYVtRootViewController::viewWillDisappear(bool)
@@ -150,8 +160,10 @@ void TYVtRootViewController::loadDataSource(const QString& category, bool showHu
 {
     if (!TessalyWidget::isNetworkStatusNormal()) {
         this->showHud();
+        m_load = Load::Failed;
         return;
     }
+    m_load = Load::OnItsWay;
     if (showHud)
         TYPFPageStyle::showSpinner(view());
     const QString p1 = QString::fromUtf8(
@@ -175,6 +187,7 @@ void TYVtRootViewController::serviceDidReceiveResponseForService(TYHttpService*,
                                                                  const QString& operation, bool success)
 {
     if (!success) {
+        m_load = Load::Failed;
         hideHudForView(view());
         TYPFPageStyle::showFailure(view(), returnCode);
         return;
@@ -183,15 +196,19 @@ void TYVtRootViewController::serviceDidReceiveResponseForService(TYHttpService*,
         return;
     const QJsonValue payload = TYSyncService::parseResponseString(returnCode);
     const QJsonValue porId = payload.toObject().value(QStringLiteral("por_id"));
-    if (porId.isUndefined() || porId.isNull()) {
+    // An id read inexactly would open another portfolio.
+    const std::optional<qint64> id = TYJsonValue::wholeValue(porId);
+    if (porId.isUndefined() || porId.isNull() || !id) {
         // No portfolio named: there is nothing to open, and a portfolio 0
         // would only fail on the server.
+        m_load = Load::Failed;
         hideHudForView(view());
         TYPFPageStyle::showFailure(view(), QString());
         return;
     }
+    m_load = Load::Done;
     auto* detail = new TYPFDetailViewController(QStringLiteral("TYPFDetailViewController"));
-    detail->setPfId(TYJsonValue::intValue(porId));
+    detail->setPfId(*id);
     detail->setShouldChangeRootVC(true);
     detail->setRevealBlock(revealBlock());
     if (NavigationController* nav = navigationController())

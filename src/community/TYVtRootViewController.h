@@ -45,6 +45,12 @@ public:
 
 private:
     static void storeCategory(const QString& category);
+    void loadStoredCategory();
+
+    // The stored role's request: a failed one is sent again at the next
+    // showing, since nothing else would ever fill the row.
+    enum class Load { NotAsked, OnItsWay, Failed, Done };
+    Load m_load = Load::NotAsked;
 
     QPointer<Button> m_investorButton;
     QPointer<Button> m_masterButton;

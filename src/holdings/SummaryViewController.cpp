@@ -29,6 +29,7 @@
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
 #include "TYFormNumber.h"
+#include "TYJsonValue.h"
 #include "TYHistoryPosViewController.h"
 #include "TYHttpService.h"
 #include "TYSideMenuPan.h"
@@ -39,6 +40,7 @@
 #include "TYPositionAddViewController.h"
 #include "TYPositionCell.h"
 #include "TYPositionChart.h"
+#include "TYInvestmentService.h"
 #include "TYPositionService.h"
 #include "TYSearchResultCell.h"
 #include "TYSlider.h"
@@ -413,8 +415,25 @@ bool SummaryViewController::shouldReceiveTouch(GestureRecognizer*, const Touch& 
     return TYSideMenuPan::shouldReceiveTouch(touch, nullptr, m_isSearchMode);
 }
 
+void SummaryViewController::retireDemoOnceTheBookIsReal()
+{
+    if (!TessalyWidget::shouldRemoveFakePositioning())
+        return;
+    // A book synced from the server holds the user's own holdings: the demo
+    // has nothing left to show, as after the first saved holding.
+    if (TYPositionService::positionWithStatus(QStringLiteral("LIVE")).isEmpty()
+        && TYPositionService::positionWithStatus(QStringLiteral("SOLD")).isEmpty())
+        return;
+    TYInvestmentService::removeFakePositioning();
+    UserDefaults::setBool(TessalyWidget::kFakeRemovedKey, true);
+    UserDefaults::setValue(TessalyWidget::kFakeRemovedDateKey,
+                           TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyyMMdd")));
+    UserDefaults::synchronize();
+}
+
 void SummaryViewController::configMask()
 {
+    retireDemoOnceTheBookIsReal();
     const bool wanted = TessalyWidget::hasMask();
     if (wanted && !m_mask) {
         const QRectF bounds = view()->bounds();
@@ -574,6 +593,8 @@ void SummaryViewController::scrollViewDidEndDragging(ScrollView* scrollView, boo
 void SummaryViewController::autoRefreshStockData()
 {
     if (!TessalyWidget::isNetworkStatusNormal()) {
+        // No quotes: the total stands on the last known prices.
+        updateAssetsDisplay();
         showHud();
         return;
     }
@@ -643,6 +664,8 @@ void SummaryViewController::requestPositionQuotes(bool pulled)
             if (!self)
                 return;
             tyLog(QStringLiteral("\nerror msg: %1").arg(error));
+            // The total still stands on the last known prices.
+            self->updateAssetsDisplay();
             if (pulled)
                 self->doneLoadingTableViewData();
             else
@@ -965,8 +988,11 @@ void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService*, 
         ProgressHUD::hideAllHUDsForView(view(), true);
         QPointer<SummaryViewController> self(this);
         TYSyncService::applyDataSyncResponse(returnCode, [self] {
-            if (self)
-                self->loadDataSource();
+            if (!self)
+                return;
+            self->configMask();
+            self->loadDataSource();
+            self->updateAssetsDisplay();
         });
         autoRefreshStockData();
     }
@@ -982,15 +1008,8 @@ void SummaryViewController::storeRemoteLogin(const QString& returnCode)
     TYConfiguration::setUserNickName(name.isString() ? name.toString() : QString());
     // Without an id of its own the user would be stored as user 0, asked
     // for again never, and every chat query would go out for user 0.
-    const QJsonValue id = reply[QLatin1String("userId")];
-    qint32 userId = 0;
-    if (id.isString()) {
-        userId = TYFormNumber::leadingInteger(id.toString());
-    } else if (id.isDouble()) {
-        const double v = id.toDouble();
-        if (v >= 1 && v <= double(std::numeric_limits<qint32>::max()))
-            userId = qint32(v);
-    }
+    // One that cannot be read exactly would be another user's.
+    const qint64 userId = TYJsonValue::wholeMember(reply, u"userId").value_or(0);
     if (userId > 0)
         TYConfiguration::setUserId(userId);
     else
@@ -1039,7 +1058,9 @@ void SummaryViewController::searchDisplayControllerWillEndSearch(SearchDisplayCo
 {
     m_searchBar->setShowsScopeBar(true);
     m_searchBar->sizeToFit();
-    if (m_mask && TessalyWidget::shouldShowMask())
+    // Only while the overlay is still wanted: once tapped it would open the
+    // search again and again.
+    if (m_mask && TessalyWidget::hasMask() && TessalyWidget::shouldShowMask())
         view()->addSubview(m_mask);
     m_tableView->setFrame(m_tableView->frame().translated(0, -m_searchBar->frame().height()));
     m_searchBar->setAlpha(0);

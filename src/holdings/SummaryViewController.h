@@ -196,6 +196,7 @@ private:
     void showTimedText(const QString& text);
     void configLineChart();
     void configMask();
+    void retireDemoOnceTheBookIsReal();
     void configPositionCell(TYPositionCell* cell, TableView* tableView, const IndexPath& indexPath);
     void configSearchCell(TYSearchResultCell* cell, TableView* tableView, const IndexPath& indexPath);
     void requestSuggestions(const QString& text, int scope);

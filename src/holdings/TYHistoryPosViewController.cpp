@@ -122,7 +122,7 @@ TableViewCell* TYHistoryPosViewController::cellForRowAtIndexPath(TableView* tabl
     const TYPositionEntity& p = m_dataSource[indexPath.row];
     cell->stockNameLabel()->setText(p.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(p.symbol()));
-    cell->stockAmountLabel()->setText(QString::asprintf("%d", int(p.total_amount())));
+    cell->stockAmountLabel()->setText(QString::number(p.total_amount()));
     cell->stockPriceLabel()->setText(QString::asprintf("%.2f%%", p.rate()));
     cell->imgArrow()->setImage(Images::named(p.rate() >= 0 ? QStringLiteral("icon_up.png") : QStringLiteral("icon_down.png")));
     cell->stockMarkectValueLabel()->setText(QString::asprintf("%.2f", p.buy_cost()));

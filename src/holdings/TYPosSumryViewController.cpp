@@ -206,7 +206,7 @@ double TYPosSumryViewController::holdDays() const
 void TYPosSumryViewController::showBuildTimeValues()
 {
     const TYPositionEntity p = m_position.value_or(TYPositionEntity());
-    m_amountLabel->setText(QString::asprintf("%d", int(m_isCurrentPosition ? p.amount() : p.total_amount())));
+    m_amountLabel->setText(QString::number(m_isCurrentPosition ? p.amount() : p.total_amount()));
     m_markectValueLabel->setText(QString::asprintf("%.2f", p.amount() * p.price()));
     if (m_isCurrentPosition) {
         const double pl = (p.price() - p.buy_cost()) * p.amount() + p.profit();
@@ -219,13 +219,8 @@ void TYPosSumryViewController::showBuildTimeValues()
         m_palLabel->setText(QString::asprintf("%.2f%%", p.rate()));
         m_palLabel->setTextColor(bySign(p.rate()));
     }
-    m_costLabel->setText(QString::asprintf("%.2f", p.buy_cost()));
     m_markectPriceLabel->setText(QString::asprintf("%.2f", p.price()));
-    m_earnPointLabel->setText(QString::asprintf("%.2f", p.earnpoint()));
-    m_cutPointLabel->setText(QString::asprintf("%.2f", p.cutpoint()));
-    m_holdDaysLabel->setText(QString::asprintf("%.0f 天", holdDays()));
-    m_startDateLabel->setText(p.start_time());
-    m_endDateLabel->setText(p.end_time());
+    showStoredTerms();
 
     for (Label* value : {m_positionLabel.data(), m_isCurrentPosition ? m_endDateLabel.data() : m_markectValueLabel.data()}) {
         hide(value);
@@ -239,10 +234,23 @@ void TYPosSumryViewController::showBuildTimeValues()
     }
 }
 
+void TYPosSumryViewController::showStoredTerms()
+{
+    const TYPositionEntity p = m_position.value_or(TYPositionEntity());
+    m_costLabel->setText(QString::asprintf("%.2f", p.buy_cost()));
+    m_earnPointLabel->setText(QString::asprintf("%.2f", p.earnpoint()));
+    m_cutPointLabel->setText(QString::asprintf("%.2f", p.cutpoint()));
+    m_holdDaysLabel->setText(QString::asprintf("%.0f 天", holdDays()));
+    m_startDateLabel->setText(p.start_time());
+    m_endDateLabel->setText(p.end_time());
+}
+
 void TYPosSumryViewController::updateDisplay()
 {
     if (!isViewLoaded())
         return;
+    // A trade since the page was built changes cost, target and stop.
+    showStoredTerms();
     if (!m_isCurrentPosition) {
         m_markectPriceLabel->setText(QString::asprintf("%.2f", m_security ? m_security->markectPrice() : 0.0));
         ProgressHUD::hideAllHUDsForView(view(), true);
@@ -256,7 +264,7 @@ void TYPosSumryViewController::updateDisplay()
     }
     m_markectPriceLabel->setText(QString::asprintf("%.2f", p.price()));
     m_markectValueLabel->setText(QString::asprintf("%.2f", p.price() * p.amount()));
-    m_amountLabel->setText(QString::asprintf("%d", int(p.amount())));
+    m_amountLabel->setText(QString::number(p.amount()));
     const double pl = (p.price() - p.buy_cost()) * p.amount() + p.profit();
     m_profitLabel->setText(QString::asprintf("%.2f", pl));
     // Without a cost there is no rate to speak of (a vanished record reads as zeros).

@@ -85,6 +85,7 @@ private:
     void configUpperArea();
     void configLowerPanel();
     void showBuildTimeValues();
+    void showStoredTerms();
     double holdDays() const;
     Label* addLabel(View* parent, const QRectF& frame, const QFont& font, const QColor& colour, Qt::Alignment alignment,
                     bool fits);

@@ -27,8 +27,8 @@ public:
 
     static const QString kPageName;
 
-    qint32 posId() const { return m_posId; }
-    void setPosId(qint32 posId) { m_posId = posId; }
+    qint64 posId() const { return m_posId; }
+    void setPosId(qint64 posId) { m_posId = posId; }
     QString stockName() const { return m_stockName; }
     void setStockName(const QString& name) { m_stockName = name; }
     QString stockSymbol() const { return m_stockSymbol; }
@@ -69,7 +69,7 @@ private:
     View* wrapSectionHeader();
     void setGestureDelegates(bool own);
 
-    qint32 m_posId = 0;
+    qint64 m_posId = 0;
     QString m_stockName;
     QString m_stockSymbol;
     bool m_isCurrentPos = false;

@@ -94,7 +94,7 @@ View* TYStockSellViewController::accessoryForRow(int row) const
 
 QString TYStockSellViewController::valueForRow(int row) const
 {
-    return row == 1 ? QString::asprintf("%d", m_position.amount()) : QString();
+    return row == 1 ? QString::number(m_position.amount()) : QString();
 }
 
 QString TYStockSellViewController::tradeType() const

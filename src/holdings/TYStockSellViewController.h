@@ -23,8 +23,8 @@ public:
     ~TYStockSellViewController() override;
 
     // The holding traded; set by the opener before the form is shown.
-    qint32 posId() const { return m_posId; }
-    void setPosId(qint32 posId) { m_posId = posId; }
+    qint64 posId() const { return m_posId; }
+    void setPosId(qint64 posId) { m_posId = posId; }
     // Read by posId when the view loads.
     TYPositionEntity position() const { return m_position; }
 
@@ -52,7 +52,7 @@ private:
     void postTrade(qint32 quantity);
     void requestSync();
 
-    qint32 m_posId = 0;
+    qint64 m_posId = 0;
     TYPositionEntity m_position;
     QPointer<SegmentedControl> m_typeSegment;
     // The server has the trade: saving again only synchronises, so the

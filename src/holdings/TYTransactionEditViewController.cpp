@@ -75,7 +75,7 @@ void TYTransactionEditViewController::configSubViews()
     m_taxTextFiled->setText(money(t.tax()));
     m_changeFeeTextFiled->setText(money(t.changefee()));
     m_commissionTextFiled->setText(money(t.commission()));
-    m_amountTextFiled->setText(QString::asprintf("%d", t.amount()));
+    m_amountTextFiled->setText(QString::number(t.amount()));
     // The store writes an absent remark as the text "(null)".
     if (t.remarks() == QLatin1String("(null)"))
         t.setRemarks(QString(""));

@@ -15,13 +15,9 @@ void showGridLines(ChartAxis* axis, bool shown)
 }
 } // namespace
 
-void TYKLineChart::configureAxes(ChartView* chart, qint64 windowSeconds)
+void TYKLineChart::configureAxes(ChartView* chart, qint64 windowSeconds, const QList<TYSecurity>& bars)
 {
     auto* x = new DateTimeAxis();
-    if (windowSeconds > 0) {
-        const QDateTime now = Clock::now();
-        x->setDefaultRange(now.addSecs(-windowSeconds), now);
-    }
     x->setEnableGesturePanning(true);
     x->setEnableGestureZooming(true);
     x->setEnableMomentumPanning(true);
@@ -29,6 +25,7 @@ void TYKLineChart::configureAxes(ChartView* chart, qint64 windowSeconds)
     x->setRangePaddingHighDays(1);
     showGridLines(x, true);
     chart->setXAxis(x);
+    setWindow(chart, windowSeconds, bars);
 
     // Prices pan with the dates but keep their scale.
     auto* y = new NumberAxis();
@@ -38,6 +35,28 @@ void TYKLineChart::configureAxes(ChartView* chart, qint64 windowSeconds)
     y->setEnableMomentumZooming(false);
     showGridLines(y, true);
     chart->setYAxis(y);
+}
+
+void TYKLineChart::setWindow(ChartView* chart, qint64 windowSeconds, const QList<TYSecurity>& bars)
+{
+    auto* x = chart ? qobject_cast<DateTimeAxis*>(chart->xAxis()) : nullptr;
+    if (!x || windowSeconds <= 0)
+        return;
+    QDateTime newest;
+    for (const TYSecurity& bar : bars) {
+        const QDateTime at = barDate(bar);
+        if (at.isValid() && (!newest.isValid() || at > newest))
+            newest = at;
+    }
+    const QDateTime end = newest.isValid() ? newest.addDays(1) : Clock::now();
+    x->setDefaultRange(end.addSecs(-windowSeconds), end);
+}
+
+void TYKLineChart::endWindowAtNewestBar(ChartView* chart, const QList<TYSecurity>& bars)
+{
+    const ChartRange window = chart && chart->xAxis() ? chart->xAxis()->defaultRange() : ChartRange();
+    if (window.isValid())
+        setWindow(chart, qint64(window.span()), bars);
 }
 
 ChartSeries* TYKLineChart::candleSeries()

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QList>
 
 class ChartSeries;
 class ChartView;
@@ -19,8 +20,17 @@ public:
 
     // A date axis with one spare day after the newest bar and a price axis;
     // both show their grid lines. With windowSeconds > 0 the date axis opens
-    // on the window of that length ending now; otherwise it spans the data.
-    static void configureAxes(ChartView* chart, qint64 windowSeconds);
+    // on the window of that length (see setWindow); otherwise it spans the data.
+    static void configureAxes(ChartView* chart, qint64 windowSeconds, const QList<TYSecurity>& bars = {});
+    // The window the date axis opens on: windowSeconds ending a day after
+    // the newest dated bar, where the axis's spare day ends too. A window
+    // ending now would show no candle at all for a stock suspended, or
+    // after a holiday, longer than the window. Without bars it ends now.
+    static void setWindow(ChartView* chart, qint64 windowSeconds, const QList<TYSecurity>& bars);
+    // The same for a chart made before its bars came: its window keeps its
+    // length and moves to end at the newest of them. A chart without a
+    // window (a fund's, spanning its data) is left alone.
+    static void endWindowAtNewestBar(ChartView* chart, const QList<TYSecurity>& bars);
     // Rising candles red, falling green, as the local market draws them.
     static ChartSeries* candleSeries();
     // The fund net-value line, its area filled; colours from the chart's theme.

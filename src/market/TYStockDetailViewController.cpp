@@ -15,6 +15,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "SegmentedControl.h"
+#include "TYCellStyle.h"
 #include "TYKLineViewController.h"
 #include "TYWatchlistService.h"
 #include "TessalyWidget.h"
@@ -204,7 +205,7 @@ void TYStockDetailViewController::configFooter()
         {&m_buyPriceTitleLabel, 55, QStringLiteral("买入成本"), true},
         {&m_buyPriceLabel, 40, QString::asprintf("%.2f", m_position.buy_cost()), false},
         {&m_buyAmountTitleLabel, 55, QStringLiteral("买入数量"), true},
-        {&m_buyAmountLabel, 40, QString::asprintf("%d", int(m_position.amount())), false},
+        {&m_buyAmountLabel, 40, QString::number(m_position.amount()), false},
         {&m_investMarkectValueTitleLabel, 40, QStringLiteral("总市值"), true},
         {&m_investMarkectValueLabel, 50, QString::asprintf("%.2f", m_position.amount() * m_position.price()), false},
     };
@@ -213,6 +214,7 @@ void TYStockDetailViewController::configFooter()
         auto* label = new Label(QRectF(x, y, c.width, 15));
         label->setFont(Label::systemFont(13));
         label->setAdjustsFontSizeToFitWidth(true);
+        TYCellStyle::keepReadable(label, 13);
         label->setBackgroundColor(Color::clear());
         label->setTextColor(c.title ? kFooterTitleColour : Color::lightText());
         label->setShadowColor(Color::lightTextShadow());

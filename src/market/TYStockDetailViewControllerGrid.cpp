@@ -10,6 +10,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "SegmentedControl.h"
+#include "TYCellStyle.h"
 #include "TYKLineChart.h"
 #include "View.h"
 
@@ -28,6 +29,7 @@ Label* makeLabel(View* parent, const QRectF& frame, double fontSize, bool figure
     label->setShadowColor(Color::lightTextShadow());
     label->setShadowOffset(QPointF(0, 1));
     label->setAdjustsFontSizeToFitWidth(true);
+    TYCellStyle::keepReadable(label, fontSize);
     parent->addSubview(label);
     return label;
 }
@@ -246,4 +248,7 @@ void TYStockDetailViewController::fillFundGrid(const TYSecurity& s)
     setText(m_fundAssetValueLabe, QString::asprintf("%.2f亿元", s.fundAssetValue() / 10000.0));
     setText(m_fundBuyStatusLabe, s.fundBuyStatus());
     setText(m_fundSellStatusLabe, s.fundSellStatus());
+    // An up arrow beside a falling net value would read as a gain.
+    if (m_indicatorImgView)
+        m_indicatorImgView->setImage(Images::named(s.changeValue() >= 0 ? kUpImage : kDownImage));
 }

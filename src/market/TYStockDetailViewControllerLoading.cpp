@@ -10,6 +10,7 @@
 #include "ProgressHUD.h"
 #include "PullRefreshHeader.h"
 #include "ScrollView.h"
+#include "TYKLineChart.h"
 #include "TYStockHistoryService.h"
 #include "TYStockQuoteService.h"
 #include "TessalyWidget.h"
@@ -157,6 +158,7 @@ void TYStockDetailViewController::requestKLine(int period)
             // The visible chart follows the segment control, whichever reply came last.
             self->showSelectedChart();
             if (ChartView* chart = self->periodChart(period)) {
+                TYKLineChart::endWindowAtNewestBar(chart, bars);
                 chart->reloadData();
                 chart->redraw();
             }

@@ -1,5 +1,6 @@
 #include "FirstResponder.h"
 
+#include "Keyboard.h"
 #include "NotificationCenter.h"
 #include "Responder.h"
 #include "Screen.h"
@@ -18,6 +19,9 @@ const QString FirstResponder::kAnimationDurationKey = QStringLiteral("KeyboardAn
 namespace {
 QPointer<View> g_current;
 bool g_keyboardUp = false;
+// The keyboard went with a destroyed responder and its notices are still to
+// be posted.
+bool g_hidePending = false;
 QMetaObject::Connection g_watch;
 
 void postKeyboard(bool show)
@@ -28,6 +32,7 @@ void postKeyboard(bool show)
     change.insert(FirstResponder::kFrameBeginKey, begin);
     change.insert(FirstResponder::kFrameEndKey, end);
     change.insert(FirstResponder::kAnimationDurationKey, FirstResponder::kAnimationDuration);
+    Keyboard::keyboardWillChange(show, FirstResponder::kAnimationDuration);
     NotificationCenter* nc = NotificationCenter::defaultCenter();
     nc->postNotification(FirstResponder::kWillChangeFrameNotification, nullptr, change);
     QVariantMap done;
@@ -51,10 +56,26 @@ void watch(View* view)
     QObject::disconnect(g_watch);
     if (!view)
         return;
-    // A responder that goes away takes the keyboard with it.
+    // A responder that goes away takes the keyboard with it. Its notices
+    // wait for the event loop: a field is destroyed inside the destructor of
+    // the screen that holds it, and that screen's keyboard handler would
+    // read the half-destroyed screen.
     g_watch = QObject::connect(view, &QObject::destroyed, [] {
         g_current = nullptr;
-        keyboardDown();
+        if (!g_keyboardUp)
+            return;
+        g_keyboardUp = false;
+        g_hidePending = true;
+        QMetaObject::invokeMethod(
+            NotificationCenter::defaultCenter(),
+            [] {
+                // Focus taken again meanwhile: to the observers the keyboard never went.
+                if (!g_hidePending)
+                    return;
+                g_hidePending = false;
+                postKeyboard(false);
+            },
+            Qt::QueuedConnection);
     });
 }
 }
@@ -90,7 +111,10 @@ bool FirstResponder::become(View* view)
     responder->responderDidBegin();
     if (!g_keyboardUp && g_current == view) {
         g_keyboardUp = true;
-        postKeyboard(true);
+        if (g_hidePending)
+            g_hidePending = false;
+        else
+            postKeyboard(true);
     }
     return g_current == view;
 }

@@ -99,9 +99,21 @@ void NavigationController::loadView()
     m_bar->setAutoresizingMask(View::FlexibleWidth);
     root->addSubview(m_bar);
     setView(root);
-    if (ViewController* t = topViewController())
+    // The top screen's view is built when the stack is first shown; one that
+    // was asked for already only needs its place.
+    if (ViewController* t = topViewController(); t && t->isViewLoaded())
         install(t);
     updateBar();
+}
+
+void NavigationController::placeChildViewsForAppearance()
+{
+    ViewController* top = topViewController();
+    if (!top)
+        return;
+    view();
+    if (!top->isViewLoaded() || top->view()->superview() != m_container)
+        install(top);
 }
 
 NavigationBar* NavigationController::navigationBar()
@@ -250,7 +262,8 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
                                       const QList<QPointer<ViewController>>& discarded)
 {
     const bool visible = isAppearingOrAppeared();
-    if (to)
+    // A stack off screen builds its new top's view only when it is shown.
+    if (to && (visible || to->isViewLoaded()))
         install(to);
     if (visible) {
         if (from)
@@ -284,7 +297,7 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
         if (visible && toGuard)
             toGuard->sendViewDidAppear(animated);
     };
-    if (!animated || !from || !to || Clock::instantAnimations()) {
+    if (!animated || !visible || !from || !to || Clock::instantAnimations()) {
         finish(true);
         return;
     }

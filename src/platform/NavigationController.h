@@ -12,6 +12,8 @@ class NavigationBar;
 // below the bars (from y 64 in the window). Push and pop give the appearance
 // calls in the platform's order; a transition still running when the next
 // one starts is brought to its end first. Rotation follows the top screen.
+// The top screen's view is built when the stack is first shown, not when
+// the stack's own view is asked for.
 class NavigationController : public ViewController
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ public:
 
 protected:
     QList<ViewController*> childViewControllersForAppearance() const override;
+    void placeChildViewsForAppearance() override;
 
 private:
     void adopt(ViewController* c);

@@ -61,12 +61,42 @@ QNetworkReply* sendOnce(QNetworkRequest request, const QByteArray& verb, const Q
 }
 } // namespace
 
-QNetworkAccessManager* Network::manager()
+namespace {
+QPointer<QNetworkAccessManager>& theManager()
 {
     static QPointer<QNetworkAccessManager> nam;
+    return nam;
+}
+
+// Run as the application object begins to go. Left to the application's
+// children, the manager would go after the application itself was half torn
+// down, while Qt's network thread still served a request in flight; an exit
+// during a request crashed there. Requests still out are aborted here, while
+// everything is whole, and their replies go with the manager.
+void tearDownManager()
+{
+    QNetworkAccessManager* nam = theManager();
+    if (!nam)
+        return;
+    // Held weakly: a reply's finished handler may delete another.
+    QList<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply* reply : nam->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        replies.append(reply);
+    for (const QPointer<QNetworkReply>& reply : replies) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
+    delete nam;
+}
+} // namespace
+
+QNetworkAccessManager* Network::manager()
+{
+    QPointer<QNetworkAccessManager>& nam = theManager();
     if (!nam) {
         nam = new QNetworkAccessManager(QCoreApplication::instance());
         nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        qAddPostRoutine(tearDownManager);
     }
     return nam;
 }

@@ -13,7 +13,7 @@ PlaceholderTextView::PlaceholderTextView(const QRectF& frame, QWidget* parent)
     connect(this, &TextView::textChanged, this, &PlaceholderTextView::refresh);
     // Text being composed stands where the hint would be.
     connect(this, &TextView::markedTextChanged, this, &PlaceholderTextView::refresh);
-    refresh();
+    PlaceholderTextView::layoutSubviews();
 }
 
 QString PlaceholderTextView::placeholder() const

@@ -25,15 +25,26 @@ void RevealController::loadView()
     m_contentHolder->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     root->addSubview(m_contentHolder);
     setView(root);
-    installMenuView();
+    // Views already built get their places; the others are built when they
+    // are first shown (the content when the container appears, the menu when
+    // it is first revealed).
+    installMenuView(false);
     installContentView();
 }
 
-void RevealController::installMenuView()
+void RevealController::placeChildViewsForAppearance()
 {
-    if (!m_menuHolder || !m_menu)
+    view();
+    installContentView();
+}
+
+void RevealController::installMenuView(bool build)
+{
+    if (!m_menuHolder || !m_menu || (!build && !m_menu->isViewLoaded()))
         return;
     View* v = m_menu->view();
+    if (v->superview() == m_menuHolder)
+        return;
     v->setFrame(m_menuHolder->bounds());
     v->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_menuHolder->addSubview(v);
@@ -41,7 +52,7 @@ void RevealController::installMenuView()
 
 void RevealController::installContentView()
 {
-    if (!m_contentHolder || !m_content)
+    if (!m_contentHolder || !m_content || (!m_content->isViewLoaded() && !isAppearingOrAppeared()))
         return;
     View* v = m_content->view();
     v->setFrame(m_contentHolder->bounds());
@@ -63,7 +74,7 @@ void RevealController::setSideMenuController(ViewController* menu)
     m_menu = menu;
     if (menu) {
         addChildViewController(menu);
-        installMenuView();
+        installMenuView(m_showing);
     }
 }
 
@@ -123,8 +134,10 @@ void RevealController::placeContent(double x, double duration)
 {
     view(); // the holders exist from here on
     const quint64 generation = ++m_moveGeneration;
-    if (x > 0)
+    if (x > 0) {
+        installMenuView(true);
         m_menuHolder->setHidden(false);
+    }
     QRectF target = m_contentHolder->frame();
     target.moveLeft(x);
     QPointer<RevealController> self(this);
@@ -146,6 +159,7 @@ void RevealController::dragContentView(GestureRecognizer* recognizer)
     case GestureRecognizer::Began:
         ++m_moveGeneration;
         m_dragStartX = m_contentHolder->frame().x();
+        installMenuView(true);
         m_menuHolder->setHidden(false);
         break;
     case GestureRecognizer::Changed: {

@@ -10,7 +10,8 @@ class View;
 // and slides right to reveal the side menu under it. Only the current
 // content gets the container's appearance calls; a content switch gives the
 // old content will/did-disappear and the new one will/did-appear, while
-// showing or hiding the menu gives none.
+// showing or hiding the menu gives none. The content's view is built when
+// the container shows it, the menu's when it is first revealed.
 class RevealController : public ViewController
 {
     Q_OBJECT
@@ -41,10 +42,12 @@ public:
 
 protected:
     QList<ViewController*> childViewControllersForAppearance() const override;
+    void placeChildViewsForAppearance() override;
 
 private:
     void placeContent(double x, double duration);
-    void installMenuView();
+    // build: also when the menu's view does not exist yet.
+    void installMenuView(bool build);
     void installContentView();
 
     QPointer<ViewController> m_content;

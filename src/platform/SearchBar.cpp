@@ -39,6 +39,8 @@ SearchBar::SearchBar(const QRectF& frame, QWidget* parent)
             d->searchBarCancelButtonClicked(this);
         emit cancelClicked();
     }, Control::TouchUpInside);
+    // View's constructor set the frame before the field existed.
+    layoutSubviews();
 }
 
 SearchBarDelegate* SearchBar::barDelegate() const

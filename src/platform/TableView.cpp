@@ -64,6 +64,12 @@ void TableView::setSeparatorStyle(SeparatorStyle s)
         cell->setShowsSeparator(s == SeparatorStyleSingleLine);
 }
 
+void TableView::setStyle(Style s)
+{
+    m_style = s;
+    placeSectionHeaders();
+}
+
 void TableView::setTableHeaderView(View* view)
 {
     if (m_tableHeader && m_tableHeader != view && m_tableHeader->superview() == this)
@@ -190,9 +196,7 @@ void TableView::placeSupplementaryViews()
         if (s.header) {
             if (s.header->superview() != this)
                 addSubview(s.header);
-            s.header->setFrame(QRectF(0, s.headerY, width, s.headerH));
             s.header->setHidden(s.headerH <= 0);
-            bringSubviewToFront(s.header);
         }
         if (s.footer) {
             if (s.footer->superview() != this)
@@ -200,6 +204,28 @@ void TableView::placeSupplementaryViews()
             s.footer->setFrame(QRectF(0, s.footerY, width, s.footerH));
             s.footer->setHidden(s.footerH <= 0);
         }
+    }
+    placeSectionHeaders();
+}
+
+void TableView::placeSectionHeaders()
+{
+    const double width = frame().width();
+    // Where the visible area starts, below an inset such as a refresh header's.
+    const double top = contentOffset().y() + contentInset().top;
+    for (const Section& s : m_sections) {
+        if (!s.header || s.header->superview() != this)
+            continue;
+        double y = s.headerY;
+        // Pinned while its section's rows pass under it, then pushed up by
+        // the end of the section so the next header takes its place.
+        if (m_style == StylePlain)
+            y = std::max(s.headerY, std::min(top, s.footerY - s.headerH));
+        const QRectF f(0, y, width, s.headerH);
+        if (s.header->frame() != f)
+            s.header->setFrame(f);
+        // Headers lie over the rows.
+        bringSubviewToFront(s.header);
     }
 }
 
@@ -318,11 +344,7 @@ void TableView::updateVisibleCells(bool refreshAll)
         cell->setFrame(QRectF(0, sec.rowY[size_t(p.row)], width, sec.rowH[size_t(p.row)]));
         cell->layoutIfNeeded();
     }
-    // Headers lie over the rows.
-    for (const Section& s : m_sections) {
-        if (s.header && s.header->superview() == this)
-            bringSubviewToFront(s.header);
-    }
+    placeSectionHeaders();
 }
 
 TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& indexPath) const

@@ -16,10 +16,14 @@ class TapGestureRecognizer;
 // A list of rows in sections, filled by a data source and followed by a
 // delegate. Only the rows on screen have cells; cells that scroll away wait
 // under their reuse identifier for dequeueReusableCellWithIdentifier().
+// A plain table keeps the header of the section at its top in place while
+// that section's rows scroll under it; a grouped one scrolls its headers
+// with the rows.
 class TableView : public ScrollView
 {
     Q_OBJECT
 public:
+    enum Style { StylePlain, StyleGrouped };
     enum SeparatorStyle { SeparatorStyleNone, SeparatorStyleSingleLine };
     enum ScrollPosition { ScrollPositionNone, ScrollPositionTop, ScrollPositionMiddle, ScrollPositionBottom };
     enum RowAnimation { RowAnimationNone, RowAnimationFade, RowAnimationBottom, RowAnimationMiddle };
@@ -33,6 +37,8 @@ public:
     QObject* dataSource() const { return m_dataSource; }
     void setDelegate(QObject* delegate);
 
+    Style style() const { return m_style; }
+    void setStyle(Style s);
     double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double h) { m_rowHeight = h; }
     SeparatorStyle separatorStyle() const { return m_separatorStyle; }
@@ -103,6 +109,7 @@ private:
     TableViewDelegate* tableDelegate() const;
     void computeLayout();
     void placeSupplementaryViews();
+    void placeSectionHeaders();
     void updateVisibleCells(bool refreshAll);
     void enqueue(TableViewCell* cell);
     void handleTap();
@@ -123,6 +130,7 @@ private:
     IndexPath m_swipeRow;
     double m_rowHeight = 44;
     int m_updateDepth = 0;
+    Style m_style = StylePlain;
     SeparatorStyle m_separatorStyle = SeparatorStyleSingleLine;
     bool m_allowsSelection = true;
     bool m_editing = false;

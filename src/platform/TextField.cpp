@@ -215,25 +215,6 @@ void TextField::setKeyboardType(KeyboardType t)
     applyLook();
 }
 
-bool TextField::keyboardAccepts(int location, int length, const QString& replacement) const
-{
-    auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    switch (m_keyboard) {
-    case KeyboardNumberPad:
-        return std::all_of(replacement.cbegin(), replacement.cend(), digit);
-    case KeyboardDecimalPad: {
-        if (!std::all_of(replacement.cbegin(), replacement.cend(),
-                         [&](QChar c) { return digit(c) || c == QLatin1Char('.'); }))
-            return false;
-        QString after = text();
-        after.replace(location, length, replacement);
-        return after.count(QLatin1Char('.')) <= 1;
-    }
-    default:
-        return true;
-    }
-}
-
 void TextField::setBorderStyle(BorderStyle s)
 {
     m_border = s;
@@ -455,7 +436,7 @@ bool TextField::shouldChange(int location, int length, const QString& replacemen
 {
     if (TextFieldDelegate* d = fieldDelegate())
         return d->shouldChangeCharactersInRange(this, location, length, replacement);
-    return keyboardAccepts(location, length, replacement);
+    return true;
 }
 
 void TextField::didChange()

@@ -15,9 +15,9 @@ class QLineEdit;
 // the selection, the clipboard commands and input-method composition, so it
 // edits as a desktop user expects. Every change (typed, pasted, cut, undone,
 // committed by an input method) is first offered to the delegate's
-// should-change check, then announced with one EditingChanged. Without a
-// delegate that decides otherwise, number-pad and decimal-pad fields take
-// only what such a keyboard could type.
+// should-change check, then announced with one EditingChanged. The keyboard
+// type only chooses the keyboard drawn: a physical keyboard, a paste or an
+// input method reaches the field whatever it is, and only the delegate refuses.
 class TextField : public Control, public Responder, private TextEditing::Host
 {
     Q_OBJECT
@@ -74,9 +74,6 @@ public:
     void setRightViewMode(ViewMode mode);
     KeyboardType keyboardType() const { return m_keyboard; }
     void setKeyboardType(KeyboardType t);
-    // What the keyboard type lets through: digits on the number pad, digits
-    // and one point in the whole text on the decimal pad, anything otherwise.
-    bool keyboardAccepts(int location, int length, const QString& replacement) const;
     ReturnKeyType returnKeyType() const { return m_returnKey; }
     void setReturnKeyType(ReturnKeyType t) { m_returnKey = t; }
 

@@ -1,9 +1,6 @@
 #include "TextFieldDelegate.h"
 
-#include "TextField.h"
-
-bool TextFieldDelegate::shouldChangeCharactersInRange(TextField* field, int location, int length,
-                                                      const QString& replacement)
+bool TextFieldDelegate::shouldChangeCharactersInRange(TextField*, int, int, const QString&)
 {
-    return !field || field->keyboardAccepts(location, length, replacement);
+    return true;
 }

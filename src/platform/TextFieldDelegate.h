@@ -14,8 +14,7 @@ public:
     // Asked before every change of the text, typed, pasted, cut, undone or
     // committed by an input method: the range of the current text (still
     // what text() gives) and what replaces it; false keeps the change out.
-    // Left as it is, the field's keyboard type decides
-    // (TextField::keyboardAccepts).
+    // Left as it is, every change is taken: the keyboard type filters nothing.
     virtual bool shouldChangeCharactersInRange(TextField* field, int location, int length, const QString& replacement);
     virtual bool textFieldShouldReturn(TextField*) { return true; }
     virtual bool textFieldShouldClear(TextField*) { return true; }

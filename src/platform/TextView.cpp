@@ -125,6 +125,9 @@ TextView::TextView(const QRectF& frame, QWidget* parent)
     setCursor(Qt::IBeamCursor);
     edit->onComposition = [this] { emit markedTextChanged(); };
     render();
+    // View's constructor set the frame before the editor existed; the editor
+    // and its line width follow it from the start.
+    TextView::layoutSubviews();
 }
 
 TextView::~TextView()

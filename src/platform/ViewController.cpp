@@ -288,6 +288,9 @@ void ViewController::sendViewWillAppear(bool animated)
     viewWillAppear(animated);
     if (!self)
         return;
+    placeChildViewsForAppearance();
+    if (!self)
+        return;
     for (const QPointer<ViewController>& c : guarded(childViewControllersForAppearance()))
         if (c)
             c->sendViewWillAppear(animated);

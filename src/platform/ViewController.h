@@ -86,6 +86,11 @@ public:
 protected:
     // The children that get this controller's appearance calls.
     virtual QList<ViewController*> childViewControllersForAppearance() const;
+    // A container places (and so loads) the views of the children it is about
+    // to show: a child's view is built when it is first shown, never because
+    // the container's own view was asked for. Runs on every will-appear,
+    // after the controller's own hook and before the children's.
+    virtual void placeChildViewsForAppearance() {}
 
 private:
     friend class NavigationController;

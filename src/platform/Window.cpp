@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Device.h"
 #include "InterfaceOrientation.h"
+#include "Keyboard.h"
 #include "Screen.h"
 #include "StatusBar.h"
 #include "TouchRouter.h"
@@ -39,6 +40,7 @@ Window::Window(QWidget* parent)
     m_statusBar->setFrame(QRectF(0, 0, Screen::kWidth, Screen::kStatusBarHeight));
     m_statusBar->setStyle(Application::sharedApplication()->statusBarStyle());
     m_statusBar->show();
+    m_keyboard = new Keyboard(this);
     connect(Device::currentDevice(), &Device::orientationChanged, this, &Window::deviceOrientationDidChange);
 }
 
@@ -140,6 +142,7 @@ void Window::restack()
     for (ViewController* c : layerControllers())
         if (c->isViewLoaded() && c->view()->parentWidget() == this)
             c->view()->raise();
+    m_keyboard->raise();
     for (int i = m_overlays.size() - 1; i >= 0; --i)
         if (!m_overlays[i] || m_overlays[i]->parentWidget() != this)
             m_overlays.removeAt(i);
@@ -267,6 +270,8 @@ void Window::attachPresented(ViewController* presented)
     v->setFrame(QRectF(0, 0, width(), height()));
     v->setHidden(false);
     v->show();
+    // What it shows is in place before the transition starts.
+    presented->placeChildViewsForAppearance();
     restack();
 }
 

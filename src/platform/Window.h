@@ -6,14 +6,15 @@
 #include <functional>
 
 class Animation;
+class Keyboard;
 class StatusBar;
 class View;
 class ViewController;
 
 // The one phone-sized window (320 x 480 points, 480 x 320 while the interface
 // is in landscape). Everything is a layer inside it, back to front: the root
-// controller's view, presented controllers' views, alerts and action sheets,
-// then the status bar. Nothing opens a second window or a nested event loop.
+// controller's view, presented controllers' views, the keyboard, alerts and
+// action sheets, then the status bar. Nothing opens a second window or a nested event loop.
 class Window : public QWidget
 {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     void addOverlayLayer(View* layer);
     QList<View*> overlayLayers() const;
     StatusBar* statusBar() const { return m_statusBar; }
+    // The keyboard drawn while an input in this window is edited.
+    Keyboard* keyboard() const { return m_keyboard; }
 
     int interfaceOrientation() const { return m_orientation; }
     // Turns to what the topmost controller allows of the device orientation.
@@ -59,6 +62,7 @@ public:
                               std::function<void()> done);
 
 private:
+    friend class Keyboard;
     void setInterfaceOrientation(int orientation);
     void restack();
     void layoutLayer(ViewController* c);
@@ -69,6 +73,7 @@ private:
     QPointer<ViewController> m_root;
     QList<QPointer<View>> m_overlays;
     StatusBar* m_statusBar;
+    Keyboard* m_keyboard = nullptr;
     QPointer<Animation> m_running;
     int m_orientation = 1;
 };

@@ -7,6 +7,7 @@
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
+#include "Log.h"
 #include "LocalizedStrings.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
@@ -100,7 +101,12 @@ void TYAccountScreen::storeProfile(const QJsonValue& reply)
     if (nickName.isNull())
         nickName = TYJsonValue::member<QString>(reply, u"userName");
     TYConfiguration::setUserNickName(nickName);
-    TYConfiguration::setUserId(TYJsonValue::member<qint32>(reply, u"userId"));
+    // An id that cannot be read exactly is not stored: a rounded one would
+    // be another user's, and the chat would take their messages for ours.
+    const std::optional<qint64> userId = TYJsonValue::wholeMember(reply, u"userId");
+    if (!userId)
+        tyLog(QStringLiteral("sign-in: the user id is not a whole number in range; none stored"));
+    TYConfiguration::setUserId(userId.value_or(0));
 }
 
 QString TYAccountScreen::signInToken(const QJsonValue& reply)

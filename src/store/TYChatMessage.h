@@ -14,11 +14,11 @@ class TYChatMessage
     Q_PROPERTY(QString receiverName READ receiverName WRITE setReceiverName)
     Q_PROPERTY(QString displayString READ displayString WRITE setDisplayString)
     Q_PROPERTY(bool isOwner READ isOwner WRITE setIsOwner)
-    Q_PROPERTY(qint32 msgId READ msgId WRITE setMsgId)
+    Q_PROPERTY(qint64 msgId READ msgId WRITE setMsgId)
     Q_PROPERTY(qint32 type READ type WRITE setType)
-    Q_PROPERTY(qint32 userId READ userId WRITE setUserId)
-    Q_PROPERTY(qint32 targetId READ targetId WRITE setTargetId)
-    Q_PROPERTY(qint32 senderId READ senderId WRITE setSenderId)
+    Q_PROPERTY(qint64 userId READ userId WRITE setUserId)
+    Q_PROPERTY(qint64 targetId READ targetId WRITE setTargetId)
+    Q_PROPERTY(qint64 senderId READ senderId WRITE setSenderId)
     Q_PROPERTY(bool readStatus READ readStatus WRITE setReadStatus)
     Q_PROPERTY(bool isSending READ isSending WRITE setIsSending)
     Q_PROPERTY(bool isReSending READ isReSending WRITE setIsReSending)
@@ -39,16 +39,16 @@ public:
     void setDisplayString(const QString& value) { m_displayString = value; }
     bool isOwner() const { return m_isOwner; }
     void setIsOwner(bool value) { m_isOwner = value; }
-    qint32 msgId() const { return m_msgId; }
-    void setMsgId(qint32 value) { m_msgId = value; }
+    qint64 msgId() const { return m_msgId; }
+    void setMsgId(qint64 value) { m_msgId = value; }
     qint32 type() const { return m_type; }
     void setType(qint32 value) { m_type = value; }
-    qint32 userId() const { return m_userId; }
-    void setUserId(qint32 value) { m_userId = value; }
-    qint32 targetId() const { return m_targetId; }
-    void setTargetId(qint32 value) { m_targetId = value; }
-    qint32 senderId() const { return m_senderId; }
-    void setSenderId(qint32 value) { m_senderId = value; }
+    qint64 userId() const { return m_userId; }
+    void setUserId(qint64 value) { m_userId = value; }
+    qint64 targetId() const { return m_targetId; }
+    void setTargetId(qint64 value) { m_targetId = value; }
+    qint64 senderId() const { return m_senderId; }
+    void setSenderId(qint64 value) { m_senderId = value; }
     bool readStatus() const { return m_readStatus; }
     void setReadStatus(bool value) { m_readStatus = value; }
     bool isSending() const { return m_isSending; }
@@ -64,11 +64,11 @@ private:
     QString m_receiverName{};
     QString m_displayString{};
     bool m_isOwner{false};
-    qint32 m_msgId{0};
+    qint64 m_msgId{0};
     qint32 m_type{0};
-    qint32 m_userId{0};
-    qint32 m_targetId{0};
-    qint32 m_senderId{0};
+    qint64 m_userId{0};
+    qint64 m_targetId{0};
+    qint64 m_senderId{0};
     bool m_readStatus{false};
     bool m_isSending{false};
     bool m_isReSending{false};

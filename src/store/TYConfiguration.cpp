@@ -21,14 +21,14 @@ QString TYConfiguration::getToken()
     return UserDefaults::string(kToken);
 }
 
-void TYConfiguration::setUserId(qint32 userId)
+void TYConfiguration::setUserId(qint64 userId)
 {
     UserDefaults::setValue(kUserId, QString::number(userId));
 }
 
-qint32 TYConfiguration::userId()
+qint64 TYConfiguration::userId()
 {
-    return qint32(UserDefaults::integerValue(kUserId));
+    return UserDefaults::integerValue(kUserId);
 }
 
 void TYConfiguration::setUserNickName(const QString& name)

@@ -11,8 +11,8 @@ class TYConfiguration
 public:
     static void setToken(const QString& token);
     static QString getToken(); // null when nobody has signed in
-    static void setUserId(qint32 userId);
-    static qint32 userId(); // 0 when absent
+    static void setUserId(qint64 userId);
+    static qint64 userId(); // 0 when absent
     static void setUserNickName(const QString& name);
     static QString userNickName();
     static void setInitialFund(const QVariant& fund);

@@ -336,6 +336,7 @@ bool TYDatabase::executeUpdate(const QString& sql, const QVariantList& args)
     // Updates are kept prepared on the connection: a writer runs the same
     // statement once per record, and parsing it again each time would cost
     // more than the write itself.
+    m_lastFailureWasRecord = false;
     sqlite3_stmt* stmt = prepare(sql, args, true);
     if (!stmt) {
         noteFailure(sql, args, nullptr);
@@ -347,6 +348,8 @@ bool TYDatabase::executeUpdate(const QString& sql, const QVariantList& args)
     } while (rc == SQLITE_ROW);
     if (rc != SQLITE_DONE) {
         m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const int primary = rc & 0xff;
+        m_lastFailureWasRecord = primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG;
         // Before release: resetting the statement clears the values it ran with.
         noteFailure(sql, args, stmt);
     }

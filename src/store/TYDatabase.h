@@ -23,7 +23,7 @@ public:
     bool columnIsNull(const QString& name) const;
     QString stringForColumn(const QString& name) const;
     qint32 intForColumn(const QString& name) const;
-    qint32 longForColumn(const QString& name) const { return intForColumn(name); }
+    qint64 longForColumn(const QString& name) const { return longLongIntForColumn(name); }
     qint64 longLongIntForColumn(const QString& name) const;
     double doubleForColumn(const QString& name) const;
     bool boolForColumn(const QString& name) const;
@@ -77,6 +77,10 @@ public:
     bool inTransaction() const;
 
     QString lastErrorMessage() const;
+    // Whether the last failed update failed on its own record (a constraint
+    // or a trigger that refused it), not on the file (a full disk, an I/O or
+    // a read-only error), after which nothing more should be written.
+    bool lastFailureWasRecord() const { return m_lastFailureWasRecord; }
     // The last statement that failed on this connection, for its log line:
     // with the values bound in what ran written into it (SQLite's expanded
     // form), or, when it could not even be prepared, its text followed by
@@ -98,6 +102,7 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     QString m_lastError;
+    bool m_lastFailureWasRecord = false;
     QString m_lastFailedStatement;
     QHash<QString, sqlite3_stmt*> m_updateCache;
     // A writer runs one statement for every record: the last one found is

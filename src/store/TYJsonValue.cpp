@@ -123,7 +123,58 @@ qint64 TYJsonValue::int64Value(const Item& value)
 
 qint32 TYJsonValue::intValue(const Item& value)
 {
-    return static_cast<qint32>(int64Value(value));
+    const qint64 v = int64Value(value);
+    if (v > std::numeric_limits<qint32>::max())
+        return std::numeric_limits<qint32>::max();
+    if (v < std::numeric_limits<qint32>::min())
+        return std::numeric_limits<qint32>::min();
+    return qint32(v);
+}
+
+namespace {
+std::optional<qint64> wholeDouble(double d)
+{
+    // 2^63 itself is a double but no qint64; the bounds are exact doubles.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!std::isfinite(d) || d != std::trunc(d) || d < -kLimit || d >= kLimit)
+        return std::nullopt;
+    return qint64(d);
+}
+
+std::optional<qint64> wholeText(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == u'+' || t.at(i) == u'-'))
+        ++i;
+    bool digitsOnly = i < t.size();
+    for (qsizetype j = i; j < t.size() && digitsOnly; ++j)
+        digitsOnly = t.at(j) >= u'0' && t.at(j) <= u'9';
+    if (digitsOnly) {
+        bool ok = false;
+        const qint64 n = t.toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    return ok ? wholeDouble(d) : std::nullopt;
+}
+} // namespace
+
+std::optional<qint64> TYJsonValue::wholeValue(const Item& value)
+{
+    switch (value.kind) {
+    case Item::Integer:
+        return value.integer;
+    case Item::Double:
+        return wholeDouble(value.number);
+    case Item::String:
+        return wholeText(value.text);
+    case Item::Bool:
+        return std::nullopt;
+    default:
+        return qint64(0);
+    }
 }
 
 double TYJsonValue::doubleValue(const Item& value)

@@ -3,11 +3,13 @@
 #include <QString>
 #include <QStringView>
 #include <QVariantMap>
+#include <optional>
 #include <type_traits>
 
 // Lenient reading of server reply values: numbers may come as JSON numbers or
 // as texts of digits; a missing, null or wrong-kind value reads as 0, false or
-// a null text. Nothing here fails, and no number read here overflows.
+// a null text. Nothing here fails (wholeValue() aside, below), and no number
+// read here overflows.
 //
 // Every member of a server reply or a push payload that code reads by hand
 // (screens, the app delegate) is read with member<T>(), so that an id sent as
@@ -15,6 +17,10 @@
 // everywhere as it does in the store's parsers:
 //
 //     const qint32 userId = TYJsonValue::member<qint32>(reply, u"userId");
+//
+// Ids and share counts are the exception: a wrong one would name another row
+// or another holding, so they are read with wholeValue(), which refuses what
+// it cannot read exactly.
 class TYJsonValue
 {
 public:
@@ -53,8 +59,13 @@ public:
     // A number truncated toward zero (clamped to the 64-bit range), the
     // leading integer of a text, 1 or 0 for a bool.
     static qint64 int64Value(const Item& value);
-    // The 64-bit value kept in its low 32 bits, as the records hold it.
+    // The 64-bit value clamped to 32 bits, never wrapped into another number.
     static qint32 intValue(const Item& value);
+    // A whole number in the 64-bit range: an integer, a number without a
+    // fraction, or a text holding one; a missing or null value reads as 0.
+    // Anything else (a fraction, 1e30, 2^63, a word, a bool) is nullopt: an id
+    // read from it could only be a guess, and a guess names another row.
+    static std::optional<qint64> wholeValue(const Item& value);
     static double doubleValue(const Item& value);
     // A non-zero number, true, or a text starting with Y, y, T, t or a
     // non-zero digit (after spaces, a sign and zeros).
@@ -64,6 +75,11 @@ public:
 
     static qint64 int64Value(const QJsonValue& value) { return int64Value(Item::from(value)); }
     static qint32 intValue(const QJsonValue& value) { return intValue(Item::from(value)); }
+    static std::optional<qint64> wholeValue(const QJsonValue& value) { return wholeValue(Item::from(value)); }
+    static std::optional<qint64> wholeMember(const QJsonValue& object, QStringView key)
+    {
+        return wholeValue(object[key]);
+    }
     static double doubleValue(const QJsonValue& value) { return doubleValue(Item::from(value)); }
     static bool boolValue(const QJsonValue& value) { return boolValue(Item::from(value)); }
     static QString textValue(const QJsonValue& value) { return textValue(Item::from(value)); }

@@ -7,18 +7,18 @@ class TYMessageSendEntity
 {
     Q_GADGET
     Q_PROPERTY(qint32 type READ type WRITE setType)
-    Q_PROPERTY(qint32 senderId READ senderId WRITE setSenderId)
-    Q_PROPERTY(qint32 receiverId READ receiverId WRITE setReceiverId)
+    Q_PROPERTY(qint64 senderId READ senderId WRITE setSenderId)
+    Q_PROPERTY(qint64 receiverId READ receiverId WRITE setReceiverId)
     Q_PROPERTY(QString senderName READ senderName WRITE setSenderName)
     Q_PROPERTY(QString content READ content WRITE setContent)
     Q_PROPERTY(QString receiverName READ receiverName WRITE setReceiverName)
 public:
     qint32 type() const { return m_type; }
     void setType(qint32 value) { m_type = value; }
-    qint32 senderId() const { return m_senderId; }
-    void setSenderId(qint32 value) { m_senderId = value; }
-    qint32 receiverId() const { return m_receiverId; }
-    void setReceiverId(qint32 value) { m_receiverId = value; }
+    qint64 senderId() const { return m_senderId; }
+    void setSenderId(qint64 value) { m_senderId = value; }
+    qint64 receiverId() const { return m_receiverId; }
+    void setReceiverId(qint64 value) { m_receiverId = value; }
     QString senderName() const { return m_senderName; }
     void setSenderName(const QString& value) { m_senderName = value; }
     QString content() const { return m_content; }
@@ -27,8 +27,8 @@ public:
     void setReceiverName(const QString& value) { m_receiverName = value; }
 private:
     qint32 m_type{0};
-    qint32 m_senderId{0};
-    qint32 m_receiverId{0};
+    qint64 m_senderId{0};
+    qint64 m_receiverId{0};
     QString m_senderName{};
     QString m_content{};
     QString m_receiverName{};

@@ -6,9 +6,9 @@
 class TYOrderEntity
 {
     Q_GADGET
-    Q_PROPERTY(qint32 orderId READ orderId WRITE setOrderId)
-    Q_PROPERTY(qint32 portfolioId READ portfolioId WRITE setPortfolioId)
-    Q_PROPERTY(qint32 amount READ amount WRITE setAmount)
+    Q_PROPERTY(qint64 orderId READ orderId WRITE setOrderId)
+    Q_PROPERTY(qint64 portfolioId READ portfolioId WRITE setPortfolioId)
+    Q_PROPERTY(qint64 amount READ amount WRITE setAmount)
     Q_PROPERTY(double price READ price WRITE setPrice)
     Q_PROPERTY(double earnPoint READ earnPoint WRITE setEarnPoint)
     Q_PROPERTY(double cutPoint READ cutPoint WRITE setCutPoint)
@@ -20,12 +20,12 @@ class TYOrderEntity
     Q_PROPERTY(QString type READ type WRITE setType)
     Q_PROPERTY(QString status READ status WRITE setStatus)
 public:
-    qint32 orderId() const { return m_orderId; }
-    void setOrderId(qint32 value) { m_orderId = value; }
-    qint32 portfolioId() const { return m_portfolioId; }
-    void setPortfolioId(qint32 value) { m_portfolioId = value; }
-    qint32 amount() const { return m_amount; }
-    void setAmount(qint32 value) { m_amount = value; }
+    qint64 orderId() const { return m_orderId; }
+    void setOrderId(qint64 value) { m_orderId = value; }
+    qint64 portfolioId() const { return m_portfolioId; }
+    void setPortfolioId(qint64 value) { m_portfolioId = value; }
+    qint64 amount() const { return m_amount; }
+    void setAmount(qint64 value) { m_amount = value; }
     double price() const { return m_price; }
     void setPrice(double value) { m_price = value; }
     double earnPoint() const { return m_earnPoint; }
@@ -47,9 +47,9 @@ public:
     QString status() const { return m_status; }
     void setStatus(const QString& value) { m_status = value; }
 private:
-    qint32 m_orderId{0};
-    qint32 m_portfolioId{0};
-    qint32 m_amount{0};
+    qint64 m_orderId{0};
+    qint64 m_portfolioId{0};
+    qint64 m_amount{0};
     double m_price{0};
     double m_earnPoint{0};
     double m_cutPoint{0};

@@ -91,7 +91,7 @@ QList<TYPFYearRateEntity> TYPFAnalyzeService::yearRateEntitiesForYear(qint32 yea
         readYear);
 }
 
-std::optional<TYPortfolioAnalysisEntity> TYPFAnalyzeService::pfAnalysisEntityForPFId(qint32 pfId)
+std::optional<TYPortfolioAnalysisEntity> TYPFAnalyzeService::pfAnalysisEntityForPFId(qint64 pfId)
 {
     return TYDataBaseManager::queryLast(
         QStringLiteral("select * from t_portfolio_analysis where is_deleted = 0 and portfolio_id = ?"), {pfId},

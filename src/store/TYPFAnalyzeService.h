@@ -17,7 +17,7 @@ public:
     static QList<TYPFMonthRateEntity> allMonthRateEntities();
     static QList<TYPFYearRateEntity> allYearRateEntities();
     // The last undeleted statistics row of the portfolio read, if any.
-    static std::optional<TYPortfolioAnalysisEntity> pfAnalysisEntityForPFId(qint32 pfId);
+    static std::optional<TYPortfolioAnalysisEntity> pfAnalysisEntityForPFId(qint64 pfId);
 
     static QList<TYPFWeekRateEntity> weekRateEntitiesForYear(qint32 year);
     static QList<TYPFMonthRateEntity> monthRateEntitiesForYear(qint32 year);

@@ -6,7 +6,7 @@
 class TYPortfolioAnalysisEntity
 {
     Q_GADGET
-    Q_PROPERTY(qint32 portfolio_id READ portfolio_id WRITE setPortfolio_id)
+    Q_PROPERTY(qint64 portfolio_id READ portfolio_id WRITE setPortfolio_id)
     Q_PROPERTY(double win_rate READ win_rate WRITE setWin_rate)
     Q_PROPERTY(double lost_rate READ lost_rate WRITE setLost_rate)
     Q_PROPERTY(double last_week_rate READ last_week_rate WRITE setLast_week_rate)
@@ -24,14 +24,14 @@ class TYPortfolioAnalysisEntity
     Q_PROPERTY(qint32 drawdown_days READ drawdown_days WRITE setDrawdown_days)
     Q_PROPERTY(double sharp_rate READ sharp_rate WRITE setSharp_rate)
     Q_PROPERTY(double standard_dev READ standard_dev WRITE setStandard_dev)
-    Q_PROPERTY(qint32 user_id READ user_id WRITE setUser_id)
+    Q_PROPERTY(qint64 user_id READ user_id WRITE setUser_id)
     Q_PROPERTY(bool isDeleted READ isDeleted WRITE setIsDeleted)
     Q_PROPERTY(QString createdTime READ createdTime WRITE setCreatedTime)
     Q_PROPERTY(QString modifiedTime READ modifiedTime WRITE setModifiedTime)
     Q_PROPERTY(double topDayRate READ topDayRate WRITE setTopDayRate)
 public:
-    qint32 portfolio_id() const { return m_portfolio_id; }
-    void setPortfolio_id(qint32 value) { m_portfolio_id = value; }
+    qint64 portfolio_id() const { return m_portfolio_id; }
+    void setPortfolio_id(qint64 value) { m_portfolio_id = value; }
     double win_rate() const { return m_win_rate; }
     void setWin_rate(double value) { m_win_rate = value; }
     double lost_rate() const { return m_lost_rate; }
@@ -66,8 +66,8 @@ public:
     void setSharp_rate(double value) { m_sharp_rate = value; }
     double standard_dev() const { return m_standard_dev; }
     void setStandard_dev(double value) { m_standard_dev = value; }
-    qint32 user_id() const { return m_user_id; }
-    void setUser_id(qint32 value) { m_user_id = value; }
+    qint64 user_id() const { return m_user_id; }
+    void setUser_id(qint64 value) { m_user_id = value; }
     bool isDeleted() const { return m_isDeleted; }
     void setIsDeleted(bool value) { m_isDeleted = value; }
     QString createdTime() const { return m_createdTime; }
@@ -77,7 +77,7 @@ public:
     double topDayRate() const { return m_topDayRate; }
     void setTopDayRate(double value) { m_topDayRate = value; }
 private:
-    qint32 m_portfolio_id{0};
+    qint64 m_portfolio_id{0};
     double m_win_rate{0};
     double m_lost_rate{0};
     double m_last_week_rate{0};
@@ -95,7 +95,7 @@ private:
     qint32 m_drawdown_days{0};
     double m_sharp_rate{0};
     double m_standard_dev{0};
-    qint32 m_user_id{0};
+    qint64 m_user_id{0};
     bool m_isDeleted{false};
     QString m_createdTime{};
     QString m_modifiedTime{};

@@ -28,7 +28,7 @@ class TYPortfolioEntity
     Q_PROPERTY(QString period READ period WRITE setPeriod)
     Q_PROPERTY(QList<TYPositionEntity> holdings READ holdings WRITE setHoldings)
     Q_PROPERTY(QList<TYOrderEntity> orders READ orders WRITE setOrders)
-    Q_PROPERTY(qint32 por_id READ por_id WRITE setPor_id)
+    Q_PROPERTY(qint64 por_id READ por_id WRITE setPor_id)
     Q_PROPERTY(double start_cash READ start_cash WRITE setStart_cash)
     Q_PROPERTY(double balance READ balance WRITE setBalance)
     Q_PROPERTY(qint32 livedays READ livedays WRITE setLivedays)
@@ -38,8 +38,8 @@ class TYPortfolioEntity
     Q_PROPERTY(double cashOccupied READ cashOccupied WRITE setCashOccupied)
     Q_PROPERTY(double floatprofit READ floatprofit WRITE setFloatprofit)
     Q_PROPERTY(double cashweight READ cashweight WRITE setCashweight)
-    Q_PROPERTY(qint32 pfuserId READ pfuserId WRITE setPfuserId)
-    Q_PROPERTY(qint32 owner READ owner WRITE setOwner)
+    Q_PROPERTY(qint64 pfuserId READ pfuserId WRITE setPfuserId)
+    Q_PROPERTY(qint64 owner READ owner WRITE setOwner)
     Q_PROPERTY(bool subscribed READ subscribed WRITE setSubscribed)
     Q_PROPERTY(double totalOwed READ totalOwed WRITE setTotalOwed)
     Q_PROPERTY(double price READ price WRITE setPrice)
@@ -71,8 +71,8 @@ public:
     void setHoldings(const QList<TYPositionEntity>& value) { m_holdings = value; }
     QList<TYOrderEntity> orders() const { return m_orders; }
     void setOrders(const QList<TYOrderEntity>& value) { m_orders = value; }
-    qint32 por_id() const { return m_por_id; }
-    void setPor_id(qint32 value) { m_por_id = value; }
+    qint64 por_id() const { return m_por_id; }
+    void setPor_id(qint64 value) { m_por_id = value; }
     double start_cash() const { return m_start_cash; }
     void setStart_cash(double value) { m_start_cash = value; }
     double balance() const { return m_balance; }
@@ -91,10 +91,10 @@ public:
     void setFloatprofit(double value) { m_floatprofit = value; }
     double cashweight() const { return m_cashweight; }
     void setCashweight(double value) { m_cashweight = value; }
-    qint32 pfuserId() const { return m_pfuserId; }
-    void setPfuserId(qint32 value) { m_pfuserId = value; }
-    qint32 owner() const { return m_owner; }
-    void setOwner(qint32 value) { m_owner = value; }
+    qint64 pfuserId() const { return m_pfuserId; }
+    void setPfuserId(qint64 value) { m_pfuserId = value; }
+    qint64 owner() const { return m_owner; }
+    void setOwner(qint64 value) { m_owner = value; }
     bool subscribed() const { return m_subscribed; }
     void setSubscribed(bool value) { m_subscribed = value; }
     double totalOwed() const { return m_totalOwed; }
@@ -126,7 +126,7 @@ private:
     QString m_period{};
     QList<TYPositionEntity> m_holdings{};
     QList<TYOrderEntity> m_orders{};
-    qint32 m_por_id{0};
+    qint64 m_por_id{0};
     double m_start_cash{0};
     double m_balance{0};
     qint32 m_livedays{0};
@@ -136,8 +136,8 @@ private:
     double m_cashOccupied{0};
     double m_floatprofit{0};
     double m_cashweight{0};
-    qint32 m_pfuserId{0};
-    qint32 m_owner{0};
+    qint64 m_pfuserId{0};
+    qint64 m_owner{0};
     bool m_subscribed{false};
     double m_totalOwed{0};
     double m_price{0};

@@ -1,5 +1,6 @@
 #include "TYPortfolioService.h"
 
+#include "Log.h"
 #include "TYJsonValue.h"
 #include "TYSyncService.h"
 
@@ -21,6 +22,15 @@ QList<TYPortfolioEntity> TYPortfolioService::parsePortfolioListString(const QJso
             const QJsonValue value = v(key);
             return value.isObject() ? QJsonValue(QJsonArray{value}) : QJsonValue();
         };
+        // A portfolio whose own id or owner cannot be read exactly would open,
+        // or be taken for, another one: it is left out.
+        const auto porId = TYJsonValue::wholeValue(v("por_id"));
+        const auto pfuserId = TYJsonValue::wholeValue(v("pfuserId"));
+        const auto owner = TYJsonValue::wholeValue(v("owner"));
+        if (!porId || !pfuserId || !owner) {
+            tyLog(QStringLiteral("a portfolio skipped: its id or owner is not a whole number in range"));
+            continue;
+        }
         TYPortfolioEntity p;
 
         const auto analysis = TYSyncService::parsePFAnalysisSyncResponse(wrapped("analysis"));
@@ -42,7 +52,7 @@ QList<TYPortfolioEntity> TYPortfolioService::parsePortfolioListString(const QJso
         if (orders.isArray() && !orders.toArray().isEmpty())
             p.setOrders(TYSyncService::parseOrderSyncResponse(orders));
 
-        p.setPor_id(TYJsonValue::intValue(v("por_id")));
+        p.setPor_id(*porId);
         p.setName(TYJsonValue::textValue(v("name")));
         p.setRate(TYJsonValue::doubleValue(v("rate")));
         p.setLivedays(TYJsonValue::intValue(v("livedays")));
@@ -61,8 +71,8 @@ QList<TYPortfolioEntity> TYPortfolioService::parsePortfolioListString(const QJso
         p.setCashOccupied(TYJsonValue::doubleValue(v("cashOccupied")));
         p.setFloatprofit(TYJsonValue::doubleValue(v("floatprofit")));
         p.setCashweight(TYJsonValue::doubleValue(v("cashweight")));
-        p.setPfuserId(TYJsonValue::intValue(v("pfuserId")));
-        p.setOwner(TYJsonValue::intValue(v("owner")));
+        p.setPfuserId(*pfuserId);
+        p.setOwner(*owner);
         p.setSubscribed(TYJsonValue::boolValue(v("subscribed")));
         p.setTotalOwed(TYJsonValue::doubleValue(v("totalOwed")));
         p.setPrice(TYJsonValue::doubleValue(v("price")));

@@ -24,7 +24,7 @@ TYPositionEntity TYPositionService::positionFromRow(const TYResultSet& row)
     p.setName(row.stringForColumn(QStringLiteral("name")));
     p.setBuy_cost(row.doubleForColumn(QStringLiteral("buy_cost")));
     p.setTotal_cost(row.doubleForColumn(QStringLiteral("total_cost")));
-    p.setAmount(row.intForColumn(QStringLiteral("amount")));
+    p.setAmount(row.longForColumn(QStringLiteral("amount")));
     p.setProfit(row.doubleForColumn(QStringLiteral("profit")));
     p.setRate(row.doubleForColumn(QStringLiteral("rate")));
     p.setSecurity_type(row.stringForColumn(QStringLiteral("security_type")));
@@ -35,7 +35,7 @@ TYPositionEntity TYPositionService::positionFromRow(const TYResultSet& row)
     p.setModifiedTime(row.stringForColumn(QStringLiteral("modified_time")));
     p.setStart_time(row.stringForColumn(QStringLiteral("start_time")));
     p.setEnd_time(row.stringForColumn(QStringLiteral("end_time")));
-    p.setTotal_amount(row.intForColumn(QStringLiteral("total_amount")));
+    p.setTotal_amount(row.longForColumn(QStringLiteral("total_amount")));
     p.setEarnpoint(row.doubleForColumn(QStringLiteral("earn_point")));
     p.setCutpoint(row.doubleForColumn(QStringLiteral("cut_point")));
     p.setIsDeleted(row.boolForColumn(QStringLiteral("is_deleted")));
@@ -58,7 +58,7 @@ QList<TYPositionEntity> TYPositionService::positionWithStatus(const QString& sta
     return TYDataBaseManager::executeQuery(db, kPositionsWithStatus, {status}, positionFromRow);
 }
 
-std::optional<TYPositionEntity> TYPositionService::positionWithPosId(qint32 posId)
+std::optional<TYPositionEntity> TYPositionService::positionWithPosId(qint64 posId)
 {
     return readLastPosition(QStringLiteral("select * from t_position where pos_id = ? and is_deleted = 0"), {posId});
 }
@@ -86,7 +86,7 @@ bool TYPositionService::updatePosition(const TYPositionEntity& position)
         {.openFailed = TYDataBaseManager::kOpenFailedErrorLine});
 }
 
-double TYPositionService::lastPriceForPosition(qint32 posId)
+double TYPositionService::lastPriceForPosition(qint64 posId)
 {
     auto db = TYDataBaseManager::openConnection();
     if (!db)
@@ -96,7 +96,7 @@ double TYPositionService::lastPriceForPosition(qint32 posId)
     return price;
 }
 
-double TYPositionService::lastPriceForPosition(qint32 posId, TYDatabase& db)
+double TYPositionService::lastPriceForPosition(qint64 posId, TYDatabase& db)
 {
     const QString sql = QStringLiteral("select price from t_position where status = 'LIVE' and pos_id = ? and is_deleted = 0");
     auto rs = db.executeQuery(sql, {posId});

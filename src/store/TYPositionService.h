@@ -19,7 +19,7 @@ public:
     // The same on a caller's open connection, shared with its other reads.
     static QList<TYPositionEntity> positionWithStatus(const QString& status, TYDatabase& db);
     // The last undeleted row read with that id.
-    static std::optional<TYPositionEntity> positionWithPosId(qint32 posId);
+    static std::optional<TYPositionEntity> positionWithPosId(qint64 posId);
     // Undeleted rows whose symbol / name begins with the text; "%" and "_"
     // in the text keep their LIKE meaning.
     static QList<TYPositionEntity> positionWithSymbol(const QString& symbol);
@@ -30,10 +30,10 @@ public:
     // amount) on every "LIVE" row of the record's symbol, deleted or not.
     static bool updatePosition(const TYPositionEntity& position);
     // The price of the undeleted "LIVE" row with that id; 0 when none.
-    static double lastPriceForPosition(qint32 posId);
+    static double lastPriceForPosition(qint64 posId);
     // The same on a caller's open connection, so that a writer inside a
     // transaction sees the rows it has written so far.
-    static double lastPriceForPosition(qint32 posId, TYDatabase& db);
+    static double lastPriceForPosition(qint64 posId, TYDatabase& db);
 
     // A holding read from the current row of a "t_position" query.
     static TYPositionEntity positionFromRow(const TYResultSet& row);

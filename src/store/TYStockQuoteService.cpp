@@ -286,6 +286,10 @@ void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content)
             if (position->price() == 0)
                 position->setPrice(TYNumberText::doubleValue(fields.at(2)));
         }
+        // A piece without a price (a halted or unknown code) keeps the last
+        // known one: a holding is never valued at 0 by a quote.
+        if (!(position->price() > 0) || !std::isfinite(position->price()))
+            continue;
         position->setAssets(double(position->amount()) * position->price());
         TYPositionService::updatePosition(*position);
     }

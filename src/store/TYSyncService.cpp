@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
+#include <cmath>
 
 namespace {
 
@@ -49,16 +50,39 @@ void forEachObject(const QJsonValue& array, Fn&& fn)
 
 using Item = TYJsonValue::Item;
 
+// A record refused for an id or a count that is no whole number in range.
+void logRefused(const char* key, const Item& item)
+{
+    QString shown = TYJsonValue::textValue(item);
+    if (item.kind == Item::Bool)
+        shown = item.boolean ? QStringLiteral("true") : QStringLiteral("false");
+    if (shown.size() > 40)
+        shown = shown.left(40) + QStringLiteral("...");
+    tyLog(QStringLiteral("a record skipped: %1 is not a whole number in range (%2)").arg(QLatin1StringView(key), shown));
+}
+
+// An id or a count of a record read by hand; nullopt (logged) refuses the record.
+std::optional<qint64> wholeOrRefuse(const QJsonObject& o, const char* key)
+{
+    const Item item = Item::from(o.value(QLatin1StringView(key)));
+    const std::optional<qint64> n = TYJsonValue::wholeValue(item);
+    if (!n)
+        logRefused(key, item);
+    return n;
+}
+
 // How one record of a reply is read: each member by its name, then what the
 // record takes whatever the reply says. The same table serves a reply read
 // as a document and one read straight from its bytes.
 template <class Record>
 struct RecordShape
 {
+    // read() is false when the member is one the record cannot be kept
+    // with (an id that is no whole number): the record is then refused.
     struct Field
     {
         const char* key;
-        void (*read)(Record&, const Item&);
+        bool (*read)(Record&, const Item&);
     };
     QList<Field> fields;
     void (*fixed)(Record&) = nullptr;
@@ -70,43 +94,55 @@ struct RecordShape
             out.append(QByteArrayView(f.key));
         return out;
     }
-    Record fromItems(const Item* items) const
+    std::optional<Record> fromItems(const Item* items) const
     {
         Record r;
         if (fixed)
             fixed(r);
-        for (qsizetype i = 0; i < fields.size(); ++i)
-            fields.at(i).read(r, items[i]);
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (!fields.at(i).read(r, items[i])) {
+                logRefused(fields.at(i).key, items[i]);
+                return std::nullopt;
+            }
+        }
         return r;
     }
     QList<Record> fromArray(const QJsonValue& array) const
     {
         QList<Record> out;
         forEachObject(array, [&](const QJsonObject& o) {
-            Record r;
-            if (fixed)
-                fixed(r);
+            QList<Item> items;
+            items.reserve(fields.size());
             for (const Field& f : fields)
-                f.read(r, Item::from(o.value(QLatin1StringView(f.key))));
-            out.append(r);
+                items.append(Item::from(o.value(QLatin1StringView(f.key))));
+            if (auto r = fromItems(items.constData()))
+                out.append(*r);
         });
         return out;
     }
 };
 
-#define TY_READ(Record, setter, reader) [](Record& r, const Item& v) { r.setter(TYJsonValue::reader(v)); }
+#define TY_READ(Record, setter, reader) [](Record& r, const Item& v) { r.setter(TYJsonValue::reader(v)); return true; }
+// Ids and share counts: exact or the record is refused.
+#define TY_WHOLE(Record, setter)                                                                                       \
+    [](Record& r, const Item& v) {                                                                                     \
+        const std::optional<qint64> n = TYJsonValue::wholeValue(v);                                                    \
+        if (n)                                                                                                         \
+            r.setter(*n);                                                                                              \
+        return n.has_value();                                                                                          \
+    }
 
 const RecordShape<TYPositionEntity>& positionShape()
 {
     using R = TYPositionEntity;
     static const RecordShape<R> shape{{
-        {"pos_id", TY_READ(R, setPos_id, intValue)},
-        {"portfolio_id", TY_READ(R, setPortfolio_id, intValue)},
+        {"pos_id", TY_WHOLE(R, setPos_id)},
+        {"portfolio_id", TY_WHOLE(R, setPortfolio_id)},
         {"symbol", TY_READ(R, setSymbol, textValue)},
         {"name", TY_READ(R, setName, textValue)},
         {"buy_cost", TY_READ(R, setBuy_cost, doubleValue)},
         {"total_cost", TY_READ(R, setTotal_cost, doubleValue)},
-        {"amount", TY_READ(R, setAmount, intValue)},
+        {"amount", TY_WHOLE(R, setAmount)},
         {"profit", TY_READ(R, setProfit, doubleValue)},
         {"rate", TY_READ(R, setRate, doubleValue)},
         {"security_type", TY_READ(R, setSecurity_type, textValue)},
@@ -117,11 +153,11 @@ const RecordShape<TYPositionEntity>& positionShape()
         {"weight", TY_READ(R, setWeight, doubleValue)},
         {"start_time", TY_READ(R, setStart_time, textValue)},
         {"end_time", TY_READ(R, setEnd_time, textValue)},
-        {"total_amount", TY_READ(R, setTotal_amount, intValue)},
+        {"total_amount", TY_WHOLE(R, setTotal_amount)},
         {"earnpoint", TY_READ(R, setEarnpoint, doubleValue)},
         {"cutpoint", TY_READ(R, setCutpoint, doubleValue)},
         {"floatProfit", TY_READ(R, setFloatProfit, doubleValue)},
-        {"floatamount", TY_READ(R, setFloatamount, intValue)},
+        {"floatamount", TY_WHOLE(R, setFloatamount)},
         {"isDeleted", TY_READ(R, setIsDeleted, boolValue)},
         {"createdTime", TY_READ(R, setCreatedTime, textValue)},
         {"modifiedTime", TY_READ(R, setModifiedTime, textValue)},
@@ -133,12 +169,12 @@ const RecordShape<TYTransactionEntity>& transactionShape()
 {
     using R = TYTransactionEntity;
     static const RecordShape<R> shape{{
-        {"posId", TY_READ(R, setPosId, intValue)},
-        {"trans_id", TY_READ(R, setTrans_id, intValue)},
-        {"amount", TY_READ(R, setAmount, intValue)},
+        {"posId", TY_WHOLE(R, setPosId)},
+        {"trans_id", TY_WHOLE(R, setTrans_id)},
+        {"amount", TY_WHOLE(R, setAmount)},
         {"symbol", TY_READ(R, setSymbol, textValue)},
         {"name", TY_READ(R, setName, textValue)},
-        {"portfolio_id", TY_READ(R, setPortfolio_id, intValue)},
+        {"portfolio_id", TY_WHOLE(R, setPortfolio_id)},
         {"price", TY_READ(R, setPrice, doubleValue)},
         {"type", TY_READ(R, setType, textValue)},
         {"security_type", TY_READ(R, setSecurity_type, textValue)},
@@ -161,7 +197,7 @@ template <class R>
 QList<typename RecordShape<R>::Field> rateFields()
 {
     return {
-        {"portfolioId", TY_READ(R, setPfId, intValue)},
+        {"portfolioId", TY_WHOLE(R, setPfId)},
         {"rate", TY_READ(R, setRate, doubleValue)},
         {"profit", TY_READ(R, setProfit, doubleValue)},
         {"deleted", TY_READ(R, setIsDeleted, boolValue)},
@@ -184,6 +220,7 @@ const RecordShape<TYPFWeekRateEntity>& weekRateShape()
         rateFields<R>() + QList<RecordShape<R>::Field>{
             {"weekDate", [](R& r, const Item& v) {
                  r.setWeekDate(QDate::fromString(TYJsonValue::textValue(v), QStringLiteral("yyyy-MM-dd")));
+                 return true;
              }}},
         noUser<R>};
     return shape;
@@ -210,7 +247,7 @@ const RecordShape<TYPortfolioAnalysisEntity>& analysisShape()
     using R = TYPortfolioAnalysisEntity;
     static const RecordShape<R> shape{
         {
-            {"pfid", TY_READ(R, setPortfolio_id, intValue)},
+            {"pfid", TY_WHOLE(R, setPortfolio_id)},
             {"winRate", TY_READ(R, setWin_rate, doubleValue)},
             {"loseRate", TY_READ(R, setLost_rate, doubleValue)},
             {"lastMonthRate", TY_READ(R, setLast_month_rate, doubleValue)},
@@ -240,6 +277,7 @@ const RecordShape<TYPortfolioAnalysisEntity>& analysisShape()
 }
 
 #undef TY_READ
+#undef TY_WHOLE
 
 // The records of a "DataSync" reply.
 struct DataSyncPayload
@@ -256,7 +294,10 @@ template <class Record>
 TYReplyReader::ArrayRule ruleFor(const char* key, const RecordShape<Record>& shape, QList<Record>* out)
 {
     return {QByteArrayView(key), shape.keys(), [out] { out->clear(); },
-            [out, &shape](const Item* items) { out->append(shape.fromItems(items)); }};
+            [out, &shape](const Item* items) {
+                if (auto r = shape.fromItems(items))
+                    out->append(*r);
+            }};
 }
 
 // Reads the reply straight from its text; false when the payload does not
@@ -286,9 +327,10 @@ struct WriteResult
     bool aborted = false; // the enclosing transaction was lost; stop the step
 };
 
-// Runs one statement per record. A failing record is logged and skipped; if
-// the failure took the caller's transaction with it, nothing more is written
-// because the rest would no longer be atomic with what came before.
+// Runs one statement per record. A record refused on its own (a constraint)
+// is logged and skipped; a failure of the file (a full disk, an I/O error) or
+// one that took the caller's transaction with it stops the writing, because
+// what follows would no longer be atomic with what came before.
 template <class Record, class ArgsFn>
 WriteResult writeEach(TYDatabase& db, const QString& sql, const QList<Record>& records, ArgsFn&& argsFor)
 {
@@ -298,7 +340,7 @@ WriteResult writeEach(TYDatabase& db, const QString& sql, const QList<Record>& r
         result.last = db.executeUpdate(sql, argsFor(record));
         if (!result.last) {
             tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(db.lastFailedStatement(), db.lastErrorMessage()));
-            if (inTransaction && !db.inTransaction()) {
+            if (inTransaction && (!db.inTransaction() || !db.lastFailureWasRecord())) {
                 result.aborted = true;
                 return result;
             }
@@ -361,8 +403,12 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions)
     const bool inTransaction = db.inTransaction();
     QHash<qint64, double> prices = livePrices(db);
     for (TYPositionEntity& p : positions) {
-        // The phone keeps its own quote: the server's price is not stored.
-        const double price = prices.value(p.pos_id(), 0.0);
+        // The phone keeps its own quote. A holding it has no price for yet
+        // (new from another device) takes the server's, so that it is never
+        // valued at 0 before the first quote.
+        const double kept = prices.value(p.pos_id(), 0.0);
+        const double wire = p.price();
+        const double price = kept > 0 ? kept : (std::isfinite(wire) && wire > 0 ? wire : 0.0);
         p.setPrice(price);
         p.setAssets(price * p.amount());
         const QVariantList args{p.pos_id(), p.portfolio_id(), sqlText(p.symbol()), sqlText(p.name()), p.buy_cost(),
@@ -381,7 +427,7 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions)
                 prices.remove(p.pos_id());
         } else {
             tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(db.lastFailedStatement(), db.lastErrorMessage()));
-            if (inTransaction && !db.inTransaction()) {
+            if (inTransaction && (!db.inTransaction() || !db.lastFailureWasRecord())) {
                 result.aborted = true;
                 return result;
             }
@@ -444,6 +490,10 @@ bool onOwnConnection(Fn&& write)
         return false;
     const bool began = db->beginTransaction();
     const WriteResult result = write(*db);
+    if (result.aborted && db->inTransaction()) {
+        db->rollback();
+        return false;
+    }
     if (began && db->inTransaction() && !db->commit()) {
         tyLog(QStringLiteral("ERROR WHEN EXCUTE: COMMIT (%1)").arg(db->lastErrorMessage()));
         db->rollback();
@@ -452,15 +502,17 @@ bool onOwnConnection(Fn&& write)
     return result.last && !result.aborted;
 }
 
-// Commits one step of the apply; on any failure the step leaves nothing behind.
-bool commitStep(TYDatabase& db, const WriteResult& result, const QString& step, bool withCheck)
+// Commits the apply; on any failure it leaves nothing behind.
+bool commitStep(TYDatabase& db, const WriteResult& result, const QString& step)
 {
     if (result.aborted || !db.inTransaction()) {
+        if (db.inTransaction())
+            db.rollback();
         tyLog(QStringLiteral("DataSync: %1 not written, the transaction was rolled back").arg(step));
         return false;
     }
     const auto& check = bookCommitCheck();
-    if (withCheck && check && !check()) {
+    if (check && !check()) {
         db.rollback();
         tyLog(QStringLiteral("DataSync: %1 not written, the commit failed").arg(step));
         return false;
@@ -543,11 +595,16 @@ QList<TYOrderEntity> TYSyncService::parseOrderSyncResponse(const QJsonValue& arr
     forEachObject(array, [&](const QJsonObject& o) {
         auto v = [&](const char* key) { return o.value(QLatin1String(key)); };
         TYOrderEntity r;
-        r.setOrderId(TYJsonValue::intValue(v("orderId")));
-        r.setPortfolioId(TYJsonValue::intValue(v("portfolioId")));
+        const auto orderId = wholeOrRefuse(o, "orderId");
+        const auto portfolioId = wholeOrRefuse(o, "portfolioId");
+        const auto amount = wholeOrRefuse(o, "amount");
+        if (!orderId || !portfolioId || !amount)
+            return;
+        r.setOrderId(*orderId);
+        r.setPortfolioId(*portfolioId);
         r.setSymbol(TYJsonValue::textValue(v("symbol")));
         r.setName(TYJsonValue::textValue(v("name")));
-        r.setAmount(TYJsonValue::intValue(v("amount")));
+        r.setAmount(*amount);
         r.setPrice(TYJsonValue::doubleValue(v("price")));
         r.setType(TYJsonValue::textValue(v("type")));
         r.setStatus(TYJsonValue::textValue(v("status")));
@@ -658,54 +715,35 @@ bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::
             afterBook();
         return false;
     }
-    bool ok = true;
-
-    // Holdings and trades move together: the watermark is read from both, so
-    // a holding stored without its trades would skip those trades for good.
-    {
-        QList<TYPositionEntity>& positions = d.positions;
-        const QList<TYTransactionEntity>& trades = d.trades;
-        if (!positions.isEmpty() || !trades.isEmpty()) {
-            auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
-            if (!db) {
-                ok = false;
-            } else if (!db->beginTransaction()) {
-                tyLog(QStringLiteral("ERROR WHEN EXCUTE: BEGIN (%1)").arg(db->lastErrorMessage()));
-                ok = false;
-            } else {
-                WriteResult r = writePositions(*db, positions);
-                if (!r.aborted)
-                    r = writeTransactions(*db, trades);
-                ok = commitStep(*db, r, QStringLiteral("holdings and trades"), true);
-            }
+    // Book, rates and statistics are one transaction: the watermark is read
+    // from the book, and the profit pages describe the book, so a reply is
+    // held whole or not at all.
+    bool ok = false;
+    const bool anything = !d.positions.isEmpty() || !d.trades.isEmpty() || !d.weeks.isEmpty() || !d.months.isEmpty()
+        || !d.years.isEmpty() || !d.stats.isEmpty();
+    if (!anything) {
+        ok = true;
+    } else if (auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine)) {
+        if (!db->beginTransaction()) {
+            tyLog(QStringLiteral("ERROR WHEN EXCUTE: BEGIN (%1)").arg(db->lastErrorMessage()));
+        } else {
+            WriteResult r = writePositions(*db, d.positions);
+            if (!r.aborted)
+                r = writeTransactions(*db, d.trades);
+            if (!r.aborted)
+                r = writeWeekRates(*db, d.weeks);
+            if (!r.aborted)
+                r = writeMonthRates(*db, d.months);
+            if (!r.aborted)
+                r = writeYearRates(*db, d.years);
+            if (!r.aborted)
+                r = writeAnalysis(*db, d.stats);
+            ok = commitStep(*db, r, QStringLiteral("the reply"));
         }
     }
 
     if (afterBook)
         afterBook();
-
-    const QList<TYPFWeekRateEntity>& weeks = d.weeks;
-    const QList<TYPFMonthRateEntity>& months = d.months;
-    const QList<TYPFYearRateEntity>& years = d.years;
-    const QList<TYPortfolioAnalysisEntity>& stats = d.stats;
-    if (!weeks.isEmpty() || !months.isEmpty() || !years.isEmpty() || !stats.isEmpty()) {
-        auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
-        if (!db) {
-            ok = false;
-        } else if (!db->beginTransaction()) {
-            tyLog(QStringLiteral("ERROR WHEN EXCUTE: BEGIN (%1)").arg(db->lastErrorMessage()));
-            ok = false;
-        } else {
-            WriteResult r = writeWeekRates(*db, weeks);
-            if (!r.aborted)
-                r = writeMonthRates(*db, months);
-            if (!r.aborted)
-                r = writeYearRates(*db, years);
-            if (!r.aborted)
-                r = writeAnalysis(*db, stats);
-            ok = commitStep(*db, r, QStringLiteral("rates and statistics"), false) && ok;
-        }
-    }
     return ok;
 }
 
@@ -737,7 +775,7 @@ QString TYSyncService::clientFromDateString()
                                          QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-qint32 TYSyncService::clientTransIdForSync()
+qint64 TYSyncService::clientTransIdForSync()
 {
     auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
     if (!db)
@@ -745,7 +783,7 @@ qint32 TYSyncService::clientTransIdForSync()
     const QString now = TessalyWidget::stringFromDate(Clock::now(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // The row names who synchronised by user id: the sign-in token is a
     // credential and stays out of the database.
-    const qint32 userId = TYConfiguration::userId();
+    const qint64 userId = TYConfiguration::userId();
     const QString sql = QStringLiteral(
         "insert into t_sync_trans (user_name,device_unique,client_from_date,sync_status,created_time,modified_time) "
         "values(?,?,?,?,?,?)");
@@ -755,10 +793,10 @@ qint32 TYSyncService::clientTransIdForSync()
         tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(db->lastFailedStatement(), db->lastErrorMessage()));
         return 0;
     }
-    qint32 id = 0;
+    qint64 id = 0;
     auto rs = db->executeQuery(QStringLiteral("select MAX(client_trans_id) AS client_trans_id from t_sync_trans"));
     if (rs && rs->next())
-        id = rs->intForColumn(QStringLiteral("client_trans_id"));
+        id = rs->longForColumn(QStringLiteral("client_trans_id"));
     return id;
 }
 
@@ -832,13 +870,19 @@ TYTransactionEntity TYSyncService::wrapTransactionEntitySymbol(const QString& na
 QList<TYChatMessage> TYSyncService::parseChatSyncResponse(const QJsonValue& customerService)
 {
     QList<TYChatMessage> out;
-    const qint32 userId = TYConfiguration::userId();
+    const qint64 userId = TYConfiguration::userId();
     forEachObject(customerService, [&](const QJsonObject& target) {
-        const qint32 targetId = TYJsonValue::intValue(target.value(QLatin1String("targetId")));
+        const std::optional<qint64> targetId = wholeOrRefuse(target, "targetId");
+        if (!targetId)
+            return;
         forEachObject(target.value(QLatin1String("backupMessages")), [&](const QJsonObject& o) {
+            // A sender read wrongly could be taken for the user.
+            const std::optional<qint64> senderId = wholeOrRefuse(o, "senderId");
+            if (!senderId)
+                return;
             TYChatMessage m;
-            m.setTargetId(targetId);
-            m.setSenderId(TYJsonValue::intValue(o.value(QLatin1String("senderId"))));
+            m.setTargetId(*targetId);
+            m.setSenderId(*senderId);
             m.setSenderName(TYJsonValue::textValue(o.value(QLatin1String("senderName"))));
             m.setContent(TYJsonValue::textValue(o.value(QLatin1String("content"))));
             const QString sendTime = TYJsonValue::textValue(o.value(QLatin1String("sendTime")));

@@ -47,13 +47,14 @@ public:
     // time, or "1980-01-01 00:00:00" for an empty store.
     static QString clientFromDateString();
     // Adds the request row and returns its id; 0 when it cannot be written.
-    static qint32 clientTransIdForSync();
+    static qint64 clientTransIdForSync();
 
-    // Writes a "DataSync" reply. Holdings and trades are committed together,
-    // then afterBook runs (the positions home reloads there), then the rates
-    // and statistics are committed. False when the payload does not decode or
-    // a step could not be committed; a single failing record is logged and
-    // skipped without failing the apply.
+    // Writes a "DataSync" reply: holdings, trades, rates and statistics are
+    // committed together or not at all, then afterBook runs (the positions
+    // home reloads there). False when the payload does not decode or the
+    // reply could not be committed; a record refused on its own (an id that
+    // is no whole number, a constraint) is logged and skipped without failing
+    // the apply.
     static bool applyDataSyncResponse(const QString& returnCode, const std::function<void()>& afterBook = {});
 
     // Reply parsers: one record per object element, in order; a value that

@@ -6,11 +6,11 @@
 class TYTransactionEntity : public TYBaseEntity
 {
     Q_GADGET
-    Q_PROPERTY(qint32 trans_id READ trans_id WRITE setTrans_id)
-    Q_PROPERTY(qint32 portfolio_id READ portfolio_id WRITE setPortfolio_id)
+    Q_PROPERTY(qint64 trans_id READ trans_id WRITE setTrans_id)
+    Q_PROPERTY(qint64 portfolio_id READ portfolio_id WRITE setPortfolio_id)
     Q_PROPERTY(QString symbol READ symbol WRITE setSymbol)
     Q_PROPERTY(QString name READ name WRITE setName)
-    Q_PROPERTY(qint32 amount READ amount WRITE setAmount)
+    Q_PROPERTY(qint64 amount READ amount WRITE setAmount)
     Q_PROPERTY(double price READ price WRITE setPrice)
     Q_PROPERTY(QString type READ type WRITE setType)
     Q_PROPERTY(QString security_type READ security_type WRITE setSecurity_type)
@@ -24,19 +24,19 @@ class TYTransactionEntity : public TYBaseEntity
     Q_PROPERTY(QString createdTime READ createdTime WRITE setCreatedTime)
     Q_PROPERTY(QString modifiedTime READ modifiedTime WRITE setModifiedTime)
     Q_PROPERTY(double dealcost READ dealcost WRITE setDealcost)
-    Q_PROPERTY(qint32 posId READ posId WRITE setPosId)
+    Q_PROPERTY(qint64 posId READ posId WRITE setPosId)
     Q_PROPERTY(QString remarks READ remarks WRITE setRemarks)
 public:
-    qint32 trans_id() const { return m_trans_id; }
-    void setTrans_id(qint32 value) { m_trans_id = value; }
-    qint32 portfolio_id() const { return m_portfolio_id; }
-    void setPortfolio_id(qint32 value) { m_portfolio_id = value; }
+    qint64 trans_id() const { return m_trans_id; }
+    void setTrans_id(qint64 value) { m_trans_id = value; }
+    qint64 portfolio_id() const { return m_portfolio_id; }
+    void setPortfolio_id(qint64 value) { m_portfolio_id = value; }
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString& value) { m_symbol = value; }
     QString name() const { return m_name; }
     void setName(const QString& value) { m_name = value; }
-    qint32 amount() const { return m_amount; }
-    void setAmount(qint32 value) { m_amount = value; }
+    qint64 amount() const { return m_amount; }
+    void setAmount(qint64 value) { m_amount = value; }
     double price() const { return m_price; }
     void setPrice(double value) { m_price = value; }
     QString type() const { return m_type; }
@@ -63,16 +63,16 @@ public:
     void setModifiedTime(const QString& value) { m_modifiedTime = value; }
     double dealcost() const { return m_dealcost; }
     void setDealcost(double value) { m_dealcost = value; }
-    qint32 posId() const { return m_posId; }
-    void setPosId(qint32 value) { m_posId = value; }
+    qint64 posId() const { return m_posId; }
+    void setPosId(qint64 value) { m_posId = value; }
     QString remarks() const { return m_remarks; }
     void setRemarks(const QString& value) { m_remarks = value; }
 private:
-    qint32 m_trans_id{0};
-    qint32 m_portfolio_id{0};
+    qint64 m_trans_id{0};
+    qint64 m_portfolio_id{0};
     QString m_symbol{};
     QString m_name{};
-    qint32 m_amount{0};
+    qint64 m_amount{0};
     double m_price{0};
     QString m_type{};
     QString m_security_type{};
@@ -86,7 +86,7 @@ private:
     QString m_createdTime{};
     QString m_modifiedTime{};
     double m_dealcost{0};
-    qint32 m_posId{0};
+    qint64 m_posId{0};
     QString m_remarks{};
 };
 

@@ -16,7 +16,7 @@ TYTransactionEntity TYTransactionService::transactionFromRow(const TYResultSet& 
     t.setPortfolio_id(row.longForColumn(QStringLiteral("portfolio_id")));
     t.setSymbol(row.stringForColumn(QStringLiteral("symbol")));
     t.setName(row.stringForColumn(QStringLiteral("name")));
-    t.setAmount(row.intForColumn(QStringLiteral("amount")));
+    t.setAmount(row.longForColumn(QStringLiteral("amount")));
     t.setPrice(row.doubleForColumn(QStringLiteral("price")));
     t.setType(row.stringForColumn(QStringLiteral("type")));
     t.setSecurity_type(row.stringForColumn(QStringLiteral("security_type")));
@@ -51,12 +51,12 @@ QList<QVariantMap> TYTransactionService::allSymbols()
         });
 }
 
-QList<TYTransactionEntity> TYTransactionService::transactionsWithPosId(qint32 posId)
+QList<TYTransactionEntity> TYTransactionService::transactionsWithPosId(qint64 posId)
 {
     return readTransactions(QStringLiteral("select * from t_transaction where is_deleted = 0 and pos_id = ?"), {posId});
 }
 
-std::optional<TYTransactionEntity> TYTransactionService::transactionWithTransId(qint32 transId)
+std::optional<TYTransactionEntity> TYTransactionService::transactionWithTransId(qint64 transId)
 {
     return TYDataBaseManager::queryLast(QStringLiteral("select * from t_transaction where is_deleted = 0 and tr_id = ?"),
                                         {transId}, transactionFromRow);

@@ -17,9 +17,9 @@ public:
     static QList<TYTransactionEntity> transactionsForSymbol(const QString& symbol, bool status);
     // One {"symbol", "name"} map per distinct undeleted pair.
     static QList<QVariantMap> allSymbols();
-    static QList<TYTransactionEntity> transactionsWithPosId(qint32 posId);
+    static QList<TYTransactionEntity> transactionsWithPosId(qint64 posId);
     // The last undeleted row read with that id.
-    static std::optional<TYTransactionEntity> transactionWithTransId(qint32 transId);
+    static std::optional<TYTransactionEntity> transactionWithTransId(qint64 transId);
     // Trades whose symbol contains the text ("%" and "_" keep their LIKE
     // meaning) and whose "is_deleted" equals status.
     static QList<TYTransactionEntity> transactionContainsSymbol(const QString& symbol, bool status);

@@ -157,6 +157,15 @@ double XIRRData::getXNPVByRate(double rate)
     return sum;
 }
 
+bool XIRRData::isUndefinedRate(double rate)
+{
+    if (!std::isfinite(rate))
+        return true;
+    // Fifty halvings leave the last midpoint within 1e-12 of its end
+    // relative to the interval; a genuine rate never lies that close.
+    return rate >= kHighRate * (1 - 1e-12) || rate <= kLowRate + 1e-12;
+}
+
 double XIRRData::calculatePAL() const
 {
     double sum = 0.0;

@@ -31,6 +31,10 @@ public:
     // Present value of the list at an annual rate.
     double getXNPVByRate(double rate);
     static double getOneValue(double payment, double rate, qint64 dateDistance);
+    // Whether a rate from getXirr() is no answer at all: not a number, or
+    // the search ran into one end of its interval (every payment on one
+    // day, or a present value that never changes sign).
+    static bool isUndefinedRate(double rate);
 
     // Of the last getXirr(): None when it gave a rate.
     TYXirrError error() const { return m_error; }

@@ -44,7 +44,7 @@ void TYAppServices::initShareService()
     ShareClient::connectQQ(Endpoints::value(QStringLiteral("qqAppId")));
 }
 
-QString TYAppServices::queryMessageParameter(qint32 userId, const QString& maxTime)
+QString TYAppServices::queryMessageParameter(qint64 userId, const QString& maxTime)
 {
     // The stored time goes in as one JSON string whatever it holds, so it
     // cannot end the string early or add members to the request.

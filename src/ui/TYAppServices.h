@@ -35,5 +35,5 @@ public:
     static void initShareService();
     // p1 of "MobileQueryMessage": {"userId":"<id>","clientType":"0","maxTime":"<time>"}
     // with the time escaped as a JSON string.
-    static QString queryMessageParameter(qint32 userId, const QString& maxTime);
+    static QString queryMessageParameter(qint64 userId, const QString& maxTime);
 };

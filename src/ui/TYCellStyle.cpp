@@ -3,6 +3,8 @@
 #include "Color.h"
 #include "Label.h"
 
+#include <cmath>
+
 namespace TYCellStyle {
 
 Label* makeLabel(const QRectF& frame, double fontSize, Qt::Alignment alignment, int autoresizing, bool shadow)
@@ -30,3 +32,14 @@ View* selectedBackground(const QRectF& frame)
 }
 
 } // namespace TYCellStyle
+
+double TYCellStyle::minimumFontSize(double fontSize)
+{
+    return std::round(fontSize * 0.75);
+}
+
+void TYCellStyle::keepReadable(Label* label, double fontSize)
+{
+    if (label)
+        label->setMinimumFontSize(minimumFontSize(fontSize));
+}

@@ -15,4 +15,9 @@ Label* makeLabel(const QRectF& frame, double fontSize, Qt::Alignment alignment, 
                  bool shadow = true);
 // The dark grey shown behind a selected row.
 View* selectedBackground(const QRectF& frame);
+// A label that shrinks its font to fit stops at three quarters of its size
+// (10 px for 13): smaller, a figure is no longer read at a glance, and the
+// label cuts the text with "…" instead.
+double minimumFontSize(double fontSize);
+void keepReadable(Label* label, double fontSize);
 } // namespace TYCellStyle

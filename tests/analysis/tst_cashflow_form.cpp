@@ -26,7 +26,8 @@
 #include "TextField.h"
 #include "Window.h"
 
-#include <QInputMethodEvent>
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace {
 const QDateTime kNow(QDate(2014, 6, 10), QTime(15, 30, 0));
@@ -100,13 +101,14 @@ struct Form
         QVERIFY(field->isFirstResponder());
         st.type(text);
     }
-    // The whole text at once, as a paste or an input method's commit gives it.
+    // Through the clipboard and the paste shortcut, as a user pastes.
     void pasteInto(TextField* field, const QString& text)
     {
         QVERIFY(st.tap(field));
-        QInputMethodEvent commit;
-        commit.setCommitString(text);
-        QApplication::sendEvent(field, &commit);
+        QVERIFY(field->isFirstResponder());
+        QGuiApplication::clipboard()->setText(text);
+        const QKeySequence paste(QKeySequence::Paste);
+        QTest::keyClick(QApplication::focusWidget(), paste[0].key(), paste[0].keyboardModifiers());
         st.settle();
     }
     void save()
@@ -202,17 +204,19 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("input");
         QTest::addColumn<double>("stored"); // 0: refused
-        // The keypad gives digits only; "placed" is text that reached the
-        // field otherwise (from code, as the edit mode fills it), which the
-        // save reads all the same.
+        // The number pad filters nothing: what is typed on a keyboard or
+        // pasted reaches the field, and the save alone decides. "placed" is
+        // text set from code, as the edit mode fills it.
         QTest::newRow("typed 20") << "typed" << "20" << 20.0;
         QTest::newRow("blanks around 20") << "placed" << " 20 " << 20.0;
-        QTest::newRow("1.5 keeps its fraction") << "placed" << "1.5" << 1.5;
-        QTest::newRow("0.5") << "placed" << "0.5" << 0.0;
+        QTest::newRow("typed 5000.5 keeps its point") << "typed" << "5000.5" << 5000.5;
+        QTest::newRow("pasted 1.5") << "pasted" << "1.5" << 1.5;
+        QTest::newRow("typed 0.5") << "typed" << "0.5" << 0.0;
+        QTest::newRow("pasted 0.5") << "pasted" << "0.5" << 0.0;
+        QTest::newRow("typed abc") << "typed" << "abc" << 0.0;
         QTest::newRow("00") << "typed" << "00" << 0.0;
         QTest::newRow("0") << "typed" << "0" << 0.0;
         QTest::newRow("empty") << "typed" << "" << 0.0;
-        QTest::newRow("abc") << "placed" << "abc" << 0.0;
         QTest::newRow("blanks only") << "placed" << "   " << 0.0;
         QTest::newRow("negative") << "placed" << "-500" << 0.0;
         QTest::newRow("too large to hold") << "typed" << QString(400, QLatin1Char('9')) << 0.0;
@@ -226,6 +230,8 @@ private slots:
         Form f;
         if (how == "placed")
             f.form->amountTextFiled()->setText(input);
+        else if (how == "pasted")
+            f.pasteInto(f.form->amountTextFiled(), input);
         else if (!input.isEmpty())
             f.typeInto(f.form->amountTextFiled(), input);
         QCOMPARE(f.form->amountTextFiled()->text(), input);

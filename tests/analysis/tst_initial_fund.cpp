@@ -167,7 +167,7 @@ private slots:
         Fund f;
         QVERIFY(f.screen->fieldFoud()->isFirstResponder());
         LogCapture log;
-        f.st.tap(QPointF(160, 400));
+        f.st.tap(QPointF(160, 250)); // below the field, above the keyboard
         QVERIFY(!f.screen->fieldFoud()->isFirstResponder());
         QVERIFY(!FirstResponder::isKeyboardVisible());
         QVERIFY(log.contains("单指单击"));

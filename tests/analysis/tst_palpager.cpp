@@ -232,6 +232,43 @@ private slots:
         QCOMPARE(p.ops().size(), 4);
     }
 
+    // A sale made on another device arrives with the page's own
+    // synchronisation: its loss is in the server's period profit from then
+    // on, and the sold holding's floating loss must not be added again.
+    void saleInTheSyncIsCountedOnce()
+    {
+        // 甲 floats at -200, 乙 at +100.
+        PalBook::storeHoldings({PalBook::Holding{.id = 1, .name = "甲", .buyCost = 10, .amount = 100, .price = 8, .totalCost = 1000},
+                                PalBook::Holding{.id = 2, .name = "乙", .buyCost = 5, .amount = 100, .price = 6, .totalCost = 500}});
+        PalBook::storeWeeks({{"2014-03-10", 0, 0, 1500}});
+        Pager p(false);
+        const QJsonObject sold{{"pos_id", 1}, {"portfolio_id", 1}, {"symbol", "sh600000"}, {"name", "甲"},
+                               {"buy_cost", 10}, {"total_cost", 1000}, {"amount", 0}, {"total_amount", 100},
+                               {"profit", -200}, {"rate", -20}, {"status", "SOLD"}, {"security_type", "STOCK"},
+                               {"price", 8}, {"isDeleted", 0}, {"createdTime", qint64(1393725600000)},
+                               {"modifiedTime", qint64(1394589600000)}};
+        const QJsonObject reply{
+            {"position", QJsonArray{sold}},
+            {"portfolioweeklyrate", QJsonArray{QJsonObject{{"portfolioId", 1}, {"weekDate", "2014-03-10"}, {"rate", -13.33},
+                                                           {"profit", -200}, {"totalCost", 1500}}}}};
+        p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
+        p.server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(reply)));
+        p.show();
+        QTRY_COMPARE(p.ops(), QStringList({"MobileRefreshUserRate", "DataSync"}));
+        p.settle();
+        // -200 realised by the server, +100 floating on 乙: -100 of 1500.
+        TYPalViewController* summary = p.pager->palVC();
+        QTRY_COMPARE(summary->weekLabel()->text(), QStringLiteral("-100(-6.67%)"));
+        QCOMPARE(summary->chartDataSource().size(), 1);
+        p.st.shot(QStringLiteral("pal_summary_after_sale_sync"));
+        p.goToPage(1);
+        p.settle();
+        const ChartSeries* columns = p.pager->palRateVC()->columnChart()->series().value(0);
+        QVERIFY(columns);
+        QCOMPARE(columns->dataPoints().size(), 1);
+        QVERIFY(qAbs(columns->dataPoints().last().yValue().toDouble() - (-100.0 / 1500 * 100)) < 1e-4);
+    }
+
     void offlineSendsNothingMore_data()
     {
         QTest::addColumn<bool>("atReply");

@@ -179,16 +179,22 @@ private slots:
                  rows.last().rate);
     }
 
-    void holdingsAreReadOnce()
+    // The drop-down keeps the holdings it read; a synchronisation reads
+    // them again, since it may have closed one.
+    void holdingsAreReadAgainAfterASync()
     {
         PalBook::storeHoldings({Holding{.id = 1, .buyCost = 10, .amount = 100, .price = 11}});
         PalBook::storeWeeks({{"2014-03-10", 0, 0, 1000}});
         Rates r;
         QCOMPARE(r.drawnRates(), QList<double>{10.0});
         PalBook::storeHoldings({Holding{.id = 2, .buyCost = 10, .amount = 100, .price = 20}});
-        r.page->updateDisplay();
+        r.page->updateChartDisplay(0);
         r.render();
         QCOMPARE(r.drawnRates(), QList<double>{10.0});
+        r.page->updateDisplay();
+        r.render();
+        QCOMPARE(r.drawnRates().size(), 1);
+        QVERIFY(qAbs(r.drawnRates().first() - 110.0) < 1e-4);
     }
 
     void tooltipStaysInTheCorner()

@@ -453,6 +453,30 @@ private slots:
         QTest::newRow("earlier payment") << int(TYXirrError::EarlierPayment) << -50.4 << "-50(--)";
         QTest::newRow("first is a withdrawal") << int(TYXirrError::FirstIsWithdrawal) << 3000.0 << "3000(--)";
     }
+
+    // Every flow on one day: the solver ends at the end of its interval,
+    // which is no rate, whatever number it hands back.
+    void ratesAtTheSolverBoundShowNoRate_data()
+    {
+        QTest::addColumn<double>("xirr");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("upper bound") << 999999999.9 * (1 - std::ldexp(1.0, -50)) << "68051(--)";
+        QTest::newRow("lower bound") << -0.999999 + std::ldexp(1.0, -50) << "68051(--)";
+        QTest::newRow("not a number") << std::nan("") << "68051(--)";
+        QTest::newRow("a real rate") << 0.2674 << "68051(26.74%)";
+    }
+    void ratesAtTheSolverBoundShowNoRate()
+    {
+        QFETCH(double, xirr);
+        QFETCH(QString, expected);
+        PalBook::storeHoldings({Holding{}});
+        Calculation calc;
+        calc.results = {Result{68051.0, xirr, TYXirrError::None}};
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QTRY_COMPARE(s.page->totalLabel()->text(), expected);
+    }
     void errorValuesShowNoRate()
     {
         QFETCH(int, error);
@@ -499,7 +523,7 @@ private slots:
         Clock::resetNow();
     }
 
-    void updateDisplayKeepsTheDonut()
+    void updateDisplayReadsTheSyncedBook()
     {
         PalBook::storeHoldings({Holding{.id = 1, .name = "甲", .totalCost = 3000},
                                 Holding{.id = 2, .name = "乙", .totalCost = 1000}});
@@ -517,12 +541,13 @@ private slots:
         PalBook::storeWeeks({{"2014-03-10", 0, 40, 2000}});
         s.page->updateDisplay();
         s.settle();
-        // Rows are recomputed with the holdings of the last appearance (F = 0).
-        QCOMPARE(s.page->weekLabel()->text(), QStringLiteral("40(2.00%)"));
-        QCOMPARE(s.pie()->count(), 2);
-        QCOMPARE(s.page->donutChart()->renderCount(), renders);
-        QCOMPARE(s.page->chartDataSource().size(), 2);
-        QCOMPARE(s.legendItems().size(), 2);
+        // Rows, donut and legend are those of the book after the
+        // synchronisation (F = 100).
+        QCOMPARE(s.page->weekLabel()->text(), QStringLiteral("140(7.00%)"));
+        QCOMPARE(s.pie()->count(), 3);
+        QVERIFY(s.page->donutChart()->renderCount() > renders);
+        QCOMPARE(s.page->chartDataSource().size(), 3);
+        QCOMPARE(s.legendItems().size(), 3);
         QTRY_COMPARE(calc.started.load(), 2);
 
         // Leaving and coming back reloads the holdings and rebuilds the legend.

@@ -539,45 +539,78 @@ private slots:
         QCOMPARE(c.server.requestCount(), 0);
     }
 
-    void closeStopsPollAndDropsReplies_data()
-    {
-        QTest::addColumn<QString>("op");
-        QTest::newRow("poll reply") << kQuery;
-        QTest::newRow("send reply") << kSend;
-    }
     void closeStopsPollAndDropsReplies()
     {
-        QFETCH(QString, op);
         Chat c;
         FakeReply poll = conversation(3, {backup(3, "2014-03-06 10:00:00", "迟到的")});
-        poll.hold = op == kQuery;
+        poll.hold = true;
         c.server.scriptOp(kQuery, poll);
-        FakeReply send = FakeReply::success(QStringLiteral("ok"));
-        send.hold = op == kSend;
-        c.server.scriptOp(kSend, send);
         c.open();
         QVERIFY(TessalyWidget::chatViewActiveStatus());
-        if (op == kSend) {
-            c.chat->msgTextView()->setText(QStringLiteral("马上关"));
-            QVERIFY(c.st.tap(c.chat->sendButton()));
-            c.waitFor(kSend, 1);
-        } else {
-            c.ticks(1);
-            c.waitFor(kQuery, 1);
-        }
+        c.ticks(1);
+        c.waitFor(kQuery, 1);
         QTRY_COMPARE(c.server.heldCount(), 1);
-        const QSharedPointer<TYChatMessage> typed = op == kSend ? c.chat->dataSourceArray().last() : nullptr;
-        QVERIFY(!typed || TYChatMessageSender::isInFlight(typed.data()));
         c.close();
-        // Nothing is left to apply the reply when it comes.
-        QVERIFY(!typed || !TYChatMessageSender::isInFlight(typed.data()));
         QVERIFY(!TessalyWidget::chatViewActiveStatus());
         QVERIFY(!c.root->presentedViewController());
         c.server.releaseHeld();
         c.ticks(4);
         QVERIFY(!c.chat);
         QCOMPARE(storedCount(), 0);
-        QCOMPARE(c.server.requestsFor(kQuery).size(), op == kQuery ? 1 : 0);
+        QCOMPARE(c.server.requestsFor(kQuery).size(), 1);
+    }
+
+    // The send's reply comes after "关闭": what the server took is kept on
+    // the phone all the same, and what it refused is not.
+    void sendAnsweredAfterClose_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("accepted") << FakeReply::success(QStringLiteral("ok")) << true;
+        QTest::newRow("refused") << FakeReply::failure(QStringLiteral("SEND_FAILED")) << false;
+    }
+    void sendAnsweredAfterClose()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, kept);
+        Chat c;
+        reply.hold = true;
+        c.server.scriptOp(kSend, reply);
+        c.open();
+        c.chat->msgTextView()->setText(QStringLiteral("马上关"));
+        Clock::setNow(QDateTime(QDate(2014, 3, 6), QTime(10, 0, 0)));
+        QVERIFY(c.st.tap(c.chat->sendButton()));
+        c.waitFor(kSend, 1);
+        QTRY_COMPARE(c.server.heldCount(), 1);
+        const QSharedPointer<TYChatMessage> typed = c.chat->dataSourceArray().last();
+        QVERIFY(TYChatMessageSender::isInFlight(typed.data()));
+        c.close();
+        QVERIFY(!c.root->presentedViewController());
+        QTRY_VERIFY(!c.chat);
+        QCOMPARE(storedCount(), 0);
+
+        c.server.releaseHeld();
+        QTRY_VERIFY(!TYChatMessageSender::isInFlight(typed.data()));
+        c.st.settle();
+        QCOMPARE(storedCount(), kept ? 1 : 0);
+        QCOMPARE(c.server.requestsFor(kSend).size(), 1);
+
+        // Opened again, the chat lists what was kept, as sent.
+        c.open();
+        c.st.settle();
+        QCOMPARE(c.contents(), kept ? QStringList{QStringLiteral("马上关")} : QStringList());
+        if (kept) {
+            const auto m = c.chat->dataSourceArray().first();
+            QVERIFY(m->isOwner());
+            QCOMPARE(m->sendTimeString(), QString("2014-03-06 10:00:00"));
+            TYChatBubbleCell* cell = c.cell(0);
+            QVERIFY(cell);
+            QCOMPARE(cell->reSendButton()->alpha(), 0.0);
+            verifyLabelsFit(c.chat->view());
+            c.st.shot("chat_after_late_reply");
+        }
+        c.st.advance(1);
+        QCOMPARE(c.server.requestsFor(kSend).size(), 1);
     }
 
     void keyboardResizesView()

@@ -311,6 +311,51 @@ private slots:
         QCOMPARE(s.names(), namesOf("new", 10) + namesOf("new2", 3));
     }
 
+    // The bottom is reached while a pull is loading: page 1 and page 2 are
+    // both on their way, and may come back in either order.
+    void furtherPageDuringPull_data()
+    {
+        QTest::addColumn<bool>("furtherFirst");
+        QTest::newRow("page 2 answers first") << true;
+        QTest::newRow("page 1 answers first") << false;
+    }
+    void furtherPageDuringPull()
+    {
+        QFETCH(bool, furtherFirst);
+        List s(pageReply(items("a", 10)));
+        s.waitForReplies(1);
+        QVERIFY(s.list->isFooterAttached());
+        s.script[1].enqueue(pageReply(items("new", 10), true));
+        s.pull();
+        s.waitForRequests(2);
+        QVERIFY(s.list->reloading());
+        s.script[2].enqueue(pageReply(items("new2", 10), true));
+        s.scrollToBottom();
+        s.waitForRequests(3);
+        QCOMPARE(s.pageNoOf(1), 1);
+        QCOMPARE(s.pageNoOf(2), 2);
+        QTRY_COMPARE(s.server.heldCount(), 2);
+
+        s.server.releaseHeldAt(furtherFirst ? 1 : 0);
+        s.waitForReplies(2);
+        s.server.releaseHeld();
+        s.waitForReplies(3);
+        QCOMPARE(s.names(), namesOf("new", 10) + namesOf("new2", 10));
+        QCOMPARE(s.table()->numberOfRowsInSection(0), 20);
+        QVERIFY(!s.spinning());
+        QVERIFY(!s.list->reloading());
+        QVERIFY(s.list->isFooterAttached());
+        s.st.advance(1);
+        s.st.shot(furtherFirst ? "pf_list_page2_first" : "pf_list_page1_first");
+
+        // The next page follows the last one shown.
+        s.script[3].enqueue(pageReply(items("new3", 3)));
+        s.scrollToBottom();
+        s.waitForReplies(4);
+        QCOMPARE(s.pageNoOf(3), 3);
+        QCOMPARE(s.names(), namesOf("new", 10) + namesOf("new2", 10) + namesOf("new3", 3));
+    }
+
     void offlineSendsNothing()
     {
         List s(pageReply(items("a", 10)));
@@ -526,6 +571,32 @@ private slots:
         QVERIFY(!s.nav->presentedViewController());
         QCOMPARE(badge->value(), 0);
         QCOMPARE(badge->alpha(), 0.0);
+    }
+
+    // A long name shrinks to 16 px at the least (three quarters of 21) and
+    // is cut with "…" there.
+    void longNameKeepsAReadableSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits") << "高手进阶组合" << false;
+        QTest::newRow("shrinks") << "高手进阶组合八号" << false;
+        QTest::newRow("too long") << "价值精选成长优选稳健进取组合" << true;
+    }
+    void longNameKeepsAReadableSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        List s(pageReply(QJsonArray{portfolioJson(name, 12)}));
+        s.waitForReplies(1);
+        Label* label = s.cell(0)->pfNameLabel();
+        const QFont shown = label->displayedFont();
+        QVERIFY(shown.pixelSize() >= 16);
+        QCOMPARE(QFontMetricsF(shown).horizontalAdvance(name) > label->bounds().width(), cut);
+        if (cut) {
+            s.st.advance(1);
+            s.st.shot("pf_list_long_name");
+        }
     }
 
     void lookOfTheList()

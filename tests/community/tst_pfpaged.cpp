@@ -197,6 +197,8 @@ private slots:
         // The footer: 94 high, its spinner in the middle.
         QCOMPARE(s.page->footerView()->frame().height(), 94.0);
         QCOMPARE(s.page->activityIndicator()->center(), QPointF(160, 47));
+        // Light, to be seen on the dark rows.
+        QVERIFY(s.page->activityIndicator()->color().lightness() >= 200);
         const QString page = kind == Kind::ClosedPositions ? "组合历史持仓界面" : "组合交易日志界面";
         bool logged = false;
         for (const Analytics::Record& rec : Analytics::records())
@@ -414,6 +416,41 @@ private slots:
         s.waitForReplies(4);
         QCOMPARE(s.pageNoOf(3), QString("2"));
         QCOMPARE(s.names(), namesOf("new", 20) + namesOf("new2", 2));
+    }
+
+    // The other way round: the bottom is reached while a pull is loading.
+    void furtherPageDuringPull_data() { pullDuringFurtherPage_data(); }
+    void furtherPageDuringPull()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(bool, furtherFirst);
+        Paged s(kind, pageReply(items(kind, "a", 20)));
+        s.waitForReplies(1);
+        s.page->setIsSubscriber(true);
+        s.script[1].enqueue(pageReply(items(kind, "new", 20), true));
+        s.pull();
+        s.waitForRequests(2);
+        s.script[2].enqueue(pageReply(items(kind, "new2", 20), true));
+        s.scrollToBottom();
+        s.waitForRequests(3);
+        QCOMPARE(s.pageNoOf(2), QString("2"));
+        QTRY_COMPARE(s.server.heldCount(), 2);
+
+        // Held in the order asked: page 1 first, then page 2.
+        s.server.releaseHeldAt(furtherFirst ? 1 : 0);
+        s.waitForReplies(2);
+        s.server.releaseHeld();
+        s.waitForReplies(3);
+        QCOMPARE(s.names(), namesOf("new", 20) + namesOf("new2", 20));
+        QVERIFY(!s.spinning());
+        QVERIFY(!s.page->reloading());
+        QVERIFY(s.page->isFooterAttached());
+
+        s.script[3].enqueue(pageReply(items(kind, "new3", 2)));
+        s.scrollToBottom();
+        s.waitForReplies(4);
+        QCOMPARE(s.pageNoOf(3), QString("3"));
+        QCOMPARE(s.names(), namesOf("new", 20) + namesOf("new2", 20) + namesOf("new3", 2));
     }
 
     void maskFollowsTheSubscription_data()

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QtMath>
+#include <limits>
 
 namespace {
 const QColor kBelow(20, 60, 200);   // what lies under the ring
@@ -95,6 +96,39 @@ private slots:
         QTest::newRow("total 0 draws nothing")
             << 0.0 << 3.456 << true << Samples{{6, kBelow}, {180, kBelow}};
         QTest::newRow("negative total draws nothing") << -5.0 << 1.0 << true << Samples{{6, kBelow}, {180, kBelow}};
+        // Rates no ring can hold fill it once.
+        QTest::newRow("infinite counter") << 100.0 << double(std::numeric_limits<float>::infinity()) << true
+                                          << Samples{{1, kDone}, {180, kDone}, {359, kDone}};
+        QTest::newRow("counter past 2^32") << 100.0 << 5e9 << true << Samples{{1, kDone}, {180, kDone}, {359, kDone}};
+    }
+
+    void slicedRingWithHostileCounter_data()
+    {
+        QTest::addColumn<double>("counter");
+        QTest::addColumn<int>("doneQuarters");
+        QTest::newRow("inf") << double(std::numeric_limits<float>::infinity()) << 4;
+        QTest::newRow("5e9") << 5e9 << 4;
+        QTest::newRow("3e38") << 3e38 << 4;
+        QTest::newRow("NaN") << double(std::numeric_limits<float>::quiet_NaN()) << 0;
+        QTest::newRow("2") << 2.0 << 2;
+    }
+    void slicedRingWithHostileCounter()
+    {
+        QFETCH(double, counter);
+        QFETCH(int, doneQuarters);
+        Stage s(RGRadialProgressTheme::standardTheme());
+        s.ring->setProgressTotal(4);
+        s.ring->setProgressCounter(float(counter));
+        const QImage image = s.render();
+        const QColor green = RGRadialProgressTheme::green();
+        const QColor grey(204, 204, 204);
+        int done = 0;
+        for (double d : {45.0, 135.0, 225.0, 315.0}) {
+            const QColor got = s.at(image, d, kBand);
+            QVERIFY2(near(got, green) || near(got, grey) || std::isnan(counter), qPrintable(describe(got)));
+            done += near(got, green) ? 1 : 0;
+        }
+        QCOMPARE(done, doneQuarters);
     }
     void continuousRing()
     {

@@ -287,6 +287,75 @@ private slots:
         QCOMPARE(qobject_cast<TYPFDetailViewController*>(s.top())->pfId(), 31);
     }
 
+    // The stored role's request fails, while the row is hidden or on show:
+    // the next showing asks again instead of leaving the row empty. A request
+    // still on its way at the showing is not sent twice.
+    void failedLoadIsTriedAgainAtTheNextShowing_data()
+    {
+        QTest::addColumn<bool>("loadedHidden");
+        QTest::addColumn<QString>("failure");
+        for (bool hidden : {true, false}) {
+            const char* when = hidden ? "loaded hidden" : "loaded on show";
+            QTest::addRow("%s, server error", when) << hidden << "server";
+            QTest::addRow("%s, offline", when) << hidden << "offline";
+            QTest::addRow("%s, reply late", when) << hidden << "late";
+        }
+    }
+    void failedLoadIsTriedAgainAtTheNextShowing()
+    {
+        QFETCH(bool, loadedHidden);
+        QFETCH(QString, failure);
+        UserDefaults::setValue("TY_KEY_SELECTED_CATEGORY", QStringLiteral("INVESTOR"));
+        UserDefaults::setBool("TY_KEY_CATEGORY_SELECTED", true);
+        Entry s;
+        if (failure == "server")
+            s.server.scriptOp(kMine, FakeReply::failure("SERVER_ERROR"));
+        s.server.scriptOp(kMine, assigned(QJsonObject{{"por_id", 12}}, failure == "late"));
+        s.server.scriptOp(kGet, FakeReply::success(R"({"por_id":12,"name":"投资者组合"})"));
+        TestEnv::setOnline(failure != "offline");
+        auto* other = new ViewController();
+        s.st.show(other);
+        s.entry = new TYVtRootViewController(QStringLiteral("TYVtRootViewController"));
+        s.nav = new NavigationController(s.entry);
+        auto showEntry = [&] {
+            s.st.show(s.nav);
+            s.st.settle();
+        };
+        if (loadedHidden)
+            s.entry->view();
+        else
+            showEntry();
+        QTRY_COMPARE(s.sent(kMine), failure == "offline" ? 0 : 1);
+        if (failure == "server")
+            QTRY_COMPARE(s.hudText(s.entry->view()), QString("服务器出错，请稍后再试"));
+        if (failure == "offline")
+            QCOMPARE(s.hudText(s.entry->view()), QString("网络连接已断开"));
+        s.st.advance(2.5);
+        QCOMPARE(s.top(), s.entry);
+
+        TestEnv::setOnline(true);
+        if (!loadedHidden) {
+            s.st.show(other);
+            s.st.settle();
+        }
+        showEntry();
+        if (failure == "late") {
+            QTRY_COMPARE(s.server.heldCount(), 1);
+            s.server.releaseHeld();
+        }
+        QTRY_VERIFY(qobject_cast<TYPFDetailViewController*>(s.top()));
+        QCOMPARE(qobject_cast<TYPFDetailViewController*>(s.top())->pfId(), 12);
+        QCOMPARE(s.sent(kMine), failure == "server" ? 2 : 1);
+        for (const RecordedRequest& r : s.server.requestsFor(kMine))
+            QCOMPARE(r.p1, QString(R"({"category":"INVESTOR"})"));
+
+        // Loaded, the row asks nothing more at later showings.
+        s.st.show(other);
+        showEntry();
+        s.st.advance(1);
+        QCOMPARE(s.sent(kMine), failure == "server" ? 2 : 1);
+    }
+
     void traderMenu_data()
     {
         QTest::addColumn<QString>("button");

@@ -173,6 +173,35 @@ void TestDevServerInput::badRequests_data()
     QTest::newRow("empty message") << "MobileSendMessage"
                                    << "{\"type\":1,\"senderId\":1000,\"receiverId\":3,\"content\":\"  \"}" << "TOKEN"
                                    << "INVALID_REQUEST";
+    // Members of the wrong kind are refused, not stored as defaults.
+    QTest::newRow("message type a word") << "MobileSendMessage"
+                                         << "{\"type\":\"chat\",\"senderId\":1000,\"receiverId\":3,\"content\":\"hi\"}"
+                                         << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("message type a fraction") << "MobileSendMessage"
+                                             << "{\"type\":1.5,\"senderId\":1000,\"receiverId\":3,\"content\":\"hi\"}"
+                                             << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("message type past int") << "MobileSendMessage"
+                                           << "{\"type\":4294967297,\"senderId\":1000,\"receiverId\":3,\"content\":\"hi\"}"
+                                           << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("sender name a number") << "MobileSendMessage"
+                                          << "{\"type\":1,\"senderName\":7,\"receiverId\":3,\"content\":\"hi\"}"
+                                          << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("sender id an object") << "MobileSendMessage"
+                                         << "{\"type\":1,\"senderId\":{},\"receiverId\":3,\"content\":\"hi\"}"
+                                         << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("message content a number") << "MobileSendMessage"
+                                              << "{\"type\":1,\"receiverId\":3,\"content\":12}" << "TOKEN"
+                                              << "INVALID_REQUEST";
+    QTest::newRow("push info of numbers") << "MobileSavePushInfo"
+                                          << "{\"pushAppId\":5,\"pushUserId\":6,\"pushChannelId\":7}" << "TOKEN"
+                                          << "INVALID_REQUEST";
+    QTest::newRow("push info with an object") << "MobileSavePushInfo"
+                                              << "{\"pushAppId\":\"a\",\"pushUserId\":{\"x\":1},\"pushChannelId\":\"c\"}"
+                                              << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("push info with a null") << "MobileSavePushInfo"
+                                           << "{\"pushAppId\":\"a\",\"pushUserId\":null,\"pushChannelId\":\"c\"}"
+                                           << "TOKEN" << "INVALID_REQUEST";
+    QTest::newRow("push info empty") << "MobileSavePushInfo" << "{\"pushTag\":\"\"}" << "TOKEN" << "INVALID_REQUEST";
     QTest::newRow("role unknown") << "MobileGetMyPortfolio" << "{\"category\":\"ADMIN\"}" << "TOKEN"
                                   << "INVALID_REQUEST";
     QTest::newRow("subscription to nothing") << "MobileSubscribePortfolio"

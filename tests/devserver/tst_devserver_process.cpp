@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -41,6 +42,56 @@ QJsonObject service(quint16 port, const QString& op, const QString& p1, const QS
     const Http h = request(QStringLiteral("http://127.0.0.1:%1/tessaly/service.jsp?op=%2").arg(port).arg(op), "POST",
                            "p1=" + QUrl::toPercentEncoding(p1) + "&p2=" + p2.toLatin1());
     return QJsonDocument::fromJson(h.body).object();
+}
+
+// What the stand-in answers to bytes written straight to its socket: the head,
+// then up to bodyBytes of body (chunked when asked), stopping as soon as an
+// answer arrives. sent counts the body bytes written before it did.
+struct Raw
+{
+    QByteArray reply;
+    qint64 sent = 0;
+    bool closed = false;
+};
+
+// Whether a reply holds its head and as much body as its head announces.
+bool wholeReply(const QByteArray& reply)
+{
+    const qsizetype end = reply.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    for (const QByteArray& line : reply.left(end).split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            return reply.size() >= end + 4 + line.mid(15).trimmed().toLongLong();
+    }
+    return true;
+}
+
+Raw rawExchange(quint16 port, const QByteArray& head, qint64 bodyBytes, bool chunked)
+{
+    Raw r;
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(10000))
+        return r;
+    socket.write(head);
+    const QByteArray piece(64 * 1024, 'x');
+    const QByteArray framed = chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece;
+    while (r.sent < bodyBytes && socket.state() == QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0) {
+        socket.write(framed);
+        r.sent += piece.size();
+        if (!socket.waitForBytesWritten(20000))
+            break;
+    }
+    r.reply += socket.readAll();
+    while (!wholeReply(r.reply) && socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(20000))
+        r.reply += socket.readAll();
+    // A refusal closes the connection after its answer.
+    if (!r.reply.startsWith("HTTP/1.1 200 ") && socket.state() == QAbstractSocket::ConnectedState)
+        socket.waitForDisconnected(20000);
+    r.reply += socket.readAll();
+    r.closed = socket.state() != QAbstractSocket::ConnectedState;
+    return r;
 }
 
 QJsonObject payload(const QJsonObject& reply)
@@ -102,6 +153,8 @@ private slots:
     void bookSurvivesARestart();
     void httpRefusals_data();
     void httpRefusals();
+    void rawRequests_data();
+    void rawRequests();
     void badOptions_data();
     void badOptions();
 
@@ -222,6 +275,65 @@ void TestDevServerProcess::httpRefusals()
         QCOMPARE(reply.value(QStringLiteral("returnType")).toString(), QStringLiteral("ERROR"));
         QCOMPARE(reply.value(QStringLiteral("returnCode")).toString(), returnCode);
     }
+    QCOMPARE(server.stop(), 0);
+}
+
+void TestDevServerProcess::rawRequests_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<qint64>("bodyBytes");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QByteArray>("status");
+
+    const QByteArray service = "POST /tessaly/service.jsp?op=MobileLogin HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    // Not HTTP: an answer, then the close.
+    QTest::newRow("a line of text") << QByteArray("hello there\r\n\r\n") << qint64(0) << false << QByteArray("400");
+    QTest::newRow("binary") << QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) << qint64(0) << false
+                            << QByteArray("400");
+    QTest::newRow("unknown version") << QByteArray("GET / HTTP/7.3\r\n\r\n") << qint64(0) << false << QByteArray("400");
+    QTest::newRow("no version") << QByteArray("GET /\r\n\r\n") << qint64(0) << false << QByteArray("400");
+    QTest::newRow("header without a colon") << QByteArray("GET / HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n") << qint64(0)
+                                            << false << QByteArray("400");
+    QTest::newRow("bare line feeds") << QByteArray("GET / HTTP/1.1\nHost: a\n\n") << qint64(0) << false
+                                     << QByteArray("400");
+    QTest::newRow("length not a number") << service + "Content-Length: 12abc\r\n\r\n" << qint64(0) << false
+                                         << QByteArray("400");
+    QTest::newRow("length and chunks") << service + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                       << qint64(0) << false << QByteArray("400");
+    QTest::newRow("head past 64 KiB") << QByteArray("GET / HTTP/1.1\r\nX-Long: ") + QByteArray(70000, 'a')
+                                      << qint64(0) << false << QByteArray("431");
+    // Bodies over 1 MiB: refused while they arrive, not after.
+    QTest::newRow("256 MiB announced") << service + "Content-Length: 268435456\r\n\r\n" << qint64(268435456) << false
+                                       << QByteArray("413");
+    QTest::newRow("chunks past 1 MiB") << service + "Transfer-Encoding: chunked\r\n\r\n" << qint64(268435456) << true
+                                       << QByteArray("413");
+    // Still served: a body of 1 MiB exactly, and a small chunked one.
+    QTest::newRow("1 MiB announced") << service + "Connection: close\r\nContent-Length: 1048576\r\n\r\n" << qint64(1048576) << false
+                                     << QByteArray("200");
+}
+
+void TestDevServerProcess::rawRequests()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, bodyBytes);
+    QFETCH(bool, chunked);
+    QFETCH(QByteArray, status);
+    DevServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--state"), m_dir.filePath(QStringLiteral("r.sqlite"))}), server.output().constData());
+    const Raw r = rawExchange(server.port(), head, bodyBytes, chunked);
+    QVERIFY2(r.reply.startsWith("HTTP/1.1 " + status + ' '), r.reply.left(200).constData());
+    QVERIFY(r.closed || status == "200");
+    if (status == "413")
+        QVERIFY2(r.sent <= 8 * 1024 * 1024, QByteArray::number(r.sent).constData());
+
+    // A small chunked request is read as before.
+    const Raw chunkedOk = rawExchange(
+        server.port(),
+        "POST /tessaly/service.jsp?op=Shutdown HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Transfer-Encoding: chunked\r\n\r\n5\r\np1=%7\r\nD\r\nB%7D&p2=token\r\n0\r\n\r\n",
+        0, false);
+    QVERIFY2(chunkedOk.reply.startsWith("HTTP/1.1 200 ") && chunkedOk.reply.contains("UNKNOWN_OPERATION"),
+             chunkedOk.reply.constData());
     QCOMPARE(server.stop(), 0);
 }
 

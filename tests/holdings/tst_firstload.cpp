@@ -176,9 +176,9 @@ private slots:
         QTRY_COMPARE(h.server.heldCount(), 1);
         h.server.releaseHeld();
         QTRY_VERIFY(!h.home->probes.isEmpty());
-        // Reread between the holdings and the rates.
+        // Reread once the whole reply is held: holdings and rates together.
         QCOMPARE(h.home->probes.first().positions, 1);
-        QCOMPARE(h.home->probes.first().weeklyRates, 0);
+        QCOMPARE(h.home->probes.first().weeklyRates, 1);
         QCOMPARE(count("t_portfolio_weekly_rate"), 1);
         QCOMPARE(h.home->stocksArray().size(), 1);
         QCOMPARE(h.home->stocksArray().first().name(), QString("中国平安"));

@@ -285,6 +285,11 @@ private slots:
         QCOMPARE(h.results()->numberOfRowsInSection(0), 12);
         Button* add = h.addButton(row);
         QVERIFY(add && add->isShownOnScreen());
+        // A row under the keyboard is reached once the keyboard has gone.
+        if (add->convertToWindow(add->bounds().center()).y() >= FirstResponder::keyboardShownFrame().top()) {
+            QVERIFY(h.bar()->resignFirstResponder());
+            h.st.advance(0.5);
+        }
         QVERIFY(h.st.tap(add));
         View* container = h.home->sliderContainer();
         QCOMPARE(container->superview(), h.home->view());
@@ -365,6 +370,22 @@ private slots:
             QVERIFY(TYInvestmentService::removeFakePositioning());
         QVERIFY(h.st.tap(h.bar()->cancelButton()));
         QCOMPARE(mask->superview() == h.home->view(), demoOnly);
+    }
+
+    // A tap on the overlay opens the search; cancelling that search must
+    // not bring the overlay back, or the user is caught between the two.
+    void tappedCoachStaysGoneAfterCancel()
+    {
+        Home h;
+        View* mask = h.home->mask();
+        QVERIFY(mask && mask->superview() == h.home->view());
+        QVERIFY(h.st.tap(mask));
+        h.st.settle();
+        QVERIFY(h.home->isSearchMode());
+        QVERIFY(h.st.tap(h.bar()->cancelButton()));
+        h.st.settle();
+        QVERIFY(!h.home->isSearchMode());
+        QVERIFY(!mask->superview());
     }
 };
 

@@ -414,6 +414,35 @@ private slots:
         QCOMPARE(r.detail->position().amount(), 700);
     }
 
+    // A buy made meanwhile (here or on another device) moves cost, target
+    // and stop in the book; the page shows the book's figures each time.
+    void theStoredTermsShowOnEveryShowing()
+    {
+        Position p;
+        p.buyCost = 19.82;
+        p.earn = 23.76;
+        p.cut = 17.82;
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(p, true);
+        r.letRepliesIn();
+        TYPosSumryViewController* s = r.summary();
+        QCOMPARE(s->costLabel()->text(), QString("19.82"));
+        QVERIFY(SqliteFile::run(TestDatabase::path(),
+                                QStringLiteral("update t_position set buy_cost = ?, earn_point = ?, cut_point = ?, amount = ?, "
+                                               "start_time = ? where pos_id = 1"),
+                                {20.5359, 25.8, 19.35, 20, QStringLiteral("2013-02-01")}));
+        r.nav->pushViewController(new ViewController(), false);
+        r.st.settle();
+        r.nav->popViewController(false);
+        r.st.settle();
+        QCOMPARE(s->costLabel()->text(), QString("20.54"));
+        QCOMPARE(s->earnPointLabel()->text(), QString("25.80"));
+        QCOMPARE(s->cutPointLabel()->text(), QString("19.35"));
+        QCOMPARE(s->startDateLabel()->text(), QString("2013-02-01"));
+        QCOMPARE(s->amountLabel()->text(), QString("20"));
+    }
+
     void aHoldingWithoutTradesCloses()
     {
         Rig r;

@@ -502,7 +502,8 @@ private slots:
         QVERIFY(ProgressHUD::allHUDsForView(h.home->view()).isEmpty());
         QTest::qWait(50);
         QCOMPARE(h.server.requestCount(), 0);
-        QCOMPARE(h.home->tillNowProfitLabel()->text(), QString("0(0%)"));
+        // No quote, but the holding's last known price: 3690 + 8523.
+        QCOMPARE(h.home->tillNowProfitLabel()->text(), QString("12213.00"));
     }
 
     void refreshWithHoldings()
@@ -550,8 +551,11 @@ private slots:
         QCOMPARE(h.home->tableView()->contentInset().top, 0.0);
         QCOMPARE(h.home->tableView()->contentOffset().y(), 0.0);
         QCOMPARE(h.rendered(0), QString("中信证券|600030|12.30|icon_up.png|410.00|3690.00|"));
+        // The total stands on the last known price, not on nothing.
+        QCOMPARE(h.home->tillNowProfitLabel()->text(), QString("12213.00"));
         QVERIFY(!h.home->lastUpdateTime().isValid());
         QVERIFY(log.contains("error msg: "));
+        h.st.shot("home_quotes_failing");
     }
 
     void pullToRefresh()

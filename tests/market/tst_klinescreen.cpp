@@ -37,14 +37,14 @@ TYSecurity bar(const QString& date, double open, double high, double low, double
     return s;
 }
 
-// Newest first, one a day back from 2013-07-01, alternately rising and falling.
-QList<TYSecurity> candles(int count)
+// Newest first, one a day back from the newest, alternately rising and falling.
+QList<TYSecurity> candles(int count, const QDate& newest = QDate(2013, 7, 1))
 {
     QList<TYSecurity> out;
     for (int i = 0; i < count; ++i) {
         const double base = 10 + (i % 7) * 0.3;
         const bool rising = i % 2 == 0;
-        out << bar(QDate(2013, 7, 1).addDays(-i).toString("yyyyMMdd"), rising ? base : base + 0.5, base + 0.8,
+        out << bar(newest.addDays(-i).toString("yyyyMMdd"), rising ? base : base + 0.5, base + 0.8,
                    base - 0.3, rising ? base + 0.5 : base);
     }
     return out;
@@ -107,20 +107,26 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("rangeDays");
         QTest::addColumn<int>("windowDays"); // 0: the records' own span
-        QTest::newRow("day") << 1 << 1 << 30;
-        QTest::newRow("week") << 1 << 5 << 150;
-        QTest::newRow("month") << 1 << 20 << 600;
-        QTest::newRow("fund") << 2 << 1 << 0;
-        QTest::newRow("fund given a month's range") << 2 << 20 << 0;
+        QTest::addColumn<QDate>("newest");
+        const QDate lastTradingDay(2013, 7, 1);
+        QTest::newRow("day") << 1 << 1 << 30 << lastTradingDay;
+        QTest::newRow("week") << 1 << 5 << 150 << lastTradingDay;
+        QTest::newRow("month") << 1 << 20 << 600 << lastTradingDay;
+        // Suspended since March: the window ending now would hold no candle.
+        QTest::newRow("day, suspended") << 1 << 1 << 30 << QDate(2013, 3, 15);
+        QTest::newRow("week, suspended for a year") << 1 << 5 << 150 << QDate(2012, 6, 29);
+        QTest::newRow("fund") << 2 << 1 << 0 << QDate();
+        QTest::newRow("fund given a month's range") << 2 << 20 << 0 << QDate();
     }
     void window()
     {
         QFETCH(int, type);
         QFETCH(int, rangeDays);
         QFETCH(int, windowDays);
+        QFETCH(QDate, newest);
         const QList<TYSecurity> records = type == 2
             ? netValues({{"20130628", 1.21}, {"20120105", 1.02}, {"20130301", 1.15}})
-            : candles(60);
+            : candles(60, newest);
         Presented p(records, rangeDays, type);
         ChartView* chart = p.chart->chart();
         QCOMPARE(p.chart->view()->frame().size(), QSizeF(480, 320));
@@ -129,9 +135,16 @@ private slots:
         QCOMPARE(chart->series()[0]->dataPoints().size(), records.size());
         QVERIFY(chart->series()[0]->crosshairEnabled());
         const ChartRange x = chart->xAxis()->range();
-        const double now = kNow.toSecsSinceEpoch();
         if (windowDays > 0) {
-            QCOMPARE(x, ChartRange(now - windowDays * 86400.0, now));
+            // The window closes a day after the newest candle, whatever the date today.
+            const double end = QDateTime(newest.addDays(1), QTime(0, 0)).toSecsSinceEpoch();
+            QCOMPARE(x, ChartRange(end - windowDays * 86400.0, end));
+            int inView = 0;
+            for (const ChartDataPoint& point : chart->series()[0]->dataPoints()) {
+                const double at = point.xValue().toDateTime().toSecsSinceEpoch();
+                inView += at >= x.minimum() && at <= x.maximum() ? 1 : 0;
+            }
+            QCOMPARE(inView, std::min(60, windowDays));
         } else {
             QVERIFY(!chart->xAxis()->defaultRange().isValid());
             // From the first record to a day after the last.
@@ -220,7 +233,8 @@ private slots:
         ChartSeries* series = chart->series()[0];
         for (int i : {0, 3}) {
             QVERIFY(chart->showCrosshairAtPixel(chart->pixelForPoint(series, i)));
-            const TYSecurity& expected = p.chart->array()[i];
+            // A copy: array() hands out a list of its own, gone at the end of the statement.
+            const TYSecurity expected = p.chart->array().at(i);
             QCOMPARE(tip->label()->text(), QDate::fromString(expected.dateString(), "yyyyMMdd").toString("yyyy-MM-dd"));
             QCOMPARE(tip->closePriceLabel()->text(), QString::asprintf("收盘价: %.2f", expected.closePrice()));
             QCOMPARE(tip->frame().topLeft(), QPointF(30, 0));

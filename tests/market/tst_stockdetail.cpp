@@ -577,6 +577,40 @@ private slots:
         QCOMPARE(d.detail->investMarkectValueLabel()->text(), after);
     }
 
+    // Too long a figure for its width shrinks to 10 px at the least (three
+    // quarters of 13) and is cut with "…" there, rather than shrinking past reading.
+    void figuresKeepAReadableSize_data()
+    {
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits") << "812" << 1000 << false;
+        QTest::newRow("too long") << "12345678901" << 12345678 << true;
+    }
+    void figuresKeepAReadableSize()
+    {
+        QFETCH(QString, volume);
+        QFETCH(int, amount);
+        QFETCH(bool, cut);
+        Detail d(1, 1);
+        TYPositionEntity position;
+        position.setAmount(amount);
+        position.setBuy_cost(41.5);
+        position.setPrice(44.0);
+        d.detail->setPosition(position);
+        d.feeds.quote = stockQuote({{3, "45.67"}, {4, "45.10"}, {36, volume}});
+        d.show();
+        d.waitForQuote();
+        for (Label* label : {d.detail->dealVolumnLabel(), d.detail->investMarkectValueLabel()}) {
+            const QFont shown = label->displayedFont();
+            QVERIFY2(shown.pixelSize() >= 10, qPrintable(label->text()));
+            const bool over = QFontMetricsF(shown).horizontalAdvance(label->text()) > label->bounds().width();
+            QCOMPARE(over, cut);
+            if (cut)
+                QCOMPARE(shown.pixelSize(), 10);
+        }
+    }
+
     // ---- the grids -----------------------------------------------------------------------
 
     void stockGrid_data()
@@ -663,15 +697,30 @@ private slots:
         QVERIFY(!s->marker());
     }
 
+    void fundGrid_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("arrow");
+        QTest::newRow("falling") << "-0.0123" << "-0.99" << "-0.0123(-0.99%)" << "icon_down_big.png";
+        QTest::newRow("rising") << "0.0123" << "0.99" << "0.0123(0.99%)" << "icon_up_big.png";
+        QTest::newRow("unchanged") << "0" << "0" << "0.0000(0.00%)" << "icon_up_big.png";
+        QTest::newRow("a hundredth of a tick down") << "-0.000001" << "-0.0001" << "-0.0000(-0.00%)" << "icon_down_big.png";
+    }
     void fundGrid()
     {
+        QFETCH(QString, change);
+        QFETCH(QString, rate);
+        QFETCH(QString, shown);
+        QFETCH(QString, arrow);
         Detail d(2);
-        d.feeds.quote = fundQuote({{3, "1.2345"}, {4, "3.4567"}, {5, "-0.99"}, {6, "-0.0123"}, {16, "开放申购"},
+        d.feeds.quote = fundQuote({{3, "1.2345"}, {4, "3.4567"}, {5, rate}, {6, change}, {16, "开放申购"},
                                    {17, "开放赎回"}, {18, "混合型"}, {19, "稳健"}, {20, "成长"}, {21, "2500.0"},
                                    {22, "5000.0"}});
         d.show();
         d.waitForQuote();
-        const QMap<QString, QString> expected = {{"fundPrice", "1.2345"}, {"fundChange", "-0.0123(-0.99%)"},
+        const QMap<QString, QString> expected = {{"fundPrice", "1.2345"}, {"fundChange", shown},
                                                  {"fundValue", "3.4567"}, {"investStyle", "成长"},
                                                  {"fundType", "混合型"}, {"fundStyle", "稳健"},
                                                  {"quantity", "0.25亿份"}, {"assets", "0.50亿元"},
@@ -679,10 +728,17 @@ private slots:
         const QMap<QString, QString> now = figures(d.detail);
         for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
             QCOMPARE(now.value(it.key()), it.value());
-        // A fund's arrow stays up whatever the sign.
-        QCOMPARE(d.detail->indicatorImgView()->image().name(), QString("icon_up_big.png"));
+        // The arrow follows the sign, as a stock's does.
+        QCOMPARE(d.detail->indicatorImgView()->image().name(), arrow);
+        QVERIFY(!d.detail->indicatorImgView()->image().isNull());
+        QCOMPARE(d.detail->fundCurrentFloatLabel()->textColor(), QColor(239, 239, 239));
         QCOMPARE(d.detail->security()->symbol(), kFund);
         QCOMPARE(d.detail->security()->name(), QString("测试基金"));
+        if (QByteArray(QTest::currentDataTag()) == "falling") {
+            d.waitForDay();
+            d.st.advance(1);
+            d.st.shot("detail_fund_falling");
+        }
     }
 
     void fundLayout()
@@ -1268,9 +1324,11 @@ private slots:
         d.appearAgain();
         QCOMPARE(s->candleChartView()->findChildren<ChartView*>(Qt::FindDirectChildrenOnly), made);
         if (type == 1) {
-            // Windows of 30, 150 and 600 days ending now.
+            // Windows of 30, 150 and 600 days: the day's, loaded, ends a day
+            // after its newest candle; the others, not loaded yet, end now.
+            const double dayEnd = QDateTime(QDate(2013, 7, 2), QTime(0, 0)).toSecsSinceEpoch();
+            QCOMPARE(s->candleChartDay()->xAxis()->defaultRange(), ChartRange(dayEnd - 30 * 86400.0, dayEnd));
             const double now = kNow.toSecsSinceEpoch();
-            QCOMPARE(s->candleChartDay()->xAxis()->defaultRange(), ChartRange(now - 30 * 86400.0, now));
             QCOMPARE(s->candleChartWeek()->xAxis()->defaultRange(), ChartRange(now - 150 * 86400.0, now));
             QCOMPARE(s->candleChartMonth()->xAxis()->defaultRange(), ChartRange(now - 600 * 86400.0, now));
             QVERIFY(s->candleChartDay()->doubleTapResetsZoom());
@@ -1294,6 +1352,48 @@ private slots:
         // 30 of the 60 days in view; the older ones are a pan away.
         const ChartRange data = chart->xAxis()->dataRange();
         QVERIFY(data.minimum() < chart->xAxis()->range().minimum());
+    }
+
+    // A stock suspended since March, or a long holiday: the day chart opens
+    // on its newest candles, not on an empty month ending today.
+    void suspendedStockOpensOnItsNewestCandles_data()
+    {
+        QTest::addColumn<QDate>("newest");
+        QTest::addColumn<int>("segment");
+        QTest::newRow("day, suspended since March") << QDate(2013, 3, 15) << 0;
+        QTest::newRow("day, after a holiday") << QDate(2013, 6, 7) << 0;
+        QTest::newRow("week, suspended for a year") << QDate(2012, 6, 29) << 1;
+    }
+    void suspendedStockOpensOnItsNewestCandles()
+    {
+        QFETCH(QDate, newest);
+        QFETCH(int, segment);
+        Detail d;
+        d.feeds.kline["DAY"] = klineReply(bars(60, 1, newest));
+        d.feeds.kline["WEEK"] = klineReply(bars(40, 7, newest));
+        d.show();
+        d.waitForQuote();
+        d.waitForDay();
+        ChartView* chart = d.detail->candleChartDay();
+        if (segment == 1) {
+            d.tapSegment(1);
+            QTRY_VERIFY(d.detail->weekArray().has_value());
+            chart = d.detail->candleChartWeek();
+        }
+        d.render();
+        const double end = QDateTime(newest.addDays(1), QTime(0, 0)).toSecsSinceEpoch();
+        const double window = (segment == 1 ? 150 : 30) * 86400.0;
+        QCOMPARE(chart->xAxis()->defaultRange(), ChartRange(end - window, end));
+        const ChartRange shown = chart->xAxis()->range();
+        QCOMPARE(shown, ChartRange(end - window, end));
+        int inView = 0;
+        for (const ChartDataPoint& point : chart->series()[0]->dataPoints()) {
+            const double at = point.xValue().toDateTime().toSecsSinceEpoch();
+            inView += at >= shown.minimum() && at <= shown.maximum() ? 1 : 0;
+        }
+        QCOMPARE(inView, segment == 1 ? 22 : 30);
+        if (QByteArray(QTest::currentDataTag()) == "day, suspended since March")
+            d.st.shot("detail_stock_suspended_day");
     }
 
     void undatedBarsAreLeftOut()
@@ -1478,7 +1578,9 @@ private slots:
         Clock::setInstantAnimations(true);
         Detail d(1, 1);
         TYPositionEntity position;
-        position.setAmount(123456);
+        // A market value that fits its width at the smallest size allowed;
+        // a longer one is cut (figuresKeepAReadableSize).
+        position.setAmount(12345);
         position.setBuy_cost(41.5);
         position.setPrice(44.0);
         d.detail->setPosition(position);

@@ -30,6 +30,7 @@ public:
         v->addSubview(label);
         setView(v);
     }
+    void viewDidLoad() override { m_journal->append(title() + QStringLiteral(" didLoad")); }
     void viewWillAppear(bool) override { m_journal->append(title() + QStringLiteral(" willAppear")); }
     void viewDidAppear(bool) override { m_journal->append(title() + QStringLiteral(" didAppear")); }
     void viewWillDisappear(bool) override { m_journal->append(title() + QStringLiteral(" willDisappear")); }
@@ -88,9 +89,9 @@ private slots:
         QStringList journal;
         Menu m = buildMenu({"c0", "c1", "c2"}, {}, &journal);
         QCOMPARE(m.container->contentViewController(), m.navs[0]);
-        QVERIFY(journal.isEmpty()); // nothing appears before the window shows it
+        QVERIFY(journal.isEmpty()); // nothing loads or appears before the window shows it
         st.show(m.container);
-        QCOMPARE(journal, (QStringList{"c0 willAppear", "c0 didAppear"}));
+        QCOMPARE(journal, (QStringList{"c0 didLoad", "c0 willAppear", "c0 didAppear"}));
         journal.clear();
 
         m.container->showMenu(0.2);
@@ -102,7 +103,9 @@ private slots:
         QVERIFY(st.tap(m.menu->rowView(2)));
         QCOMPARE(m.container->contentViewController(), m.navs[2]);
         QVERIFY(!m.container->isMenuShowing());
-        QCOMPARE(journal, (QStringList{"c0 willDisappear", "c2 willAppear", "c0 didDisappear", "c2 didAppear"}));
+        QCOMPARE(journal, (QStringList{"c0 willDisappear", "c2 didLoad", "c2 willAppear", "c0 didDisappear",
+                                       "c2 didAppear"}));
+        QVERIFY(!m.screens[1]->isViewLoaded());
         st.advance(0.3);
         QCOMPARE(contentX(m), 0.0);
         QVERIFY(!m.menu->view()->isShownOnScreen());
@@ -136,7 +139,8 @@ private slots:
         QCOMPARE(m.container->contentViewController(), m.navs[1]);
         QCOMPARE(m.menu->selectedRow(), 1);
         QVERIFY(!m.container->isMenuShowing());
-        QCOMPARE(journal, (QStringList{"c0 willDisappear", "c1 willAppear", "c0 didDisappear", "c1 didAppear"}));
+        QCOMPARE(journal, (QStringList{"c0 willDisappear", "c1 didLoad", "c1 willAppear", "c0 didDisappear",
+                                       "c1 didAppear"}));
         QVERIFY(m.screens[1]->view()->isShownOnScreen());
         QVERIFY(!m.screens[0]->view()->isShownOnScreen());
         // Rows that do not exist change nothing.
@@ -153,7 +157,41 @@ private slots:
         m.menu->selectRowAtIndexPath(0, 1, true, 0);
         QCOMPARE(m.container->contentViewController(), m.navs[1]);
         QVERIFY(journal.isEmpty());
+        // Shown at last, only the content then chosen loads.
+        ScreenTest st;
+        st.show(m.container);
+        QCOMPARE(journal, (QStringList{"c1 didLoad", "c1 willAppear", "c1 didAppear"}));
+        QVERIFY(!m.screens[0]->isViewLoaded());
+        QVERIFY(!m.menu->isViewLoaded());
+        // The menu's view is built when it is first revealed; a screen's view
+        // still loads on demand for code that asks for it.
+        m.container->showMenu(0.2);
+        QVERIFY(m.menu->isViewLoaded());
+        QVERIFY(m.screens[0]->view());
+        QCOMPARE(journal.last(), QString("c0 didLoad"));
         delete m.container;
+    }
+
+    void stackBuildsItsTopWhenShown()
+    {
+        QStringList journal;
+        auto* r0 = new Recording(QStringLiteral("r0"), &journal);
+        auto* nav = new NavigationController(r0);
+        QVERIFY(nav->view()); // touching the stack's own view builds no screen
+        auto* r1 = new Recording(QStringLiteral("r1"), &journal);
+        nav->pushViewController(r1, true);
+        QVERIFY(journal.isEmpty());
+        ScreenTest st;
+        st.show(nav);
+        QCOMPARE(journal, (QStringList{"r1 didLoad", "r1 willAppear", "r1 didAppear"}));
+        QVERIFY(r1->view()->isShownOnScreen());
+        QVERIFY(!r0->isViewLoaded());
+        journal.clear();
+        nav->popViewController(false);
+        QCOMPARE(journal, (QStringList{"r0 didLoad", "r1 willDisappear", "r0 willAppear", "r1 didDisappear",
+                                       "r0 didAppear"}));
+        st.settle();
+        QVERIFY(r0->view()->isShownOnScreen());
     }
 
     void showAndHideFollowTheCalls()
@@ -190,7 +228,7 @@ private slots:
         st.advance(0.3);
         QVERIFY(!m.container->isMenuShowing());
         QCOMPARE(contentX(m), 0.0);
-        QVERIFY(journal.size() == 2); // only the first appearance
+        QCOMPARE(journal.size(), 3); // only the first load and appearance
         delete m.container;
     }
 

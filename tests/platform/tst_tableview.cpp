@@ -59,6 +59,7 @@ public:
     {
         auto* l = new Label(QRectF(0, 0, 320, 24));
         l->setText(QStringLiteral("section %1").arg(s));
+        l->setBackgroundColor(QColor(220, 222, 228));
         return l;
     }
     double heightForHeaderInSection(TableView*, int) override { return 24; }
@@ -141,6 +142,8 @@ private slots:
     void pagingSettlesOnWholePages();
     void pullToRefresh();
     void refreshStartedFromCode();
+    void plainTablesPinTheSectionHeader_data();
+    void plainTablesPinTheSectionHeader();
 };
 
 void TestTableView::rowsHeightsAndHeaders()
@@ -381,6 +384,62 @@ void TestTableView::refreshStartedFromCode()
     QCOMPARE(screen->header->state(), PullRefreshHeader::Loading);
     QCOMPARE(screen->table->contentOffset().y(), -PullRefreshHeader::kLoadingInset);
     QVERIFY(screen->header->lastUpdatedText().startsWith(QStringLiteral("最后更新")));
+}
+
+void TestTableView::plainTablesPinTheSectionHeader_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::newRow("plain") << int(TableView::StylePlain);
+    QTest::newRow("grouped") << int(TableView::StyleGrouped);
+}
+
+// Two sections of ten 44-point rows under 24-point headers: section 0 ends
+// at 464, where section 1's header starts.
+void TestTableView::plainTablesPinTheSectionHeader()
+{
+    QFETCH(int, style);
+    const bool plain = style == TableView::StylePlain;
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    screen->rows = {10, 10};
+    st.show(screen);
+    TableView* t = screen->table;
+    t->setStyle(TableView::Style(style));
+    View* h0 = t->headerViewForSection(0);
+    View* h1 = t->headerViewForSection(1);
+    QVERIFY(h0 && h1);
+    const double tableTop = t->convertToWindow(t->contentOffset()).y();
+
+    // A finger pushes the rows up, slowly enough to stay within section 0.
+    st.drag(windowPoint(t, QPointF(160, 300)), windowPoint(t, QPointF(160, 100)), 40);
+    st.advance(3);
+    const double offset = t->contentOffset().y();
+    QVERIFY2(offset > 100 && offset < 440, qPrintable(QString::number(offset)));
+    if (plain) {
+        // Section 0's header stays at the table's top, over its rows.
+        QCOMPARE(h0->frame().y(), offset);
+        QCOMPARE(h0->convertToWindow(QPointF(0, 0)).y(), tableTop);
+        QVERIFY(h0->isShownOnScreen());
+        QVERIFY(t->subviews().indexOf(h0) > t->subviews().indexOf(t->visibleCells().first()));
+    } else {
+        QCOMPARE(h0->frame().y(), 0.0);
+        QCOMPARE(h0->convertToWindow(QPointF(0, 0)).y(), tableTop - offset);
+    }
+    QCOMPARE(t->rectForHeaderInSection(0), QRectF(0, 0, 320, 24));
+    st.shot(QStringLiteral("table_pinned_header_") + QLatin1String(plain ? "plain" : "grouped"));
+
+    // Near the end of section 0, the next header pushes it up; past it, the
+    // next one is pinned and the first left at its section's end.
+    t->setContentOffset(QPointF(0, 450));
+    QCOMPARE(h0->frame().y(), plain ? 440.0 : 0.0);
+    QCOMPARE(h1->frame().y(), 464.0);
+    t->setContentOffset(QPointF(0, 600));
+    QCOMPARE(h1->frame().y(), plain ? 600.0 : 464.0);
+    QCOMPARE(h0->frame().y(), plain ? 440.0 : 0.0);
+    // Pulled down past the top, headers stay where their sections begin.
+    t->setContentOffset(QPointF(0, -40));
+    QCOMPARE(h0->frame().y(), 0.0);
+    QCOMPARE(h1->frame().y(), 464.0);
 }
 
 TESSALY_TEST_MAIN(TestTableView)

@@ -31,7 +31,7 @@ class FieldLog : public QObject, public TextFieldDelegate
 public:
     QStringList calls;
     QStringList before;
-    // Unset: the field's own rule (its keyboard type) answers.
+    // Unset: the default answer, which takes every change.
     std::function<bool(const QString&)> decide;
     bool shouldChangeCharactersInRange(TextField* f, int location, int length, const QString& r) override
     {
@@ -448,22 +448,24 @@ void TestTextEditing::keyboardTypes_data()
     QTest::addColumn<int>("keyboard");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("input");
-    QTest::addColumn<bool>("delegateDecides");
+    QTest::addColumn<bool>("delegateRefusesPoints");
     QTest::addColumn<QString>("expected");
     const int decimal = TextField::KeyboardDecimalPad;
     const int number = TextField::KeyboardNumberPad;
-    QTest::newRow("decimal, typed 1.2.3") << decimal << "typed" << "1.2.3" << false << "1.23";
-    QTest::newRow("decimal, pasted 1.2.3") << decimal << "pasted" << "1.2.3" << false << "";
-    QTest::newRow("decimal, typed letters") << decimal << "typed" << "12ab" << false << "12";
-    QTest::newRow("decimal, pasted letters") << decimal << "pasted" << "ab" << false << "";
+    // The keyboard type chooses the pad drawn and lets everything through;
+    // only a delegate refuses.
+    QTest::newRow("decimal, typed 1.2.3") << decimal << "typed" << "1.2.3" << false << "1.2.3";
+    QTest::newRow("decimal, pasted letters") << decimal << "pasted" << "ab" << false << "ab";
     QTest::newRow("decimal, pasted price") << decimal << "pasted" << "3.14" << false << "3.14";
-    QTest::newRow("number, typed point") << number << "typed" << "1.5" << false << "15";
-    QTest::newRow("number, pasted phone with dashes") << number << "pasted" << "138-0013" << false << "";
+    QTest::newRow("number, typed point") << number << "typed" << "5000.5" << false << "5000.5";
+    QTest::newRow("number, pasted 1.5") << number << "pasted" << "1.5" << false << "1.5";
+    QTest::newRow("number, pasted phone with dashes") << number << "pasted" << "138-0013" << false << "138-0013";
     QTest::newRow("number, pasted line with its break") << number << "pasted" << "13800138000\n" << false
                                                         << "13800138000";
-    QTest::newRow("number, full-width digits committed") << number << "committed" << "１２" << false << "";
+    QTest::newRow("number, full-width digits committed") << number << "committed" << "１２" << false << "１２";
     QTest::newRow("default, anything") << int(TextField::KeyboardDefault) << "typed" << "a.b.c" << false << "a.b.c";
-    QTest::newRow("decimal, delegate lets it in") << decimal << "pasted" << "1.2.3" << true << "1.2.3";
+    QTest::newRow("number, delegate refuses each point") << number << "typed" << "1.5" << true << "15";
+    QTest::newRow("decimal, delegate refuses the paste") << decimal << "pasted" << "1.5" << true << "";
 }
 
 void TestTextEditing::keyboardTypes()
@@ -471,7 +473,7 @@ void TestTextEditing::keyboardTypes()
     QFETCH(int, keyboard);
     QFETCH(QString, how);
     QFETCH(QString, input);
-    QFETCH(bool, delegateDecides);
+    QFETCH(bool, delegateRefusesPoints);
     QFETCH(QString, expected);
     ScreenTest st;
     auto* screen = new EditScreen;
@@ -479,8 +481,8 @@ void TestTextEditing::keyboardTypes()
     TextField* field = screen->field;
     field->setKeyboardType(TextField::KeyboardType(keyboard));
     FieldLog log;
-    if (delegateDecides) {
-        log.decide = [](const QString&) { return true; };
+    if (delegateRefusesPoints) {
+        log.decide = [](const QString& r) { return !r.contains(QLatin1Char('.')); };
         field->setDelegate(&log);
     }
     QVERIFY(st.tap(field));
@@ -640,6 +642,10 @@ void TestTextEditing::formFieldShrinksAndEdits()
     st.show(screen);
     TextField* amount = screen->amount;
     QVERIFY(!amount->background().isNull());
+    // Above the keyboard's band, where a form scrolls the field it edits, so
+    // that its clear button can be reached.
+    screen->notes->setHidden(true);
+    amount->setFrame(QRectF(170, 150, 120, 29));
     amount->setText(QStringLiteral("8523.00"));
     QVERIFY(st.tap(amount));
     // Editing, the clear button takes its place and the editor stays left of it.

@@ -60,6 +60,37 @@ public:
     }
 };
 
+// A form as the forms are built: it owns a table holding a field, tears the
+// table down in its own destructor, and reads the table when the keyboard goes.
+class TableForm : public QObject
+{
+public:
+    View* table = nullptr;
+    TextField* field = nullptr;
+    bool* destroying;
+    int* hidesSeen;
+    TableForm(bool* destroyingFlag, int* hides)
+        : destroying(destroyingFlag)
+        , hidesSeen(hides)
+    {
+        table = new View(QRectF(0, 0, 320, 400));
+        auto* cell = new View(QRectF(0, 0, 320, 44), table);
+        field = new TextField(QRectF(100, 7, 200, 30), cell);
+        NotificationCenter::defaultCenter()->addObserver(this, FirstResponder::kDidHideNotification, nullptr,
+                                                         [this](const Notification&) {
+                                                             ++*hidesSeen;
+                                                             // What the forms do: the table's layout moves back.
+                                                             table->setFrame(QRectF(0, 0, 320, 400));
+                                                         });
+    }
+    ~TableForm() override
+    {
+        *destroying = true;
+        delete table;
+        *destroying = false;
+    }
+};
+
 class FormScreen : public ViewController
 {
 public:
@@ -84,6 +115,7 @@ private slots:
     void cleanup();
     void typingSendsEditingChangedPerCharacter();
     void keyboardNotices();
+    void responderDestroyedWithItsForm();
     void fieldLooks_data();
     void fieldLooks();
     void placeholderShrinksLikeText_data();
@@ -92,6 +124,9 @@ private slots:
     void textViewDetectsLinksAndPhoneNumbers();
     void tappedLinkOpens();
     void placeholderAndFittingSize();
+    void madeWithAFrameWrapsAtItsWidth_data();
+    void madeWithAFrameWrapsAtItsWidth();
+    void fieldMadeWithAFramePlacesItsEditor();
 };
 
 void TestTextInput::cleanup()
@@ -147,8 +182,50 @@ void TestTextInput::keyboardNotices()
     log.posted.clear();
     QVERIFY(screen->a->becomeFirstResponder());
     delete screen->a;
-    QCOMPARE(log.names().last(), FirstResponder::kDidHideNotification);
     QCOMPARE(FirstResponder::current(), nullptr);
+    QVERIFY(!FirstResponder::isKeyboardVisible());
+    QTRY_COMPARE(log.names().last(), FirstResponder::kDidHideNotification);
+    QCOMPARE(log.names().count(FirstResponder::kDidHideNotification), 1);
+}
+
+void TestTextInput::responderDestroyedWithItsForm()
+{
+    KeyboardLog log;
+    bool destroying = false;
+    int hides = 0;
+    // The notices wait until the form is gone, so they never reach it half torn down.
+    auto* form = new TableForm(&destroying, &hides);
+    QVERIFY(form->field->becomeFirstResponder());
+    log.posted.clear();
+    QObject observerDuringDestruction;
+    bool postedDuringDestruction = false;
+    NotificationCenter::defaultCenter()->addObserver(&observerDuringDestruction, FirstResponder::kDidHideNotification,
+                                                     nullptr, [&](const Notification&) {
+                                                         postedDuringDestruction = postedDuringDestruction || destroying;
+                                                     });
+    delete form;
+    QCOMPARE(hides, 0);
+    QVERIFY(!FirstResponder::isKeyboardVisible());
+    QTRY_COMPARE(log.names(),
+                 (QStringList{FirstResponder::kWillChangeFrameNotification, FirstResponder::kDidHideNotification}));
+    QVERIFY(!postedDuringDestruction);
+    QCOMPARE(hides, 0);
+
+    // A field focused before the notices went out: to everyone the keyboard stayed up.
+    bool destroying2 = false;
+    auto* first = new TableForm(&destroying2, &hides);
+    auto* second = new TableForm(&destroying2, &hides);
+    QVERIFY(first->field->becomeFirstResponder());
+    log.posted.clear();
+    delete first;
+    QVERIFY(second->field->becomeFirstResponder());
+    QVERIFY(FirstResponder::isKeyboardVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(log.posted.isEmpty());
+    QVERIFY(second->field->resignFirstResponder());
+    QCOMPARE(log.names(), (QStringList{FirstResponder::kWillChangeFrameNotification, FirstResponder::kDidHideNotification}));
+    QCOMPARE(hides, 1);
+    delete second;
 }
 
 void TestTextInput::fieldLooks_data()
@@ -319,6 +396,78 @@ void TestTextInput::placeholderAndFittingSize()
     const QSizeF many = measure.sizeThatFits(QSizeF(200, 30));
     QCOMPARE(one.width(), 200.0);
     QVERIFY(many.height() > 2 * one.height());
+}
+
+namespace {
+// The rows of the image that hold ink darker than the background.
+QList<int> inkedRows(const QImage& image, int* rightmost)
+{
+    QList<int> rows;
+    *rightmost = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                inked = true;
+                *rightmost = std::max(*rightmost, x);
+            }
+        if (inked)
+            rows << y;
+    }
+    return rows;
+}
+} // namespace
+
+void TestTextInput::madeWithAFrameWrapsAtItsWidth_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text view") << "text";
+    QTest::newRow("placeholder text view") << "placeholder";
+    QTest::newRow("read-only notice body") << "notice";
+}
+
+// A view made with its final frame and never resized: its text must wrap at
+// that frame's width, as an inbox notice body is made.
+void TestTextInput::madeWithAFrameWrapsAtItsWidth()
+{
+    QFETCH(QString, kind);
+    ScreenTest st;
+    auto* screen = new ViewController;
+    st.show(screen);
+    const QRectF frame(10, 100, 300, 95);
+    TextView* tv = kind == "placeholder" ? new PlaceholderTextView(frame) : new TextView(frame);
+    screen->view()->addSubview(tv);
+    if (kind == "notice") {
+        tv->setEditable(false);
+        tv->setDataDetectorTypes(TextView::DetectLinks | TextView::DetectPhoneNumbers);
+    }
+    tv->setTextColor(Qt::black);
+    tv->setBackgroundColor(QColor(Qt::white));
+    // As many characters as fit one line of the frame, more than a line of
+    // Qt's default editor size would hold.
+    const QFontMetricsF fm(tv->font());
+    QString text;
+    while (fm.horizontalAdvance(text + QChar(0x77e5)) < frame.width() - 20)
+        text += QChar(0x77e5);
+    QVERIFY2(fm.horizontalAdvance(text) > 256, "the fixture must not fit a 256-point editor");
+    tv->setText(text);
+    st.settle();
+    QCOMPARE(tv->lineCount(), 1);
+    int rightmost = -1;
+    const QList<int> rows = inkedRows(tv->grab().toImage(), &rightmost);
+    QVERIFY(!rows.isEmpty());
+    // One line drawn, reaching beyond where a narrower editor would break it.
+    QVERIFY2(rows.last() - rows.first() < fm.lineSpacing(),
+             qPrintable(QString("ink from %1 to %2").arg(rows.first()).arg(rows.last())));
+    QVERIFY2(rightmost > 256, qPrintable(QString("rightmost ink at %1").arg(rightmost)));
+    st.shot(QStringLiteral("textview_made_with_frame_") + kind);
+}
+
+void TestTextInput::fieldMadeWithAFramePlacesItsEditor()
+{
+    TextField field(QRectF(0, 0, 280, 36));
+    QCOMPARE(field.editor()->geometry(), field.textRect().toRect());
+    QCOMPARE(field.editor()->width(), 280 - 8);
 }
 
 TESSALY_TEST_MAIN(TestTextInput)

@@ -1,6 +1,7 @@
 // The run command on a machine without a display: the app's screen is served
 // on 127.0.0.1 only, to a browser tab and to VNC viewers, with the stand-in
-// server beside it, and nothing is left running or listening afterwards.
+// server beside it, by processes of that run alone even when two runs start at
+// once; a signal stops it all, the app first, and nothing is left running.
 #include "AppDelegate.h"
 #include "Application.h"
 #include "BarButtonItem.h"
@@ -27,8 +28,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QUrlQuery>
 #include <QTemporaryDir>
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -103,21 +107,6 @@ bool listening(const QString& address)
                 return true;
     return false;
 }
-
-// Stops a launcher a failed check left running, as Ctrl+C would.
-struct Interrupt
-{
-    QProcess& process;
-    ~Interrupt()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(process.processId()), SIGINT);
-        if (!process.waitForFinished(30000))
-            process.kill();
-        process.waitForFinished(5000);
-    }
-};
 
 bool alive(qint64 pid)
 {
@@ -213,6 +202,71 @@ int colours(const QImage& image)
             seen.insert(image.pixel(col, row));
     return int(seen.size());
 }
+
+// The kernel's name of a loopback listener: "0100007F:170C".
+QString loopback(quint16 port)
+{
+    return QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// Ports the kernel has free now, none of them the defaults another run on
+// this machine may be using.
+QList<quint16> freePorts(int count)
+{
+    QList<std::shared_ptr<QTcpServer>> held;
+    QList<quint16> out;
+    while (out.size() < count) {
+        auto server = std::make_shared<QTcpServer>();
+        if (!server->listen(QHostAddress::LocalHost, 0))
+            return {};
+        out.append(server->serverPort());
+        held.append(server);
+    }
+    return out;
+}
+
+// One run of the launcher, in a process group of its own as a terminal gives
+// a command, so that a Ctrl+C can be played to the whole group. A run a failed
+// check leaves behind is interrupted so.
+struct Run
+{
+    QProcess process;
+    QByteArray output;
+
+    ~Run()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            ::kill(-pid_t(process.processId()), SIGINT);
+            if (!process.waitForFinished(30000))
+                process.kill();
+            process.waitForFinished(5000);
+        }
+        const QString log = logFile();
+        if (!log.isEmpty() && !QTest::currentTestFailed())
+            QFile::remove(log);
+    }
+    QString text() { output += process.readAll(); return QString::fromUtf8(output); }
+    // The first capture of the first match in the output, waiting for it to be printed.
+    QString waitFor(const QRegularExpression& re, int timeoutMs)
+    {
+        QString captured;
+        [[maybe_unused]] const bool done = QTest::qWaitFor(
+            [&] {
+                const QRegularExpressionMatch m = re.match(text());
+                if (m.hasMatch())
+                    captured = m.captured(1);
+                return m.hasMatch() || process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+        return captured;
+    }
+    QString logFile() const
+    {
+        return QRegularExpression(QStringLiteral("the app's log: (\\S+)")).match(QString::fromUtf8(output)).captured(1);
+    }
+    QString webPort() { return QRegularExpression(QStringLiteral("open http://127\\.0\\.0\\.1:(\\d+)/vnc\\.html")).match(text()).captured(1); }
+    QString vncPort() { return QRegularExpression(QStringLiteral("VNC viewer: 127\\.0\\.0\\.1:(\\d+)")).match(text()).captured(1); }
+};
 } // namespace
 
 class TestRunHeadless : public QObject
@@ -224,15 +278,19 @@ private slots:
     void dryRun_data();
     void dryRun();
     void quitAfterLeavesNothingListening();
+    void twoRunsAtOnceEachServeTheirOwn();
     void browserViewServesTheAppWhichSignsIn();
 
 private:
-    void startLauncher(QProcess& p, const QStringList& extraEnv);
-    // Waits for a line of the launcher's output that matches; its first capture.
-    QString waitForLine(QProcess& p, const QRegularExpression& re, int timeoutMs);
+    // Starts scripts/launch.sh headless, in a home of its own, asking for the ports given.
+    void startLauncher(Run& run, const QString& name, const QList<quint16>& ports, const QStringList& extraEnv = {});
+    // Waits until the run serves its screen: a frame through its VNC port shows the sign-in screen.
+    void waitForSignIn(Run& run, VncClient& client);
+    // Stops the run with the signal, as a terminal (the whole group) or kill(1) (the launcher) sends it,
+    // and checks that everything it started is gone, quietly.
+    void stopAndCheck(Run& run, int signal, bool toGroup, int exitCode);
 
     QTemporaryDir m_dir;
-    QByteArray m_output;
     QImage m_signInReference;
     QImage m_homeReference;
     QImage m_menuReference;
@@ -294,74 +352,123 @@ void TestRunHeadless::initTestCase()
     QVERIFY(lightLikeness(m_homeReference, m_menuReference, kMenuArea) < 0.5);
 }
 
-void TestRunHeadless::startLauncher(QProcess& p, const QStringList& extraEnv)
+void TestRunHeadless::startLauncher(Run& run, const QString& name, const QList<quint16>& ports,
+                                    const QStringList& extraEnv)
 {
-    // A first start: no settings, no database, no token.
-    TestEnv::freshHome();
+    QVERIFY(ports.size() == 2);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TESSALY_SERVER", "TESSALY_QUIT_AFTER_MS",
-                             "TESSALY_VNC_PORT", "TESSALY_WEB_PORT", "XAUTHORITY", "TESSALY_QUOTE_LIST_HOST",
-                             "TESSALY_QUOTE_SINGLE_HOST", "TESSALY_SUGGEST_HOST", "TESSALY_MARKET_LIST_HOST"})
-        env.remove(QLatin1String(name));
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TESSALY_SERVER", "TESSALY_QUIT_AFTER_MS",
+                            "XAUTHORITY", "TESSALY_QUOTE_LIST_HOST", "TESSALY_QUOTE_SINGLE_HOST",
+                            "TESSALY_SUGGEST_HOST", "TESSALY_MARKET_LIST_HOST", "QT_MESSAGE_PATTERN"})
+        env.remove(QLatin1String(var));
+    // A first start: no settings, no database, no token; and a stand-in state of its own,
+    // so that the demo account is made afresh.
+    const QString home = m_dir.filePath(name);
+    for (const char* sub : {"config", "data", "cache", "runtime"})
+        QVERIFY(QDir().mkpath(home + QLatin1Char('/') + QLatin1String(sub)));
+    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("TESSALY_DEVSERVER_STATE"), home + QStringLiteral("/state.sqlite"));
     env.insert(QStringLiteral("TESSALY_BUILD_DIR"), ProjectPaths::buildDir());
-    // A state of its own per run, so the demo account is made afresh and printed with its password.
-    static int runs = 0;
-    env.insert(QStringLiteral("TESSALY_DEVSERVER_STATE"), m_dir.filePath(QStringLiteral("state%1.sqlite").arg(++runs)));
+    env.insert(QStringLiteral("TESSALY_VNC_PORT"), QString::number(ports.at(0)));
+    env.insert(QStringLiteral("TESSALY_WEB_PORT"), QString::number(ports.at(1)));
     for (const QString& kv : extraEnv)
         env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    m_output.clear();
-    p.start(QStringLiteral("bash"), {ProjectPaths::sourceDir() + QStringLiteral("/scripts/launch.sh")});
-    QVERIFY(p.waitForStarted(10000));
+    run.process.setProcessEnvironment(env);
+    run.process.setProcessChannelMode(QProcess::MergedChannels);
+    run.process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    run.process.start(QStringLiteral("bash"), {ProjectPaths::sourceDir() + QStringLiteral("/scripts/launch.sh")});
+    QVERIFY(run.process.waitForStarted(10000));
 }
 
-QString TestRunHeadless::waitForLine(QProcess& p, const QRegularExpression& re, int timeoutMs)
+void TestRunHeadless::waitForSignIn(Run& run, VncClient& client)
 {
-    QString captured;
-    [[maybe_unused]] const bool done = QTest::qWaitFor(
-        [&] {
-            m_output += p.readAll();
-            const QRegularExpressionMatch m = re.match(QString::fromUtf8(m_output));
-            if (m.hasMatch())
-                captured = m.captured(1);
-            return m.hasMatch() || p.state() == QProcess::NotRunning;
-        },
-        timeoutMs);
-    return captured;
+    const QString vncPort =
+        run.waitFor(QRegularExpression(QStringLiteral("VNC viewer: 127\\.0\\.0\\.1:(\\d+)")), 120000);
+    QVERIFY2(!vncPort.isEmpty(), run.output.constData());
+    QVERIFY2(client.connectTo(quint16(vncPort.toUInt())), qPrintable(client.error()));
+    QCOMPARE(client.size(), QSize(320, 480));
+    const QImage frame =
+        frameWhere(client, [this](const QImage& f) { return likeness(f, m_signInReference) > 0.9; }, 60000);
+    QVERIFY2(likeness(frame, m_signInReference) > 0.9,
+             qPrintable(QStringLiteral("likeness %1 %2").arg(likeness(frame, m_signInReference)).arg(client.error())));
+}
+
+void TestRunHeadless::stopAndCheck(Run& run, int signal, bool toGroup, int exitCode)
+{
+    const qint64 launcher = run.process.processId();
+    const QList<qint64> tree = processTree(launcher);
+    const QList<Listener> open = listeners(tree);
+    QVERIFY2(open.size() >= 3, run.output.constData());
+    for (const Listener& l : open)
+        QVERIFY2(l.address.startsWith(QLatin1String("0100007F:")), qPrintable(l.command + QLatin1Char(' ') + l.address));
+    QVERIFY(::kill(toGroup ? -pid_t(launcher) : pid_t(launcher), signal) == 0);
+    QVERIFY(run.process.waitForFinished(60000));
+    const QString out = run.text();
+    QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == exitCode, qPrintable(out));
+    // The app went before its display: it never saw the X server die.
+    QVERIFY2(!out.contains(QLatin1String("X11 connection broke")) && !out.contains(QLatin1String("X11 server die")),
+             qPrintable(out));
+    for (const Listener& l : open)
+        QVERIFY2(!listening(l.address), qPrintable(l.command + QStringLiteral(" still listens")));
+    for (const qint64 pid : tree)
+        QVERIFY2(!alive(pid), qPrintable(QStringLiteral("process %1 (%2) left running")
+                                             .arg(pid)
+                                             .arg(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed())));
 }
 
 void TestRunHeadless::dryRun_data()
 {
+    QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("env");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("absent");
-    QTest::newRow("no display") << QStringList{} << "open http://127.0.0.1:\\d+/vnc.html in a browser"
+    const QStringList none;
+    QTest::newRow("no display") << none << none
+                                << "open http://127.0.0.1:\\d+/vnc.html\\?autoconnect=1&resize=scale in a browser"
                                 << "0.0.0.0";
-    QTest::newRow("no display, ports asked for") << QStringList{"TESSALY_VNC_PORT=0", "TESSALY_WEB_PORT=0"}
+    QTest::newRow("no display, ports asked for") << none << QStringList{"TESSALY_VNC_PORT=0", "TESSALY_WEB_PORT=0"}
                                                  << "127.0.0.1 only; open http://127.0.0.1:\\d{4,5}/vnc.html" << ":0/";
-    QTest::newRow("the stand-in by default") << QStringList{} << "server: the development stand-in \\(tessaly-devserver --demo\\)"
+    QTest::newRow("the stand-in by default") << none << none << "server: the development stand-in \\(tessaly-devserver --demo\\)"
                                              << "TESSALY_SERVER)";
-    QTest::newRow("a server named") << QStringList{"TESSALY_SERVER=http://127.0.0.1:9"}
+    QTest::newRow("a server named") << none << QStringList{"TESSALY_SERVER=http://127.0.0.1:9"}
                                     << "server: maker's server http://127.0.0.1:9 \\(from TESSALY_SERVER\\)" << "stand-in";
-    QTest::newRow("a desktop") << QStringList{"DISPLAY=:77"} << "desktop window on the current display" << "vnc.html";
+    QTest::newRow("a desktop") << none << QStringList{"DISPLAY=:77"} << "desktop window on the current display" << "vnc.html";
+    // A run builds what it starts, not the tests.
+    QTest::newRow("builds the app and the stand-in") << none << none << "build: tessaly tessaly-devserver in \\S+\\n"
+                                                     << "tst_";
+    QTest::newRow("builds only the app for a named server")
+        << none << QStringList{"TESSALY_SERVER=http://127.0.0.1:9"} << "build: tessaly in \\S+\\n" << "tessaly-devserver";
+    QTest::newRow("public feeds") << none << QStringList{"TESSALY_QUOTE_LIST_HOST=http://quotes.example:8080"}
+                                  << "quotes: from the public feeds \\(quotes.example, qt.gtimg.cn, .*\\); without "
+                                     "internet prices show 0.00: 'bash scripts/run.sh --offline' serves them locally"
+                                  << "8080";
+    QTest::newRow("offline") << QStringList{"--offline"} << none
+                             << "quotes: served by the stand-in on this machine \\(--offline\\)" << "public feeds";
 }
 
 void TestRunHeadless::dryRun()
 {
+    QFETCH(QStringList, args);
     QFETCH(QStringList, env);
     QFETCH(QString, expected);
     QFETCH(QString, absent);
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TESSALY_SERVER"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TESSALY_SERVER", "TESSALY_QUOTE_LIST_HOST",
+                             "TESSALY_QUOTE_SINGLE_HOST", "TESSALY_SUGGEST_HOST", "TESSALY_MARKET_LIST_HOST"})
         e.remove(QLatin1String(name));
     for (const QString& kv : env)
         e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(e);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("bash"), {ProjectPaths::sourceDir() + QStringLiteral("/scripts/run.sh"), QStringLiteral("--dry-run")});
-    QVERIFY(p.waitForFinished(30000));
+    p.start(QStringLiteral("bash"),
+            QStringList{ProjectPaths::sourceDir() + QStringLiteral("/scripts/run.sh"), QStringLiteral("--dry-run")} + args);
+    QVERIFY(p.waitForFinished(120000));
     const QString out = QString::fromUtf8(p.readAll());
     QCOMPARE(p.exitCode(), 0);
     QVERIFY2(QRegularExpression(expected).match(out).hasMatch(), qPrintable(out));
@@ -370,26 +477,32 @@ void TestRunHeadless::dryRun()
 
 void TestRunHeadless::quitAfterLeavesNothingListening()
 {
-    QProcess launcher;
-    const Interrupt guard{launcher};
-    startLauncher(launcher, {QStringLiteral("TESSALY_QUIT_AFTER_MS=3000")});
+    Run run;
+    startLauncher(run, QStringLiteral("quit"), freePorts(2), {QStringLiteral("TESSALY_QUIT_AFTER_MS=3000")});
     QList<Listener> seen;
     QList<qint64> started;
     // Watch every process of the run and every socket they listen on, until the app quits by itself.
-    while (!launcher.waitForFinished(50)) {
-        const QList<qint64> tree = processTree(launcher.processId());
+    while (!run.process.waitForFinished(50)) {
+        const QList<qint64> tree = processTree(run.process.processId());
         for (const qint64 pid : tree)
             if (!started.contains(pid))
                 started.append(pid);
         for (const Listener& l : listeners(tree))
             if (!seen.contains(l))
                 seen.append(l);
-        m_output += launcher.readAll();
-        QVERIFY2(started.size() < 1000 && m_output.size() < 10 << 20, "runaway launcher");
+        run.text();
+        QVERIFY2(started.size() < 1000 && run.output.size() < 10 << 20, "runaway launcher");
     }
-    m_output += launcher.readAll();
-    QVERIFY2(launcher.exitCode() == 0, m_output.constData());
-    QVERIFY2(m_output.contains("showing TYLoginController"), m_output.constData());
+    const QString out = run.text();
+    QVERIFY2(run.process.exitCode() == 0, qPrintable(out));
+    QVERIFY2(out.contains(QLatin1String("showing TYLoginController")), qPrintable(out));
+    // The demo password, on every run.
+    QVERIFY2(out.contains(QLatin1String("tessaly: demo account: phone 13800138000 password tessaly2024")), qPrintable(out));
+    QVERIFY2(!out.contains(QLatin1String("made on an earlier run")), qPrintable(out));
+    // The app's log went to the file named, not here.
+    QVERIFY2(QFile::exists(run.logFile()), qPrintable(out));
+    QVERIFY2(readText(run.logFile()).contains(QLatin1String("token=(none)")), qPrintable(run.logFile()));
+    QVERIFY2(!out.contains(QLatin1String("token=(none)")), qPrintable(out));
 
     QStringList commands;
     for (const Listener& l : seen) {
@@ -404,40 +517,115 @@ void TestRunHeadless::quitAfterLeavesNothingListening()
     for (const Listener& l : seen)
         QVERIFY2(!listening(l.address), qPrintable(l.command + QStringLiteral(" still listens")));
     for (const qint64 pid : started)
-        QVERIFY2(!alive(pid) || pid == launcher.processId(), qPrintable(QStringLiteral("process %1 left running").arg(pid)));
+        QVERIFY2(!alive(pid) || pid == run.process.processId(), qPrintable(QStringLiteral("process %1 left running").arg(pid)));
+}
+
+void TestRunHeadless::twoRunsAtOnceEachServeTheirOwn()
+{
+    // An earlier run made the demo account in the first one's state file.
+    {
+        const QString state = m_dir.filePath(QStringLiteral("both-1/state.sqlite"));
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("both-1"))));
+        QProcess standin;
+        standin.setProcessChannelMode(QProcess::MergedChannels);
+        standin.start(ProjectPaths::devServerExecutable(),
+                      {QStringLiteral("--demo"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state"), state});
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += standin.readAll()).contains("demo account: phone"), 60000);
+        QVERIFY2(said.contains("password tessaly2024"), said.constData());
+        standin.terminate();
+        QVERIFY(standin.waitForFinished(30000));
+    }
+    // Both ask for the same free ports at the same moment: at most one gets each.
+    const QList<quint16> ports = freePorts(2);
+    Run first;
+    Run second;
+    startLauncher(first, QStringLiteral("both-1"), ports);
+    startLauncher(second, QStringLiteral("both-2"), ports);
+    const QRegularExpression served(QStringLiteral("VNC viewer: 127\\.0\\.0\\.1:(\\d+)"));
+    const QRegularExpression refused(QStringLiteral("(could not get a port of its own)"));
+    QList<Run*> serving;
+    for (Run* run : {&first, &second}) {
+        QTRY_VERIFY_WITH_TIMEOUT(served.match(run->text()).hasMatch() || refused.match(run->text()).hasMatch()
+                                     || run->process.state() == QProcess::NotRunning,
+                                 120000);
+        if (served.match(run->text()).hasMatch()) {
+            serving.append(run);
+        } else {
+            // A run that cannot have ports of its own says so and stops, printing no address.
+            QVERIFY2(run->process.waitForFinished(60000), run->output.constData());
+            QVERIFY2(refused.match(run->text()).hasMatch() && run->process.exitCode() != 0, run->output.constData());
+            QVERIFY2(!run->text().contains(QLatin1String("vnc.html")), run->output.constData());
+        }
+    }
+    QVERIFY(!serving.isEmpty());
+    // The demo password, on every run: the one that made the account and the one that kept it.
+    for (Run* run : serving)
+        QVERIFY2(run->text().contains(QLatin1String("tessaly: demo account: phone 13800138000 password tessaly2024")),
+                 qPrintable(run->text()));
+    QCOMPARE(first.text().contains(QLatin1String("made on an earlier run")), serving.contains(&first));
+    QVERIFY2(!second.text().contains(QLatin1String("made on an earlier run")), qPrintable(second.text()));
+    QSet<QString> addresses;
+    for (Run* run : serving) {
+        // Whatever a run prints is served by that run's own processes.
+        const QList<Listener> own = listeners(processTree(run->process.processId()));
+        for (const QString& port : {run->webPort(), run->vncPort()}) {
+            const QString address = loopback(quint16(port.toUInt()));
+            QVERIFY2(!addresses.contains(address), qPrintable(port + QStringLiteral(" printed by both runs")));
+            addresses.insert(address);
+            bool owned = false;
+            for (const Listener& l : own)
+                owned = owned || l.address == address;
+            QVERIFY2(owned, qPrintable(QStringLiteral("port %1 is not served by the run that printed it\n%2")
+                                           .arg(port, run->text())));
+        }
+        VncClient client;
+        waitForSignIn(*run, client);
+        if (QTest::currentTestFailed())
+            return;
+        client.close();
+    }
+    // Stopped as kill(1) does; the browser view's run below is stopped with a Ctrl+C.
+    for (Run* run : serving)
+        stopAndCheck(*run, SIGTERM, false, 143);
 }
 
 void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
 {
-    QProcess launcher;
-    const Interrupt guard{launcher};
-    startLauncher(launcher, {});
-    const QRegularExpression web(QStringLiteral("open http://127\\.0\\.0\\.1:(\\d+)/vnc\\.html"));
-    const QRegularExpression vnc(QStringLiteral("VNC viewer: 127\\.0\\.0\\.1:(\\d+)"));
-    const QString webPort = waitForLine(launcher, web, 90000);
-    QVERIFY2(!webPort.isEmpty(), m_output.constData());
-    const QString vncPort = waitForLine(launcher, vnc, 1000);
-    QVERIFY2(!vncPort.isEmpty(), m_output.constData());
+    Run run;
+    // Feeds whose host cannot be found, so that the app meets the failure a machine without internet sees.
+    const QString feedHost = QStringLiteral("quotes.tessaly.invalid");
+    QStringList feeds;
+    for (const char* var : {"TESSALY_QUOTE_LIST_HOST", "TESSALY_QUOTE_SINGLE_HOST", "TESSALY_SUGGEST_HOST",
+                            "TESSALY_MARKET_LIST_HOST"})
+        feeds << QLatin1String(var) + QStringLiteral("=http://") + feedHost;
+    startLauncher(run, QStringLiteral("browser"), freePorts(2), feeds);
+    const QRegularExpression page(QStringLiteral("open (http://127\\.0\\.0\\.1:\\d+/vnc\\.html\\?\\S+) in a browser"));
+    const QString address = run.waitFor(page, 120000);
+    QVERIFY2(!address.isEmpty(), run.output.constData());
+    // The page opens already connected, scaled to the browser's window.
+    const QUrlQuery query(QUrl(address).query());
+    QCOMPARE(query.queryItemValue(QStringLiteral("autoconnect")), QStringLiteral("1"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("resize")), QStringLiteral("scale"));
     const QRegularExpressionMatch demo =
-        QRegularExpression(QStringLiteral("demo account: phone (\\d+) password (\\S+)")).match(QString::fromUtf8(m_output));
-    QVERIFY2(demo.hasMatch(), m_output.constData());
+        QRegularExpression(QStringLiteral("demo account: phone (\\d+) password (\\S+)")).match(run.text());
+    QVERIFY2(demo.hasMatch(), run.output.constData());
 
     // The browser page comes from loopback.
     QNetworkAccessManager manager;
-    QNetworkReply* page = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/vnc.html").arg(webPort))));
-    QTRY_VERIFY_WITH_TIMEOUT(page->isFinished(), 20000);
-    QCOMPARE(page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-    QVERIFY(page->readAll().contains("noVNC"));
-    page->deleteLater();
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(address)));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(reply->readAll().contains("noVNC"));
+    reply->deleteLater();
 
     // A frame through the VNC port shows the sign-in screen as the app draws it.
     VncClient client;
-    QVERIFY2(client.connectTo(quint16(vncPort.toUInt())), qPrintable(client.error()));
-    QCOMPARE(client.size(), QSize(320, 480));
-    QImage frame = frameWhere(client, [this](const QImage& f) { return likeness(f, m_signInReference) > 0.9; }, 60000);
+    waitForSignIn(run, client);
+    if (QTest::currentTestFailed())
+        return;
+    QImage frame = client.frame(5000);
     saveShot(frame, QStringLiteral("run_headless_signin"));
-    QVERIFY2(likeness(frame, m_signInReference) > 0.9,
-             qPrintable(QStringLiteral("likeness %1 %2").arg(likeness(frame, m_signInReference)).arg(client.error())));
     QVERIFY(colours(frame) > 20);
 
     // Signing in as a person at the viewer would: tap, type, tap.
@@ -446,8 +634,8 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     client.click(m_passwordField);
     client.type(demo.captured(2));
     client.click(m_loginButton);
-    QVERIFY2(!waitForLine(launcher, QRegularExpression(QStringLiteral("(op=DataSync -> SUCCESS)")), 60000).isEmpty(),
-             m_output.constData());
+    QVERIFY2(!run.waitFor(QRegularExpression(QStringLiteral("(op=DataSync -> SUCCESS)")), 60000).isEmpty(),
+             run.output.constData());
     // The side-menu container then covers the sign-in screen: its menu button is there, and opens the menu.
     frame = frameWhere(client, [this](const QImage& f) { return likeness(f, m_homeReference, m_menuButton) > 0.9; }, 30000);
     saveShot(frame, QStringLiteral("run_headless_home"));
@@ -460,19 +648,18 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
              qPrintable(QStringLiteral("likeness %1").arg(lightLikeness(frame, m_menuReference, kMenuArea))));
     client.close();
 
-    // Interrupted as with Ctrl+C: everything the run started goes, nothing listens any more.
-    const QList<qint64> tree = processTree(launcher.processId());
-    const QList<Listener> open = listeners(tree);
-    QVERIFY(open.size() >= 3);
-    for (const Listener& l : open)
-        QVERIFY2(l.address.startsWith(QLatin1String("0100007F:")), qPrintable(l.command + QLatin1Char(' ') + l.address));
-    ::kill(pid_t(launcher.processId()), SIGINT);
-    QVERIFY(launcher.waitForFinished(30000));
-    QCOMPARE(launcher.exitCode(), 130);
-    for (const Listener& l : open)
-        QVERIFY2(!listening(l.address), qPrintable(l.command + QStringLiteral(" still listens")));
-    for (const qint64 pid : tree)
-        QVERIFY2(!alive(pid), qPrintable(QStringLiteral("process %1 left running").arg(pid)));
+    // The feed failed more than once (the home's quotes and the index); the console says so once.
+    const QString log = run.logFile();
+    const QString notFound = QStringLiteral("Host %1 not found").arg(feedHost);
+    QTRY_VERIFY_WITH_TIMEOUT(readText(log).count(notFound) >= 2, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.text().contains(QStringLiteral("quote feed %1 cannot be reached").arg(feedHost)), 10000);
+    QVERIFY2(run.text().count(QLatin1String("cannot be reached")) == 1, qPrintable(run.text()));
+    QVERIFY2(run.text().contains(QLatin1String("--offline")), qPrintable(run.text()));
+    // The synchronisation reply is in the log file, not on the console.
+    QVERIFY2(readText(log).contains(QLatin1String("REVEIVE RESPONSE FROM SERVICE[DataSync]")), qPrintable(log));
+    QVERIFY2(!run.text().contains(QLatin1String("REVEIVE RESPONSE")), qPrintable(run.text()));
+
+    stopAndCheck(run, SIGINT, true, 130);
 }
 
 TESSALY_TEST_MAIN(TestRunHeadless)

@@ -212,10 +212,10 @@ private slots:
     void buttonsLeadAway()
     {
         SignIn s;
-        // A tap on the background closes the keyboard.
+        // A tap on the background (above the keyboard) closes the keyboard.
         QVERIFY(s.st.tap(s.login->edtUserName()));
         QVERIFY(FirstResponder::isKeyboardVisible());
-        s.st.tap(QPointF(160, 440));
+        s.st.tap(QPointF(160, 248));
         QVERIFY(!FirstResponder::current());
 
         QVERIFY(s.st.tap(s.login->btnRegister()));
@@ -336,6 +336,49 @@ private slots:
             QVERIFY2(!line.contains(kPassword) && !line.contains(kToken), qPrintable(line));
     }
 
+    // The coach overlay invites the first holding: a book synced with
+    // holdings of its own has them, and the demo it would cover is retired.
+    void coachOnlyOverADemoBook_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("coach");
+        QTest::newRow("live holding") << "LIVE" << false;
+        QTest::newRow("sold holding") << "SOLD" << false;
+        QTest::newRow("fresh account") << QString() << true;
+    }
+    void coachOnlyOverADemoBook()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, coach);
+        SignIn s;
+        QJsonObject book;
+        if (!status.isEmpty()) {
+            QJsonObject position = syncReply()["position"].toArray().first().toObject();
+            position["status"] = status;
+            book = QJsonObject{{"position", QJsonArray{position}}};
+        }
+        s.server.scriptOp("MobileLogin", FakeReply::success(encoded(loginReply(kToken))));
+        s.server.scriptOp("DataSync", FakeReply::success(encoded(book)));
+        s.fill(kPhone, kPassword);
+        s.tapLogin();
+        s.waitForRequests("DataSync", 1);
+        QTRY_VERIFY(s.nav->presentedViewController());
+        s.st.advance(1);
+        auto* content = qobject_cast<NavigationController*>(s.login->revealController()->contentViewController());
+        auto* home = qobject_cast<TYSideMenuScreen*>(content->topViewController());
+        QVERIFY(home && home->view()->isShownOnScreen());
+        const auto coachShown = [home] {
+            for (Label* label : home->view()->findChildren<Label*>())
+                if (label->text() == QStringLiteral("点击添加您的持仓") && label->isShownOnScreen())
+                    return true;
+            return false;
+        };
+        QCOMPARE(coachShown(), coach);
+        QCOMPARE(TessalyWidget::hasMask(), coach);
+        if (!coach)
+            s.st.shot("login_synced_book_home");
+    }
+
     void offlineFlagStoresButStaysOnSignIn()
     {
         SignIn s;
@@ -370,23 +413,26 @@ private slots:
     {
         QTest::addColumn<QJsonValue>("userId");
         QTest::addColumn<QJsonValue>("displayName");
-        QTest::addColumn<int>("storedId");
+        QTest::addColumn<qint64>("storedId");
         QTest::addColumn<QString>("storedName");
         const QJsonValue null(QJsonValue::Null);
         const QJsonValue missing(QJsonValue::Undefined);
-        QTest::newRow("numbers") << QJsonValue(1001) << QJsonValue("阿强") << 1001 << "阿强";
-        QTest::newRow("digit texts") << QJsonValue("1001") << QJsonValue(2014) << 1001 << "2014";
-        QTest::newRow("null") << null << null << 0 << "小明";
-        QTest::newRow("missing") << missing << missing << 0 << "小明";
-        // Read as 64 bits and kept in 32, as the store's parsers keep ids.
-        QTest::newRow("1e10, past 32 bits") << QJsonValue(1e10) << QJsonValue("") << 1410065408 << "";
-        QTest::newRow("not a number") << QJsonValue("abc") << QJsonValue(QJsonArray{}) << 0 << "小明";
+        QTest::newRow("numbers") << QJsonValue(1001) << QJsonValue("阿强") << qint64(1001) << "阿强";
+        QTest::newRow("digit texts") << QJsonValue("1001") << QJsonValue(2014) << qint64(1001) << "2014";
+        QTest::newRow("null") << null << null << qint64(0) << "小明";
+        QTest::newRow("missing") << missing << missing << qint64(0) << "小明";
+        // Ids are 64 bits; one that is no whole number is not stored at all.
+        QTest::newRow("1e10, past 32 bits") << QJsonValue(1e10) << QJsonValue("") << qint64(10000000000LL) << "";
+        QTest::newRow("2^32+57") << QJsonValue(qint64(4294967353LL)) << QJsonValue("") << qint64(4294967353LL) << "";
+        QTest::newRow("1.5") << QJsonValue(1.5) << QJsonValue("") << qint64(0) << "";
+        QTest::newRow("1e30") << QJsonValue(1e30) << QJsonValue("") << qint64(0) << "";
+        QTest::newRow("not a number") << QJsonValue("abc") << QJsonValue(QJsonArray{}) << qint64(0) << "小明";
     }
     void replyReadLeniently()
     {
         QFETCH(QJsonValue, userId);
         QFETCH(QJsonValue, displayName);
-        QFETCH(int, storedId);
+        QFETCH(qint64, storedId);
         QFETCH(QString, storedName);
         SignIn s;
         QJsonObject reply = loginReply(kToken);

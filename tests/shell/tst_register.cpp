@@ -292,7 +292,7 @@ private slots:
         // A tap on the background closes the keyboard; the back button returns.
         QVERIFY(a.st.tap(s->edtUserName()));
         QVERIFY(s->edtUserName()->isFirstResponder());
-        a.st.tap(QPointF(160, 460));
+        a.st.tap(QPointF(160, 244)); // above the keyboard
         QVERIFY(!s->edtUserName()->isFirstResponder());
         QVERIFY(a.st.tap(s->navigationItem()->leftBarButtonItem()->customView()));
         a.st.advance(1);

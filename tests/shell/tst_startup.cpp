@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "BarButtonItem.h"
 #include "Device.h"
+#include "FakeServer.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "LogCapture.h"
@@ -21,13 +22,19 @@
 #include "TYLoginController.h"
 #include "TYMessageService.h"
 #include "TYMessageViewController.h"
+#include "TYHttpService.h"
 #include "TYNavViewController.h"
 #include "TYSideMenuScreen.h"
+#include "TYVtRootViewController.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
 #include "View.h"
 #include "Window.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <memory>
 
 namespace {
@@ -319,6 +326,95 @@ private slots:
         l.st.settle();
         QCOMPARE(lost, 3);
         QCOMPARE(UserDefaults::string(TessalyWidget::kNetworkStatusKey), QString("0"));
+    }
+
+    // Screens nobody has opened send nothing: until the first tap on the
+    // menu, only the sign-in, its sync and the home send requests; the
+    // community row sends its own once it is picked.
+    void launchAsksOnlyForWhatIsShown_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("signed out, then signing in") << false;
+    }
+    void launchAsksOnlyForWhatIsShown()
+    {
+        QFETCH(bool, signedIn);
+        FakeServer server;
+        QVERIFY(server.start());
+        server.useAsMakerServer();
+        for (const char* host : {"TESSALY_QUOTE_LIST_HOST", "TESSALY_QUOTE_SINGLE_HOST", "TESSALY_SUGGEST_HOST",
+                                 "TESSALY_MARKET_LIST_HOST"})
+            server.useAsHost(host);
+        const auto encoded = [](const QJsonObject& o) {
+            return QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(QJsonDocument(o).toJson())));
+        };
+        server.scriptOp("MobileLogin", FakeReply::success(encoded(
+                                           {{"userId", 42}, {"userName", "小明"}, {"tessalytoken", "tok-1"}})));
+        server.scriptOp("DataSync", FakeReply::success(encoded(QJsonObject{})));
+        server.scriptOp("RemoteLogin", FakeReply::success(encoded({{"userId", 42}})));
+        if (signedIn)
+            TYConfiguration::setToken("tok-1");
+        // The community row remembers the user's role, so it fetches as soon as it loads.
+        UserDefaults::setValue(TYVtRootViewController::kSelectedCategoryKey, TYVtRootViewController::kInvestor);
+        UserDefaults::setBool(TYVtRootViewController::kCategorySelectedKey, true);
+        Launch l;
+        RevealController* shown = l.app->revealController();
+        // The home asks for its index quote, and for the user's id when none is stored.
+        QStringList allowed{"RemoteLogin", "/list=sh000001"};
+        if (!signedIn) {
+            auto* nav = qobject_cast<TYNavViewController*>(l.app->window()->rootViewController());
+            QVERIFY(nav);
+            auto* login = qobject_cast<TYLoginController*>(nav->topViewController());
+            QVERIFY(login);
+            for (auto [field, text] : {std::pair{login->edtUserName(), QString("13800138000")},
+                                       std::pair{login->edtUserPwd(), QString("pw-123456")}}) {
+                QVERIFY(l.st.tap(field));
+                l.st.type(text);
+            }
+            QVERIFY(l.st.tap(login->btnLogin()));
+            QTRY_COMPARE(server.requestsFor("DataSync").size(), 1);
+            QTRY_VERIFY(nav->presentedViewController());
+            shown = login->revealController();
+            allowed << "MobileLogin" << "DataSync";
+        }
+        QVERIFY(shown);
+        auto* homeNav = qobject_cast<NavigationController*>(shown->contentViewController());
+        QVERIFY(homeNav);
+        ViewController* home = homeNav->topViewController();
+        QCOMPARE(home->metaObject()->className(), "SummaryViewController");
+        QVERIFY(home->view()->isShownOnScreen());
+        l.st.advance(1);
+        // A request sent after the launch's own, so that theirs are in.
+        QNetworkAccessManager net;
+        std::unique_ptr<QNetworkReply> marker(net.get(QNetworkRequest(QUrl(server.baseUrl() + "/after-launch"))));
+        QTRY_VERIFY(std::any_of(server.requests().cbegin(), server.requests().cend(),
+                                [](const RecordedRequest& r) { return r.path == "/after-launch"; }));
+        l.st.settle();
+        QStringList sent;
+        for (const RecordedRequest& r : server.requests())
+            if (r.path != "/after-launch")
+                sent << (r.op.isEmpty() ? r.path : r.op);
+        for (const QString& what : sent)
+            QVERIFY2(allowed.contains(what), qPrintable(sent.join(", ")));
+        // Of all the menu's screens only the home has built its view.
+        auto* menu = qobject_cast<SideMenuController*>(shown->sideMenuController());
+        QVERIFY(menu);
+        for (int row = 1; row < menu->numberOfRows(); ++row) {
+            auto* nav = qobject_cast<NavigationController*>(menu->controllerAtRow(row));
+            QVERIFY2(!nav->topViewController()->isViewLoaded(), qPrintable(kClasses[row]));
+        }
+
+        // Picking the community row sends its requests, once.
+        server.clearRequests();
+        QVERIFY(l.st.tap(home->navigationItem()->leftBarButtonItem()->customView()));
+        l.st.advance(0.3);
+        QVERIFY(l.st.tap(menu->rowView(7)));
+        l.st.advance(0.3);
+        QTRY_COMPARE(server.requestsFor("MobileGetMyPortfolio").size(), 1);
+        l.st.advance(1);
+        QCOMPARE(server.requestsFor("MobileGetMyPortfolio").size(), 1);
+        QCOMPARE(server.requestsFor("MobileGetMyPortfolio").first().p2, QString("tok-1"));
     }
 
     void cleanupTestCase() { Reachability::clearSimulatedStatus(); }

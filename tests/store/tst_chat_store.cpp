@@ -7,7 +7,7 @@
 #include "TestDatabase.h"
 
 namespace {
-TYChatMessage message(int user, int target, int sender, const QString& time, bool read = false, const QString& content = QStringLiteral("hi"))
+TYChatMessage message(qint64 user, qint64 target, qint64 sender, const QString& time, bool read = false, const QString& content = QStringLiteral("hi"))
 {
     TYChatMessage m;
     m.setType(1);
@@ -51,6 +51,9 @@ private slots:
     void deleteNotice();
     void missingOrEmptyDatabase_data();
     void missingOrEmptyDatabase();
+    void replyStoredInOneTransaction();
+    void replySkipsStoredMessages();
+    void bigIdsKeptApart();
 };
 
 void TestChatStore::init()
@@ -217,6 +220,56 @@ void TestChatStore::deleteNotice()
     QCOMPARE(left[0].title(), QStringLiteral("b"));
     QVERIFY(TYMessageService::deleteRemoteMessage(999)); // nothing to delete is no error
     QCOMPARE(TYMessageService::allRemoteMessages().size(), 1);
+}
+
+void TestChatStore::replyStoredInOneTransaction()
+{
+    QList<TYChatMessage> reply;
+    for (int i = 0; i < 3000; ++i)
+        reply.append(message(12, 12, 3, QStringLiteral("2014-03-02 08:%1:%2").arg(i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')),
+                             false, QString::number(i)));
+    QVERIFY(TYChatService::addMessages(reply));
+    QCOMPARE(TYChatService::userUnreadMsgCount(12, 3), 3000);
+    QCOMPARE(TYChatService::userMaxMessageSendTime(12), QStringLiteral("2014-03-02 08:49:59"));
+
+    // A failure part way leaves none of the reply: it was one transaction.
+    QVERIFY(SqliteFile::exec(TestDatabase::path(), "create trigger third before insert on t_message when new.content = 'c' "
+                                                    "begin select raise(rollback, 'disk gone'); end"));
+    LogCapture log;
+    QVERIFY(!TYChatService::addMessages({message(12, 12, 4, "2014-04-01 00:00:00", false, "a"),
+                                         message(12, 12, 4, "2014-04-01 00:00:01", false, "b"),
+                                         message(12, 12, 4, "2014-04-01 00:00:02", false, "c")}));
+    QCOMPARE(TYChatService::userUnreadMsgCount(12, 4), 0);
+    QVERIFY(log.contains(QStringLiteral("disk gone")));
+    QVERIFY(TYChatService::addMessages({}));
+}
+
+void TestChatStore::replySkipsStoredMessages()
+{
+    QVERIFY(TYChatService::addMessage(message(12, 12, 3, "2014-03-02 08:00:00", false, "old")));
+    const QList<TYChatMessage> reply{message(12, 12, 3, "2014-03-02 08:00:00", false, "old"),
+                                     message(12, 12, 3, "2014-03-02 08:00:01", false, "new"),
+                                     message(12, 12, 3, "2014-03-02 08:00:01", false, "new")};
+    QVERIFY(TYChatService::addMessages(reply, true));
+    QCOMPARE(TYChatService::userUnreadMsgCount(12, 3), 2);
+    QVERIFY(TYChatService::addMessages(reply));
+    QCOMPARE(TYChatService::userUnreadMsgCount(12, 3), 5);
+}
+
+void TestChatStore::bigIdsKeptApart()
+{
+    // A partner past 32 bits is neither user 57 nor partner 57.
+    const qint64 partner = 4294967353LL;
+    QVERIFY(TYChatService::addMessages({message(57, 57, partner, "2014-03-02 08:00:00", false, "from partner"),
+                                        message(57, partner, 57, "2014-03-02 08:00:01", false, "from me")}));
+    QCOMPARE(TYChatService::userUnreadMsgCount(57, partner), 1);
+    QCOMPARE(TYChatService::userUnreadMsgCount(57, 57), 1);
+    QCOMPARE(TYChatService::userMaxMessageSendTime(57), QStringLiteral("2014-03-02 08:00:00"));
+    const auto chat = TYChatService::userMessages(57, partner);
+    QCOMPARE(chat.size(), 2);
+    QCOMPARE(chat[0].senderId(), partner);
+    QCOMPARE(chat[0].isOwner(), false);
+    QCOMPARE(chat[1].isOwner(), true);
 }
 
 void TestChatStore::missingOrEmptyDatabase_data()

@@ -34,12 +34,13 @@ void TestPortfolio::listInReplyOrder()
     third.remove("rate");
     third["livedays"] = QJsonValue::Null;
     const auto list = TYPortfolioService::parsePortfolioListString(
-        QJsonArray{portfolio(QStringLiteral("1"), "一号"), portfolio(qint64(4294967298LL), "二号"), QJsonValue(7), third});
+        QJsonArray{portfolio(QStringLiteral("1"), "一号"), portfolio(qint64(4294967298LL), "二号"), QJsonValue(7),
+                   portfolio(1.5, "半个"), portfolio(1e30, "太大"), third});
     QCOMPARE(list.size(), 3);
     QCOMPARE(list[0].name(), QStringLiteral("一号"));
     QCOMPARE(list[0].por_id(), 1);
-    // Taken as 64 bits, kept in 32.
-    QCOMPARE(list[1].por_id(), 2);
+    // Ids are whole 64-bit numbers; one that is not names no portfolio.
+    QCOMPARE(list[1].por_id(), qint64(4294967298LL));
     QCOMPARE(list[2].por_id(), 3);
 
     const TYPortfolioEntity& p = list[0];

@@ -52,6 +52,7 @@ private slots:
     void shakePickAvoidsRecentPositions();
     void shakePickEdges();
     void listQuoteRepricesLiveHoldings();
+    void pricelessPieceKeepsTheLastPrice();
     void watchlistQuoteUpdatesActiveRows();
 
 private:
@@ -510,6 +511,19 @@ void TestStockQuote::listQuoteRepricesLiveHoldings()
         QCOMPARE(got.price, want.price);
         QCOMPARE(got.assets, want.assets);
     }
+}
+
+void TestStockQuote::pricelessPieceKeepsTheLastPrice()
+{
+    addHolding(1, QStringLiteral("sh600036"), QStringLiteral("STOCK"), QStringLiteral("LIVE"), 100, 7.5, 750);
+    addHolding(2, QStringLiteral("of000011"), QStringLiteral("FUND"), QStringLiteral("LIVE"), 1000, 1.2, 1200);
+    TYStockQuoteService::updatePositionWithQuoteContent(
+        QStringLiteral("var hq_str_sh600036=\"招商银行,0.00,0.00,0.00,0.00\";\n"
+                       "var hq_str_f_000011=\"华夏大盘,0.0000,0.0000,0.0000,2014-01-02\";\n"));
+    QCOMPARE(holding(1).price, 7.5);
+    QCOMPARE(holding(1).assets, 750.0);
+    QCOMPARE(holding(2).price, 1.2);
+    QCOMPARE(holding(2).assets, 1200.0);
 }
 
 void TestStockQuote::watchlistQuoteUpdatesActiveRows()

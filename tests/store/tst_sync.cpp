@@ -11,6 +11,7 @@
 #include "TYPFAnalyzeService.h"
 #include "TYPositionService.h"
 #include "TYSyncService.h"
+#include "TYTransactionService.h"
 #include "TessalyWidget.h"
 
 #include <QDir>
@@ -114,6 +115,11 @@ private slots:
     void lenientValues();
     void replyMembers_data();
     void replyMembers();
+    void wholeValues_data();
+    void wholeValues();
+    void recordWithUnreadableIdIsSkipped_data();
+    void recordWithUnreadableIdIsSkipped();
+    void bigIdsAndAmountsStoredExactly();
     void holdingAndTradeParsers();
     void periodAndStatisticsParsers();
     void chatBackup();
@@ -131,7 +137,9 @@ private slots:
     void failedBookCommitLeavesBookAndWatermark();
     void rolledBackTransactionStopsTheStep();
     void failingRecordIsSkipped();
-    void hookRunsBetweenSteps();
+    void hookRunsAfterTheReplyIsHeld();
+    void failureInSecondHalfWritesNothing_data();
+    void failureInSecondHalfWritesNothing();
     void undecodablePayloadWritesNothing_data();
     void undecodablePayloadWritesNothing();
     void missingOrWrongKindPartsSkipOnlyThemselves();
@@ -246,15 +254,15 @@ void TestSync::replyMembers_data()
     QTest::newRow("null") << reply(QJsonValue::Null, QJsonValue::Null) << qint32(0) << qint64(0) << 0.0 << QString();
     QTest::newRow("missing") << reply(QJsonValue::Undefined, QJsonValue::Undefined) << qint32(0) << qint64(0) << 0.0
                              << QString();
-    // Past 32 bits: read as 64, kept in 32 as every record keeps its ids.
-    QTest::newRow("an id of 1e10") << reply(1e10, 1e10) << qint32(1410065408) << qint64(10000000000LL) << 1e10
+    // Past 32 bits a 32-bit reading is clamped, never wrapped onto another number.
+    QTest::newRow("an id of 1e10") << reply(1e10, 1e10) << qint32(2147483647) << qint64(10000000000LL) << 1e10
                                    << "10000000000";
-    QTest::newRow("an id of -1e10") << reply(-1e10, 0) << qint32(-1410065408) << qint64(-10000000000LL) << 0.0
+    QTest::newRow("an id of -1e10") << reply(-1e10, 0) << qint32(-2147483647 - 1) << qint64(-10000000000LL) << 0.0
                                     << "-10000000000";
-    QTest::newRow("a digit text past 32 bits") << reply("99999999999", 1) << qint32(1215752191) << qint64(99999999999LL)
+    QTest::newRow("a digit text past 32 bits") << reply("99999999999", 1) << qint32(2147483647) << qint64(99999999999LL)
                                                << 1.0 << "99999999999";
-    QTest::newRow("an id of 1e300") << reply(1e300, 1e300) << qint32(-1) << std::numeric_limits<qint64>::max() << 1e300
-                                    << "1e+300";
+    QTest::newRow("an id of 1e300") << reply(1e300, 1e300) << qint32(2147483647) << std::numeric_limits<qint64>::max()
+                                    << 1e300 << "1e+300";
     QTest::newRow("true and false") << reply(true, false) << qint32(1) << qint64(1) << 0.0 << "1";
     QTest::newRow("reply not an object") << QJsonValue(QJsonArray{1001}) << qint32(0) << qint64(0) << 0.0 << QString();
 }
@@ -275,6 +283,50 @@ void TestSync::replyMembers()
     const QVariantMap payload = reply.toObject().toVariantMap();
     QCOMPARE(TYJsonValue::member<qint32>(payload, QStringLiteral("userId")), id);
     QCOMPARE(TYJsonValue::member<QString>(payload, QStringLiteral("userId")), text);
+}
+
+void TestSync::wholeValues_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<qint64>("expected");
+    // Read from reply text, as the store reads every reply.
+    auto parsed = [](const char* json) { return QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0); };
+
+    QTest::newRow("integer") << QJsonValue(42) << true << qint64(42);
+    QTest::newRow("2^32+1") << parsed("4294967297") << true << qint64(4294967297LL);
+    QTest::newRow("2^63-1") << parsed("9223372036854775807") << true << std::numeric_limits<qint64>::max();
+    QTest::newRow("-2^63") << parsed("-9223372036854775808") << true << std::numeric_limits<qint64>::min();
+    QTest::newRow("1e18") << parsed("1e18") << true << qint64(1000000000000000000LL);
+    QTest::newRow("2.0") << parsed("2.0") << true << qint64(2);
+    QTest::newRow("digit text") << QJsonValue(" 1001 ") << true << qint64(1001);
+    QTest::newRow("text 1e3") << QJsonValue("1e3") << true << qint64(1000);
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << true << qint64(0);
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << true << qint64(0);
+
+    QTest::newRow("1.5") << parsed("1.5") << false << qint64(0);
+    QTest::newRow("1e30") << parsed("1e30") << false << qint64(0);
+    QTest::newRow("2^63") << parsed("9223372036854775808") << false << qint64(0);
+    QTest::newRow("-2^63-2048") << parsed("-9223372036854777856") << false << qint64(0);
+    QTest::newRow("NaN") << QJsonValue(std::numeric_limits<double>::quiet_NaN()) << false << qint64(0);
+    QTest::newRow("inf") << QJsonValue(std::numeric_limits<double>::infinity()) << false << qint64(0);
+    QTest::newRow("text 1.5") << QJsonValue("1.5") << false << qint64(0);
+    QTest::newRow("text past 64 bits") << QJsonValue("99999999999999999999") << false << qint64(0);
+    QTest::newRow("word") << QJsonValue("12abc") << false << qint64(0);
+    QTest::newRow("empty text") << QJsonValue("") << false << qint64(0);
+    QTest::newRow("true") << QJsonValue(true) << false << qint64(0);
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"a", 1}}) << true << qint64(0);
+}
+
+void TestSync::wholeValues()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(bool, readable);
+    QFETCH(qint64, expected);
+    const std::optional<qint64> n = TYJsonValue::wholeValue(value);
+    QCOMPARE(n.has_value(), readable);
+    if (readable)
+        QCOMPARE(*n, expected);
 }
 
 void TestSync::holdingAndTradeParsers()
@@ -309,6 +361,91 @@ void TestSync::holdingAndTradeParsers()
     QVERIFY(TYSyncService::parsePositionSyncResponse(QJsonValue(QJsonValue::Null)).isEmpty());
     QVERIFY(TYSyncService::parseTransactionSyncResponse(QJsonObject{{"a", 1}}).isEmpty());
     QVERIFY(TYSyncService::parseWeekRateSyncResponse(QJsonValue("[]")).isEmpty());
+
+    // An id or a share count that is not a whole number refuses its record only.
+    LogCapture log;
+    const auto kept = TYSyncService::parsePositionSyncResponse(QJsonArray{
+        QJsonObject{{"pos_id", 1.5}, {"symbol", "sh600036"}}, QJsonObject{{"pos_id", 3}, {"amount", 1e30}},
+        QJsonObject{{"pos_id", 4}, {"portfolio_id", "x"}}, QJsonObject{{"pos_id", 5}, {"amount", 1e18}}});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].pos_id(), 5);
+    QCOMPARE(kept[0].amount(), qint64(1000000000000000000LL));
+    QCOMPARE(log.count("is not a whole number in range"), 3);
+    QCOMPARE(TYSyncService::parseTransactionSyncResponse(QJsonArray{QJsonObject{{"trans_id", 2.5}}}).size(), 0);
+    QCOMPARE(TYSyncService::parseWeekRateSyncResponse(QJsonArray{QJsonObject{{"portfolioId", 1e30}}}).size(), 0);
+    QCOMPARE(TYSyncService::parseOrderSyncResponse(QJsonArray{QJsonObject{{"orderId", 1.5}}, QJsonObject{{"orderId", 6}}})
+                 .size(),
+             1);
+}
+
+void TestSync::recordWithUnreadableIdIsSkipped_data()
+{
+    QTest::addColumn<QByteArray>("posId");
+    QTest::addColumn<qint64>("storedAs"); // 0: refused
+    QTest::newRow("2^32+1") << QByteArray("4294967297") << qint64(4294967297LL);
+    QTest::newRow("1.5") << QByteArray("1.5") << qint64(0);
+    QTest::newRow("1e30") << QByteArray("1e30") << qint64(0);
+    QTest::newRow("2^63") << QByteArray("9223372036854775808") << qint64(0);
+    QTest::newRow("-1e30") << QByteArray("-1e30") << qint64(0);
+    QTest::newRow("text 1.5") << QByteArray("\"1.5\"") << qint64(0);
+    QTest::newRow("true") << QByteArray("true") << qint64(0);
+}
+
+void TestSync::recordWithUnreadableIdIsSkipped()
+{
+    QFETCH(QByteArray, posId);
+    QFETCH(qint64, storedAs);
+    const QString db = installDatabase();
+    QJsonObject holding = position(1, "LIVE", 100, 1388505600000LL);
+    holding["symbol"] = "sh600030";
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(QJsonObject{{"position", QJsonArray{holding}}})));
+
+    // The reply written by hand: the JSON writer would not keep these numbers as sent.
+    const QByteArray json = "{\"position\":[{\"pos_id\":" + posId
+        + ",\"portfolio_id\":1,\"symbol\":\"sh600036\",\"amount\":200,\"status\":\"LIVE\",\"modifiedTime\":1388600000000},"
+          "{\"pos_id\":2,\"portfolio_id\":1,\"symbol\":\"sh600000\",\"amount\":5,\"status\":\"LIVE\",\"modifiedTime\":1}]}";
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(json)))));
+    QCOMPARE(row(db, "select symbol, amount from t_position where pos_id = 1"),
+             QVariantList({QStringLiteral("sh600030"), 100}));
+    QCOMPARE(row(db, "select symbol from t_position where pos_id = 2"), QVariantList({QStringLiteral("sh600000")}));
+    if (storedAs) {
+        QCOMPARE(row(db, "select symbol from t_position where pos_id = " + QString::number(storedAs)),
+                 QVariantList({QStringLiteral("sh600036")}));
+        QCOMPARE(count(db, "t_position"), 3);
+        // Read back whole, as the screens see it.
+        QCOMPARE(TYPositionService::positionWithPosId(storedAs).value_or(TYPositionEntity()).symbol(),
+                 QStringLiteral("sh600036"));
+    } else {
+        QCOMPARE(count(db, "t_position"), 2);
+        QCOMPARE(log.count("pos_id is not a whole number in range"), 1);
+    }
+}
+
+void TestSync::bigIdsAndAmountsStoredExactly()
+{
+    const QString db = installDatabase();
+    const QByteArray json = "{\"position\":[{\"pos_id\":9007199254740993,\"portfolio_id\":4294967296,"
+                            "\"amount\":1e18,\"total_amount\":4294967296,\"status\":\"LIVE\",\"modifiedTime\":5}],"
+                            "\"transaction\":[{\"trans_id\":4294967311,\"posId\":9007199254740993,\"amount\":1e18,"
+                            "\"portfolio_id\":1,\"modifiedTime\":5}]}";
+    QVERIFY(TYSyncService::applyDataSyncResponse(QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(json)))));
+    QCOMPARE(SqliteFile::rows(db, "select pos_id, portfolio_id, amount, total_amount from t_position"),
+             QList<QVariantList>({{9007199254740993LL, 4294967296LL, 1000000000000000000LL, 4294967296LL}}));
+    QCOMPARE(SqliteFile::rows(db, "select tr_id, pos_id, amount from t_transaction"),
+             QList<QVariantList>({{4294967311LL, 9007199254740993LL, 1000000000000000000LL}}));
+    const auto p = TYPositionService::positionWithPosId(9007199254740993LL);
+    QVERIFY(p);
+    QCOMPARE(p->amount(), qint64(1000000000000000000LL));
+    QCOMPARE(p->portfolio_id(), qint64(4294967296LL));
+    const auto t = TYTransactionService::transactionWithTransId(4294967311LL);
+    QVERIFY(t);
+    QCOMPARE(t->posId(), qint64(9007199254740993LL));
+    // And out again: a record sent back carries its ids whole.
+    const QJsonObject out = QJsonDocument::fromJson(TYSyncService::convertEntity2JSON(*t).toUtf8()).object();
+    QCOMPARE(out.value("trans_id").toInteger(), 4294967311LL);
+    QCOMPARE(out.value("posId").toInteger(), 9007199254740993LL);
+    QCOMPARE(out.value("amount").toInteger(), 1000000000000000000LL);
 }
 
 void TestSync::periodAndStatisticsParsers()
@@ -352,7 +489,7 @@ void TestSync::periodAndStatisticsParsers()
 void TestSync::chatBackup()
 {
     TYConfiguration::setUserId(12);
-    auto message = [](int sender, const QString& content, const QString& time) {
+    auto message = [](const QJsonValue& sender, const QString& content, const QString& time) {
         return QJsonObject{{"senderId", sender}, {"senderName", "客服"}, {"content", content}, {"sendTime", time}};
     };
     const QJsonArray service{
@@ -379,6 +516,23 @@ void TestSync::chatBackup()
     QCOMPARE(messages[0].isOwner(), false);
     QCOMPARE(messages[1].isOwner(), true);
     QVERIFY(TYSyncService::parseChatSyncResponse(QJsonValue()).isEmpty());
+
+    // Ids past 32 bits: a partner 2^32+57 is not user 57, and a sender that is
+    // no whole number is nobody's message.
+    TYConfiguration::setUserId(57);
+    LogCapture log;
+    const auto big = TYSyncService::parseChatSyncResponse(QJsonArray{QJsonObject{
+        {"targetId", 3},
+        {"backupMessages", QJsonArray{message(qint64(4294967353LL), "partner", "2014-03-03 10:00:00"),
+                                      message(57, "mine", "2014-03-03 10:01:00"), message(57.5, "odd", "2014-03-03 10:02:00"),
+                                      message(1e30, "huge", "2014-03-03 10:03:00")}}}});
+    QCOMPARE(big.size(), 2);
+    QCOMPARE(big[0].senderId(), qint64(4294967353LL));
+    QCOMPARE(big[0].isOwner(), false);
+    QCOMPARE(big[1].isOwner(), true);
+    QCOMPARE(log.count("senderId is not a whole number in range"), 2);
+    TYConfiguration::setUserId(4294967353LL);
+    QCOMPARE(TYConfiguration::userId(), qint64(4294967353LL));
 }
 
 void TestSync::tradeBuilders_data()
@@ -517,11 +671,14 @@ void TestSync::storedPriceKeptAndAssetsRecomputed()
     const QString db = installDatabase();
     QVERIFY(SqliteFile::exec(db, "insert into t_position (pos_id, status, price, amount, assets, is_deleted) "
                                  "values (7, 'LIVE', 12.5, 100, 1250, 0)"));
-    QJsonObject reply{{"position", QJsonArray{position(7, "LIVE", 200, 1000, 99.0), position(8, "LIVE", 50, 1000, 20.0)}}};
+    QJsonObject reply{{"position", QJsonArray{position(7, "LIVE", 200, 1000, 99.0), position(8, "LIVE", 50, 1000, 20.0),
+                                              position(10, "LIVE", 50, 1000, 0.0)}}};
     QVERIFY(TYSyncService::applyDataSyncResponse(encoded(reply)));
     QCOMPARE(row(db, "select price, assets, amount from t_position where pos_id = 7"), QVariantList({12.5, 2500.0, 200}));
-    // New to the phone: no price until the next quote refresh.
-    QCOMPARE(row(db, "select price, assets from t_position where pos_id = 8"), QVariantList({0.0, 0.0}));
+    // New to the phone: the server's price until the next quote refresh,
+    // never 0 while the server knows one.
+    QCOMPARE(row(db, "select price, assets from t_position where pos_id = 8"), QVariantList({20.0, 1000.0}));
+    QCOMPARE(row(db, "select price, assets from t_position where pos_id = 10"), QVariantList({0.0, 0.0}));
 
     // The writer leaves the stored price in the records it was given.
     QList<TYPositionEntity> records = TYSyncService::parsePositionSyncResponse(QJsonArray{position(7, "LIVE", 10, 1000, 3.0)});
@@ -538,8 +695,9 @@ void TestSync::soldHoldingKeepsPriceOnlyWhileStoredLive()
     const QString sold = encoded(QJsonObject{{"position", QJsonArray{position(8, "SOLD", 0, 2000)}}});
     QVERIFY(TYSyncService::applyDataSyncResponse(sold));
     QCOMPARE(row(db, "select status, price from t_position where pos_id = 8"), QVariantList({QStringLiteral("SOLD"), 10.0}));
+    // No longer live here: the server's price (99) stands in, never 0.
     QVERIFY(TYSyncService::applyDataSyncResponse(sold));
-    QCOMPARE(row(db, "select price from t_position where pos_id = 8"), QVariantList({QVariant(0.0)}));
+    QCOMPARE(row(db, "select price from t_position where pos_id = 8"), QVariantList({QVariant(99.0)}));
 
     // Within one reply the second record sees the first: live then sold.
     QVERIFY(SqliteFile::exec(db, "insert into t_position (pos_id, status, price, amount, is_deleted) "
@@ -548,7 +706,7 @@ void TestSync::soldHoldingKeepsPriceOnlyWhileStoredLive()
         {"position", QJsonArray{position(9, "SOLD", 0, 3000), position(9, "SOLD", 0, 3001)}}});
     QVERIFY(TYSyncService::applyDataSyncResponse(twice));
     QCOMPARE(row(db, "select price, modified_time from t_position where pos_id = 9"),
-             QVariantList({0.0, QStringLiteral("3001")}));
+             QVariantList({99.0, QStringLiteral("3001")}));
 }
 
 void TestSync::watermark_data()
@@ -627,8 +785,9 @@ void TestSync::failedBookCommitLeavesBookAndWatermark()
     QCOMPARE(count(db, "t_transaction"), 1);
     QCOMPARE(row(db, "select status from t_position"), QVariantList({QStringLiteral("LIVE")}));
     QCOMPARE(TYSyncService::clientFromDateString(), before);
-    // The rates of the reply are a step of their own.
-    QCOMPARE(count(db, "t_portfolio_weekly_rate"), 2);
+    // Nor the rates and statistics of that reply: they describe its book.
+    QCOMPARE(count(db, "t_portfolio_weekly_rate"), 0);
+    QCOMPARE(count(db, "t_portfolio_analysis"), 0);
 
     // The next request carries the old watermark.
     TYSyncService::setBookCommitCheckForTesting({});
@@ -653,7 +812,7 @@ void TestSync::rolledBackTransactionStopsTheStep()
     QCOMPARE(count(db, "t_position"), 0);
     QCOMPARE(count(db, "t_transaction"), 0);
     QCOMPARE(TYSyncService::clientFromDateString(), QStringLiteral("1980-01-01 00:00:00"));
-    QCOMPARE(count(db, "t_portfolio_analysis"), 1);
+    QCOMPARE(count(db, "t_portfolio_analysis"), 0);
 }
 
 void TestSync::failingRecordIsSkipped()
@@ -674,7 +833,7 @@ void TestSync::failingRecordIsSkipped()
              QList<QVariantList>({{11}, {13}}));
 }
 
-void TestSync::hookRunsBetweenSteps()
+void TestSync::hookRunsAfterTheReplyIsHeld()
 {
     installDatabase();
     int livePositions = -1;
@@ -684,8 +843,54 @@ void TestSync::hookRunsBetweenSteps()
         weeks = TYPFAnalyzeService::allWeekRateEntities().size();
     }));
     QCOMPARE(livePositions, 1);
-    QCOMPARE(weeks, 0);
-    QCOMPARE(TYPFAnalyzeService::allWeekRateEntities().size(), 2);
+    QCOMPARE(weeks, 2);
+}
+
+void TestSync::failureInSecondHalfWritesNothing_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("logged");
+    // Each fails the write of the statistics, after the book and the rates.
+    QTest::newRow("transaction rolled back")
+        << "create trigger fail_stats before insert on t_portfolio_analysis begin select raise(rollback, 'gone'); end"
+        << "rolled back";
+    QTest::newRow("the file fails, the transaction lives")
+        << "create trigger fail_stats before insert on t_portfolio_analysis begin insert into no_such_table values(1); end"
+        << "no such table";
+    QTest::newRow("the commit fails") << QString() << "the commit failed";
+}
+
+void TestSync::failureInSecondHalfWritesNothing()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, logged);
+    const QString db = installDatabase();
+    QJsonObject first{{"position", QJsonArray{position(1, "LIVE", 100, 1388505600000LL)}},
+                      {"transaction", QJsonArray{trade(1, 1, 1388505600000LL)}},
+                      {"portfolioweeklyrate", QJsonArray{QJsonObject{{"portfolioId", 1}, {"weekDate", "2013-12-23"}}}}};
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(first)));
+    const QString before = TYSyncService::clientFromDateString();
+    if (trigger.isEmpty())
+        TYSyncService::setBookCommitCheckForTesting([] { return false; });
+    else
+        QVERIFY(SqliteFile::exec(db, trigger));
+
+    LogCapture log;
+    QJsonObject second = fullReply();
+    second["position"] = QJsonArray{position(1, "SOLD", 0, 1388600000000LL), position(5, "LIVE", 10, 1388600000000LL)};
+    bool hookRan = false;
+    QVERIFY(!TYSyncService::applyDataSyncResponse(encoded(second), [&] { hookRan = true; }));
+    QVERIFY(hookRan);
+    QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
+    QCOMPARE(SqliteFile::rows(db, "select pos_id, status from t_position"),
+             QList<QVariantList>({{1, QStringLiteral("LIVE")}}));
+    QCOMPARE(count(db, "t_transaction"), 1);
+    QCOMPARE(SqliteFile::rows(db, "select week_date from t_portfolio_weekly_rate"),
+             QList<QVariantList>({{QStringLiteral("2013-12-23")}}));
+    QCOMPARE(count(db, "t_portfolio_monthly_rate"), 0);
+    QCOMPARE(count(db, "t_portfolio_yearly_rate"), 0);
+    QCOMPARE(count(db, "t_portfolio_analysis"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), before);
 }
 
 void TestSync::undecodablePayloadWritesNothing_data()

@@ -10,6 +10,7 @@
 #include "XIRRData.h"
 
 #include <QRandomGenerator>
+#include <limits>
 #include <thread>
 
 using Payments = QList<QPair<int, double>>; // day offset from the first day, payment
@@ -55,6 +56,8 @@ private slots:
 
     void solvesTheBisection_data();
     void solvesTheBisection();
+    void undefinedRateAtTheBound_data();
+    void undefinedRateAtTheBound();
     void errorValues_data();
     void errorValues();
     void errorValuesAreDistinguishable();
@@ -124,6 +127,32 @@ void TestXirr::solvesTheBisection()
     QCOMPARE(data.profitData().profitValue(), profit);
     QCOMPARE(data.profitData().currentValue(), payments.last().second);
     QCOMPARE(data.profitData().date(), kBase.addDays(payments.last().first).startOfDay());
+}
+
+void TestXirr::undefinedRateAtTheBound_data()
+{
+    QTest::addColumn<Payments>("payments");
+    QTest::addColumn<bool>("undefined");
+    // Every payment on one day: no rate moves the present value, and the
+    // search runs into an end of its interval.
+    QTest::newRow("one day, gain") << Payments{{0, -10000}, {0, 78051}} << true;
+    QTest::newRow("one day, loss") << Payments{{0, -10000}, {0, 9000}} << true;
+    QTest::newRow("gain of 10%") << Payments{{0, -10000}, {365, 11000}} << false;
+    QTest::newRow("loss of 10%") << Payments{{0, -10000}, {365, 9000}} << false;
+    QTest::newRow("break-even") << Payments{{0, -10000}, {365, 10000}} << false;
+    QTest::newRow("tenfold in a year") << Payments{{0, -10000}, {365, 100000}} << false;
+}
+
+void TestXirr::undefinedRateAtTheBound()
+{
+    QFETCH(Payments, payments);
+    QFETCH(bool, undefined);
+    XIRRData data(dated(payments));
+    const double xirr = data.getXirr();
+    QCOMPARE(data.error(), TYXirrError::None);
+    QVERIFY2(XIRRData::isUndefinedRate(xirr) == undefined, qPrintable(QString::number(xirr, 'g', 17)));
+    QVERIFY(XIRRData::isUndefinedRate(std::numeric_limits<double>::quiet_NaN()));
+    QVERIFY(XIRRData::isUndefinedRate(std::numeric_limits<double>::infinity()));
 }
 
 void TestXirr::errorValues_data()

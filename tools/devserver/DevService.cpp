@@ -415,6 +415,18 @@ DevService::Reply DevService::saveUserBalance(const QJsonObject& p1, const DevUs
 
 DevService::Reply DevService::savePushInfo(const QJsonObject& p1, const DevUser& user)
 {
+    // The record replaces the stored one whole: a member of the wrong kind,
+    // or none at all, would overwrite it with empty texts.
+    static const char* const kKeys[] = {"pushAppId", "pushUserId", "pushChannelId", "pushDeviceToken", "pushDeviceType"};
+    bool any = false;
+    for (const char* key : kKeys) {
+        const QJsonValue v = p1.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isString())
+            return fail(kInvalidRequest);
+        any = any || v.isString();
+    }
+    if (!any)
+        return fail(kInvalidRequest);
     auto field = [&p1](const char* key) { return DevJson::text(p1.value(QLatin1String(key))).left(200); };
     DevStatement s(m_db.handle(), "INSERT OR REPLACE INTO push_info (user_id, app_id, push_user_id, channel_id, "
                                   "device_token, device_type, modified_ms) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -440,7 +452,16 @@ DevService::Reply DevService::sendMessage(const QJsonObject& p1, const DevUser& 
 {
     const std::optional<qint64> receiver = DevJson::integer(p1.value(QLatin1String("receiverId")));
     const QString content = DevJson::text(p1.value(QLatin1String("content")));
-    const std::optional<qint64> type = DevJson::integer(p1.value(QLatin1String("type")));
+    const QJsonValue typeValue = p1.value(QLatin1String("type"));
+    const std::optional<qint64> type = DevJson::integer(typeValue);
+    const QJsonValue nameValue = p1.value(QLatin1String("senderName"));
+    const QJsonValue senderValue = p1.value(QLatin1String("senderId"));
+    // A member of the wrong kind is refused, not stored as a default.
+    if ((!typeValue.isUndefined() && !type) || (!nameValue.isUndefined() && !nameValue.isString())
+        || (!senderValue.isUndefined() && !DevJson::integer(senderValue)))
+        return fail(kInvalidRequest);
+    if (type && (*type < std::numeric_limits<int>::min() || *type > std::numeric_limits<int>::max()))
+        return fail(kInvalidRequest);
     if (!receiver || content.trimmed().isEmpty() || content.size() > 1000 || !m_accounts.userById(*receiver)
         || *receiver == user.id)
         return fail(kInvalidRequest);

@@ -5,6 +5,7 @@
 #include "DevHttpServer.h"
 #include "DevSeed.h"
 #include "DevService.h"
+#include "DevTcpServer.h"
 #include "DevTime.h"
 
 #include <QCommandLineParser>
@@ -13,7 +14,6 @@
 #include <QHostAddress>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
 
     DevHttpServer server(service, feeds);
     server.setLogger([](const QString& line) { say(line); });
-    auto* tcp = new QTcpServer(&server);
+    auto* tcp = new DevTcpServer(&server);
     if (!tcp->listen(QHostAddress::LocalHost, quint16(port))) {
         std::fprintf(stderr, "tessaly-devserver: cannot listen on 127.0.0.1:%u: %s\n", port,
                      qPrintable(tcp->errorString()));
