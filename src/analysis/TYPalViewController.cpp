@@ -19,6 +19,7 @@
 #include "ScrollView.h"
 #include "TYCashFlowCell.h"
 #include "TYCashFlowService.h"
+#include "TYContentArea.h"
 #include "TYLegendView.h"
 #include "TYPFAnalyzeService.h"
 #include "TYPositionService.h"
@@ -99,15 +100,7 @@ void TYPalViewController::setTotalCalculation(TotalCalculation calculation)
 
 void TYPalViewController::loadView()
 {
-    // The page as the pager lays it out: the area below the bars.
-    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
-    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
+    m_tableView = TYContentArea::installTable(this, QStringLiteral("tableView"));
 }
 
 void TYPalViewController::viewDidLoad()

@@ -20,6 +20,7 @@
 #include "Screen.h"
 #include "SegmentedControl.h"
 #include "TYCashFlowCell.h"
+#include "TYContentArea.h"
 #include "TYDatePickerPanel.h"
 #include "TYFormPieces.h"
 #include "TableView.h"
@@ -75,14 +76,7 @@ DatePicker* TYTradeFormViewController::datePicker() const
 
 void TYTradeFormViewController::loadView()
 {
-    // The content area under the status and navigation bars.
-    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
-    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
+    m_tableView = TYContentArea::installTable(this);
 }
 
 // ---- building ---------------------------------------------------------------
