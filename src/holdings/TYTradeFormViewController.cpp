@@ -23,6 +23,7 @@
 #include "TYContentArea.h"
 #include "TYDatePickerPanel.h"
 #include "TYFormPieces.h"
+#include "TYSyncService.h"
 #include "TableView.h"
 #include "TessalyWidget.h"
 #include "TYSideMenuPan.h"
@@ -348,6 +349,27 @@ void TYTradeFormViewController::showTimedText(View* target, const QString& text,
 void TYTradeFormViewController::showFailure(const QString& returnCode, bool hideAll)
 {
     showTimedText(view(), LocalizedStrings::localizedString(returnCode), hideAll);
+}
+
+void TYTradeFormViewController::answerFailedSave(const QString& returnCode)
+{
+    setSaveEnabled(true);
+    hideHudForError(view());
+    showFailure(returnCode);
+}
+
+bool TYTradeFormViewController::stopWhenOffline()
+{
+    if (TessalyWidget::isNetworkStatusNormal())
+        return false;
+    setSaveEnabled(true);
+    showHud();
+    return true;
+}
+
+void TYTradeFormViewController::requestSync()
+{
+    TYSyncService::sendDataSyncRequestWithDelegate(this);
 }
 
 void TYTradeFormViewController::showSpinner()
