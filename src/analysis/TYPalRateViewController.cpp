@@ -179,15 +179,12 @@ QImage TYPalRateViewController::shareImage()
     View* base = nav ? nav->view() : view();
     if (!m_columnChart)
         return Screenshot::snapshotWithOpenGLViews(base, {}).toImage();
-    const Image drawing = ChartSnapshot::snapshot(m_columnChart->drawingSurface());
     View* pager = parentViewController() ? parentViewController()->view() : view();
     const double contentTop = pager->convertPointToView(QPointF(0, 0), base).y();
     // Always 20 from the left, whatever page the view stands on.
-    auto* overlay = new ImageView(drawing);
-    overlay->setFrame(QRectF(QPointF(20, view()->frame().y() + 20 + contentTop), drawing.size()));
-    const Image shot = Screenshot::snapshotWithOpenGLViews(base, {overlay});
-    delete overlay;
-    return shot.toImage();
+    return ChartSnapshot::snapshot(base, m_columnChart->drawingSurface(),
+                                   QPointF(20, view()->frame().y() + 20 + contentTop))
+        .toImage();
 }
 
 void TYPalRateViewController::handleShareTapped()

@@ -456,17 +456,14 @@ QImage TYPalViewController::shareImage()
     ChartSurface* surface = m_donutChart ? m_donutChart->drawingSurface() : nullptr;
     if (!surface || !view()->isAncestorOf(surface))
         return Screenshot::snapshotWithOpenGLViews(base, {}).toImage();
-    const Image drawing = ChartSnapshot::snapshot(surface);
     // The surface's place on the page, then the page's place under the bars.
     const QPoint inPage = surface->mapTo(view(), QPoint(0, 0));
     View* pager = parentViewController() ? parentViewController()->view() : view();
     const double contentTop = pager->convertPointToView(QPointF(0, 0), base).y();
-    auto* overlay = new ImageView(drawing);
-    overlay->setFrame(QRectF(QPointF(view()->frame().x() + inPage.x(), view()->frame().y() + inPage.y() + contentTop),
-                             drawing.size()));
-    const Image shot = Screenshot::snapshotWithOpenGLViews(base, {overlay});
-    delete overlay;
-    return shot.toImage();
+    return ChartSnapshot::snapshot(
+               base, surface,
+               QPointF(view()->frame().x() + inPage.x(), view()->frame().y() + inPage.y() + contentTop))
+        .toImage();
 }
 
 void TYPalViewController::handleShareButtonTapped()
