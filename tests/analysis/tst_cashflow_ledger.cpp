@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 #include "Application.h"
 #include "RevealController.h"
+#include "ScreenChecks.h"
 #include "SideMenuController.h"
 #include "TYConfiguration.h"
 #include "BarButtonItem.h"
@@ -71,21 +72,6 @@ bool recorded(const QString& kind, const QString& name)
     const QList<Analytics::Record> records = Analytics::records();
     return std::any_of(records.begin(), records.end(),
                        [&](const Analytics::Record& r) { return r.kind == kind && r.name == name; });
-}
-
-// Every label on screen shows its text in full.
-void verifyLabelsFit(View* root)
-{
-    for (Label* label : root->findChildren<Label*>()) {
-        if (!label->isShownOnScreen() || label->text().isEmpty())
-            continue;
-        const QFontMetricsF fm(label->displayedFont());
-        double widest = 0;
-        for (const QString& line : label->text().split(QLatin1Char('\n')))
-            widest = std::max(widest, fm.horizontalAdvance(line));
-        QVERIFY2(widest <= label->bounds().width() + 0.5,
-                 qPrintable(QString("'%1' is %2 wide in %3").arg(label->text()).arg(widest).arg(label->bounds().width())));
-    }
 }
 
 // Every image view and button on screen shows a loaded image.
@@ -443,7 +429,7 @@ private slots:
     {
         {
             Ledger l;
-            verifyLabelsFit(l.nav->view());
+            ScreenChecks::verifyLabelsFit(l.nav->view(), ScreenChecks::LabelText::EachLine);
             verifyImagesLoaded(l.ledger->view());
             verifyImagesLoaded(l.nav->navigationBar());
             l.st.shot("ledger_demo_mask");
@@ -452,7 +438,7 @@ private slots:
         retireEveryRow();
         {
             Ledger l;
-            verifyLabelsFit(l.nav->view());
+            ScreenChecks::verifyLabelsFit(l.nav->view(), ScreenChecks::LabelText::EachLine);
             verifyImagesLoaded(l.ledger->view());
             verifyImagesLoaded(l.nav->navigationBar());
             l.st.shot("ledger_empty");
@@ -461,7 +447,7 @@ private slots:
                     {1, 250000.75, "2014-02-10", 268000}, {2, 1234.56, "2014-03-02", 1234.5}});
         {
             Ledger l;
-            verifyLabelsFit(l.nav->view());
+            ScreenChecks::verifyLabelsFit(l.nav->view(), ScreenChecks::LabelText::EachLine);
             verifyImagesLoaded(l.ledger->view());
             verifyImagesLoaded(l.nav->navigationBar());
             l.st.shot("ledger_rows");

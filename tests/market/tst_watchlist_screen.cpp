@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "Application.h"
 #include "RevealController.h"
+#include "ScreenChecks.h"
 #include "SideMenuController.h"
 #include "TYConfiguration.h"
 #include "Analytics.h"
@@ -81,17 +82,6 @@ void storeRow(const QString& symbol, const QString& name, int type, double price
         s.setTurnoverRate(turnover);
         s.setPriceFlag(up);
         QVERIFY(TYWatchlistService::updateSecurity(s));
-    }
-}
-
-void verifyLabelsFit(View* root)
-{
-    for (Label* label : root->findChildren<Label*>()) {
-        if (!label->isShownOnScreen() || label->text().isEmpty())
-            continue;
-        const QFontMetricsF fm(label->displayedFont());
-        QVERIFY2(fm.horizontalAdvance(label->text()) <= label->bounds().width() + 0.5,
-                 qPrintable(QString("'%1' in %2").arg(label->text()).arg(label->bounds().width())));
     }
 }
 
@@ -282,7 +272,7 @@ private slots:
         QVERIFY(image.size().height() <= 153);
         QCOMPARE(add->frame(), QRectF(QPointF((320 - image.size().width()) / 2, (153 - image.size().height()) / 2), image.size()));
         QCOMPARE(w.cell(0)->selectionStyle(), TableViewCell::SelectionStyleNone);
-        verifyLabelsFit(w.nav->view());
+        ScreenChecks::verifyLabelsFit(w.nav->view());
         // As it stays once the loading header of the appearance has closed.
         w.st.advance(0.6);
         QCOMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Normal);
@@ -392,7 +382,7 @@ private slots:
             if (auto* l = qobject_cast<Label*>(v))
                 titles << QStringLiteral("%1@%2").arg(l->text()).arg(l->frame().x());
         QCOMPARE(titles, (QStringList{"股票名称@0", "最新价格@80", "涨跌@160", "换手率@240"}));
-        verifyLabelsFit(w.nav->view());
+        ScreenChecks::verifyLabelsFit(w.nav->view());
         w.drain();
         w.st.advance(0.6);
         QCOMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Normal);
@@ -580,7 +570,7 @@ private slots:
         QVERIFY(!add->imageForState(Control::Normal).isNull());
         QCOMPARE(add->tag(), 1);
         QCOMPARE(w.results()->rectForRowAtIndexPath(IndexPath::indexPathForRow(1, 0)).height(), 44.0);
-        verifyLabelsFit(w.nav->view());
+        ScreenChecks::verifyLabelsFit(w.nav->view());
         w.st.shot(QStringLiteral("watchlist_search"));
 
         // "已添加" does nothing, nor does the row itself.
