@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "RevealController.h"
 #include "ScreenChecks.h"
+#include "SideMenuApp.h"
 #include "SideMenuController.h"
 #include "TYConfiguration.h"
 #include "BarButtonItem.h"
@@ -395,34 +396,12 @@ private slots:
         retireEveryRow();
         storeFlows({{1, 500, "2013-01-05", 500}});
         TYConfiguration::setToken(QStringLiteral("t"));
-        ScreenTest st;
-        auto app = std::make_unique<AppDelegate>();
-        app->didFinishLaunchingWithOptions(Application::sharedApplication(), {});
-        st.useWindow(app->window());
-        st.settle();
-        app->menuController()->didSelectRowAtIndexPath(0, 3);
-        st.advance(1);
-        auto* nav = qobject_cast<NavigationController*>(app->revealController()->contentViewController());
-        QVERIFY(nav);
-        auto* ledger = qobject_cast<TYCashFlowViewController*>(nav->topViewController());
+        SideMenuApp menu;
+        auto* ledger = menu.openRow<TYCashFlowViewController>(3);
         QVERIFY(ledger);
         QVERIFY(ledger->revealBlock());
         QCOMPARE(ledger->cashFlowArray().size(), 1);
-        GestureRecognizer* pan = nav->view()->gestureRecognizers().value(0);
-        QVERIFY(pan);
-        QCOMPARE(pan->delegate(), ledger);
-        // A swipe on the row offers delete and leaves the menu shut.
-        const QPointF row = ledger->tableView()->convertToWindow(
-            ledger->tableView()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)).center());
-        st.drag(row + QPointF(120, 0), row - QPointF(80, 0));
-        st.advance(1);
-        QVERIFY(!app->revealController()->isMenuShowing());
-        QCOMPARE(ledger->tableView()->indexPathShowingDeleteConfirmation(), IndexPath::indexPathForRow(0, 0));
-        // The bar button opens the menu.
-        QVERIFY(st.tap(ledger->navigationItem()->leftBarButtonItem()->customView()));
-        st.advance(0.3);
-        QVERIFY(app->revealController()->isMenuShowing());
-        app.reset();
+        menu.verifySwipeAndMenuButton(ledger);
     }
 
     void looks()

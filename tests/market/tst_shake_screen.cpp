@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "RevealController.h"
 #include "ScreenChecks.h"
+#include "SideMenuApp.h"
 #include "SideMenuController.h"
 #include "TYConfiguration.h"
 #include "Analytics.h"
@@ -513,28 +514,18 @@ private slots:
         server.useAsMakerServer();
         MotionManager::setDeviceAcceleration(MotionManager::restingAcceleration());
         TYConfiguration::setToken(QStringLiteral("t"));
-        ScreenTest st;
-        auto app = std::make_unique<AppDelegate>();
-        app->didFinishLaunchingWithOptions(Application::sharedApplication(), {});
-        st.useWindow(app->window());
-        st.settle();
-        app->menuController()->didSelectRowAtIndexPath(0, 5);
-        st.advance(1);
-        auto* nav = qobject_cast<NavigationController*>(app->revealController()->contentViewController());
-        QVERIFY(nav);
-        auto* screen = qobject_cast<TYShakeViewController*>(nav->topViewController());
+        SideMenuApp menu;
+        auto* screen = menu.openRow<TYShakeViewController>(5);
         QVERIFY(screen);
         QVERIFY(screen->revealBlock());
         MotionManager::setDeviceAcceleration({3, 0, -1});
-        st.advance(0.1);
+        menu.st.advance(0.1);
         MotionManager::setDeviceAcceleration(MotionManager::restingAcceleration());
         QCOMPARE(screen->shakeState(), 1);
-        st.advance(1.2);
+        menu.st.advance(1.2);
         // The menu's next row leaves the shake screen deaf.
-        app->menuController()->didSelectRowAtIndexPath(0, 4);
-        st.advance(1);
+        menu.selectRow(4);
         QVERIFY(!screen->motionManager());
-        app.reset();
     }
 
     void goneScreenHearsNothing()

@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "RevealController.h"
 #include "ScreenChecks.h"
+#include "SideMenuApp.h"
 #include "SideMenuController.h"
 #include "TYConfiguration.h"
 #include "Analytics.h"
@@ -762,16 +763,8 @@ private slots:
             server.useAsHost(host);
         server.useAsMakerServer();
         TYConfiguration::setToken(QStringLiteral("t"));
-        ScreenTest st;
-        auto app = std::make_unique<AppDelegate>();
-        app->didFinishLaunchingWithOptions(Application::sharedApplication(), {});
-        st.useWindow(app->window());
-        st.settle();
-        app->menuController()->didSelectRowAtIndexPath(0, 4);
-        st.advance(1);
-        auto* nav = qobject_cast<NavigationController*>(app->revealController()->contentViewController());
-        QVERIFY(nav);
-        auto* screen = qobject_cast<TYWatchlistViewController*>(nav->topViewController());
+        SideMenuApp menu;
+        auto* screen = menu.openRow<TYWatchlistViewController>(4);
         QVERIFY(screen);
         QVERIFY(screen->revealBlock());
         // Both price loads of the list (when the menu is built and when the
@@ -787,21 +780,7 @@ private slots:
         QTRY_VERIFY(feedRequests(QStringLiteral("/q=")) == 2 && !screen->isLoading()
                     && log.count(QStringLiteral("error msg:")) == feedRequests(QStringLiteral("/")));
         QCOMPARE(screen->arrayStocks().size(), 1);
-        GestureRecognizer* menuPan = nav->view()->gestureRecognizers().value(0);
-        QVERIFY(menuPan);
-        QCOMPARE(menuPan->delegate(), screen);
-        // A swipe on the row offers delete and leaves the menu shut.
-        const QPointF row = screen->tableView()->convertToWindow(
-            screen->tableView()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)).center());
-        st.drag(row + QPointF(120, 0), row - QPointF(80, 0));
-        st.advance(1);
-        QVERIFY(!app->revealController()->isMenuShowing());
-        QCOMPARE(screen->tableView()->indexPathShowingDeleteConfirmation(), IndexPath::indexPathForRow(0, 0));
-        // The bar button opens the menu.
-        QVERIFY(st.tap(screen->navigationItem()->leftBarButtonItem()->customView()));
-        st.advance(0.3);
-        QVERIFY(app->revealController()->isMenuShowing());
-        app.reset();
+        menu.verifySwipeAndMenuButton(screen);
     }
 
     void sideMenuPanFilter_data()
