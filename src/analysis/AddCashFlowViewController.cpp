@@ -23,6 +23,7 @@
 #include "SegmentedControl.h"
 #include "TYCashFlowCell.h"
 #include "TYCashFlowService.h"
+#include "TYContentArea.h"
 #include "TYDatePickerPanel.h"
 #include "TYFormNumber.h"
 #include "TYFormPieces.h"
@@ -76,13 +77,7 @@ QList<View*> AddCashFlowViewController::rowControls() const
 
 void AddCashFlowViewController::loadView()
 {
-    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
-    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
+    m_tableView = TYContentArea::installTable(this);
 }
 
 void AddCashFlowViewController::viewDidLoad()

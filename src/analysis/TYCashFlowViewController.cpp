@@ -17,6 +17,7 @@
 #include "TYCashFlowCell.h"
 #include "TYCashFlowService.h"
 #include "TYChartViewController.h"
+#include "TYContentArea.h"
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "TapGestureRecognizer.h"
@@ -73,13 +74,7 @@ TYCashFlowViewController::~TYCashFlowViewController()
 
 void TYCashFlowViewController::loadView()
 {
-    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
-    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
+    m_tableView = TYContentArea::installTable(this);
 }
 
 void TYCashFlowViewController::viewDidLoad()

@@ -313,12 +313,8 @@ Image TYChartViewController::shareImage()
     ChartSurface* surface = m_columnChart ? m_columnChart->drawingSurface() : nullptr;
     if (!surface)
         return Screenshot::snapshotWithOpenGLViews(root, {});
-    const Image drawn = ChartSnapshot::snapshot(surface);
     // Where the surface lies on the screen's view: the chart starts 65 down.
-    const QPointF at = surface->mapTo(root, QPoint(0, 0));
-    ImageView overlay(drawn);
-    overlay.setFrame(QRectF(at, drawn.size()));
-    return Screenshot::snapshotWithOpenGLViews(root, {&overlay});
+    return ChartSnapshot::snapshot(root, surface, surface->mapTo(root, QPoint(0, 0)));
 }
 
 void TYChartViewController::handleShareButtonTapped()

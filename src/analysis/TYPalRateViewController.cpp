@@ -14,6 +14,7 @@
 #include "TYPFAnalyzeService.h"
 #include "TYPalBarChartTooltip.h"
 #include "TYPositionService.h"
+#include "TYRateChart.h"
 #include "TYShareRoutine.h"
 #include "charts/CategoryAxis.h"
 #include "charts/ChartSurface.h"
@@ -42,17 +43,6 @@ QList<TYPFDimRateEntity> asRows(const QList<Row>& rows)
     return out;
 }
 
-void styleAxis(ChartAxis* axis)
-{
-    axis->setEnableGesturePanning(true);
-    axis->setEnableMomentumPanning(true);
-    axis->setEnableGestureZooming(true);
-    axis->setEnableMomentumZooming(true);
-    StyleNode* style = axis->style();
-    style->setValueForKeyPath(QStringLiteral("majorTickStyle.lineLength"), 1.0);
-    style->setValueForKeyPath(QStringLiteral("minorTickStyle.lineLength"), 1.0);
-    style->setValueForKeyPath(QStringLiteral("majorGridLineStyle.showMajorGridLines"), true);
-}
 } // namespace
 
 TYPalRateViewController::TYPalRateViewController(const QString& nibName, QObject* parent)
@@ -144,34 +134,13 @@ void TYPalRateViewController::updateDisplay()
 
 void TYPalRateViewController::configChart()
 {
-    const double width = view()->frame().width();
-    auto* chart = new ChartView(QRectF(0, 0, width, Screen::kHeight - 214));
-    chart->setObjectName(QStringLiteral("columnChart"));
-    chart->setAutoRotates(false);
-    CustomChartTheme::applyDarkLook(chart, {.background = kChartBackground,
-                                            .borderWidth = 1.0,
-                                            .titleColour = QColor(),
-                                            .titleShadow = false});
-
-    auto* xAxis = new CategoryAxis();
-    xAxis->setDefaultRange(ChartRange(-1, 6));
-    styleAxis(xAxis);
-    xAxis->style()->setValueForKeyPath(QStringLiteral("majorTickStyle.tickLabelOrientation"), 0);
-    chart->setXAxis(xAxis);
-
-    auto* yAxis = new NumberAxis();
-    styleAxis(yAxis);
-    // The values are percentages already.
-    yAxis->setLabelFormat(QStringLiteral("%.0f%%"));
-    chart->setYAxis(yAxis);
-
-    chart->crosshair()->setTooltip(new TYPalBarChartTooltip());
-    chart->setDataSource(this);
-    chart->setDelegate(this);
-    view()->addSubview(chart);
-    m_columnChart = chart;
-    chart->reloadData();
-    chart->redraw();
+    m_columnChart = TYRateChart::install(view(),
+                                         {.theme = {.background = kChartBackground,
+                                                    .borderWidth = 1.0,
+                                                    .titleColour = QColor(),
+                                                    .titleShadow = false},
+                                          .zooming = true},
+                                         new TYPalBarChartTooltip(), this, this);
 }
 
 void TYPalRateViewController::configShareButton()
@@ -213,15 +182,12 @@ QImage TYPalRateViewController::shareImage()
     View* base = nav ? nav->view() : view();
     if (!m_columnChart)
         return Screenshot::snapshotWithOpenGLViews(base, {}).toImage();
-    const Image drawing = ChartSnapshot::snapshot(m_columnChart->drawingSurface());
     View* pager = parentViewController() ? parentViewController()->view() : view();
     const double contentTop = pager->convertPointToView(QPointF(0, 0), base).y();
     // Always 20 from the left, whatever page the view stands on.
-    auto* overlay = new ImageView(drawing);
-    overlay->setFrame(QRectF(QPointF(20, view()->frame().y() + 20 + contentTop), drawing.size()));
-    const Image shot = Screenshot::snapshotWithOpenGLViews(base, {overlay});
-    delete overlay;
-    return shot.toImage();
+    return ChartSnapshot::snapshot(base, m_columnChart->drawingSurface(),
+                                   QPointF(20, view()->frame().y() + 20 + contentTop))
+        .toImage();
 }
 
 void TYPalRateViewController::handleShareTapped()
@@ -344,9 +310,5 @@ void TYPalRateViewController::chartRenderStarted(ChartView* chart, bool)
 
 void TYPalRateViewController::chartRenderFinished(ChartView* chart)
 {
-    if (!m_firstRender || !chart)
-        return;
-    if (chart->xAxis())
-        chart->xAxis()->panToEnd(true);
-    m_firstRender = false;
+    TYRateChart::showNewestAfterFirstRender(chart, m_firstRender);
 }

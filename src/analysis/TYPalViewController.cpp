@@ -19,6 +19,7 @@
 #include "ScrollView.h"
 #include "TYCashFlowCell.h"
 #include "TYCashFlowService.h"
+#include "TYContentArea.h"
 #include "TYLegendView.h"
 #include "TYPFAnalyzeService.h"
 #include "TYPositionService.h"
@@ -99,15 +100,7 @@ void TYPalViewController::setTotalCalculation(TotalCalculation calculation)
 
 void TYPalViewController::loadView()
 {
-    // The page as the pager lays it out: the area below the bars.
-    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
-    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
+    m_tableView = TYContentArea::installTable(this, QStringLiteral("tableView"));
 }
 
 void TYPalViewController::viewDidLoad()
@@ -468,17 +461,14 @@ QImage TYPalViewController::shareImage()
     ChartSurface* surface = m_donutChart ? m_donutChart->drawingSurface() : nullptr;
     if (!surface || !view()->isAncestorOf(surface))
         return Screenshot::snapshotWithOpenGLViews(base, {}).toImage();
-    const Image drawing = ChartSnapshot::snapshot(surface);
     // The surface's place on the page, then the page's place under the bars.
     const QPoint inPage = surface->mapTo(view(), QPoint(0, 0));
     View* pager = parentViewController() ? parentViewController()->view() : view();
     const double contentTop = pager->convertPointToView(QPointF(0, 0), base).y();
-    auto* overlay = new ImageView(drawing);
-    overlay->setFrame(QRectF(QPointF(view()->frame().x() + inPage.x(), view()->frame().y() + inPage.y() + contentTop),
-                             drawing.size()));
-    const Image shot = Screenshot::snapshotWithOpenGLViews(base, {overlay});
-    delete overlay;
-    return shot.toImage();
+    return ChartSnapshot::snapshot(
+               base, surface,
+               QPointF(view()->frame().x() + inPage.x(), view()->frame().y() + inPage.y() + contentTop))
+        .toImage();
 }
 
 void TYPalViewController::handleShareButtonTapped()

@@ -6,6 +6,7 @@
 #include "Screen.h"
 #include "TYPFLineChartCrosshairTooltip.h"
 #include "TYPortfolioEntity.h"
+#include "TYRateChart.h"
 #include "charts/CategoryAxis.h"
 #include "charts/ChartView.h"
 #include "charts/Crosshair.h"
@@ -30,17 +31,6 @@ QList<float> sortedRates(const QList<TYRateEntity>& rates)
     return values;
 }
 
-void styleAxis(ChartAxis* axis)
-{
-    axis->setEnableGesturePanning(true);
-    axis->setEnableMomentumPanning(true);
-    axis->setEnableGestureZooming(false);
-    axis->setEnableMomentumZooming(false);
-    StyleNode* style = axis->style();
-    style->setValueForKeyPath(QStringLiteral("majorTickStyle.lineLength"), 1.0);
-    style->setValueForKeyPath(QStringLiteral("minorTickStyle.lineLength"), 1.0);
-    style->setValueForKeyPath(QStringLiteral("majorGridLineStyle.showMajorGridLines"), true);
-}
 } // namespace
 
 TYPFProfitViewController::TYPFProfitViewController(const QString& nibName, QObject* parent)
@@ -76,33 +66,13 @@ void TYPFProfitViewController::configSubViews()
 
 void TYPFProfitViewController::configChart()
 {
-    auto* chart = new ChartView(QRectF(0, 0, view()->frame().width(), Screen::kHeight - 214));
-    chart->setObjectName(QStringLiteral("columnChart"));
-    chart->setAutoRotates(false);
-    CustomChartTheme::applyDarkLook(chart, {.background = kChartBackground,
-                                            .borderWidth = 1.0,
-                                            .titleColour = QColor(139, 138, 138),
-                                            .titleShadow = true});
-
-    auto* xAxis = new CategoryAxis();
-    xAxis->setDefaultRange(ChartRange(-1, 6));
-    styleAxis(xAxis);
-    xAxis->style()->setValueForKeyPath(QStringLiteral("majorTickStyle.tickLabelOrientation"), 0);
-    chart->setXAxis(xAxis);
-
-    auto* yAxis = new NumberAxis();
-    styleAxis(yAxis);
-    yAxis->style()->setValueForKeyPath(QStringLiteral("titleStyle.titleOrientation"), 0);
-    yAxis->setLabelFormat(QStringLiteral("%.0f%%"));
-    chart->setYAxis(yAxis);
-
-    chart->crosshair()->setTooltip(new TYPFLineChartCrosshairTooltip());
-    chart->setDataSource(this);
-    chart->setDelegate(this);
-    view()->addSubview(chart);
-    m_columnChart = chart;
-    chart->reloadData();
-    chart->redraw();
+    m_columnChart = TYRateChart::install(view(),
+                                         {.theme = {.background = kChartBackground,
+                                                    .borderWidth = 1.0,
+                                                    .titleColour = QColor(139, 138, 138),
+                                                    .titleShadow = true},
+                                          .levelYTitle = true},
+                                         new TYPFLineChartCrosshairTooltip(), this, this);
 }
 
 void TYPFProfitViewController::updateDisplay(const TYPortfolioEntity& portfolio)
@@ -187,9 +157,5 @@ void TYPFProfitViewController::chartRenderStarted(ChartView* chart, bool)
 
 void TYPFProfitViewController::chartRenderFinished(ChartView* chart)
 {
-    if (!m_firstRender || !chart)
-        return;
-    if (chart->xAxis())
-        chart->xAxis()->panToEnd(true);
-    m_firstRender = false;
+    TYRateChart::showNewestAfterFirstRender(chart, m_firstRender);
 }

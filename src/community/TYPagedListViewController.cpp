@@ -9,6 +9,7 @@
 #include "PrintObject.h"
 #include "Screen.h"
 #include "TYConfiguration.h"
+#include "TYContentArea.h"
 #include "TYHttpService.h"
 #include "TYPFPageStyle.h"
 #include "TableView.h"
@@ -31,14 +32,7 @@ bool TYPagedListViewController::isFooterAttached() const
 
 void TYPagedListViewController::loadView()
 {
-    const QRectF frame(0, 0, Screen::kWidth, Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight);
-    auto* root = new View(frame);
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
+    m_tableView = TYContentArea::installTable(this, QStringLiteral("tableView"));
 }
 
 void TYPagedListViewController::viewDidLoad()

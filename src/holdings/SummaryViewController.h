@@ -190,6 +190,10 @@ protected:
     static View* columnTitleBar(double y, double width, const QStringList& titles);
 
 private:
+    // The arrows beside a rise and a fall.
+    static const QString kUpImage;
+    static const QString kDownImage;
+
     void runFirstLoadTasks();
     void storeRemoteLogin(const QString& returnCode);
     // A failed request's text for one second; every overlay of the view goes with it.

@@ -8,6 +8,7 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "Screen.h"
+#include "TYContentArea.h"
 #include "TYPosDetailViewController.h"
 #include "TYPositionCell.h"
 #include "TYPositionService.h"
@@ -25,13 +26,7 @@ TYHistoryPosViewController::TYHistoryPosViewController(const QString& nibName, Q
 
 void TYHistoryPosViewController::loadView()
 {
-    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
-    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
+    m_tableView = TYContentArea::installTable(this);
 }
 
 void TYHistoryPosViewController::viewDidLoad()

@@ -95,11 +95,8 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
 {
     if (m_tradeAccepted) {
         setSaveEnabled(false);
-        if (!TessalyWidget::isNetworkStatusNormal()) {
-            setSaveEnabled(true);
-            showHud();
+        if (stopWhenOffline())
             return;
-        }
         showSpinner();
         requestSync();
         return;
@@ -130,11 +127,8 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
     // it cannot be posted yet.
     if (TessalyWidget::shouldRemoveFakePositioning())
         retireDemoRows();
-    if (!TessalyWidget::isNetworkStatusNormal()) {
-        setSaveEnabled(true);
-        showHud();
+    if (stopWhenOffline())
         return;
-    }
     postTrade(quantity);
 }
 
@@ -162,36 +156,23 @@ void TYPositionAddViewController::postTrade(qint32 quantity)
     Analytics::event(QStringLiteral("userAddPositioning"), {{QStringLiteral("positioning count"), quantity}});
 }
 
-void TYPositionAddViewController::requestSync()
-{
-    TYSyncService::sendDataSyncRequestWithDelegate(this);
-}
-
 void TYPositionAddViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
                                                                        const QString& operation, bool success)
 {
     if (!success) {
-        setSaveEnabled(true);
-        hideHudForError(view());
-        showFailure(returnCode);
+        answerFailedSave(returnCode);
         return;
     }
     if (operation == kAddTrans) {
         m_tradeAccepted = true;
-        if (!TessalyWidget::isNetworkStatusNormal()) {
-            showHud();
-            setSaveEnabled(true);
+        if (stopWhenOffline())
             return;
-        }
         // The spinner stays while the book is synchronised.
         requestSync();
     } else if (operation == kDataSync) {
         hideHudForError(view());
-        if (!TessalyWidget::isNetworkStatusNormal()) {
-            showHud();
-            setSaveEnabled(true);
+        if (stopWhenOffline())
             return;
-        }
         TYSyncService::applyDataSyncResponse(returnCode);
         popForm();
     }

@@ -49,7 +49,6 @@ private:
     void configSubViews();
     void retireDemoRows();
     void postTrade(qint32 quantity);
-    void requestSync();
 
     QVariantMap m_stock;
     int m_quantity = 0;

@@ -18,6 +18,7 @@
 #include "ProgressHUD.h"
 #include "Screen.h"
 #include "TYCashFlowCell.h"
+#include "TYContentArea.h"
 #include "TYFormNumber.h"
 #include "TYFormPieces.h"
 #include "TYInvestmentService.h"
@@ -63,14 +64,7 @@ Button* TYPositionEditViewController::saveButton() const
 
 void TYPositionEditViewController::loadView()
 {
-    // The content area under the status and navigation bars.
-    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
-    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
+    m_tableView = TYContentArea::installTable(this);
 }
 
 void TYPositionEditViewController::viewDidLoad()

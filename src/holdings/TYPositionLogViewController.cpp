@@ -9,6 +9,7 @@
 #include "NavigationItem.h"
 #include "Screen.h"
 #include "SummaryViewController.h"
+#include "TYContentArea.h"
 #include "TYPosDetailViewController.h"
 #include "TYSideMenuPan.h"
 #include "TYStockSellViewController.h"
@@ -43,13 +44,7 @@ void TYPositionLogViewController::setFather(SummaryViewController* father)
 
 void TYPositionLogViewController::loadView()
 {
-    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
-    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
+    m_tableView = TYContentArea::installTable(this);
 }
 
 void TYPositionLogViewController::viewDidLoad()

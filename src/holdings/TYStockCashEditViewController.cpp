@@ -15,6 +15,7 @@
 #include "SummaryViewController.h"
 #include "TYCashFlowCell.h"
 #include "TYConfiguration.h"
+#include "TYContentArea.h"
 #include "TYFormNumber.h"
 #include "TYFormPieces.h"
 #include "TYHttpService.h"
@@ -69,14 +70,7 @@ QString TYStockCashEditViewController::balanceParameter(const QString& typed)
 
 void TYStockCashEditViewController::loadView()
 {
-    // The content area under the status and navigation bars.
-    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
-    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
+    m_tableView = TYContentArea::installTable(this);
 }
 
 void TYStockCashEditViewController::viewDidLoad()

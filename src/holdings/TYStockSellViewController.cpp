@@ -135,11 +135,8 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
 {
     if (m_tradeAccepted) {
         setSaveEnabled(false);
-        if (!TessalyWidget::isNetworkStatusNormal()) {
-            showHud();
-            setSaveEnabled(true);
+        if (stopWhenOffline())
             return;
-        }
         requestSync();
         return;
     }
@@ -169,11 +166,8 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
     for (TextField* field : {m_amountTextFiled.data(), m_priceTextFiled.data()})
         if (field->isFirstResponder())
             field->resignFirstResponder();
-    if (!TessalyWidget::isNetworkStatusNormal()) {
-        showHud();
-        setSaveEnabled(true);
+    if (stopWhenOffline())
         return;
-    }
     postTrade(quantity);
 }
 
@@ -191,27 +185,17 @@ void TYStockSellViewController::postTrade(qint32 quantity)
     showSpinner();
 }
 
-void TYStockSellViewController::requestSync()
-{
-    TYSyncService::sendDataSyncRequestWithDelegate(this);
-}
-
 void TYStockSellViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
                                                                      const QString& operation, bool success)
 {
     if (!success) {
-        setSaveEnabled(true);
-        hideHudForError(view());
-        showFailure(returnCode);
+        answerFailedSave(returnCode);
         return;
     }
     if (operation == kAddTrans) {
         m_tradeAccepted = true;
-        if (!TessalyWidget::isNetworkStatusNormal()) {
-            showHud();
-            setSaveEnabled(true);
+        if (stopWhenOffline())
             return;
-        }
         hideHudForError(view());
         requestSync();
     } else if (operation == kDataSync) {

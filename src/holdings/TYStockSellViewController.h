@@ -50,7 +50,6 @@ private:
     bool isStock() const;
     void showNavigationBarText(const QString& text);
     void postTrade(qint32 quantity);
-    void requestSync();
 
     qint64 m_posId = 0;
     TYPositionEntity m_position;

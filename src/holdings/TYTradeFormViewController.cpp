@@ -20,8 +20,10 @@
 #include "Screen.h"
 #include "SegmentedControl.h"
 #include "TYCashFlowCell.h"
+#include "TYContentArea.h"
 #include "TYDatePickerPanel.h"
 #include "TYFormPieces.h"
+#include "TYSyncService.h"
 #include "TableView.h"
 #include "TessalyWidget.h"
 #include "TYSideMenuPan.h"
@@ -75,14 +77,7 @@ DatePicker* TYTradeFormViewController::datePicker() const
 
 void TYTradeFormViewController::loadView()
 {
-    // The content area under the status and navigation bars.
-    const double height = Screen::kHeight - Screen::kStatusBarHeight - Screen::kNavigationBarHeight;
-    auto* root = new View(QRectF(0, 0, Screen::kWidth, height));
-    root->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_tableView = new TableView(root->bounds());
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    root->addSubview(m_tableView);
-    setView(root);
+    m_tableView = TYContentArea::installTable(this);
 }
 
 // ---- building ---------------------------------------------------------------
@@ -354,6 +349,27 @@ void TYTradeFormViewController::showTimedText(View* target, const QString& text,
 void TYTradeFormViewController::showFailure(const QString& returnCode, bool hideAll)
 {
     showTimedText(view(), LocalizedStrings::localizedString(returnCode), hideAll);
+}
+
+void TYTradeFormViewController::answerFailedSave(const QString& returnCode)
+{
+    setSaveEnabled(true);
+    hideHudForError(view());
+    showFailure(returnCode);
+}
+
+bool TYTradeFormViewController::stopWhenOffline()
+{
+    if (TessalyWidget::isNetworkStatusNormal())
+        return false;
+    setSaveEnabled(true);
+    showHud();
+    return true;
+}
+
+void TYTradeFormViewController::requestSync()
+{
+    TYSyncService::sendDataSyncRequestWithDelegate(this);
 }
 
 void TYTradeFormViewController::showSpinner()

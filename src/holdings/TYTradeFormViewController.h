@@ -136,6 +136,14 @@ protected:
     void showFailure(const QString& returnCode, bool hideAll = false);
     void showSpinner();
     void popForm();
+    // A request of the save failed: the save comes back, the spinner goes
+    // and the reason shows.
+    void answerFailedSave(const QString& returnCode);
+    // With the network gone the save comes back and the form says so; the
+    // caller then stops.
+    bool stopWhenOffline();
+    // Asks the server for the whole book; its reply comes as "DataSync".
+    void requestSync();
 
     QPointer<TableView> m_tableView;
     QStringList m_titleArray;

@@ -147,11 +147,8 @@ void TYTransactionEditViewController::handleRightBarButtonItemTapped()
     t.setCutpoint(number(m_cutPointTextFiled));
     t.setEarnpoint(number(m_earnPointTextFiled));
 
-    if (!TessalyWidget::isNetworkStatusNormal()) {
-        setSaveEnabled(true);
-        showHud();
+    if (stopWhenOffline())
         return;
-    }
     auto* service = new TYHttpService();
     service->setDelegate(this);
     service->sendRequest(kTYServiceURL(), kUpdateTrans, TYSyncService::convertEntity2JSON(t), TYConfiguration::getToken(),
@@ -164,18 +161,13 @@ void TYTransactionEditViewController::serviceDidReceiveResponseForService(TYHttp
                                                                            const QString& operation, bool success)
 {
     if (!success) {
-        setSaveEnabled(true);
-        hideHudForError(view());
-        showFailure(returnCode);
+        answerFailedSave(returnCode);
         return;
     }
     if (operation == kUpdateTrans) {
-        if (!TessalyWidget::isNetworkStatusNormal()) {
-            setSaveEnabled(true);
-            showHud();
+        if (stopWhenOffline())
             return;
-        }
-        TYSyncService::sendDataSyncRequestWithDelegate(this);
+        requestSync();
     } else if (operation == kDataSync) {
         setSaveEnabled(true);
         TYSyncService::applyDataSyncResponse(returnCode);

@@ -192,19 +192,15 @@ void TYStockDetailViewController::handleShareButtonTapped()
     Analytics::event(QStringLiteral("shareFromDetailView"));
     NavigationController* nav = navigationController();
     View* base = nav ? nav->view() : view();
-    QList<View*> overlays;
-    ImageView* snapshotView = nullptr;
+    Image capture;
     if (ChartView* chart = sharedChart()) {
         ChartSurface* surface = chart->drawingSurface();
-        const Image image = ChartSnapshot::snapshot(surface);
-        snapshotView = new ImageView(image);
         // Laid over the capture exactly where the chart shows on the screen.
-        const QPointF at = chart->canvas()->convertPointToView(QPointF(surface->x(), surface->y()), base);
-        snapshotView->setFrame(QRectF(at, image.size()));
-        overlays << snapshotView;
+        capture = ChartSnapshot::snapshot(
+            base, surface, chart->canvas()->convertPointToView(QPointF(surface->x(), surface->y()), base));
+    } else {
+        capture = Screenshot::snapshotWithOpenGLViews(base, {});
     }
-    const Image capture = Screenshot::snapshotWithOpenGLViews(base, overlays);
-    delete snapshotView;
     showShareWidgetWithImage(capture, kShareText.arg(m_stockName), view());
 }
 

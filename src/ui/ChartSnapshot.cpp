@@ -37,11 +37,16 @@ Image ChartSnapshot::snapshot(ChartView* chart)
     if (!chart)
         return Image();
     ChartSurface* surface = chart->drawingSurface();
-    const Image surfaceImage = snapshot(surface);
     // At the surface's x and the canvas's y, as the chart lays them out.
-    auto* overlay = new ImageView(surfaceImage);
-    overlay->setFrame(QRectF(QPointF(surface->geometry().x(), chart->canvas()->frame().y()), surfaceImage.size()));
-    const Image shot = Screenshot::snapshotWithOpenGLViews(chart, {overlay});
+    return snapshot(chart, surface, QPointF(surface->geometry().x(), chart->canvas()->frame().y()));
+}
+
+Image ChartSnapshot::snapshot(View* base, ChartSurface* surface, const QPointF& at)
+{
+    const Image drawing = snapshot(surface);
+    auto* overlay = new ImageView(drawing);
+    overlay->setFrame(QRectF(at, drawing.size()));
+    const Image shot = Screenshot::snapshotWithOpenGLViews(base, {overlay});
     delete overlay;
     return shot;
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include "Image.h"
 
+#include <QPointF>
+
 class ChartSurface;
 class ChartView;
+class View;
 
 // Images of a chart's drawing surface, which a plain rendering of the view
 // tree leaves blank.
@@ -13,4 +16,7 @@ public:
     static Image snapshot(ChartSurface* surface);
     // The whole chart: its rendering with the surface's image laid over it.
     static Image snapshot(ChartView* chart);
+    // base's rendering with the surface's image laid over it, its top left at
+    // `at` in base's coordinates: a screen to share with its chart drawn.
+    static Image snapshot(View* base, ChartSurface* surface, const QPointF& at);
 };

@@ -5,6 +5,8 @@
 #include "AppDelegate.h"
 #include "Application.h"
 #include "RevealController.h"
+#include "ScreenChecks.h"
+#include "SideMenuApp.h"
 #include "SideMenuController.h"
 #include "TYConfiguration.h"
 #include "BarButtonItem.h"
@@ -71,21 +73,6 @@ bool recorded(const QString& kind, const QString& name)
     const QList<Analytics::Record> records = Analytics::records();
     return std::any_of(records.begin(), records.end(),
                        [&](const Analytics::Record& r) { return r.kind == kind && r.name == name; });
-}
-
-// Every label on screen shows its text in full.
-void verifyLabelsFit(View* root)
-{
-    for (Label* label : root->findChildren<Label*>()) {
-        if (!label->isShownOnScreen() || label->text().isEmpty())
-            continue;
-        const QFontMetricsF fm(label->displayedFont());
-        double widest = 0;
-        for (const QString& line : label->text().split(QLatin1Char('\n')))
-            widest = std::max(widest, fm.horizontalAdvance(line));
-        QVERIFY2(widest <= label->bounds().width() + 0.5,
-                 qPrintable(QString("'%1' is %2 wide in %3").arg(label->text()).arg(widest).arg(label->bounds().width())));
-    }
 }
 
 // Every image view and button on screen shows a loaded image.
@@ -409,41 +396,19 @@ private slots:
         retireEveryRow();
         storeFlows({{1, 500, "2013-01-05", 500}});
         TYConfiguration::setToken(QStringLiteral("t"));
-        ScreenTest st;
-        auto app = std::make_unique<AppDelegate>();
-        app->didFinishLaunchingWithOptions(Application::sharedApplication(), {});
-        st.useWindow(app->window());
-        st.settle();
-        app->menuController()->didSelectRowAtIndexPath(0, 3);
-        st.advance(1);
-        auto* nav = qobject_cast<NavigationController*>(app->revealController()->contentViewController());
-        QVERIFY(nav);
-        auto* ledger = qobject_cast<TYCashFlowViewController*>(nav->topViewController());
+        SideMenuApp menu;
+        auto* ledger = menu.openRow<TYCashFlowViewController>(3);
         QVERIFY(ledger);
         QVERIFY(ledger->revealBlock());
         QCOMPARE(ledger->cashFlowArray().size(), 1);
-        GestureRecognizer* pan = nav->view()->gestureRecognizers().value(0);
-        QVERIFY(pan);
-        QCOMPARE(pan->delegate(), ledger);
-        // A swipe on the row offers delete and leaves the menu shut.
-        const QPointF row = ledger->tableView()->convertToWindow(
-            ledger->tableView()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)).center());
-        st.drag(row + QPointF(120, 0), row - QPointF(80, 0));
-        st.advance(1);
-        QVERIFY(!app->revealController()->isMenuShowing());
-        QCOMPARE(ledger->tableView()->indexPathShowingDeleteConfirmation(), IndexPath::indexPathForRow(0, 0));
-        // The bar button opens the menu.
-        QVERIFY(st.tap(ledger->navigationItem()->leftBarButtonItem()->customView()));
-        st.advance(0.3);
-        QVERIFY(app->revealController()->isMenuShowing());
-        app.reset();
+        menu.verifySwipeAndMenuButton(ledger);
     }
 
     void looks()
     {
         {
             Ledger l;
-            verifyLabelsFit(l.nav->view());
+            ScreenChecks::verifyLabelsFit(l.nav->view(), ScreenChecks::LabelText::EachLine);
             verifyImagesLoaded(l.ledger->view());
             verifyImagesLoaded(l.nav->navigationBar());
             l.st.shot("ledger_demo_mask");
@@ -452,7 +417,7 @@ private slots:
         retireEveryRow();
         {
             Ledger l;
-            verifyLabelsFit(l.nav->view());
+            ScreenChecks::verifyLabelsFit(l.nav->view(), ScreenChecks::LabelText::EachLine);
             verifyImagesLoaded(l.ledger->view());
             verifyImagesLoaded(l.nav->navigationBar());
             l.st.shot("ledger_empty");
@@ -461,7 +426,7 @@ private slots:
                     {1, 250000.75, "2014-02-10", 268000}, {2, 1234.56, "2014-03-02", 1234.5}});
         {
             Ledger l;
-            verifyLabelsFit(l.nav->view());
+            ScreenChecks::verifyLabelsFit(l.nav->view(), ScreenChecks::LabelText::EachLine);
             verifyImagesLoaded(l.ledger->view());
             verifyImagesLoaded(l.nav->navigationBar());
             l.st.shot("ledger_rows");

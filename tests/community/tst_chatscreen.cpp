@@ -17,6 +17,7 @@
 #include "NotificationCenter.h"
 #include "PlaceholderTextView.h"
 #include "ProgressHUD.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "SqliteFile.h"
 #include "TYChatBubbleCell.h"
@@ -86,18 +87,6 @@ QString pollP1(const QString& maxTime)
 int storedCount()
 {
     return SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_message").toInt();
-}
-
-// Every label on screen shows its text in full within its width.
-void verifyLabelsFit(View* root)
-{
-    for (Label* label : root->findChildren<Label*>()) {
-        if (!label->isShownOnScreen() || label->text().isEmpty())
-            continue;
-        const QFontMetricsF fm(label->displayedFont());
-        QVERIFY2(fm.horizontalAdvance(label->text()) <= label->bounds().width() + 0.5,
-                 qPrintable(QString("'%1' in %2").arg(label->text()).arg(label->bounds().width())));
-    }
 }
 
 // The chat as the community screens open it: target 3, type 1, presented
@@ -718,12 +707,12 @@ private slots:
         QVERIFY(failed);
         QCOMPARE(failed->reSendButton()->alpha(), 1.0);
         QCOMPARE(failed->timeLabel()->text(), QString("03-06 10:00"));
-        verifyLabelsFit(c.chat->view());
+        ScreenChecks::verifyLabelsFit(c.chat->view());
         c.st.shot("chat_conversation");
         QVERIFY(c.st.tap(c.chat->msgTextView()));
         c.st.advance(0.5);
         c.st.type(QStringLiteral("hello"));
-        verifyLabelsFit(c.chat->view());
+        ScreenChecks::verifyLabelsFit(c.chat->view());
         c.st.shot("chat_keyboard_up");
         // The resend sheet rises with the keyboard gone.
         failed = c.cell(3);

@@ -10,6 +10,7 @@
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
 #include "PanGestureRecognizer.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "TYMessageCell.h"
 #include "TYMessageService.h"
@@ -39,17 +40,6 @@ void storeThree()
     QVERIFY(TYMessageService::addRemoteMessage(notice("贵州茅台 到达止盈价 1500.00", "2014-03-02 08:00:00")));
     QVERIFY(TYMessageService::addRemoteMessage(notice("系统维护通知：本周六凌晨进行升级", "")));
     QVERIFY(TYMessageService::addRemoteMessage(notice("新版本已发布，详见 http://example.com/release", "2014-03-10 09:30:00")));
-}
-
-void verifyLabelsFit(View* root)
-{
-    for (Label* label : root->findChildren<Label*>()) {
-        if (!label->isShownOnScreen() || label->text().isEmpty())
-            continue;
-        const QFontMetricsF fm(label->displayedFont());
-        QVERIFY2(fm.horizontalAdvance(label->text()) <= label->bounds().width() + 0.5,
-                 qPrintable(QString("'%1' in %2").arg(label->text()).arg(label->bounds().width())));
-    }
 }
 
 // The inbox in its own navigation container with the side menu's pan on the
@@ -173,7 +163,7 @@ private slots:
         }
         QCOMPARE(Analytics::records().last().kind, QString("beginPage"));
         QCOMPARE(Analytics::records().last().name, QString("消息列表界面"));
-        verifyLabelsFit(b.nav->view());
+        ScreenChecks::verifyLabelsFit(b.nav->view());
         b.st.shot("inbox_three");
     }
 
@@ -205,7 +195,7 @@ private slots:
         QVERIFY(b.table()->isEditing());
         QCOMPARE(b.rightButton()->titleForState(Control::Normal), QString("完成"));
         QCOMPARE(b.inbox->navigationItem()->rightBarButtonItem(), b.inbox->doneButton());
-        verifyLabelsFit(b.nav->view());
+        ScreenChecks::verifyLabelsFit(b.nav->view());
         b.st.shot("inbox_edit");
         for (int left = 3; left > 0; --left) {
             // The row's delete control, then its delete button.

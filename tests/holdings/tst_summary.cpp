@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "Application.h"
 #include "RevealController.h"
+#include "ScreenChecks.h"
 #include "SideMenuController.h"
 #include "TYConfiguration.h"
 #include "BarButtonItem.h"
@@ -209,17 +210,6 @@ bool began(const QString& page)
                        [&](const Analytics::Record& r) { return r.kind == "beginPage" && r.name == page; });
 }
 
-// Every label on screen shows its text in full.
-void verifyLabelsFit(View* root)
-{
-    for (Label* label : root->findChildren<Label*>()) {
-        if (!label->isShownOnScreen() || label->text().isEmpty())
-            continue;
-        const QFontMetricsF fm(label->displayedFont());
-        QVERIFY2(fm.horizontalAdvance(label->text()) <= label->bounds().width() + 0.5,
-                 qPrintable(QString("'%1' is %2 wide in %3").arg(label->text()).arg(fm.horizontalAdvance(label->text())).arg(label->bounds().width())));
-    }
-}
 } // namespace
 
 class TestSummary : public QObject
@@ -437,7 +427,7 @@ private slots:
         QCOMPARE(mask->alpha(), 0.7);
         auto* label = mask->findChild<Label*>();
         QCOMPARE(label->text(), QString("点击添加您的持仓"));
-        verifyLabelsFit(h.nav->view());
+        ScreenChecks::verifyLabelsFit(h.nav->view());
         h.st.shot("home_empty_coach");
 
         QVERIFY(h.st.tap(mask));
@@ -842,7 +832,7 @@ private slots:
         h.waitForReplies(1, 1);
         h.render();
         QCOMPARE(h.home->headerView()->frame().height(), 241.0);
-        verifyLabelsFit(h.nav->view());
+        ScreenChecks::verifyLabelsFit(h.nav->view());
         // Every image a shown view names is there; only the cash row's arrow is empty.
         for (ImageView* image : h.home->view()->findChildren<ImageView*>()) {
             if (!image->isShownOnScreen() || !image->image().isNull())

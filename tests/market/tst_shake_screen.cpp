@@ -4,6 +4,8 @@
 #include "AppDelegate.h"
 #include "Application.h"
 #include "RevealController.h"
+#include "ScreenChecks.h"
+#include "SideMenuApp.h"
 #include "SideMenuController.h"
 #include "TYConfiguration.h"
 #include "Analytics.h"
@@ -57,17 +59,6 @@ QString list(const QStringList& entries)
 FakeReply listReply(const QString& text)
 {
     return FakeReply::raw(FakeServer::gbk(text), "application/json; charset=GBK");
-}
-
-void verifyLabelsFit(View* root)
-{
-    for (Label* label : root->findChildren<Label*>()) {
-        if (!label->isShownOnScreen() || label->text().isEmpty())
-            continue;
-        const QFontMetricsF fm(label->displayedFont());
-        QVERIFY2(fm.horizontalAdvance(label->text()) <= label->bounds().width() + 0.5,
-                 qPrintable(QString("'%1' in %2").arg(label->text()).arg(label->bounds().width())));
-    }
 }
 
 // The shake screen in its navigation container, on the loopback market list.
@@ -190,7 +181,7 @@ private slots:
         QVERIFY(s.screen->motionManager()->isAccelerometerActive());
         QCOMPARE(Analytics::records().last().kind, QStringLiteral("beginPage"));
         QCOMPARE(Analytics::records().last().name, QStringLiteral("摇一摇界面"));
-        verifyLabelsFit(s.nav->view());
+        ScreenChecks::verifyLabelsFit(s.nav->view());
         s.st.shot(QStringLiteral("shake_idle"));
     }
 
@@ -296,7 +287,7 @@ private slots:
         QCOMPARE(s.screen->lableStockRate()->frame(), QRectF(128, -2, 80, size.height()));
         // The rate ends inside the card.
         QVERIFY(s.screen->lableStockRate()->frame().right() <= size.width());
-        verifyLabelsFit(s.nav->view());
+        ScreenChecks::verifyLabelsFit(s.nav->view());
         if (changePercent == QLatin1String("3.21"))
             s.st.shot(QStringLiteral("shake_card"));
     }
@@ -523,28 +514,18 @@ private slots:
         server.useAsMakerServer();
         MotionManager::setDeviceAcceleration(MotionManager::restingAcceleration());
         TYConfiguration::setToken(QStringLiteral("t"));
-        ScreenTest st;
-        auto app = std::make_unique<AppDelegate>();
-        app->didFinishLaunchingWithOptions(Application::sharedApplication(), {});
-        st.useWindow(app->window());
-        st.settle();
-        app->menuController()->didSelectRowAtIndexPath(0, 5);
-        st.advance(1);
-        auto* nav = qobject_cast<NavigationController*>(app->revealController()->contentViewController());
-        QVERIFY(nav);
-        auto* screen = qobject_cast<TYShakeViewController*>(nav->topViewController());
+        SideMenuApp menu;
+        auto* screen = menu.openRow<TYShakeViewController>(5);
         QVERIFY(screen);
         QVERIFY(screen->revealBlock());
         MotionManager::setDeviceAcceleration({3, 0, -1});
-        st.advance(0.1);
+        menu.st.advance(0.1);
         MotionManager::setDeviceAcceleration(MotionManager::restingAcceleration());
         QCOMPARE(screen->shakeState(), 1);
-        st.advance(1.2);
+        menu.st.advance(1.2);
         // The menu's next row leaves the shake screen deaf.
-        app->menuController()->didSelectRowAtIndexPath(0, 4);
-        st.advance(1);
+        menu.selectRow(4);
         QVERIFY(!screen->motionManager());
-        app.reset();
     }
 
     void goneScreenHearsNothing()

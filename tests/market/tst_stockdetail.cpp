@@ -19,6 +19,7 @@
 #include "NotificationCenter.h"
 #include "ProgressHUD.h"
 #include "PullRefreshHeader.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "ScrollView.h"
 #include "SegmentedControl.h"
@@ -299,19 +300,6 @@ QStringList watchRows()
         out << QStringLiteral("%1|%2|%3|%4|%5").arg(r[0].toString(), r[1].toString(), r[2].toString())
                    .arg(r[3].toDouble()).arg(r[4].toInt());
     return out;
-}
-
-// Every label on screen shows its text in full.
-void verifyLabelsFit(View* root)
-{
-    for (Label* label : root->findChildren<Label*>()) {
-        if (!label->isShownOnScreen() || label->text().isEmpty())
-            continue;
-        const QFontMetricsF fm(label->displayedFont());
-        for (const QString& line : label->text().split('\n'))
-            QVERIFY2(fm.horizontalAdvance(line) <= label->bounds().width() + 0.5,
-                     qPrintable(QString("'%1' is %2 wide in %3").arg(line).arg(fm.horizontalAdvance(line)).arg(label->bounds().width())));
-    }
 }
 
 void verifyImagesLoaded(View* root)
@@ -1539,7 +1527,7 @@ private slots:
         d.waitForQuote();
         d.waitForDay();
         d.render();
-        verifyLabelsFit(d.nav->view());
+        ScreenChecks::verifyLabelsFit(d.nav->view(), ScreenChecks::LabelText::EachLine);
         if (QTest::currentTestFailed())
             return;
         verifyImagesLoaded(d.detail->view());
@@ -1567,7 +1555,7 @@ private slots:
         d.st.shot("detail_stock_week");
 
         QVERIFY(d.st.tap(d.detail->addButton()));
-        verifyLabelsFit(d.nav->view());
+        ScreenChecks::verifyLabelsFit(d.nav->view(), ScreenChecks::LabelText::EachLine);
         if (QTest::currentTestFailed())
             return;
         d.st.shot("detail_add_toast");
@@ -1589,7 +1577,7 @@ private slots:
         d.waitForQuote();
         d.waitForDay();
         d.render();
-        verifyLabelsFit(d.nav->view());
+        ScreenChecks::verifyLabelsFit(d.nav->view(), ScreenChecks::LabelText::EachLine);
         if (QTest::currentTestFailed())
             return;
         verifyImagesLoaded(d.detail->view());
@@ -1613,7 +1601,7 @@ private slots:
         d.waitForQuote();
         d.waitForDay();
         d.render();
-        verifyLabelsFit(d.nav->view());
+        ScreenChecks::verifyLabelsFit(d.nav->view(), ScreenChecks::LabelText::EachLine);
         if (QTest::currentTestFailed())
             return;
         verifyImagesLoaded(d.detail->view());
@@ -1656,7 +1644,7 @@ private slots:
             QVERIFY(qobject_cast<TYStockChartTooltip*>(tip));
         else
             QVERIFY(qobject_cast<TYFundChartTooltip*>(tip));
-        verifyLabelsFit(big->view());
+        ScreenChecks::verifyLabelsFit(big->view(), ScreenChecks::LabelText::EachLine);
         if (QTest::currentTestFailed())
             return;
         d.st.shot(type == 1 ? "detail_landscape_stock" : "detail_landscape_fund");

@@ -4,6 +4,8 @@
 #include "AppDelegate.h"
 #include "Application.h"
 #include "RevealController.h"
+#include "ScreenChecks.h"
+#include "SideMenuApp.h"
 #include "SideMenuController.h"
 #include "TYConfiguration.h"
 #include "Analytics.h"
@@ -81,17 +83,6 @@ void storeRow(const QString& symbol, const QString& name, int type, double price
         s.setTurnoverRate(turnover);
         s.setPriceFlag(up);
         QVERIFY(TYWatchlistService::updateSecurity(s));
-    }
-}
-
-void verifyLabelsFit(View* root)
-{
-    for (Label* label : root->findChildren<Label*>()) {
-        if (!label->isShownOnScreen() || label->text().isEmpty())
-            continue;
-        const QFontMetricsF fm(label->displayedFont());
-        QVERIFY2(fm.horizontalAdvance(label->text()) <= label->bounds().width() + 0.5,
-                 qPrintable(QString("'%1' in %2").arg(label->text()).arg(label->bounds().width())));
     }
 }
 
@@ -282,7 +273,7 @@ private slots:
         QVERIFY(image.size().height() <= 153);
         QCOMPARE(add->frame(), QRectF(QPointF((320 - image.size().width()) / 2, (153 - image.size().height()) / 2), image.size()));
         QCOMPARE(w.cell(0)->selectionStyle(), TableViewCell::SelectionStyleNone);
-        verifyLabelsFit(w.nav->view());
+        ScreenChecks::verifyLabelsFit(w.nav->view());
         // As it stays once the loading header of the appearance has closed.
         w.st.advance(0.6);
         QCOMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Normal);
@@ -392,7 +383,7 @@ private slots:
             if (auto* l = qobject_cast<Label*>(v))
                 titles << QStringLiteral("%1@%2").arg(l->text()).arg(l->frame().x());
         QCOMPARE(titles, (QStringList{"股票名称@0", "最新价格@80", "涨跌@160", "换手率@240"}));
-        verifyLabelsFit(w.nav->view());
+        ScreenChecks::verifyLabelsFit(w.nav->view());
         w.drain();
         w.st.advance(0.6);
         QCOMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Normal);
@@ -580,7 +571,7 @@ private slots:
         QVERIFY(!add->imageForState(Control::Normal).isNull());
         QCOMPARE(add->tag(), 1);
         QCOMPARE(w.results()->rectForRowAtIndexPath(IndexPath::indexPathForRow(1, 0)).height(), 44.0);
-        verifyLabelsFit(w.nav->view());
+        ScreenChecks::verifyLabelsFit(w.nav->view());
         w.st.shot(QStringLiteral("watchlist_search"));
 
         // "已添加" does nothing, nor does the row itself.
@@ -772,16 +763,8 @@ private slots:
             server.useAsHost(host);
         server.useAsMakerServer();
         TYConfiguration::setToken(QStringLiteral("t"));
-        ScreenTest st;
-        auto app = std::make_unique<AppDelegate>();
-        app->didFinishLaunchingWithOptions(Application::sharedApplication(), {});
-        st.useWindow(app->window());
-        st.settle();
-        app->menuController()->didSelectRowAtIndexPath(0, 4);
-        st.advance(1);
-        auto* nav = qobject_cast<NavigationController*>(app->revealController()->contentViewController());
-        QVERIFY(nav);
-        auto* screen = qobject_cast<TYWatchlistViewController*>(nav->topViewController());
+        SideMenuApp menu;
+        auto* screen = menu.openRow<TYWatchlistViewController>(4);
         QVERIFY(screen);
         QVERIFY(screen->revealBlock());
         // Both price loads of the list (when the menu is built and when the
@@ -797,21 +780,7 @@ private slots:
         QTRY_VERIFY(feedRequests(QStringLiteral("/q=")) == 2 && !screen->isLoading()
                     && log.count(QStringLiteral("error msg:")) == feedRequests(QStringLiteral("/")));
         QCOMPARE(screen->arrayStocks().size(), 1);
-        GestureRecognizer* menuPan = nav->view()->gestureRecognizers().value(0);
-        QVERIFY(menuPan);
-        QCOMPARE(menuPan->delegate(), screen);
-        // A swipe on the row offers delete and leaves the menu shut.
-        const QPointF row = screen->tableView()->convertToWindow(
-            screen->tableView()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)).center());
-        st.drag(row + QPointF(120, 0), row - QPointF(80, 0));
-        st.advance(1);
-        QVERIFY(!app->revealController()->isMenuShowing());
-        QCOMPARE(screen->tableView()->indexPathShowingDeleteConfirmation(), IndexPath::indexPathForRow(0, 0));
-        // The bar button opens the menu.
-        QVERIFY(st.tap(screen->navigationItem()->leftBarButtonItem()->customView()));
-        st.advance(0.3);
-        QVERIFY(app->revealController()->isMenuShowing());
-        app.reset();
+        menu.verifySwipeAndMenuButton(screen);
     }
 
     void sideMenuPanFilter_data()

@@ -118,22 +118,6 @@ struct SignIn
     }
 };
 
-// Every label on screen shows its text in full: each line within the width.
-void verifyLabelsFit(View* root)
-{
-    for (Label* label : root->findChildren<Label*>()) {
-        if (!label->isShownOnScreen() || label->text().isEmpty())
-            continue;
-        const QFontMetricsF fm(label->displayedFont());
-        const QStringList lines = label->text().split('\n');
-        for (const QString& line : lines)
-            QVERIFY2(fm.horizontalAdvance(line) <= label->bounds().width() + 0.5,
-                     qPrintable(QString("'%1' is %2 wide in %3").arg(line).arg(fm.horizontalAdvance(line)).arg(label->bounds().width())));
-        QVERIFY2(fm.lineSpacing() * lines.size() <= label->bounds().height() + fm.lineSpacing() * 0.5 + 1,
-                 qPrintable(label->text()));
-    }
-}
-
 // Rows of pixels that carry ink, counted as separate bands.
 int inkBands(const QImage& image)
 {
@@ -190,7 +174,7 @@ private slots:
         QVERIFY(!s.login->btnLogin()->backgroundImageForState(Control::Normal).isNull());
         QVERIFY(!s.login->btnLogin()->backgroundImageForState(Control::Highlighted).isNull());
         QVERIFY(!board->image().isNull());
-        verifyLabelsFit(s.app->window()->rootViewController()->view());
+        ScreenChecks::verifyLabelsFit(s.app->window()->rootViewController()->view(), ScreenChecks::LabelText::EachLineAndHeight);
 
         // The service line's dark text reads on what lies behind it.
         const QRect where = QRectF(service->convertToWindow(QPointF(0, 0)), service->bounds().size()).toRect();
@@ -324,7 +308,7 @@ private slots:
         QVERIFY(s.st.tap(s.login->menuController()->rowView(8)));
         s.st.advance(0.3);
         QVERIFY(!TessalyWidget::isSideBarVisible());
-        verifyLabelsFit(mine->view());
+        ScreenChecks::verifyLabelsFit(mine->view(), ScreenChecks::LabelText::EachLineAndHeight);
         s.st.shot("login_menu_screen");
 
         bool event = false;

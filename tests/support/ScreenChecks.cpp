@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QTest>
 #include <QTextLayout>
 #include <cmath>
 
@@ -101,4 +102,20 @@ QColor ScreenChecks::dominantColor(const QImage& image, const QRect& rect)
             bestCount = it.value();
         }
     return QColor::fromRgb(best);
+}
+
+void ScreenChecks::verifyLabelsFit(View* root, LabelText measure)
+{
+    for (Label* label : root->findChildren<Label*>()) {
+        if (!label->isShownOnScreen() || label->text().isEmpty())
+            continue;
+        const QFontMetricsF fm(label->displayedFont());
+        const QStringList lines = measure == LabelText::Whole ? QStringList{label->text()} : label->text().split('\n');
+        for (const QString& line : lines)
+            QVERIFY2(fm.horizontalAdvance(line) <= label->bounds().width() + 0.5,
+                     qPrintable(QString("'%1' is %2 wide in %3").arg(line).arg(fm.horizontalAdvance(line)).arg(label->bounds().width())));
+        if (measure == LabelText::EachLineAndHeight)
+            QVERIFY2(fm.lineSpacing() * lines.size() <= label->bounds().height() + fm.lineSpacing() * 0.5 + 1,
+                     qPrintable(label->text()));
+    }
 }

@@ -14,6 +14,19 @@ public:
     // not fit their bounds (a line too wide, or too many lines for the
     // height); one description each. Empty when everything fits.
     static QStringList textsThatDoNotFit(View* root);
+    // How verifyLabelsFit measures a label's text.
+    enum class LabelText
+    {
+        // The text as one run, line feeds and all.
+        Whole,
+        // Each line on its own.
+        EachLine,
+        // Each line on its own, and the lines together within the height.
+        EachLineAndHeight,
+    };
+    // Fails the running test at the first label under root, shown on screen,
+    // whose text is wider than its bounds (or, with EachLineAndHeight, taller).
+    static void verifyLabelsFit(View* root, LabelText measure = LabelText::Whole);
     // WCAG contrast ratio of two opaque colours (1 to 21).
     static double contrastRatio(const QColor& a, const QColor& b);
     // The colour most pixels of the rectangle have.

@@ -1,0 +1,287 @@
+// The data side of the home screen: the first-load tasks (the old data's
+// import, the sign-in record, sharing and push), the holdings' quotes on
+// every refresh and pull, and the Shanghai index.
+#include "SummaryViewController.h"
+
+#include "Analytics.h"
+#include "TYAppServices.h"
+#include "Application.h"
+#include "Clock.h"
+#include "HttpRequestOperation.h"
+#include "Images.h"
+#include "LocalizedStrings.h"
+#include "Log.h"
+#include "ProgressHUD.h"
+#include "PullRefreshHeader.h"
+#include "TYConfiguration.h"
+#include "TYDataBaseManager.h"
+#include "TYFormNumber.h"
+#include "TYHttpService.h"
+#include "TYJsonValue.h"
+#include "TYSyncService.h"
+#include "TYNumberText.h"
+#include "TYStockQuoteService.h"
+#include "TessalyWidget.h"
+#include "UserDefaults.h"
+
+#include <QJsonValue>
+#include <QUrl>
+#include <limits>
+
+namespace {
+const QString kLaunchOptionsKey = QStringLiteral("APP_LAUNCH_OPTIONS");
+const QString kOldDataImportedKey = QStringLiteral("kTY_ODLDATA_IMPORTED");
+const QString kUserIdKey = QStringLiteral("TY_KEY_USER_ID");
+const QString kRemoteLogin = QStringLiteral("RemoteLogin");
+const QString kImportOperation = QStringLiteral("MobileUserImportTransactions");
+const QString kDataSync = QStringLiteral("DataSync");
+const QString kSavePushInfo = QStringLiteral("MobileSavePushInfo");
+} // namespace
+
+void SummaryViewController::autoRefreshStockData()
+{
+    if (!TessalyWidget::isNetworkStatusNormal()) {
+        // No quotes: the total stands on the last known prices.
+        updateAssetsDisplay();
+        showHud();
+        return;
+    }
+    loadShanghaiStockExchangeDataToday();
+    if (m_stocksArray.isEmpty()) {
+        redrawChart();
+        updateAssetsDisplay();
+        return;
+    }
+    m_refreshHeaderView->setState(PullRefreshHeader::Loading);
+    m_tableView->setContentInset(EdgeInsets{PullRefreshHeader::kLoadingInset, 0, 0, 0});
+    m_tableView->setContentOffset(QPointF(0, -PullRefreshHeader::kLoadingInset), false);
+    requestPositionQuotes(false);
+}
+
+void SummaryViewController::reloadTableViewDataSourceAll()
+{
+    m_reloading = true;
+    reloadStockPrice();
+}
+
+void SummaryViewController::reloadStockPrice()
+{
+    QPointer<SummaryViewController> self(this);
+    auto doneSoon = [this, self] {
+        Clock::callAfter(0.01, this, [self] {
+            if (self)
+                self->doneLoadingTableViewData();
+        });
+    };
+    if (!TessalyWidget::isNetworkStatusNormal()) {
+        doneSoon();
+        showHud();
+        return;
+    }
+    loadShanghaiStockExchangeDataToday();
+    if (m_stocksArray.isEmpty()) {
+        redrawChart();
+        updateAssetsDisplay();
+        doneSoon();
+        return;
+    }
+    Analytics::event(QStringLiteral("loadStockPrice"), {{QStringLiteral("positioning count"), int(m_stocksArray.size())}});
+    requestPositionQuotes(true);
+}
+
+void SummaryViewController::requestPositionQuotes(bool pulled)
+{
+    const QString symbols = TYStockQuoteService::stockSymbolStringForInvests(m_stocksArray);
+    auto* operation = new HttpRequestOperation(QUrl(TYStockQuoteService::quoteUrlStringWith(symbols, 0)), this);
+    QPointer<SummaryViewController> self(this);
+    operation->setCompletionBlock(
+        [self, pulled](HttpRequestOperation*, const QString& text) {
+            if (!self)
+                return;
+            self->m_lastUpdateTime = Clock::now();
+            if (pulled)
+                self->doneLoadingTableViewData();
+            TYStockQuoteService::updatePositionWithQuoteContent(text);
+            self->loadDataSource();
+            self->updateAssetsDisplay();
+            self->redrawChart();
+            if (!pulled)
+                self->resetTableInset();
+        },
+        [self, pulled](HttpRequestOperation*, const QString& error) {
+            if (!self)
+                return;
+            tyLog(QStringLiteral("\nerror msg: %1").arg(error));
+            // The total still stands on the last known prices.
+            self->updateAssetsDisplay();
+            if (pulled)
+                self->doneLoadingTableViewData();
+            else
+                self->resetTableInset();
+        });
+    operation->start();
+}
+
+void SummaryViewController::resetTableInset()
+{
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->dataSourceDidFinishLoading(m_tableView);
+    if (!m_tableView)
+        return;
+    m_tableView->setContentInset(EdgeInsets{});
+    m_tableView->setContentOffset(QPointF(0, 0), false);
+}
+
+void SummaryViewController::doneLoadingTableViewData()
+{
+    m_reloading = false;
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->dataSourceDidFinishLoading(m_tableView);
+}
+
+void SummaryViewController::loadShanghaiStockExchangeDataToday()
+{
+    tyLog(QStringLiteral("获取最新上证指数"));
+    auto* operation = new HttpRequestOperation(QUrl(TYStockQuoteService::quoteUrlStringWith(kIndexSymbol, 0)), this);
+    QPointer<SummaryViewController> self(this);
+    operation->setCompletionBlock(
+        [self](HttpRequestOperation*, const QString& text) {
+            if (self)
+                self->applyIndexReply(text);
+        },
+        [self](HttpRequestOperation*, const QString& error) {
+            if (!self)
+                return;
+            tyLog(QStringLiteral("error msg: %1").arg(error));
+            self->doneLoadingTableViewData();
+        });
+    operation->start();
+}
+
+void SummaryViewController::applyIndexReply(const QString& text)
+{
+    QStringList pieces = text.split(QLatin1Char(';'));
+    pieces.removeLast();
+    for (const QString& piece : pieces) {
+        QString quote = piece.split(QLatin1Char('=')).last();
+        quote.remove(QLatin1Char('"'));
+        const QStringList fields = quote.split(QLatin1Char(','));
+        if (fields.size() < 4)
+            continue;
+        const double base = TYNumberText::doubleValue(fields[2]);
+        double shown = TYNumberText::doubleValue(fields[3]);
+        if (shown == 0)
+            shown = base;
+        if (TYNumberText::doubleValue(fields[1]) == 0)
+            shown = base;
+        m_shIndexLabel->setText(QString::asprintf("%.2f", shown));
+        m_shIndexIndicator->setImage(Images::named(shown - base >= 0 ? kUpImage : kDownImage));
+    }
+}
+
+void SummaryViewController::refreshHeaderDidTriggerRefresh(PullRefreshHeader*)
+{
+    reloadTableViewDataSourceAll();
+}
+
+bool SummaryViewController::refreshHeaderDataSourceIsLoading(PullRefreshHeader*)
+{
+    return m_reloading;
+}
+
+QDateTime SummaryViewController::refreshHeaderDataSourceLastUpdated(PullRefreshHeader*)
+{
+    return m_lastUpdateTime;
+}
+
+// ---- first-load tasks ---------------------------------------------------------------------
+
+void SummaryViewController::runFirstLoadTasks()
+{
+    if (!UserDefaults::boolValue(kOldDataImportedKey) && TYDataBaseManager::performDataImportTask(this)) {
+        ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view(), true);
+        hud->setMode(ProgressHUD::Indeterminate);
+        hud->setLabelText(QStringLiteral("导入老版本app的数据"));
+    }
+    if (!UserDefaults::contains(kUserIdKey)) {
+        auto* service = new TYHttpService();
+        service->setDelegate(this);
+        service->sendRequest(kTYServiceURL(), kRemoteLogin, QStringLiteral("tessaly"), TYConfiguration::getToken(), 3.0);
+    }
+    initShareService();
+    initPushService(Application::sharedApplication(), UserDefaults::value(kLaunchOptionsKey).toMap());
+}
+
+void SummaryViewController::initShareService()
+{
+    TYAppServices::initShareService();
+}
+
+void SummaryViewController::initPushService(Application* application, const QVariantMap& launchOptions)
+{
+    TYAppServices::initPushService(application, launchOptions);
+}
+
+void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+                                                                const QString& operation, bool success)
+{
+    if (!success) {
+        showTimedText(LocalizedStrings::localizedString(returnCode));
+        return;
+    }
+    if (operation == kSavePushInfo) {
+        UserDefaults::setBool(TYAppServices::kPushInfoSavedKey, true);
+        UserDefaults::synchronize();
+    }
+    if (operation == kImportOperation) {
+        UserDefaults::setBool(kOldDataImportedKey, true);
+        UserDefaults::synchronize();
+        if (!TessalyWidget::isNetworkStatusNormal()) {
+            showHud();
+            return;
+        }
+        TYSyncService::sendDataSyncRequestWithDelegate(this);
+    }
+    if (operation == kDataSync) {
+        ProgressHUD::hideAllHUDsForView(view(), true);
+        QPointer<SummaryViewController> self(this);
+        TYSyncService::applyDataSyncResponse(returnCode, [self] {
+            if (!self)
+                return;
+            self->configMask();
+            self->loadDataSource();
+            self->updateAssetsDisplay();
+        });
+        autoRefreshStockData();
+    }
+    if (operation == kRemoteLogin)
+        storeRemoteLogin(returnCode);
+}
+
+void SummaryViewController::storeRemoteLogin(const QString& returnCode)
+{
+    const QJsonValue reply = TYSyncService::parseResponseString(returnCode);
+    const QJsonValue displayName = reply[QLatin1String("displayName")];
+    const QJsonValue name = displayName.isUndefined() || displayName.isNull() ? reply[QLatin1String("userName")] : displayName;
+    TYConfiguration::setUserNickName(name.isString() ? name.toString() : QString());
+    // Without an id of its own the user would be stored as user 0, asked
+    // for again never, and every chat query would go out for user 0.
+    // One that cannot be read exactly would be another user's.
+    const qint64 userId = TYJsonValue::wholeMember(reply, u"userId").value_or(0);
+    if (userId > 0)
+        TYConfiguration::setUserId(userId);
+    else
+        tyLog(QStringLiteral("RemoteLogin: no user id in the reply; asked again at the next load"));
+}
+
+void SummaryViewController::showTimedText(const QString& text)
+{
+    ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view(), true);
+    hud->setMode(ProgressHUD::Text);
+    hud->setLabelText(text);
+    QPointer<SummaryViewController> self(this);
+    Clock::callAfter(1.0, this, [self] {
+        if (self)
+            ProgressHUD::hideAllHUDsForView(self->view(), true);
+    });
+}
