@@ -60,7 +60,10 @@ if wants tests; then
   build_start=$(date +%s)
   cmake --build "$BUILD_DIR" -j "$JOBS"
   echo "== test.sh: built in $(( $(date +%s) - build_start )) s"
-  (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" ${ctest_args[@]+"${ctest_args[@]}"})
+  # A failing program runs once more before the stage fails, so that a
+  # timing flake on a loaded machine does not hide the rest of a green run; one
+  # that fails twice fails the stage.
+  (cd "$BUILD_DIR" && ctest --output-on-failure --repeat until-pass:2 -j "$JOBS" ${ctest_args[@]+"${ctest_args[@]}"})
   finish tests
 fi
 

@@ -11,6 +11,7 @@
 #include "Images.h"
 #include "Label.h"
 #include "LocalizedStrings.h"
+#include "NavigationItem.h"
 #include "Notification.h"
 #include "NotificationCenter.h"
 #include "PageControl.h"

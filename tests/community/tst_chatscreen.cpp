@@ -595,7 +595,7 @@ private slots:
             TYChatBubbleCell* cell = c.cell(0);
             QVERIFY(cell);
             QCOMPARE(cell->reSendButton()->alpha(), 0.0);
-            verifyLabelsFit(c.chat->view());
+            ScreenChecks::verifyLabelsFit(c.chat->view());
             c.st.shot("chat_after_late_reply");
         }
         c.st.advance(1);
