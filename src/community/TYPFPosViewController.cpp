@@ -39,8 +39,8 @@ void TYPFPosViewController::configSubViews()
     tableView()->setBackgroundColor(Color::patternImage(Images::named(QStringLiteral("bg.png"))));
     tableView()->setSeparatorStyle(TableView::SeparatorStyleNone);
     tableView()->setTableHeaderView(wrapSummary());
-    m_orderHeaderView = wrapOrderSectionHeader();
-    m_posHeaderView = wrapPosSectionHeader();
+    m_orderHeaderView = keepUntilPlaced(wrapOrderSectionHeader());
+    m_posHeaderView = keepUntilPlaced(wrapPosSectionHeader());
     configPullRefresh();
 }
 

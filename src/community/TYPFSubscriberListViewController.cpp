@@ -17,7 +17,7 @@ TYPFSubscriberListViewController::TYPFSubscriberListViewController(const QString
 void TYPFSubscriberListViewController::configSubViews()
 {
     TYPagedListViewController::configSubViews();
-    m_sectionHeaderView = wrapSectionHeader();
+    m_sectionHeaderView = keepUntilPlaced(wrapSectionHeader());
 }
 
 QString TYPFSubscriberListViewController::requestP1(int pageNo) const

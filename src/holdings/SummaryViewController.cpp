@@ -180,7 +180,7 @@ void SummaryViewController::configSubViews()
     m_tableView->setDataSource(this);
     m_tableView->setSeparatorStyle(TableView::SeparatorStyleNone);
 
-    m_headerView = wrapSectionHeader();
+    m_headerView = keepUntilPlaced(wrapSectionHeader());
 
     m_scrollView->setPagingEnabled(true);
     m_scrollView->setShowsHorizontalScrollIndicator(true);

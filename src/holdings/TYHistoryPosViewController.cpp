@@ -46,8 +46,9 @@ void TYHistoryPosViewController::configSubViews()
 
 void TYHistoryPosViewController::wrapTableHeaderView()
 {
-    m_sectionHeaderView = TYTitleBar::quarterBar(view()->frame().width(), {QStringLiteral("股票名称"), QStringLiteral("数量"),
-                                                                          QStringLiteral("收益"), QStringLiteral("成本")});
+    m_sectionHeaderView = keepUntilPlaced(TYTitleBar::quarterBar(
+        view()->frame().width(),
+        {QStringLiteral("股票名称"), QStringLiteral("数量"), QStringLiteral("收益"), QStringLiteral("成本")}));
 }
 
 void TYHistoryPosViewController::setDataSource(const QList<TYPositionEntity>& positions)

@@ -56,7 +56,7 @@ void TYPositionLogViewController::configSubViews()
 {
     TessalyWidget::configBaseViewBackgroundColor(this);
     setTitle(m_stockName);
-    m_headerView = wrapSectionHeader();
+    m_headerView = keepUntilPlaced(wrapSectionHeader());
     m_tableView->setDataSource(this);
     m_tableView->setDelegate(this);
     m_tableView->setBackgroundColor(Color::patternImage(Images::named(QStringLiteral("bg.png"))));

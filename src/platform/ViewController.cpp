@@ -26,6 +26,16 @@ ViewController::~ViewController()
     if (QCoreApplication::instance())
         NotificationCenter::defaultCenter()->removeObserver(this);
     delete m_view.data();
+    for (const QPointer<View>& v : std::as_const(m_unplaced))
+        if (v && !v->parentWidget())
+            delete v.data();
+}
+
+View* ViewController::keepUntilPlaced(View* view)
+{
+    if (view)
+        m_unplaced.append(view);
+    return view;
 }
 
 View* ViewController::view()

@@ -91,6 +91,11 @@ protected:
     // the container's own view was asked for. Runs on every will-appear,
     // after the controller's own hook and before the children's.
     virtual void placeChildViewsForAppearance() {}
+    // A view made ahead of the view that will hold it (a table's section
+    // header waits for the table's first layout, which an unseen page never
+    // has): this controller frees it if it still has no parent when the
+    // controller goes. Returns the view.
+    View* keepUntilPlaced(View* view);
 
 private:
     friend class NavigationController;
@@ -103,6 +108,7 @@ private:
     QPointer<NavigationItem> m_navigationItem;
     QPointer<ViewController> m_parent;
     QList<QPointer<ViewController>> m_children;
+    QList<QPointer<View>> m_unplaced;
     QPointer<ViewController> m_presented;
     QPointer<ViewController> m_presenting;
     bool m_ownedByPresenter = false;

@@ -89,6 +89,31 @@ public:
 };
 
 // Two pages side by side, the page control following the settled page.
+// Makes its one section header ahead of the table, as screens whose header
+// outlives reloads do; the table takes it only at its first layout.
+class HeldHeaderScreen : public ViewController, public TableViewDataSource, public TableViewDelegate
+{
+public:
+    TableView* table = nullptr;
+    QPointer<View> header;
+
+    void viewDidLoad() override
+    {
+        header = keepUntilPlaced(new Label(QRectF(0, 0, 320, 24)));
+        table = new TableView(QRectF(0, 0, 320, 416), view());
+        table->setDataSource(this);
+        table->setDelegate(this);
+    }
+    int numberOfSectionsInTableView(TableView*) override { return 1; }
+    int numberOfRowsInSection(TableView*, int) override { return 1; }
+    TableViewCell* cellForRowAtIndexPath(TableView*, const IndexPath&) override
+    {
+        return new TableViewCell(TableViewCell::StyleDefault, QString());
+    }
+    View* viewForHeaderInSection(TableView*, int) override { return header; }
+    double heightForHeaderInSection(TableView*, int) override { return 24; }
+};
+
 class PagerScreen : public ViewController, public ScrollViewDelegate
 {
 public:
@@ -144,6 +169,8 @@ private slots:
     void refreshStartedFromCode();
     void plainTablesPinTheSectionHeader_data();
     void plainTablesPinTheSectionHeader();
+    void aHeaderMadeAheadGoesWithItsScreen_data();
+    void aHeaderMadeAheadGoesWithItsScreen();
 };
 
 void TestTableView::rowsHeightsAndHeaders()
@@ -440,6 +467,36 @@ void TestTableView::plainTablesPinTheSectionHeader()
     t->setContentOffset(QPointF(0, -40));
     QCOMPARE(h0->frame().y(), 0.0);
     QCOMPARE(h1->frame().y(), 464.0);
+}
+
+void TestTableView::aHeaderMadeAheadGoesWithItsScreen_data()
+{
+    QTest::addColumn<bool>("laidOut");
+    QTest::newRow("table never laid out") << false;
+    QTest::newRow("table holds the header") << true;
+}
+
+// A page that is never shown never lays its table out: the header it made
+// for the table must still go when the page goes, and only once.
+void TestTableView::aHeaderMadeAheadGoesWithItsScreen()
+{
+    QFETCH(bool, laidOut);
+    ScreenTest st;
+    QPointer<View> header;
+    {
+        auto* screen = new HeldHeaderScreen;
+        screen->view();
+        header = screen->header;
+        QVERIFY(header);
+        if (laidOut) {
+            screen->table->reloadData();
+            QCOMPARE(header->superview(), static_cast<View*>(screen->table));
+        }
+        QVERIFY(laidOut || !header->parentWidget());
+        delete screen;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!header);
 }
 
 TESSALY_TEST_MAIN(TestTableView)
