@@ -34,6 +34,7 @@ TYLegendView::TYLegendView(const QRectF& frame, QWidget* parent)
 void TYLegendView::fitTexts()
 {
     constexpr double kGap = 5;
+    constexpr double kNameMinimumFontSize = 12;
     const double left = m_nameLabel->frame().x();
     const double right = frame().width() - kGap;
     const double room = right - left - kGap;
@@ -51,4 +52,6 @@ void TYLegendView::fitTexts()
     QRectF name = m_nameLabel->frame();
     name.setWidth(room - palWidth);
     m_nameLabel->setFrame(name);
+    // Shrunk no further than still reads; a longer name ends in "…".
+    m_nameLabel->setMinimumFontSize(kNameMinimumFontSize);
 }

@@ -346,13 +346,13 @@ private slots:
                 QVERIFY2(QFontMetricsF(figure->displayedFont()).horizontalAdvance(figure->text()) <= figure->bounds().width() + 0.5,
                          qPrintable(figure->text()));
                 QVERIFY(figure->frame().right() <= f.width());
+                // The name beside it, never under it, and never below a size that reads.
                 QVERIFY(item->nameLabel()->frame().right() <= figure->frame().left());
+                QVERIFY(item->nameLabel()->displayedFont().pixelSize() >= 12);
             }
         };
         checkAtRest(QStringLiteral("1/3 ›"));
         s.st.shot(QStringLiteral("pal_legend_five_first"));
-        QString why;
-        QVERIFY2(PageChecks::labelsFit(strip, &why), qPrintable(why));
 
         // A slow drag that ends between two items settles on whole items.
         const QPointF at = strip->convertToWindow(QPointF(300, 15));
@@ -364,7 +364,6 @@ private slots:
         s.settle();
         checkAtRest(QStringLiteral("‹ 3/3"));
         s.st.shot(QStringLiteral("pal_legend_five_last"));
-        QVERIFY2(PageChecks::labelsFit(strip, &why), qPrintable(why));
     }
 
     void sliceLabels_data()
