@@ -418,7 +418,11 @@ void TableView::updateVisibleCells(bool refreshAll)
             cell->setSelected(p == m_selected);
         }
         const Section& sec = m_sections[size_t(p.section)];
-        cell->setFrame(QRectF(0, sec.rowY[size_t(p.row)], width, sec.rowH[size_t(p.row)]));
+        // A frame set again, even unchanged, has the table look over all
+        // its views for what lies outside it: only a row that moved is set.
+        const QRectF frame(0, sec.rowY[size_t(p.row)], width, sec.rowH[size_t(p.row)]);
+        if (cell->frame() != frame)
+            cell->setFrame(frame);
         cell->layoutIfNeeded();
     }
     placeSectionHeaders();
