@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kDefaultRuns = 3;
 
 struct Size
 {
@@ -496,6 +496,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     Clock::setInstantAnimations(true);
+    // bench_screens [runs]: medians of that many runs per size.
+    const int kRuns = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultRuns;
 
     QuoteFeed feed;
     if (!feed.listen()) {
