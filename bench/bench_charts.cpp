@@ -2,7 +2,8 @@
 // then one pan step; medians of several runs and the ratio to 60 candles.
 // Then each chart zoomed out to show all its candles, drawn and panned, beside
 // a peer that paints the same candles with plain QPainter paths (bodies and
-// wicks, per colour) into an image of the same size: the ratio of the two.
+// wicks, per colour) into an image of the same size and of the format the
+// chart draws in: the ratio of the two.
 #include "Clock.h"
 #include "charts/CandlestickSeries.h"
 #include "charts/ChartDataSource.h"
@@ -69,12 +70,21 @@ double medianMs(int runs, F&& f)
     return median(times);
 }
 
+// The format the chart's drawing is rasterised in. How long the chart takes
+// to draw does not depend on the format of the image it ends in (RGBA8888
+// for the snapshot, premultiplied ARGB32 or RGB32 all take about the same),
+// while antialiased paths painted straight into RGBA8888 take about seven
+// times as long as into premultiplied ARGB32, the raster engine's own
+// format. A peer drawing into RGBA8888 would flatter the chart.
+constexpr QImage::Format kChartDrawingFormat = QImage::Format_ARGB32_Premultiplied;
+
 // The same candles in the same plot rectangle and value ranges, painted with
-// plain QPainter: one path of bodies and one of wicks for each colour.
+// plain QPainter into an image of the chart's drawing format: one path of
+// bodies and one of wicks for each colour.
 QImage peerPaint(const QList<Candle>& candles, const QSize& size, const QRectF& plot, double xMin, double xMax,
                  double yMin, double yMax)
 {
-    QImage image(size, QImage::Format_RGBA8888_Premultiplied);
+    QImage image(size, kChartDrawingFormat);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

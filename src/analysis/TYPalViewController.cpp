@@ -33,6 +33,7 @@
 #include "charts/DonutSeries.h"
 
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -219,9 +220,12 @@ void TYPalViewController::configLegendScrollView()
             item->indicatorView()->setBackgroundColor(colours[i % colours.size()].value<QColor>());
         item->nameLabel()->setText(p.name());
         item->palLabel()->setText(QString::asprintf("%.2f", (p.price() - p.buy_cost()) * p.amount() + p.profit()));
+        item->fitTexts();
         m_legendScrollView->addSubview(item);
     }
     m_legendScrollView->setContentSize(QSizeF(m_chartDataSource.size() * half, 30));
+    // Back at the first pair: a strip resting between items would show one cut in half.
+    m_legendScrollView->setContentOffset(QPointF(0, 0));
 
     // One button serves every rebuild of the strip.
     if (!m_shareButton) {
@@ -233,6 +237,47 @@ void TYPalViewController::configLegendScrollView()
         m_shareButton->addTarget(this, [this] { handleShareButtonTapped(); }, Control::TouchUpInside);
     }
     m_donutChart->addSubview(m_shareButton);
+
+    if (!m_legendHint) {
+        // In the band between the donut and the strip.
+        const double chartHeight = m_donutChart->frame().height();
+        m_legendHint = new Label(QRectF(view()->frame().width() - 10 - 100, chartHeight - 17, 100, 15));
+        m_legendHint->setObjectName(QStringLiteral("legendHint"));
+        m_legendHint->setBackgroundColor(Color::clear());
+        m_legendHint->setFont(Label::systemFont(11));
+        m_legendHint->setTextAlignment(Qt::AlignRight);
+        m_legendHint->setTextColor(QColor(139, 138, 138));
+        m_legendHint->setShadowColor(QColor(37, 37, 39));
+        m_legendHint->setShadowOffset(QPointF(0, 1));
+    }
+    m_donutChart->addSubview(m_legendHint);
+    updateLegendHint();
+}
+
+void TYPalViewController::updateLegendHint()
+{
+    if (!m_legendHint || !m_legendScrollView)
+        return;
+    const qsizetype count = m_chartDataSource.size();
+    const int pages = int((count + 1) / 2);
+    m_legendHint->setHidden(pages <= 1);
+    if (pages <= 1)
+        return;
+    // The strip pages by its width, two items at a time; with an odd count
+    // the last page ends at the last item.
+    const double width = m_legendScrollView->frame().width();
+    const double x = m_legendScrollView->contentOffset().x();
+    const double last = std::max(0.0, m_legendScrollView->contentSize().width() - width);
+    int page = x >= last - 0.5 ? pages : int(std::floor(x / width + 0.5)) + 1;
+    page = std::clamp(page, 1, pages);
+    m_legendHint->setText((page > 1 ? QStringLiteral("‹ ") : QString()) + QStringLiteral("%1/%2").arg(page).arg(pages)
+                          + (page < pages ? QStringLiteral(" ›") : QString()));
+}
+
+void TYPalViewController::scrollViewDidScroll(ScrollView* scrollView)
+{
+    if (scrollView == m_legendScrollView)
+        updateLegendHint();
 }
 
 View* TYPalViewController::sectionHeaderViewForTable()
@@ -271,6 +316,9 @@ void TYPalViewController::viewDidAppear(bool)
         m_legendScrollView = new ScrollView(QRectF(0, 0, view()->frame().width(), 30));
         m_legendScrollView->setObjectName(QStringLiteral("legendScrollView"));
         m_legendScrollView->setShowsVerticalScrollIndicator(false);
+        // It rests on whole pairs of items, never on one cut in half.
+        m_legendScrollView->setPagingEnabled(true);
+        m_legendScrollView->setDelegate(this);
         m_legendScrollView->setBackgroundColor(kChartBackground);
     }
     m_tableView->reloadData();

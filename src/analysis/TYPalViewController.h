@@ -82,6 +82,9 @@ public:
     bool firstRender() const { return m_firstRender; }
     LineView* lineView() const { return m_lineView; }
     Button* shareButton() const { return m_shareButton; }
+    // Under the donut, at the right: which pair of legend items shows and
+    // that the strip scrolls sideways; hidden while every item shows.
+    Label* legendHint() const { return m_legendHint; }
     // Runs started and not yet answered or dropped.
     int totalRunsInFlight() const { return m_runsInFlight; }
 
@@ -138,6 +141,8 @@ public:
     void toggledSelectionForRadialPoint(ChartView* chart, const ChartDataPoint& point, DonutSeries* series,
                                         const QPointF& pixel) override;
 
+    void scrollViewDidScroll(ScrollView* scrollView) override;
+
 signals:
     // Each time updateDisplay has redrawn the page.
     void displayUpdated();
@@ -149,6 +154,7 @@ private:
     void calculatePeriod(int dimension, Label* label, ActivityIndicator* indicator);
     // Drops the answers of every run started so far.
     void forgetRunningTotals();
+    void updateLegendHint();
 
     QPointer<TableView> m_tableView;
     QList<TYPositionEntity> m_chartDataSource;
@@ -162,6 +168,7 @@ private:
     QPointer<ActivityIndicator> m_weekIndicator, m_monthIndicator, m_quarterIndicator, m_totalIndicator;
     QPointer<LineView> m_lineView;
     QPointer<Button> m_shareButton;
+    QPointer<Label> m_legendHint;
     double m_palAmountTotal = 0;
     double m_palRateTotal = 0;
     bool m_firstRender = true;

@@ -90,6 +90,10 @@ void TYTransLogViewController::viewDidLoad()
     configNotificationListener();
     configSubViews();
     loadDataSource();
+    // The view is loaded on the way to its first showing: the will-appear
+    // that follows in the same turn of the event loop finds nothing new to read.
+    m_loadedWithView = true;
+    QMetaObject::invokeMethod(this, [this] { m_loadedWithView = false; }, Qt::QueuedConnection);
 }
 
 void TYTransLogViewController::configNotificationListener()
@@ -126,7 +130,10 @@ void TYTransLogViewController::configSubViews()
 void TYTransLogViewController::viewWillAppear(bool)
 {
     setGestureDelegates(true);
-    loadDataSource();
+    if (m_loadedWithView)
+        m_loadedWithView = false;
+    else
+        loadDataSource();
     Analytics::beginLogPageView(kPageName);
 }
 
@@ -150,12 +157,9 @@ bool TYTransLogViewController::shouldReceiveTouch(GestureRecognizer*, const Touc
 
 void TYTransLogViewController::loadDataSource()
 {
-    m_stockSymbols = TYTransactionService::allSymbols();
-    m_transactions.clear();
-    for (const QVariantMap& entry : m_stockSymbols) {
-        const QString symbol = entry.value(QStringLiteral("symbol")).toString();
-        m_transactions.insert(symbol, TYTransactionService::transactionsForSymbol(symbol, false));
-    }
+    TYTransactionService::TradeLog log = TYTransactionService::tradeLog();
+    m_stockSymbols = std::move(log.symbols);
+    m_transactions = std::move(log.trades);
     if (m_tableView)
         m_tableView->reloadData();
 }
@@ -211,10 +215,10 @@ int TYTransLogViewController::numberOfRowsInSection(TableView* tableView, int se
 TableViewCell* TYTransLogViewController::cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)
 {
     const bool main = tableView == m_tableView;
-    auto* cell = qobject_cast<TYTLogCell*>(
-        tableView->dequeueReusableCellWithIdentifier(main ? QStringLiteral("log cells") : QStringLiteral("search result cells")));
+    const QString reuseIdentifier = main ? QStringLiteral("log cells") : QStringLiteral("search result cells");
+    auto* cell = qobject_cast<TYTLogCell*>(tableView->dequeueReusableCellWithIdentifier(reuseIdentifier));
     if (!cell) {
-        cell = new TYTLogCell(TableViewCell::StyleDefault, QString());
+        cell = new TYTLogCell(TableViewCell::StyleDefault, reuseIdentifier);
         if (main) {
             cell->addLineSeparator();
         } else {

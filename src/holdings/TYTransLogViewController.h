@@ -117,4 +117,5 @@ private:
     QPointer<SearchBar> m_searchBar;
     QPointer<SearchDisplayController> m_searchDisplay;
     QPointer<BarButtonItem> m_rightButton;
+    bool m_loadedWithView = false;
 };

@@ -186,6 +186,7 @@ void TableView::computeLayout()
             v->deleteLater();
     }
     setContentSize(QSizeF(width, y));
+    m_headersPlaced = false;
     placeSupplementaryViews();
 }
 
@@ -208,12 +209,41 @@ void TableView::placeSupplementaryViews()
     placeSectionHeaders();
 }
 
+std::pair<size_t, size_t> TableView::sectionsBetween(double top, double bottom) const
+{
+    // Sections follow one another down the table: the first whose rows end
+    // below top, then every one that begins above bottom.
+    const auto first = std::partition_point(m_sections.begin(), m_sections.end(),
+                                            [top](const Section& s) { return s.footerY <= top; });
+    const auto last = std::partition_point(first, m_sections.end(),
+                                           [bottom](const Section& s) { return s.headerY < bottom; });
+    return {size_t(first - m_sections.begin()), size_t(last - m_sections.begin())};
+}
+
 void TableView::placeSectionHeaders()
 {
     const double width = frame().width();
     // Where the visible area starts, below an inset such as a refresh header's.
     const double top = contentOffset().y() + contentInset().top;
-    for (const Section& s : m_sections) {
+    // A pinned header moves only within its own section, so after a scroll
+    // only the sections between the last top and this one can have a header
+    // to move; a new layout, width or style places them all.
+    size_t from = 0, to = m_sections.size();
+    if (m_headersPlaced && m_placedWidth == width && m_placedStyle == m_style) {
+        if (m_style != StylePlain || m_placedTop == top) {
+            to = 0;
+        } else {
+            const double lo = std::min(m_placedTop, top), hi = std::max(m_placedTop, top);
+            const auto first = std::partition_point(m_sections.begin(), m_sections.end(),
+                                                    [lo](const Section& s) { return s.footerY - s.headerH <= lo; });
+            const auto last = std::partition_point(first, m_sections.end(),
+                                                   [hi](const Section& s) { return s.headerY < hi; });
+            from = size_t(first - m_sections.begin());
+            to = size_t(last - m_sections.begin());
+        }
+    }
+    for (size_t i = from; i < to; ++i) {
+        const Section& s = m_sections[i];
         if (!s.header || s.header->superview() != this)
             continue;
         double y = s.headerY;
@@ -224,9 +254,48 @@ void TableView::placeSectionHeaders()
         const QRectF f(0, y, width, s.headerH);
         if (s.header->frame() != f)
             s.header->setFrame(f);
-        // Headers lie over the rows.
-        bringSubviewToFront(s.header);
     }
+    m_headersPlaced = true;
+    m_placedTop = top;
+    m_placedWidth = width;
+    m_placedStyle = m_style;
+    raiseVisibleSectionHeaders();
+}
+
+void TableView::raiseVisibleSectionHeaders()
+{
+    // Headers lie over the rows. Only those on screen can cover a row that
+    // shows, so those are kept above every other shown view, in section
+    // order; a header that scrolls into view, or a row added over one, is
+    // raised again. Raising every header on every scroll step cost a pass
+    // over all the table's views for each one.
+    const double viewTop = contentOffset().y();
+    const auto [from, to] = sectionsBetween(viewTop, viewTop + frame().height());
+    QList<View*> shown;
+    for (size_t i = from; i < to; ++i) {
+        const Section& s = m_sections[i];
+        View* h = s.header;
+        if (!h || h->superview() != this || h->QWidget::isHidden())
+            continue;
+        const QRectF f = h->frame();
+        if (f.bottom() > viewTop && f.top() < viewTop + frame().height())
+            shown.append(h);
+    }
+    // Already the topmost shown views, in order?
+    const QObjectList& kids = children();
+    qsizetype want = shown.size() - 1;
+    for (qsizetype k = kids.size() - 1; k >= 0 && want >= 0; --k) {
+        auto* w = qobject_cast<QWidget*>(kids[k]);
+        if (!w || w->isWindow() || w->QWidget::isHidden())
+            continue;
+        if (w != shown[want])
+            break;
+        --want;
+    }
+    if (want < 0)
+        return;
+    for (View* h : std::as_const(shown))
+        bringSubviewToFront(h);
 }
 
 void TableView::layoutSubviews()
@@ -290,13 +359,21 @@ void TableView::updateVisibleCells(bool refreshAll)
     const double bottom = top + frame().height();
     QMap<IndexPath, TableViewCell*> keep;
     QList<IndexPath> wanted;
-    for (int s = 0; s < int(m_sections.size()); ++s) {
-        const Section& sec = m_sections[size_t(s)];
-        for (int r = 0; r < int(sec.rowY.size()); ++r) {
-            const double y = sec.rowY[size_t(r)];
-            const double h = sec.rowH[size_t(r)];
-            if (y + h > top && y < bottom && h > 0)
-                wanted.append(IndexPath{s, r});
+    // Only the sections on screen are looked at, and in each only its rows
+    // from the one at the top: a scroll step costs the rows it shows, not
+    // every row of the table.
+    const auto [fromSection, toSection] = sectionsBetween(top, bottom);
+    for (size_t s = fromSection; s < toSection; ++s) {
+        const Section& sec = m_sections[s];
+        const auto after = std::upper_bound(sec.rowY.begin(), sec.rowY.end(), top);
+        size_t r = size_t(std::max<std::ptrdiff_t>(0, std::distance(sec.rowY.begin(), after) - 1));
+        for (; r < sec.rowY.size(); ++r) {
+            const double y = sec.rowY[r];
+            const double h = sec.rowH[r];
+            if (y >= bottom)
+                break;
+            if (y + h > top && h > 0)
+                wanted.append(IndexPath{int(s), int(r)});
         }
     }
     for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
@@ -341,7 +418,11 @@ void TableView::updateVisibleCells(bool refreshAll)
             cell->setSelected(p == m_selected);
         }
         const Section& sec = m_sections[size_t(p.section)];
-        cell->setFrame(QRectF(0, sec.rowY[size_t(p.row)], width, sec.rowH[size_t(p.row)]));
+        // A frame set again, even unchanged, has the table look over all
+        // its views for what lies outside it: only a row that moved is set.
+        const QRectF frame(0, sec.rowY[size_t(p.row)], width, sec.rowH[size_t(p.row)]);
+        if (cell->frame() != frame)
+            cell->setFrame(frame);
         cell->layoutIfNeeded();
     }
     placeSectionHeaders();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <utility>
 #include <vector>
 
 class TableViewCell;
@@ -110,6 +111,9 @@ private:
     void computeLayout();
     void placeSupplementaryViews();
     void placeSectionHeaders();
+    void raiseVisibleSectionHeaders();
+    // The sections [first, last) whose rows can lie between top and bottom.
+    std::pair<size_t, size_t> sectionsBetween(double top, double bottom) const;
     void updateVisibleCells(bool refreshAll);
     void enqueue(TableViewCell* cell);
     void handleTap();
@@ -136,4 +140,10 @@ private:
     bool m_editing = false;
     bool m_loaded = false;
     bool m_inLayout = false;
+    // Where the section headers were last placed; a header is moved again
+    // only where that changed.
+    bool m_headersPlaced = false;
+    double m_placedTop = 0;
+    double m_placedWidth = 0;
+    Style m_placedStyle = StylePlain;
 };

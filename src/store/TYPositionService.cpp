@@ -78,12 +78,31 @@ std::optional<TYPositionEntity> TYPositionService::positionWithSymbol(const QStr
     return readLastPosition(QStringLiteral("select * from t_position where symbol = ? and status = ? and is_deleted = 0"), {symbol, status});
 }
 
+namespace {
+const QString kUpdatePrice = QStringLiteral("UPDATE t_position SET price = ?,assets = ? where symbol = ? and status = 'LIVE'");
+
+QVariantList priceArgs(const TYPositionEntity& position)
+{
+    return {position.price(), position.price() * double(position.amount()), position.symbol()};
+}
+} // namespace
+
 bool TYPositionService::updatePosition(const TYPositionEntity& position)
 {
-    return TYDataBaseManager::executeUpdate(
-        QStringLiteral("UPDATE t_position SET price = ?,assets = ? where symbol = ? and status = 'LIVE'"),
-        {position.price(), position.price() * double(position.amount()), position.symbol()},
-        {.openFailed = TYDataBaseManager::kOpenFailedErrorLine});
+    return TYDataBaseManager::executeUpdate(kUpdatePrice, priceArgs(position),
+                                            {.openFailed = TYDataBaseManager::kOpenFailedErrorLine});
+}
+
+bool TYPositionService::updatePosition(const TYPositionEntity& position, TYDatabase& db)
+{
+    return TYDataBaseManager::executeUpdate(db, kUpdatePrice, priceArgs(position));
+}
+
+QList<TYPositionEntity> TYPositionService::livePositionsInTableOrder(TYDatabase& db)
+{
+    return TYDataBaseManager::executeQuery(
+        db, QStringLiteral("select * from t_position where status = 'LIVE' and is_deleted = 0 order by pos_id"), {},
+        positionFromRow);
 }
 
 double TYPositionService::lastPriceForPosition(qint64 posId)

@@ -29,6 +29,12 @@ public:
     // Sets price and market value (the record's price times the record's
     // amount) on every "LIVE" row of the record's symbol, deleted or not.
     static bool updatePosition(const TYPositionEntity& position);
+    // The same on a caller's open connection (inside its transaction); a
+    // failure is logged and leaves the reason on the connection.
+    static bool updatePosition(const TYPositionEntity& position, TYDatabase& db);
+    // Every undeleted "LIVE" row in table order: a symbol's last row here is
+    // the row positionWithSymbol(symbol, "LIVE") reads.
+    static QList<TYPositionEntity> livePositionsInTableOrder(TYDatabase& db);
     // The price of the undeleted "LIVE" row with that id; 0 when none.
     static double lastPriceForPosition(qint64 posId);
     // The same on a caller's open connection, so that a writer inside a

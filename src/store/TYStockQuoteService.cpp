@@ -4,6 +4,8 @@
 #include "Endpoints.h"
 #include "HttpRequestOperation.h"
 #include "Log.h"
+#include "TYDataBaseManager.h"
+#include "TYDatabase.h"
 #include "TYNumberText.h"
 #include "TYInvestmentService.h"
 #include "TYPositionService.h"
@@ -265,33 +267,69 @@ QString TYStockQuoteService::stockSymbolStringForSecurities(const QList<TYSecuri
 
 void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content)
 {
-    for (const QString& piece : replyPieces(content)) {
+    const QStringList pieces = replyPieces(content);
+    if (pieces.isEmpty())
+        return;
+    // One connection and one transaction for the whole reply: a connection
+    // and a commit per holding cost two opens, a checkpoint and several disk
+    // syncs each, which froze the home for seconds on a large book.
+    auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
+    if (!db)
+        return;
+    // The last undeleted live row of each symbol, as a read per symbol would
+    // find it. A row written below is written back here, so a symbol quoted
+    // twice in one reply sees its first price, as it would in the table.
+    QHash<QString, TYPositionEntity> live;
+    // A row whose symbol reads as absent is never repriced: its symbol would
+    // be bound as NULL, which no row equals.
+    for (const TYPositionEntity& p : TYPositionService::livePositionsInTableOrder(*db))
+        if (!p.symbol().isNull())
+            live.insert(p.symbol(), p);
+    if (!db->beginTransaction()) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db->lastFailedStatement()));
+        return;
+    }
+    for (const QString& piece : pieces) {
         const QStringList parts = piece.split(QLatin1Char('='));
         if (parts.size() < 2)
             continue;
         QString symbol = feedSymbol(parts.first());
         if (symbol.size() == 6)
             symbol.prepend(QStringLiteral("of"));
-        std::optional<TYPositionEntity> position = TYPositionService::positionWithSymbol(symbol, QStringLiteral("LIVE"));
-        if (!position)
+        const auto found = live.constFind(symbol);
+        if (symbol.isNull() || found == live.cend())
             continue;
+        TYPositionEntity position = found.value();
         QString values = parts.last();
         values.remove(QLatin1Char('"'));
         const QStringList fields = values.split(QLatin1Char(','));
         if (fields.size() >= kListQuoteFieldCount) {
-            if (position->security_type() == QLatin1String("FUND"))
-                position->setPrice(TYNumberText::doubleValue(fields.at(1)));
-            else if (position->security_type() == QLatin1String("STOCK"))
-                position->setPrice(TYNumberText::doubleValue(fields.at(3)));
-            if (position->price() == 0)
-                position->setPrice(TYNumberText::doubleValue(fields.at(2)));
+            if (position.security_type() == QLatin1String("FUND"))
+                position.setPrice(TYNumberText::doubleValue(fields.at(1)));
+            else if (position.security_type() == QLatin1String("STOCK"))
+                position.setPrice(TYNumberText::doubleValue(fields.at(3)));
+            if (position.price() == 0)
+                position.setPrice(TYNumberText::doubleValue(fields.at(2)));
         }
         // A piece without a price (a halted or unknown code) keeps the last
         // known one: a holding is never valued at 0 by a quote.
-        if (!(position->price() > 0) || !std::isfinite(position->price()))
+        if (!(position.price() > 0) || !std::isfinite(position.price()))
             continue;
-        position->setAssets(double(position->amount()) * position->price());
-        TYPositionService::updatePosition(*position);
+        position.setAssets(double(position.amount()) * position.price());
+        if (TYPositionService::updatePosition(position, *db)) {
+            live.insert(symbol, position);
+            continue;
+        }
+        // A row the database refused on its own keeps its old price, as
+        // before; a failing file writes nothing of this reply.
+        if (!db->lastFailureWasRecord()) {
+            db->rollback();
+            return;
+        }
+    }
+    if (!db->commit()) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db->lastFailedStatement()));
+        db->rollback();
     }
 }
 

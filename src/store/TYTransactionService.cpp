@@ -39,16 +39,48 @@ QList<TYTransactionEntity> TYTransactionService::transactionsForSymbol(const QSt
     return readTransactions(QStringLiteral("select *  from t_transaction where is_deleted = ? and symbol = ?"), {status, symbol});
 }
 
+namespace {
+const QString kAllSymbols = QStringLiteral("select DISTINCT name ,symbol from t_transaction where is_deleted = 0");
+
+QVariantMap symbolFromRow(const TYResultSet& rs)
+{
+    return QVariantMap{
+        {QStringLiteral("symbol"), rs.stringForColumn(QStringLiteral("symbol"))},
+        {QStringLiteral("name"), rs.stringForColumn(QStringLiteral("name"))},
+    };
+}
+} // namespace
+
 QList<QVariantMap> TYTransactionService::allSymbols()
 {
-    return TYDataBaseManager::executeQuery(
-        QStringLiteral("select DISTINCT name ,symbol from t_transaction where is_deleted = 0"), {},
-        [](const TYResultSet& rs) {
-            return QVariantMap{
-                {QStringLiteral("symbol"), rs.stringForColumn(QStringLiteral("symbol"))},
-                {QStringLiteral("name"), rs.stringForColumn(QStringLiteral("name"))},
-            };
-        });
+    return TYDataBaseManager::executeQuery(kAllSymbols, {}, symbolFromRow);
+}
+
+TYTransactionService::TradeLog TYTransactionService::tradeLog()
+{
+    TradeLog log;
+    auto db = TYDataBaseManager::openConnection();
+    if (!db)
+        return log;
+    log.symbols = TYDataBaseManager::executeQuery(*db, kAllSymbols, {}, symbolFromRow);
+    // Every trade in one pass, in table order: the order a read by symbol
+    // returns each symbol's trades in (through its index, by row id).
+    QHash<QString, QList<TYTransactionEntity>> bySymbol;
+    const TYDataBaseManager::CallLog logFailure;
+    if (auto rs = TYDataBaseManager::executeQuery(
+            *db, QStringLiteral("select * from t_transaction where is_deleted = 0 order by tr_id"), {}, logFailure)) {
+        while (rs->next()) {
+            TYTransactionEntity t = transactionFromRow(*rs);
+            // A symbol read as absent would be bound as NULL, which no row equals.
+            if (!t.symbol().isNull())
+                bySymbol[t.symbol()].append(std::move(t));
+        }
+    }
+    for (const QVariantMap& entry : std::as_const(log.symbols)) {
+        const QString symbol = entry.value(QStringLiteral("symbol")).toString();
+        log.trades.insert(symbol, symbol.isNull() ? QList<TYTransactionEntity>() : bySymbol.value(symbol));
+    }
+    return log;
 }
 
 QList<TYTransactionEntity> TYTransactionService::transactionsWithPosId(qint64 posId)

@@ -1,6 +1,7 @@
 #pragma once
 #include "TYTransactionEntity.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -23,6 +24,16 @@ public:
     // Trades whose symbol contains the text ("%" and "_" keep their LIKE
     // meaning) and whose "is_deleted" equals status.
     static QList<TYTransactionEntity> transactionContainsSymbol(const QString& symbol, bool status);
+
+    // What the trade log lists, read on one connection: the distinct
+    // {"symbol", "name"} pairs of allSymbols() and, under each of their
+    // symbols, the trades transactionsForSymbol(symbol, false) gives.
+    struct TradeLog
+    {
+        QList<QVariantMap> symbols;
+        QHash<QString, QList<TYTransactionEntity>> trades;
+    };
+    static TradeLog tradeLog();
 
     // A trade read from the current row of a "t_transaction" query.
     static TYTransactionEntity transactionFromRow(const TYResultSet& row);

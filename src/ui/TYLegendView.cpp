@@ -2,6 +2,10 @@
 
 #include "Label.h"
 
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
 TYLegendView::TYLegendView(const QRectF& frame, QWidget* parent)
     : View(frame, parent)
 {
@@ -25,4 +29,29 @@ TYLegendView::TYLegendView(const QRectF& frame, QWidget* parent)
     addSubview(m_palLabel);
     addSubview(m_nameLabel);
     addSubview(m_indicatorView);
+}
+
+void TYLegendView::fitTexts()
+{
+    constexpr double kGap = 5;
+    constexpr double kNameMinimumFontSize = 12;
+    const double left = m_nameLabel->frame().x();
+    const double right = frame().width() - kGap;
+    const double room = right - left - kGap;
+    if (room <= 0)
+        return;
+    // The figure's own width, up to two thirds of the room; a longer figure
+    // shrinks its font to fit there.
+    const double figure = std::ceil(QFontMetricsF(m_palLabel->font()).horizontalAdvance(m_palLabel->text()));
+    const double palWidth = std::min(figure, std::floor(room * 2 / 3));
+    QRectF pal = m_palLabel->frame();
+    pal.setLeft(right - palWidth);
+    pal.setWidth(palWidth);
+    m_palLabel->setFrame(pal);
+    m_palLabel->setTextAlignment(Qt::AlignRight);
+    QRectF name = m_nameLabel->frame();
+    name.setWidth(room - palWidth);
+    m_nameLabel->setFrame(name);
+    // Shrunk no further than still reads; a longer name ends in "…".
+    m_nameLabel->setMinimumFontSize(kNameMinimumFontSize);
 }

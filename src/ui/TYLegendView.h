@@ -15,6 +15,11 @@ public:
     Label* nameLabel() const { return m_nameLabel; }
     Label* palLabel() const { return m_palLabel; }
 
+    // Lays the two texts out once they are set: the figure, which is what
+    // the item is read for, keeps its whole text at the right; the name takes
+    // the room left of it, shrinking and then shortened with an ellipsis.
+    void fitTexts();
+
 private:
     View* m_indicatorView;
     Label* m_nameLabel;

@@ -309,6 +309,63 @@ private slots:
         QCOMPARE(s.page->shareButton()->superview(), static_cast<View*>(s.page->donutChart()));
     }
 
+    // Five holdings with long names and large figures: every legend item at
+    // rest shows whole, its figure in full at the strip's font size, and a
+    // hint under the donut tells that the strip scrolls sideways and where.
+    void legendItemsAreReadableAndWhole()
+    {
+        PalBook::storeHoldings({Holding{.id = 1, .name = "中国平安", .buyCost = 50, .amount = 1000, .price = 46.28568, .totalCost = 50000},
+                                Holding{.id = 2, .name = "贵州茅台酒股份", .buyCost = 100, .amount = 1000, .price = 223.45678, .totalCost = 100000},
+                                Holding{.id = 3, .name = "华夏大盘精选混合基金", .buyCost = 1.5, .amount = 20000, .price = 1.2, .totalCost = 30000,
+                                        .profit = -120.5},
+                                Holding{.id = 4, .name = "招商银行", .buyCost = 10, .amount = 500, .price = 12, .totalCost = 5000},
+                                Holding{.id = 5, .name = "万科Ａ", .buyCost = 9, .amount = 300, .price = 8.5, .totalCost = 2700}});
+        Calculation calc;
+        calc.results = {Result{1000, 0.1, TYXirrError::None}};
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QTRY_COMPARE(s.legendItems().size(), 5);
+        ScrollView* strip = s.page->legendScrollView();
+        QCOMPARE(s.legendItems()[0]->palLabel()->text(), QStringLiteral("-3714.32"));
+        QCOMPARE(s.legendItems()[1]->palLabel()->text(), QStringLiteral("123456.78"));
+
+        const auto checkAtRest = [&](const QString& hint) {
+            const double x = strip->contentOffset().x();
+            QVERIFY2(std::fmod(x, 160) == 0, qPrintable(QString::number(x)));
+            QCOMPARE(s.page->legendHint()->text(), hint);
+            QVERIFY(s.page->legendHint()->isShownOnScreen());
+            for (TYLegendView* item : s.legendItems()) {
+                const QRectF f = item->frame();
+                if (f.right() <= x || f.left() >= x + 320)
+                    continue;
+                // In view: whole, never cut by the strip's edge.
+                QVERIFY(f.left() >= x && f.right() <= x + 320);
+                Label* figure = item->palLabel();
+                QCOMPARE(figure->displayedFont().pixelSize(), figure->font().pixelSize());
+                QVERIFY2(QFontMetricsF(figure->displayedFont()).horizontalAdvance(figure->text()) <= figure->bounds().width() + 0.5,
+                         qPrintable(figure->text()));
+                QVERIFY(figure->frame().right() <= f.width());
+                // The name beside it, never under it, and never below a size that reads.
+                QVERIFY(item->nameLabel()->frame().right() <= figure->frame().left());
+                QVERIFY(item->nameLabel()->displayedFont().pixelSize() >= 12);
+            }
+        };
+        checkAtRest(QStringLiteral("1/3 ›"));
+        s.st.shot(QStringLiteral("pal_legend_five_first"));
+
+        // A slow drag that ends between two items settles on whole items.
+        const QPointF at = strip->convertToWindow(QPointF(300, 15));
+        s.st.drag(at, at - QPointF(200, 0), 40);
+        s.st.advance(2);
+        s.settle();
+        checkAtRest(QStringLiteral("‹ 2/3 ›"));
+        strip->setContentOffset(QPointF(strip->maximumContentOffset().x(), 0));
+        s.settle();
+        checkAtRest(QStringLiteral("‹ 3/3"));
+        s.st.shot(QStringLiteral("pal_legend_five_last"));
+    }
+
     void sliceLabels_data()
     {
         QTest::addColumn<QList<double>>("costs");

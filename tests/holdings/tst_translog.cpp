@@ -439,6 +439,56 @@ private slots:
         QVERIFY(!l.sidePan->delegate());
     }
 
+    // Scrolled through from top to bottom, the list shows every trade in
+    // force once, under its section, in the order the book holds them; the
+    // rows that scroll away come back as the rows that scroll in.
+    void scrolledThroughShowsEveryTradeOnReusedRows()
+    {
+        QList<Trade> book;
+        for (int i = 1; i <= 36; ++i) {
+            const int pos = 1 + i % 3;
+            book << Trade{i, pos, QStringLiteral("sh60000%1").arg(pos), QStringLiteral("股%1").arg(pos), i % 2 ? "BUY" : "SELL",
+                          100 * i, 10 + i * 0.25, QStringLiteral("2013-03-%1 10:00:00").arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                          i % 9 == 0};
+        }
+        QVERIFY(BookRows::store(book));
+        Log l;
+        const QStringList headers = l.headers(l.table());
+        QStringList expected;
+        for (const QString& header : headers) {
+            const QString symbol = QStringLiteral("sh") + header.mid(header.indexOf('(') + 1, 6);
+            for (const Trade& t : std::as_const(book))
+                if (t.symbol == symbol && !t.deleted)
+                    expected << header + QStringLiteral(": ") + QStringList{t.type == "BUY" ? "买入" : "卖出", QString::asprintf("%.2f", t.price),
+                                                                         QString::number(t.amount), t.time.left(10)}.join('|');
+        }
+        QCOMPARE(expected.size(), 32);
+
+        TableView* t = l.table();
+        QMap<IndexPath, QString> seen;
+        int reused = 0;
+        const double end = t->contentSize().height() - t->frame().height();
+        for (double y = 0;; y = std::min(end, y + 100)) {
+            t->setContentOffset(QPointF(0, y));
+            l.st.settle();
+            for (const IndexPath& ip : t->indexPathsForVisibleRows()) {
+                auto* cell = qobject_cast<TYTLogCell*>(t->cellForRowAtIndexPath(ip));
+                QVERIFY(cell);
+                const QVariant was = cell->property("shownRow");
+                if (was.isValid() && was.toString() != QStringLiteral("%1-%2").arg(ip.section).arg(ip.row))
+                    ++reused;
+                cell->setProperty("shownRow", QStringLiteral("%1-%2").arg(ip.section).arg(ip.row));
+                seen.insert(ip, headers.value(ip.section) + QStringLiteral(": ")
+                                    + QStringList{cell->typeLabel()->text(), cell->priceLabel()->text(),
+                                                  cell->amountLabel()->text(), cell->dateLabel()->text()}.join('|'));
+            }
+            if (y >= end)
+                break;
+        }
+        QCOMPARE(seen.values(), expected);
+        QVERIFY(reused > 0);
+    }
+
     void looks()
     {
         QVERIFY(BookRows::store(kBook));

@@ -171,6 +171,7 @@ private slots:
     void plainTablesPinTheSectionHeader();
     void aHeaderMadeAheadGoesWithItsScreen_data();
     void aHeaderMadeAheadGoesWithItsScreen();
+    void longTableScrolledInJumps();
 };
 
 void TestTableView::rowsHeightsAndHeaders()
@@ -497,6 +498,54 @@ void TestTableView::aHeaderMadeAheadGoesWithItsScreen()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!header);
+}
+
+// Two hundred sections, some empty, scrolled a little, far down in one
+// jump and back: the rows on screen are exactly those that lie in view,
+// every header sits where pinning puts it, and those in view lie over the rows.
+void TestTableView::longTableScrolledInJumps()
+{
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    screen->rows.clear();
+    for (int s = 0; s < 200; ++s)
+        screen->rows << (s % 7 == 3 ? 0 : 1 + s % 4);
+    st.show(screen);
+    TableView* t = screen->table;
+    const double height = t->frame().height();
+    const double last = t->contentSize().height() - height;
+    for (const double y : {0.0, 30.0, 95.0, 5000.0, 5010.0, last, 2000.0, 12.0, last - 500, 0.0}) {
+        t->setContentOffset(QPointF(0, y));
+        st.settle();
+        QList<IndexPath> inView;
+        for (int s = 0; s < t->numberOfSections(); ++s)
+            for (int r = 0; r < t->numberOfRowsInSection(s); ++r) {
+                const QRectF rect = t->rectForRowAtIndexPath(IndexPath{s, r});
+                if (rect.bottom() > y && rect.top() < y + height)
+                    inView << IndexPath{s, r};
+            }
+        QCOMPARE(t->indexPathsForVisibleRows(), inView);
+        for (const IndexPath& ip : std::as_const(inView))
+            QCOMPARE(t->cellForRowAtIndexPath(ip)->textLabel()->text(),
+                     QStringLiteral("%1-%2").arg(ip.section).arg(ip.row));
+
+        const QList<View*> order = t->subviews();
+        for (int s = 0; s < t->numberOfSections(); ++s) {
+            View* h = t->headerViewForSection(s);
+            const QRectF own = t->rectForHeaderInSection(s);
+            const int rows = t->numberOfRowsInSection(s);
+            const double end = rows ? t->rectForRowAtIndexPath(IndexPath{s, rows - 1}).bottom() : own.bottom();
+            // Below the top: in its place; passed: at its section's end;
+            // the section at the top: pinned there.
+            const double want = own.top() >= y ? own.top() : end - 24 <= y ? end - 24 : y;
+            QVERIFY2(h->frame() == QRectF(0, want, 320, 24),
+                     qPrintable(QStringLiteral("offset %1, section %2 at %3, not %4").arg(y).arg(s).arg(h->frame().y()).arg(want)));
+            if (h->frame().bottom() > y && h->frame().top() < y + height) {
+                for (TableViewCell* cell : t->visibleCells())
+                    QVERIFY2(order.indexOf(h) > order.indexOf(cell), qPrintable(QStringLiteral("section %1 under a row").arg(s)));
+            }
+        }
+    }
 }
 
 TESSALY_TEST_MAIN(TestTableView)

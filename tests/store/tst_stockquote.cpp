@@ -53,6 +53,7 @@ private slots:
     void shakePickEdges();
     void listQuoteRepricesLiveHoldings();
     void pricelessPieceKeepsTheLastPrice();
+    void listQuoteRowsOfOneSymbol();
     void watchlistQuoteUpdatesActiveRows();
 
 private:
@@ -524,6 +525,74 @@ void TestStockQuote::pricelessPieceKeepsTheLastPrice()
     QCOMPARE(holding(1).assets, 750.0);
     QCOMPARE(holding(2).price, 1.2);
     QCOMPARE(holding(2).assets, 1200.0);
+}
+
+// Every row of the book, every column, as text exact to the last bit.
+static QStringList bookDump()
+{
+    QStringList rows;
+    auto db = TYDataBaseManager::connection();
+    if (!db->open())
+        return {QStringLiteral("no database")};
+    auto rs = db->executeQuery(QStringLiteral("select quote(pos_id), quote(symbol), quote(status), quote(is_deleted), "
+                                              "quote(amount), quote(price), quote(assets), quote(name), quote(total_cost) "
+                                              "from t_position order by pos_id"));
+    if (!rs)
+        return {QStringLiteral("no rows")};
+    while (rs->next()) {
+        QStringList cols;
+        for (const char* c : {"pos_id", "symbol", "status", "is_deleted", "amount", "price", "assets", "name", "total_cost"})
+            cols << rs->stringForColumn(QStringLiteral("quote(%1)").arg(QLatin1String(c)));
+        rows << cols.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The rows of one symbol, a symbol quoted twice and types the feed does not
+// name, in one reply: the book after it, row for row.
+void TestStockQuote::listQuoteRowsOfOneSymbol()
+{
+    auto db = TYDataBaseManager::connection();
+    QVERIFY(db->open());
+    const QString insert = QStringLiteral("insert into t_position(pos_id,symbol,name,security_type,status,amount,price,assets,"
+                                          "is_deleted,total_cost) values(?,?,'名称',?,?,?,?,?,?,77)");
+    const QList<QVariantList> rows = {
+        {1, "sh600100", "STOCK", "LIVE", 100, 8, 800, 0},
+        {2, "sh600100", "STOCK", "LIVE", 200, 8, 1600, 0}, // the symbol's last live row: its amount counts
+        {3, "sh600100", "STOCK", "LIVE", 300, 8, 2400, 1}, // deleted, yet repriced with the others
+        {4, "sh600100", "STOCK", "SOLD", 50, 8, 400, 0},
+        {5, "sh600200", "STOCK", "LIVE", 100, 0, 0, 1},    // only a deleted live row: not repriced
+        {6, "of000300", "FUND", "LIVE", 1000, 1.5, 1500, 0},
+        {7, "sz000400", "BOND", "LIVE", 10, 0, 0, 0},      // a type the feed does not name, no price yet: field 2
+        {8, "sz000500", "BOND", "LIVE", 10, 4, 0, 0},      // the same with a price: kept, value from it
+        {9, QVariant(), "STOCK", "LIVE", 10, 3, 30, 0},
+    };
+    for (const QVariantList& r : rows)
+        QVERIFY(db->executeUpdate(insert, r));
+    db->close();
+
+    TYStockQuoteService::updatePositionWithQuoteContent(QStringLiteral(
+        "var hq_str_sh600100=\"甲,1,2,20.25,1\";\n"
+        "var hq_str_sh600100=\"停牌,1\";\n"            // no price: the one just stored stands
+        "var hq_str_sh600200=\"乙,1,2,30,1\";\n"
+        "var hq_str_f_000300=\"丙,1.625,1.75,1.875\";\n"
+        "var hq_str_f_000300=\"丙,0,0,0\";\n"          // no price at all: kept
+        "var hq_str_sz000400=\"丁,1,2.5,3,4\";\n"
+        "var hq_str_sz000500=\"戊,1,2.5,3,4\";\n"
+        "var hq_str_=\"己,1,2,3,4\";\n"));
+
+    const QStringList expected = {
+        "1|'sh600100'|'LIVE'|0|100|20.25|4050.0|'名称'|77.0",
+        "2|'sh600100'|'LIVE'|0|200|20.25|4050.0|'名称'|77.0",
+        "3|'sh600100'|'LIVE'|1|300|20.25|4050.0|'名称'|77.0",
+        "4|'sh600100'|'SOLD'|0|50|8.0|400.0|'名称'|77.0",
+        "5|'sh600200'|'LIVE'|1|100|0.0|0.0|'名称'|77.0",
+        "6|'of000300'|'LIVE'|0|1000|1.625|1625.0|'名称'|77.0",
+        "7|'sz000400'|'LIVE'|0|10|2.5|25.0|'名称'|77.0",
+        "8|'sz000500'|'LIVE'|0|10|4.0|40.0|'名称'|77.0",
+        "9|NULL|'LIVE'|0|10|3.0|30.0|'名称'|77.0",
+    };
+    QCOMPARE(bookDump(), expected);
 }
 
 void TestStockQuote::watchlistQuoteUpdatesActiveRows()

@@ -1,0 +1,574 @@
+// The screens that grow with the book, on generated books in the real
+// database: 10 / 100 / 1,000 live holdings with 100 / 1,000 / 10,000 trades
+// spread over them, the quote feed served on loopback. Per size it prints
+//  - the holdings home: first paint, applying one quote reply (the longest
+//    pause of the screen's thread while it does), scrolling its table once;
+//    beside it the floor of writing the same prices in one transaction with
+//    the SQLite C API;
+//  - the trade log: first paint beside the floor of reading the same trades
+//    in one query with the SQLite C API, and scrolling the whole list once
+//    beside a plain QTableView of the same rows scrolled the same way;
+//  - the profit-and-loss page: first paint and the memory it adds per holding;
+//  - the peak resident memory each screen adds, and the process's peak.
+// Medians of several runs; the floors are measured in the same run.
+#include "Clock.h"
+#include "NavigationController.h"
+#include "SummaryViewController.h"
+#include "TYConfiguration.h"
+#include "TYDataBaseManager.h"
+#include "TYPalViewController.h"
+#include "TYTransLogViewController.h"
+#include "TableView.h"
+#include "TessalyWidget.h"
+#include "UserDefaults.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kDefaultRuns = 3;
+
+struct Size
+{
+    int holdings;
+    int trades;
+};
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+QString databasePath()
+{
+    return QDir(TYDataBaseManager::documentRootPath()).filePath(TYDataBaseManager::kDatabaseFileName);
+}
+
+QString symbolOf(int i)
+{
+    return QStringLiteral("sh%1").arg(600000 + i);
+}
+
+// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 where there is none.
+qint64 statusKiB(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Freed heap back to the system and the peak mark reset, so what a screen
+// adds at its peak is not hidden by what the process held before.
+qint64 resetPeak()
+{
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+    return statusKiB("VmRSS");
+}
+
+void exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
+        std::exit(1);
+    }
+}
+
+sqlite3* openDatabase()
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open the database\n");
+        std::exit(1);
+    }
+    sqlite3_busy_timeout(db, 5000);
+    exec(db, "PRAGMA journal_mode=WAL");
+    return db;
+}
+
+void bindText(sqlite3_stmt* s, int i, const QString& text)
+{
+    const QByteArray u = text.toUtf8();
+    sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+// A fresh copy of the installed database holding the generated book.
+void installBook(const QString& templatePath, const Size& size)
+{
+    const QString path = databasePath();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+    QFile::copy(templatePath, path);
+    sqlite3* db = openDatabase();
+    exec(db, "BEGIN");
+    sqlite3_stmt* ps = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into t_position (pos_id,portfolio_id,symbol,name,buy_cost,total_cost,amount,profit,rate,"
+                       "security_type,status,is_deleted,price,assets,earn_point,cut_point,start_time) "
+                       "values(?,1,?,?,?,?,?,?,0,'STOCK','LIVE',0,?,?,?,?,'2013-01-04')",
+                       -1, &ps, nullptr);
+    for (int i = 1; i <= size.holdings; ++i) {
+        const double cost = 5 + (i % 40) * 0.5;
+        const int amount = 100 * (1 + i % 9);
+        const double price = cost * (0.9 + (i % 7) * 0.03);
+        sqlite3_bind_int64(ps, 1, i);
+        bindText(ps, 2, symbolOf(i));
+        bindText(ps, 3, QStringLiteral("股票%1").arg(i));
+        sqlite3_bind_double(ps, 4, cost);
+        sqlite3_bind_double(ps, 5, cost * amount);
+        sqlite3_bind_int64(ps, 6, amount);
+        sqlite3_bind_double(ps, 7, (i % 5 - 2) * 37.5);
+        sqlite3_bind_double(ps, 8, price);
+        sqlite3_bind_double(ps, 9, price * amount);
+        sqlite3_bind_double(ps, 10, cost * 1.2);
+        sqlite3_bind_double(ps, 11, cost * 0.9);
+        sqlite3_step(ps);
+        sqlite3_reset(ps);
+    }
+    sqlite3_finalize(ps);
+    sqlite3_stmt* ts = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert into t_transaction (tr_id,portfolio_id,symbol,name,amount,price,type,security_type,tr_time,"
+                       "tax,changefee,commission,pos_id,is_deleted) values(?,1,?,?,?,?,?,'STOCK',?,1.5,0.6,5,?,0)",
+                       -1, &ts, nullptr);
+    for (int j = 1; j <= size.trades; ++j) {
+        const int pos = 1 + (j - 1) % size.holdings;
+        sqlite3_bind_int64(ts, 1, j);
+        bindText(ts, 2, symbolOf(pos));
+        bindText(ts, 3, QStringLiteral("股票%1").arg(pos));
+        sqlite3_bind_int64(ts, 4, 100 * (1 + j % 5));
+        sqlite3_bind_double(ts, 5, 5 + (j % 97) * 0.25);
+        bindText(ts, 6, j % 3 ? QStringLiteral("BUY") : QStringLiteral("SELL"));
+        bindText(ts, 7, QStringLiteral("2013-%1-%2 10:30:00").arg(1 + j % 12, 2, 10, QLatin1Char('0')).arg(1 + j % 28, 2, 10, QLatin1Char('0')));
+        sqlite3_bind_int64(ts, 8, pos);
+        sqlite3_step(ts);
+        sqlite3_reset(ts);
+    }
+    sqlite3_finalize(ts);
+    exec(db, "COMMIT");
+    sqlite3_close_v2(db);
+}
+
+// The list-quote feed on loopback: every symbol asked for gets a price,
+// another one on every request, so each reply writes new prices.
+class QuoteFeed : public QObject
+{
+public:
+    QuoteFeed()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    QString host() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        QByteArray& request = m_pending[socket];
+        request += socket->readAll();
+        const qsizetype end = request.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QByteArray line = request.left(request.indexOf("\r\n"));
+        m_pending.remove(socket);
+        const QByteArray path = QByteArray::fromPercentEncoding(line.split(' ').value(1));
+        ++m_round;
+        QByteArray body;
+        if (path == "/list=sh000001") {
+            body = "var hq_str_sh000001=\"index,2031.00,2030.50,2025.10,2040.00,2020.00\";\n";
+        } else {
+            const QList<QByteArray> symbols = path.mid(path.indexOf('=') + 1).split(',');
+            body.reserve(symbols.size() * 64);
+            int i = 0;
+            for (const QByteArray& symbol : symbols) {
+                if (symbol.isEmpty())
+                    continue;
+                const double price = 5 + (++i % 40) * 0.5 + (m_round % 10) * 0.01;
+                body += "var hq_str_" + symbol + "=\"gp,"
+                    + QByteArray::number(price - 0.1, 'f', 2) + ',' + QByteArray::number(price - 0.2, 'f', 2) + ','
+                    + QByteArray::number(price, 'f', 2) + ',' + QByteArray::number(price + 0.3, 'f', 2) + "\";\n";
+            }
+        }
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/x-javascript; charset=GBK\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_pending;
+    int m_round = 0;
+};
+
+// Runs pending events; returns the longest single pass, in ms.
+double pump(int passes = 3)
+{
+    double longest = 0;
+    for (int i = 0; i < passes; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        longest = std::max(longest, t.nsecsElapsed() / 1e6);
+    }
+    return longest;
+}
+
+bool waitFor(const std::function<bool()>& done, double* longestPass = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 120000)
+            return false;
+        QElapsedTimer pass;
+        pass.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (longestPass)
+            *longestPass = std::max(*longestPass, pass.nsecsElapsed() / 1e6);
+    }
+    return true;
+}
+
+// Takes the screen out of the window and frees it.
+void dismiss(Window& window, ViewController* root)
+{
+    window.setRootViewController(nullptr);
+    delete root;
+    pump();
+}
+
+// Scrolls a scroll area from top to bottom in steps of half its height,
+// drawing it after every step; the ms it took.
+double scrollThrough(const std::function<double()>& maximum, const std::function<void(double)>& scrollTo,
+                     QWidget* drawn, double step)
+{
+    QElapsedTimer t;
+    t.start();
+    const double end = maximum();
+    for (double y = 0;; y = std::min(end, y + step)) {
+        scrollTo(y);
+        if (drawn->grab().isNull())
+            std::exit(1);
+        if (y >= end)
+            break;
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The floor of the quote apply: the same prices by one prepared update per
+// holding in one transaction, from opening the database to closing it.
+double writePricesFloor(int holdings, int round)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = openDatabase();
+    exec(db, "BEGIN IMMEDIATE");
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE t_position SET price = ?,assets = ? where symbol = ? and status = 'LIVE'", -1, &s, nullptr);
+    for (int i = 1; i <= holdings; ++i) {
+        const double price = 5 + (i % 40) * 0.5 + (round % 10) * 0.01;
+        sqlite3_bind_double(s, 1, price);
+        sqlite3_bind_double(s, 2, price * 100 * (1 + i % 9));
+        bindText(s, 3, symbolOf(i));
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    exec(db, "COMMIT");
+    sqlite3_close_v2(db);
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The floor of the trade log's read: every undeleted trade in one query,
+// each column read as the screen's records read it.
+double readTradesFloor(int expected)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = openDatabase();
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "select * from t_transaction where is_deleted = 0", -1, &s, nullptr);
+    int rows = 0;
+    qint64 sink = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                sink += QString::fromUtf8(text, sqlite3_column_bytes(s, c)).size();
+                break;
+            }
+            case SQLITE_FLOAT: sink += qint64(sqlite3_column_double(s, c)); break;
+            default: sink += sqlite3_column_int64(s, c); break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(s);
+    sqlite3_close_v2(db);
+    if (rows != expected || sink == 0) {
+        std::fprintf(stderr, "read %d trades, expected %d\n", rows, expected);
+        std::exit(1);
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+// A plain Qt table of the trade log's rows (type, price, amount, date), the
+// table's size, rows as high; scrolled the same way.
+double plainTableScroll(int trades, const QSizeF& size)
+{
+    QStandardItemModel model(trades, 4);
+    for (int j = 1; j <= trades; ++j) {
+        model.setItem(j - 1, 0, new QStandardItem(j % 3 ? QStringLiteral("买入") : QStringLiteral("卖出")));
+        model.setItem(j - 1, 1, new QStandardItem(QString::asprintf("%.2f", 5 + (j % 97) * 0.25)));
+        model.setItem(j - 1, 2, new QStandardItem(QString::number(100 * (1 + j % 5))));
+        model.setItem(j - 1, 3, new QStandardItem(QStringLiteral("2013-%1-%2").arg(1 + j % 12, 2, 10, QLatin1Char('0')).arg(1 + j % 28, 2, 10, QLatin1Char('0'))));
+    }
+    QTableView view;
+    view.setModel(&model);
+    view.resize(size.toSize());
+    view.horizontalHeader()->hide();
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(44);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.horizontalHeader()->setDefaultSectionSize(int(size.width() / 4));
+    view.show();
+    pump();
+    QScrollBar* bar = view.verticalScrollBar();
+    return scrollThrough([bar] { return double(bar->maximum()); }, [bar](double y) { bar->setValue(int(y)); },
+                         view.viewport(), size.height() / 2);
+}
+
+struct Figures
+{
+    QList<double> homePaint, apply, applyPause, applyFloor, homeScroll;
+    QList<double> logPaint, logFloor, logScroll, plainScroll;
+    QList<double> palPaint;
+    qint64 homeKiB = 0, logKiB = 0, palKiB = 0;
+};
+
+void runHome(Window& window, const Size& size, Figures& f, int run)
+{
+    const qint64 before = resetPeak();
+    QElapsedTimer t;
+    t.start();
+    auto* home = new SummaryViewController();
+    auto* nav = new NavigationController(home);
+    window.setRootViewController(nav);
+    pump();
+    window.snapshot();
+    f.homePaint << t.nsecsElapsed() / 1e6;
+    // The refresh of the showing brings the first reply.
+    if (!waitFor([home] { return home->lastUpdateTime().isValid(); })) {
+        std::fprintf(stderr, "no quote reply\n");
+        std::exit(1);
+    }
+    pump();
+    // One more reply, asked for as a pull does: the time from asking to the
+    // new prices drawn, and the longest pause of the screen's thread.
+    const QDateTime last = home->lastUpdateTime();
+    double pause = 0;
+    // The reply's time stamp must differ from the last one's.
+    QThread::msleep(2);
+    t.restart();
+    home->reloadTableViewDataSourceAll();
+    if (!waitFor([home, last] { return home->lastUpdateTime() != last; }, &pause)) {
+        std::fprintf(stderr, "no second quote reply\n");
+        std::exit(1);
+    }
+    window.snapshot();
+    f.apply << t.nsecsElapsed() / 1e6;
+    f.applyPause << pause;
+    pump();
+    f.applyFloor << writePricesFloor(size.holdings, run);
+
+    TableView* table = home->tableView();
+    f.homeScroll << scrollThrough(
+        [table] { return std::max(0.0, table->contentSize().height() - table->frame().height()); },
+        [table](double y) { table->setContentOffset(QPointF(0, y)); }, table, table->frame().height() / 2);
+    f.homeKiB = std::max(f.homeKiB, statusKiB("VmHWM") - before);
+    dismiss(window, nav);
+}
+
+void runTradeLog(Window& window, const Size& size, Figures& f)
+{
+    f.logFloor << readTradesFloor(size.trades);
+    const qint64 before = resetPeak();
+    QElapsedTimer t;
+    t.start();
+    auto* log = new TYTransLogViewController();
+    auto* nav = new NavigationController(log);
+    window.setRootViewController(nav);
+    pump();
+    window.snapshot();
+    f.logPaint << t.nsecsElapsed() / 1e6;
+    TableView* table = log->tableView();
+    if (table->numberOfSections() != size.holdings) {
+        std::fprintf(stderr, "the trade log shows %d sections\n", table->numberOfSections());
+        std::exit(1);
+    }
+    f.logScroll << scrollThrough(
+        [table] { return std::max(0.0, table->contentSize().height() - table->frame().height()); },
+        [table](double y) { table->setContentOffset(QPointF(0, y)); }, table, table->frame().height() / 2);
+    const QSizeF tableSize = table->frame().size();
+    f.logKiB = std::max(f.logKiB, statusKiB("VmHWM") - before);
+    dismiss(window, nav);
+    f.plainScroll << plainTableScroll(size.trades, tableSize);
+}
+
+void runPal(Window& window, const Size& size, Figures& f)
+{
+    const qint64 before = resetPeak();
+    QElapsedTimer t;
+    t.start();
+    auto* page = new TYPalViewController();
+    auto* nav = new NavigationController(page);
+    window.setRootViewController(nav);
+    pump();
+    // First paint: the donut drawn and its legend built.
+    for (int i = 0; i < 1000 && page->firstRender(); ++i) {
+        window.snapshot();
+        pump(1);
+    }
+    window.snapshot();
+    f.palPaint << t.nsecsElapsed() / 1e6;
+    if (page->firstRender() || page->chartDataSource().size() != size.holdings) {
+        std::fprintf(stderr, "the profit-and-loss page did not draw its donut\n");
+        std::exit(1);
+    }
+    f.palKiB = std::max(f.palKiB, statusKiB("VmHWM") - before);
+    // The return run on its own thread ends before the page goes.
+    waitFor([page] { return page->totalRunsInFlight() == 0; });
+    dismiss(window, nav);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A private documents and settings folder, so the benchmark never
+    // touches a real installation.
+    QTemporaryDir home;
+    for (const char* sub : {"config", "data", "cache", "runtime"})
+        QDir().mkpath(home.path() + QLatin1Char('/') + QLatin1String(sub));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/runtime")).toUtf8());
+    qputenv("TZ", "Asia/Shanghai");
+    qputenv("QT_LOGGING_RULES", "tessaly.debug=false;tessaly.info=false");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+    Clock::setInstantAnimations(true);
+    // bench_screens [runs]: medians of that many runs per size.
+    const int kRuns = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultRuns;
+
+    QuoteFeed feed;
+    if (!feed.listen()) {
+        std::fprintf(stderr, "cannot listen on loopback\n");
+        return 1;
+    }
+    qputenv("TESSALY_QUOTE_LIST_HOST", feed.host().toUtf8());
+    // Nothing else may leave the machine.
+    for (const char* other : {"TESSALY_SERVER", "TESSALY_QUOTE_SINGLE_HOST", "TESSALY_SUGGEST_HOST", "TESSALY_MARKET_LIST_HOST"})
+        qputenv(other, "http://127.0.0.1:9");
+
+    TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
+    TYDataBaseManager::performDatabaseDelta();
+    const QString templatePath = home.path() + QStringLiteral("/template.sqlite");
+    QFile::copy(databasePath(), templatePath);
+    // A known user, online, past the home's coach mask.
+    TYConfiguration::setUserId(3);
+    UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("1"));
+    UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("8523"));
+    UserDefaults::setBool(TessalyWidget::kHideMaskKey, true);
+
+    Window window;
+    window.makeKeyAndVisible();
+    pump();
+
+    const QList<Size> sizes = {{10, 100}, {100, 1000}, {1000, 10000}};
+    QList<Figures> all;
+    for (const Size& size : sizes) {
+        Figures f;
+        for (int run = 0; run < kRuns; ++run) {
+            installBook(templatePath, size);
+            runHome(window, size, f, run);
+            runTradeLog(window, size, f);
+            runPal(window, size, f);
+        }
+        all << f;
+    }
+
+    std::printf("medians of %d runs; floors measured in the same run\n\n", kRuns);
+    std::printf("holdings home\n%9s %12s %11s %11s %11s %7s %12s %10s\n", "holdings", "paint ms", "apply ms",
+                "pause ms", "floor ms", "x", "scroll ms", "peak MiB");
+    for (int i = 0; i < sizes.size(); ++i) {
+        const Figures& f = all[i];
+        std::printf("%9d %12.1f %11.1f %11.1f %11.1f %6.2fx %12.1f %10.1f\n", sizes[i].holdings, median(f.homePaint),
+                    median(f.apply), median(f.applyPause), median(f.applyFloor), median(f.apply) / median(f.applyFloor),
+                    median(f.homeScroll), f.homeKiB / 1024.0);
+    }
+    std::printf("goal at 1,000: apply within 3x the floor; no pause over 100 ms\n\n");
+
+    std::printf("trade log\n%9s %7s %10s %10s %7s %11s %10s %11s %10s %10s\n", "symbols", "trades", "paint ms",
+                "floor ms", "x", "scroll ms", "us/row", "plain ms", "us/row", "peak MiB");
+    for (int i = 0; i < sizes.size(); ++i) {
+        const Figures& f = all[i];
+        const int rows = sizes[i].trades;
+        std::printf("%9d %7d %10.1f %10.1f %6.2fx %11.1f %10.1f %11.1f %10.1f %10.1f\n", sizes[i].holdings, rows,
+                    median(f.logPaint), median(f.logFloor), median(f.logPaint) / median(f.logFloor),
+                    median(f.logScroll), median(f.logScroll) * 1000 / rows, median(f.plainScroll),
+                    median(f.plainScroll) * 1000 / rows, f.logKiB / 1024.0);
+    }
+    const double perRowSmall = median(all[1].logScroll) / sizes[1].trades;
+    const double perRowLarge = median(all[2].logScroll) / sizes[2].trades;
+    std::printf("scroll time per row at 10,000 against 1,000: %.2fx (goal <= 1.5x); "
+                "paint at 10,000 within 3x the floor\n\n", perRowLarge / perRowSmall);
+
+    std::printf("profit and loss\n%9s %12s %10s %12s\n", "holdings", "paint ms", "peak MiB", "KiB/holding");
+    for (int i = 0; i < sizes.size(); ++i) {
+        const Figures& f = all[i];
+        std::printf("%9d %12.1f %10.1f %12.1f\n", sizes[i].holdings, median(f.palPaint), f.palKiB / 1024.0,
+                    double(f.palKiB) / sizes[i].holdings);
+    }
+    std::printf("goal at 1,000: paint under 500 ms, under 20 KiB per holding\n\n");
+    std::printf("process peak resident memory %.1f MiB\n", statusKiB("VmHWM") / 1024.0);
+    return 0;
+}
