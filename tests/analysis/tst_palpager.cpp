@@ -72,6 +72,12 @@ QJsonObject bookReply()
 
 // The pager in its navigation controller against the loopback server; the
 // pages' redraws are noted in order.
+// A view's frame in window points.
+QRectF windowRect(const View* v)
+{
+    return QRectF(v->convertToWindow(QPointF(0, 0)), v->frame().size());
+}
+
 struct Pager
 {
     FakeServer server;
@@ -175,7 +181,7 @@ private slots:
         QCOMPARE(p.pager->pageControl()->numberOfPages(), 3);
         // The dots stand in the title view, under the title, clear of every page.
         QCOMPARE(p.pager->pageControl()->superview(), p.pager->titleView());
-        const QRectF dots = p.pager->pageControl()->convertToWindow(p.pager->pageControl()->bounds());
+        const QRectF dots = windowRect(p.pager->pageControl());
         QVERIFY2(dots.bottom() <= 64 && dots.top() >= 20, qPrintable(QString("%1 %2").arg(dots.top()).arg(dots.bottom())));
         QVERIFY(!p.pager->titleLabel()->frame().intersects(p.pager->pageControl()->frame()));
         QCOMPARE(p.pager->navigationItem()->titleView(), p.pager->titleView());
@@ -376,7 +382,7 @@ private slots:
         p.st.advance(2.5);
         PageControl* dots = p.pager->pageControl();
         QVERIFY(dots->isShownOnScreen());
-        const QRectF area = dots->convertToWindow(dots->bounds());
+        const QRectF area = windowRect(dots);
         for (int page = 0; page < 3; ++page) {
             View* content = page == 0 ? p.pager->palVC()->view()
                 : page == 1           ? static_cast<View*>(p.pager->palRateVC()->view())
@@ -384,10 +390,10 @@ private slots:
             for (Label* label : content->findChildren<Label*>()) {
                 if (!label->isShownOnScreen() || label->text().isEmpty())
                     continue;
-                const QRectF at = label->convertToWindow(label->bounds());
+                const QRectF at = windowRect(label);
                 QVERIFY2(!at.intersects(area), qPrintable(QString("page %1: %2").arg(page).arg(label->text())));
             }
-            QVERIFY(!content->convertToWindow(content->bounds()).intersects(area));
+            QVERIFY(!windowRect(content).intersects(area));
             const QPointF right = dots->convertToWindow(QPointF(dots->frame().width() - 3, dots->frame().height() / 2));
             if (page < 2) {
                 QTest::mousePress(p.st.window(), Qt::LeftButton, Qt::NoModifier, right.toPoint());

@@ -291,7 +291,7 @@ private slots:
         const QStringList names = r.labels();
         QCOMPARE(names.size(), count);
 
-        auto check = [&](const QString& where) {
+        auto check = [&](const QString& where, QStringList* out) {
             QChart* chart = r.chart()->qtChart();
             const QRectF plot = chart->mapRectToScene(chart->plotArea());
             QList<QGraphicsTextItem*> below;
@@ -320,10 +320,11 @@ private slots:
                 const QPointF centre = chart->mapFromScene(t->sceneBoundingRect().center());
                 QVERIFY2(std::abs(centre.x() - foot.x()) < 4, qPrintable(context));
             }
-            return shown;
+            *out = shown;
         };
         // The first render ends at the newest period, which keeps its label.
-        const QStringList newest = check("newest");
+        QStringList newest;
+        check("newest", &newest);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(newest.contains(names.last()));
@@ -331,7 +332,8 @@ private slots:
         ChartAxis* x = r.chart()->xAxis();
         x->setRange(ChartRange(x->limits().minimum(), x->limits().minimum() + x->range().span()));
         r.render();
-        check("start");
+        QStringList start;
+        check("start", &start);
     }
 
     void emptyListShowsTheMaskAfterTheNextUpdate()

@@ -469,6 +469,7 @@ private slots:
         }
         QString why;
         QVERIFY2(PageChecks::labelsFit(cell, &why), qPrintable(why));
+        s.st.advance(0.5);
         s.st.shot(QStringLiteral("pf_list_hostile_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
     }
 
@@ -490,6 +491,7 @@ private slots:
             s.st.settle();
             QCOMPARE(s.hudText(), QString("请求失败，请稍后再试"));
             QVERIFY(!s.list->isFooterAttached());
+            s.st.advance(0.5);
             s.st.shot("pf_list_unreadable_first_page");
         }
         List s(pageReply(items("a", 10)));

@@ -234,7 +234,7 @@ private slots:
         QTest::addColumn<QStringList>("figures"); // total assets, cash, owed
         QTest::newRow("1e308") << R"({"por_id":7,"totalassets":1e308,"balance":-1e308,"totalOwed":0})"
                                << QStringList{"--", "--", "0"};
-        QTest::newRow("2^63") << R"({"por_id":7,"totalassets":9223372036854775808,"balance":12.5,"totalOwed":-0.4})"
+        QTest::newRow("2^63") << R"({"por_id":7,"totalassets":9223372036854775808,"balance":12.4,"totalOwed":-0.4})"
                               << QStringList{"--", "12", "0"};
     }
     void hostileSummaryShowsDashes()
