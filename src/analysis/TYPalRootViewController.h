@@ -1,4 +1,5 @@
 #pragma once
+#include "GestureRecognizerDelegate.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "PageControl.h"
@@ -25,7 +26,8 @@
 class TYPalRootViewController : public TYSideMenuScreen,
                                 public TYHttpServiceDelegate,
                                 public TableViewDataSource,
-                                public TableViewDelegate
+                                public TableViewDelegate,
+                                public GestureRecognizerDelegate
 {
     Q_OBJECT
 public:
@@ -75,6 +77,9 @@ public:
                                              const QString& operation, bool success) override;
 
     void scrollViewDidEndDecelerating(ScrollView* scrollView) override;
+    bool shouldReceiveTouch(GestureRecognizer* recognizer, const Touch& touch) override;
+    // Where the dots start in the title view, under the title.
+    static constexpr double kDotsTop = 31;
     int numberOfRowsInSection(TableView* tableView, int section) override;
     TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;

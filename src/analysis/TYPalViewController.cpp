@@ -20,6 +20,7 @@
 #include "TYCashFlowCell.h"
 #include "TYCashFlowService.h"
 #include "TYContentArea.h"
+#include "TYFigureText.h"
 #include "TYLegendView.h"
 #include "TYPFAnalyzeService.h"
 #include "TYPositionService.h"
@@ -59,10 +60,11 @@ double applicationHeight()
     return Screen::applicationFrame().height();
 }
 
-// "%.0f(%.2f%%)": the profit and the rate in per cent.
+// "%.0f(%.2f%%)": the profit and the rate in per cent, each a dash when it
+// cannot be shown.
 QString resultText(double profit, double ratePercent)
 {
-    return QString::asprintf("%.0f(%.2f%%)", profit, ratePercent);
+    return QStringLiteral("%1(%2)").arg(TYFigureText::fixed(profit, 0), TYFigureText::percent(ratePercent, 2));
 }
 } // namespace
 
@@ -474,7 +476,7 @@ void TYPalViewController::updateTotalLabel(const TotalResult& result)
         // An error value, or a search that ended at its bound, stands in
         // for a rate that cannot be worked out.
         m_totalLabel->setText(result.error != TYXirrError::None || XIRRData::isUndefinedRate(result.xirr)
-                                  ? QString::asprintf("%.0f(--)", result.pal)
+                                  ? QStringLiteral("%1(%2)").arg(TYFigureText::fixed(result.pal, 0), TYFigureText::dash())
                                   : resultText(result.pal, result.xirr * 100));
     }
     if (m_totalIndicator)

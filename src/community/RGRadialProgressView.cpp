@@ -3,6 +3,8 @@
 #include "LocalizedStrings.h"
 #include "RGRadialProgressLabel.h"
 #include "RGRadialProgressTheme.h"
+#include "TYFigureText.h"
+#include "TYPFPageStyle.h"
 
 #include <QImage>
 #include <QPainter>
@@ -143,8 +145,8 @@ void RGRadialProgressView::setPfRate(float rate)
     m_pfRate = rate;
     if (!m_label)
         return;
-    m_label->setTextColor(rate >= 0 ? RGRadialProgressTheme::red() : RGRadialProgressTheme::green());
-    m_label->setText(QString::asprintf("%.2f%%", double(rate)));
+    m_label->setTextColor(TYPFPageStyle::toneColor(rate, 2));
+    m_label->setText(TYFigureText::percent(rate, 2));
 }
 
 void RGRadialProgressView::draw(QPainter& painter)

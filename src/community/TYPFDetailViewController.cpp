@@ -202,11 +202,15 @@ void TYPFDetailViewController::serviceDidReceiveResponseForService(TYHttpService
         return;
     m_dataSourceLoaded = true;
     TYPortfolioEntity portfolio;
-    if (TYPFPageStyle::parsePortfolio(returnCode, &portfolio)) {
+    const bool readable = TYPFPageStyle::parsePortfolio(returnCode, &portfolio);
+    if (readable) {
         m_portfolio = portfolio;
         updateDisplay(portfolio);
     }
     hideHudForView(view());
+    // A reply that does not read failed as surely as a refused one.
+    if (!readable)
+        TYPFPageStyle::showFailure(view(), QString());
 }
 
 void TYPFDetailViewController::updateDisplay(const TYPortfolioEntity& portfolio)

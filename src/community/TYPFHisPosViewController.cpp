@@ -3,6 +3,7 @@
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
+#include "TYFigureText.h"
 #include "TYPFPageStyle.h"
 #include "TYPositionCell.h"
 #include "TYSyncService.h"
@@ -71,11 +72,13 @@ TableViewCell* TYPFHisPosViewController::cellForRowAtIndexPath(TableView* tableV
     const TYPositionEntity position = dataSourceArray().value(indexPath.row).value<TYPositionEntity>();
     cell->stockNameLabel()->setText(position.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(position.symbol()));
-    cell->stockAmountLabel()->setText(QString::number(position.total_amount()));
+    cell->stockAmountLabel()->setText(TYFigureText::count(position.total_amount()));
     cell->stockPriceLabel()->setText(TYPFPageStyle::percent(position.rate()));
-    cell->stockMarkectValueLabel()->setText(QString::asprintf("%.2f", position.buy_cost()));
+    cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(position.buy_cost(), 2));
     cell->cashLabel()->setText(QString());
-    cell->imgArrow()->setImage(Images::named(position.rate() >= 0 ? QStringLiteral("icon_up.png")
-                                                                  : QStringLiteral("icon_down.png")));
+    const TYFigureText::Tone tone = TYFigureText::tone(position.rate(), 2);
+    cell->imgArrow()->setImage(tone == TYFigureText::Tone::Missing ? Image()
+                               : Images::named(tone == TYFigureText::Tone::Loss ? QStringLiteral("icon_down.png")
+                                                                                : QStringLiteral("icon_up.png")));
     return cell;
 }

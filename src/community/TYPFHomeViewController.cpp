@@ -115,7 +115,7 @@ void TYPFHomeViewController::updateDisplay(const TYPortfolioEntity& portfolio)
         showSubscribed(false);
     }
     m_totalProfitLabel->setText(TYPFPageStyle::percent(portfolio.rate()));
-    m_totalProfitLabel->setTextColor(portfolio.rate() >= 0 ? TYPFPageStyle::red() : TYPFPageStyle::green());
+    m_totalProfitLabel->setTextColor(TYPFPageStyle::toneColor(portfolio.rate(), 2));
     const TYPortfolioAnalysisEntity analysis = portfolio.pfAnalysis();
     m_yearProfitLabel->setText(TYPFPageStyle::percent(analysis.annual_rate()));
     m_maxAsPerTransLabel->setText(TYPFPageStyle::percent(analysis.top_winner_rate()));
@@ -208,11 +208,14 @@ void TYPFHomeViewController::serviceDidReceiveResponseForService(TYHttpService*,
         return;
     } else if (operation == kGetPortfolio) {
         TYPortfolioEntity portfolio;
-        if (TYPFPageStyle::parsePortfolio(returnCode, &portfolio)) {
+        const bool readable = TYPFPageStyle::parsePortfolio(returnCode, &portfolio);
+        if (readable) {
             m_portfolio = portfolio;
             showOnHolder(portfolio);
         }
         hideHudForView(view());
+        if (!readable)
+            TYPFPageStyle::showFailure(view(), QString());
     }
     setLastUpdateTime(Clock::now());
     doneLoadingTableViewData();

@@ -4,6 +4,7 @@
 #include "Images.h"
 #include "Label.h"
 #include "ScrollView.h"
+#include "TYFigureText.h"
 #include "TYPFPageStyle.h"
 #include "TYPortfolioEntity.h"
 #include "TYStaticTextView.h"
@@ -69,9 +70,10 @@ void TYPFInfoViewController::configSubViews()
 void TYPFInfoViewController::updateDisplay(const TYPortfolioEntity& portfolio)
 {
     view();
-    m_startDateLabel->setText(QStringLiteral("%1\n%2天").arg(portfolio.start_date(), QString::number(portfolio.livedays())));
+    m_startDateLabel->setText(QStringLiteral("%1\n%2").arg(portfolio.start_date(),
+                                                           TYFigureText::count(portfolio.livedays(), QStringLiteral("天"))));
     m_startFundLabel->setText(portfolio.range());
     m_styleLabel->setText(portfolio.style());
     m_introView->setText(portfolio.desc());
-    m_frequencyLabel->setText(QString::asprintf("%.0f次／周", portfolio.pfAnalysis().trans_frequency()));
+    m_frequencyLabel->setText(TYFigureText::withUnit(portfolio.pfAnalysis().trans_frequency(), 0, QStringLiteral("次／周")));
 }

@@ -1,6 +1,7 @@
 #include "TYPFLineChartCrosshairTooltip.h"
 
 #include "Label.h"
+#include "TYFigureText.h"
 
 TYPFLineChartCrosshairTooltip::TYPFLineChartCrosshairTooltip(const QRectF& frame, QWidget* parent)
     : CrosshairTooltip(frame, parent)
@@ -12,7 +13,7 @@ void TYPFLineChartCrosshairTooltip::showDataPoint(const ChartDataPoint& point, C
     applyDefaultStyle();
     // The rate is shown as the chart holds it, in single precision.
     const float rate = float(point.yValue().toDouble());
-    label()->setText(QString::asprintf("%s: %.2f%%", point.xValue().toString().toUtf8().constData(), double(rate)));
+    label()->setText(QStringLiteral("%1: %2").arg(point.xValue().toString(), TYFigureText::percent(rate, 2)));
     // The box grows with its one line of text.
     const QSizeF fit = label()->sizeThatFits(QSizeF(200, 200));
     label()->setFrame(QRectF(6, 4, fit.width(), fit.height()));

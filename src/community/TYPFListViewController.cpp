@@ -6,6 +6,7 @@
 #include "RGRadialProgressTheme.h"
 #include "RGRadialProgressView.h"
 #include "TYChatEntry.h"
+#include "TYFigureText.h"
 #include "TYPFCell.h"
 #include "TYPFDetailViewController.h"
 #include "TYPortfolioService.h"
@@ -51,6 +52,7 @@ TYPagedListViewController::Page TYPFListViewController::pageOfReply(const QStrin
 {
     Page page;
     const QJsonDocument doc = QJsonDocument::fromJson(returnCode.toUtf8());
+    page.readable = doc.isObject();
     const QJsonValue items = doc.object().value(QStringLiteral("items"));
     if (!items.isArray())
         return page;
@@ -118,8 +120,10 @@ TableViewCell* TYPFListViewController::cellForRowAtIndexPath(TableView* tableVie
     const float rate = float(portfolio.rate());
     RGRadialProgressView* ring = cell->radicalProgress();
     ring->setProgressTotal(100);
-    ring->setProgressCounter(std::fabs(rate));
-    const bool gain = rate >= 0;
+    // A rate that cannot be shown fills nothing; one that rounds to zero is no loss.
+    const TYFigureText::Tone tone = TYFigureText::tone(rate, 2);
+    ring->setProgressCounter(tone == TYFigureText::Tone::Missing ? 0.0f : std::fabs(rate));
+    const bool gain = tone != TYFigureText::Tone::Loss;
     ring->setIsNagitive(!gain);
     const QColor color = gain ? RGRadialProgressTheme::red() : RGRadialProgressTheme::green();
     cell->theme()->labelColor = color;
@@ -129,7 +133,7 @@ TableViewCell* TYPFListViewController::cellForRowAtIndexPath(TableView* tableVie
 
     cell->pfNameLabel()->setText(portfolio.name());
     cell->pfDescLabel()->setText(portfolio.desc());
-    cell->pfDaysLabel()->setText(QStringLiteral("%1天").arg(portfolio.livedays()));
+    cell->pfDaysLabel()->setText(TYFigureText::count(portfolio.livedays(), QStringLiteral("天")));
     return cell;
 }
 

@@ -8,6 +8,7 @@
 #include "LocalizedStrings.h"
 #include "ProgressHUD.h"
 #include "Screen.h"
+#include "TYFigureText.h"
 #include "TYPortfolioService.h"
 
 #include <QJsonArray>
@@ -151,10 +152,22 @@ QString TYPFPageStyle::lastTransText(const TYPortfolioEntity& portfolio)
     const TYTransactionEntity trade = portfolio.lastTransaction();
     const QString side = trade.type() == QLatin1String("SELL") ? QStringLiteral("卖出") : QStringLiteral("买入");
     const QString name = portfolio.subscribed() ? trade.name() : QStringLiteral("XXXX");
-    return QStringLiteral("%1 %2 (%3) %4手").arg(trade.tr_time(), side, name, QString::number(trade.amount()));
+    return QStringLiteral("%1 %2 (%3) %4手").arg(trade.tr_time(), side, name, TYFigureText::count(trade.amount()));
 }
 
 QString TYPFPageStyle::percent(double rate)
 {
-    return QString::asprintf("%.2f%%", rate);
+    return TYFigureText::percent(rate, 2);
+}
+
+QColor TYPFPageStyle::toneColor(double value, int decimals)
+{
+    switch (TYFigureText::tone(value, decimals)) {
+    case TYFigureText::Tone::Gain:
+        return red();
+    case TYFigureText::Tone::Loss:
+        return green();
+    default:
+        return grey();
+    }
 }

@@ -59,6 +59,9 @@ public:
     // The portfolio's last trade: time, side, name (hidden from
     // non-subscribers) and amount, or "暂无记录".
     static QString lastTransText(const TYPortfolioEntity& portfolio);
-    // "%.2f%%" of a rate.
+    // "%.2f%%" of a rate from a reply, by the outside-figure rule
+    // (TYFigureText): a dash when it cannot be shown, "0.00%" for a tiny one.
     static QString percent(double rate);
+    // Red for a gain, green for a loss, otherwise (zero or not shown) grey.
+    static QColor toneColor(double value, int decimals);
 };

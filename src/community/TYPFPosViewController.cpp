@@ -6,6 +6,7 @@
 #include "Images.h"
 #include "Label.h"
 #include "TYConfiguration.h"
+#include "TYFigureText.h"
 #include "TYHttpService.h"
 #include "TYOrderCell.h"
 #include "TYPFPageStyle.h"
@@ -112,9 +113,9 @@ void TYPFPosViewController::configPullRefresh()
 void TYPFPosViewController::updateDisplay(const TYPortfolioEntity& portfolio)
 {
     view();
-    m_totalAssetsLabel->setText(QString::asprintf("%.0f", portfolio.totalassets()));
-    m_activeAssetsLabel->setText(QString::asprintf("%.0f", portfolio.balance()));
-    m_totalMortgageLabel->setText(QString::asprintf("%.0f", portfolio.totalOwed()));
+    m_totalAssetsLabel->setText(TYFigureText::fixed(portfolio.totalassets(), 0));
+    m_activeAssetsLabel->setText(TYFigureText::fixed(portfolio.balance(), 0));
+    m_totalMortgageLabel->setText(TYFigureText::fixed(portfolio.totalOwed(), 0));
     m_orderArray = portfolio.orders();
     m_positionArray = portfolio.holdings();
     tableView()->reloadData();
@@ -164,6 +165,10 @@ void TYPFPosViewController::serviceDidReceiveResponseForService(TYHttpService*, 
         if (TYPFPageStyle::parsePortfolio(returnCode, &portfolio)) {
             m_portfolio = portfolio;
             showOnHolder(portfolio);
+        } else {
+            // A reply that does not read failed as surely as a refused one.
+            hideHudForView(view());
+            TYPFPageStyle::showFailure(view(), QString());
         }
     }
     setLastUpdateTime(Clock::now());
@@ -217,11 +222,15 @@ void TYPFPosViewController::configPositionCell(TYPositionCell* cell, const Index
     const double pal = (holding.price() - holding.buy_cost()) * holding.amount() + holding.profit();
     cell->stockNameLabel()->setText(holding.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(holding.symbol()));
-    cell->stockAmountLabel()->setText(QString::asprintf("%.2f", holding.price()));
-    cell->stockPriceLabel()->setText(QString::asprintf("%.2f", pal));
-    cell->stockMarkectValueLabel()->setText(QString::asprintf("%.2f", holding.amount() * holding.price()));
+    cell->stockAmountLabel()->setText(TYFigureText::fixed(holding.price(), 2));
+    cell->stockPriceLabel()->setText(TYFigureText::fixed(pal, 2));
+    cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(holding.amount() * holding.price(), 2));
     cell->cashLabel()->setText(QStringLiteral(""));
-    cell->imgArrow()->setImage(Images::named(pal >= 0 ? QStringLiteral("icon_up.png") : QStringLiteral("icon_down.png")));
+    // No arrow beside a dash: it would point a way the figure does not show.
+    const TYFigureText::Tone tone = TYFigureText::tone(pal, 2);
+    cell->imgArrow()->setImage(tone == TYFigureText::Tone::Missing ? Image()
+                               : Images::named(tone == TYFigureText::Tone::Loss ? QStringLiteral("icon_down.png")
+                                                                                : QStringLiteral("icon_up.png")));
 }
 
 void TYPFPosViewController::configOrderCell(TYOrderCell* cell, const IndexPath& indexPath)
@@ -229,8 +238,8 @@ void TYPFPosViewController::configOrderCell(TYOrderCell* cell, const IndexPath& 
     const TYOrderEntity order = m_orderArray.value(indexPath.row);
     cell->stockNameLabel()->setText(order.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(order.symbol()));
-    cell->stockPriceLabel()->setText(QString::asprintf("%.2f", order.price()));
-    cell->stockAmountLabel()->setText(QString::number(order.amount()));
+    cell->stockPriceLabel()->setText(TYFigureText::fixed(order.price(), 2));
+    cell->stockAmountLabel()->setText(TYFigureText::count(order.amount()));
     cell->orderTypeLabel()->setText(order.type() == QLatin1String("SELL") ? QStringLiteral("卖出") : QStringLiteral("买入"));
     cell->setTimeText(order.createdTime());
 }

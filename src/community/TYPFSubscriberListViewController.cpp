@@ -28,7 +28,9 @@ QString TYPFSubscriberListViewController::requestP1(int pageNo) const
 TYPagedListViewController::Page TYPFSubscriberListViewController::pageOfReply(const QString& returnCode) const
 {
     Page page;
-    const QJsonValue items = TYSyncService::parseResponseString(returnCode)[QStringLiteral("items")];
+    const QJsonValue reply = TYSyncService::parseResponseString(returnCode);
+    page.readable = reply.isObject();
+    const QJsonValue items = reply[QStringLiteral("items")];
     if (!items.isArray())
         return page;
     page.itemCount = int(items.toArray().size());

@@ -3,6 +3,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "TYOrderCell.h"
+#include "TYFigureText.h"
 #include "TYPFPageStyle.h"
 #include "TYSyncService.h"
 #include "TableView.h"
@@ -67,8 +68,8 @@ TableViewCell* TYPFTransLogViewController::cellForRowAtIndexPath(TableView* tabl
     cell->stockNameLabel()->setText(trade.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(trade.symbol()));
     cell->orderTypeLabel()->setText(trade.type() == QLatin1String("SELL") ? QStringLiteral("卖出") : QStringLiteral("买入"));
-    cell->stockPriceLabel()->setText(QString::asprintf("%.2f", trade.price()));
-    cell->stockAmountLabel()->setText(QString::number(trade.amount()));
+    cell->stockPriceLabel()->setText(TYFigureText::fixed(trade.price(), 2));
+    cell->stockAmountLabel()->setText(TYFigureText::count(trade.amount()));
     cell->setTimeText(trade.tr_time());
     return cell;
 }

@@ -233,16 +233,21 @@ void TYPagedListViewController::serviceDidReceiveResponseForService(TYHttpServic
 bool TYPagedListViewController::applyReply(const Request& request, const Reply& reply)
 {
     if (!reply.success) {
-        m_shouldLoadMore = false;
-        attachFooter(false);
-        m_activityIndicator->stopAnimating();
-        hideHudForView(view());
-        TYPFPageStyle::showFailure(view(), reply.returnCode);
+        showFailure(reply.returnCode);
         return false;
     }
     if (reply.operation != operation())
         return false;
     return handlePage(request, reply.returnCode);
+}
+
+void TYPagedListViewController::showFailure(const QString& returnCode)
+{
+    m_shouldLoadMore = false;
+    attachFooter(false);
+    m_activityIndicator->stopAnimating();
+    hideHudForView(view());
+    TYPFPageStyle::showFailure(view(), returnCode);
 }
 
 bool TYPagedListViewController::firstPageOnItsWay() const
@@ -256,6 +261,13 @@ bool TYPagedListViewController::firstPageOnItsWay() const
 bool TYPagedListViewController::handlePage(const Request& request, const QString& returnCode)
 {
     const Page page = pageOfReply(returnCode);
+    if (!page.readable) {
+        // A reply that does not read (a number past the double range makes
+        // the whole text unreadable) failed: the rows shown stay, and the
+        // user is told rather than left before an empty page.
+        showFailure(QString());
+        return false;
+    }
     const bool hasRows = page.itemCount > 0;
     if (request.further) {
         if (hasRows) {

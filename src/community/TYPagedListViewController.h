@@ -76,6 +76,9 @@ protected:
     {
         int itemCount = 0;
         QList<QVariant> rows;
+        // False when the reply is not the JSON object it should be: the
+        // page then reports a failure instead of showing nothing.
+        bool readable = true;
     };
 
     virtual QString operation() const = 0;
@@ -110,6 +113,8 @@ private:
     // True when a first page with rows was shown.
     bool applyReply(const Request& request, const Reply& reply);
     bool handlePage(const Request& request, const QString& returnCode);
+    // What a failed reply does: paging stops and the failure text shows.
+    void showFailure(const QString& returnCode);
     bool firstPageOnItsWay() const;
 
     QPointer<TableView> m_tableView;

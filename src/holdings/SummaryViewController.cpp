@@ -113,7 +113,10 @@ void SummaryViewController::loadView()
     m_scrollView = new ScrollView(root->bounds());
     m_scrollView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     root->addSubview(m_scrollView);
-    m_tableView = new TableView(m_scrollView->bounds());
+    // The rows end above the page control's band, so that the dots never lie
+    // over a row's figures.
+    const QRectF page = m_scrollView->bounds();
+    m_tableView = new TableView(page.adjusted(0, 0, 0, -PageControl::sizeForNumberOfPages(2).height()));
     m_tableView->setAutoresizingMask(View::FlexibleHeight);
     m_scrollView->addSubview(m_tableView);
     m_searchBar = new SearchBar(QRectF(0, 0, Screen::kWidth, SearchBar::kBarHeight));

@@ -8,6 +8,7 @@
 #include "Images.h"
 #include "Label.h"
 #include "NavigationController.h"
+#include "TYFigureText.h"
 #include "TYPosDetailViewController.h"
 #include "TYPositionCell.h"
 #include "TYSearchResultCell.h"
@@ -131,16 +132,18 @@ void SummaryViewController::configPositionCell(TYPositionCell* cell, TableView*,
     const double profitAndLoss = (p.price() - p.buy_cost()) * p.amount() + p.profit();
     cell->stockNameLabel()->setText(p.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(p.symbol()));
-    cell->imgArrow()->setImage(Images::named(profitAndLoss >= 0 ? kUpImage : kDownImage));
-    cell->stockPriceLabel()->setText(QString::asprintf("%.2f", profitAndLoss));
+    const TYFigureText::Tone tone = TYFigureText::tone(profitAndLoss, 2);
+    if (tone != TYFigureText::Tone::Missing)
+        cell->imgArrow()->setImage(Images::named(tone == TYFigureText::Tone::Loss ? kDownImage : kUpImage));
+    cell->stockPriceLabel()->setText(TYFigureText::fixed(profitAndLoss, 2));
     cell->stockAmountLabel()->setText(latestPriceText(p));
-    cell->stockMarkectValueLabel()->setText(QString::asprintf("%.2f", p.amount() * p.price()));
+    cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(p.amount() * p.price(), 2));
 }
 
 QString SummaryViewController::latestPriceText(const TYPositionEntity& p) const
 {
     const bool fund = p.security_type() == QLatin1String("FUND");
-    return QString::asprintf(fund ? "%.4f" : "%.2f", p.price());
+    return TYFigureText::fixed(p.price(), fund ? 4 : 2);
 }
 
 void SummaryViewController::didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)

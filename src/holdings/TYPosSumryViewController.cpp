@@ -7,6 +7,7 @@
 #include "Images.h"
 #include "ProgressHUD.h"
 #include "Screen.h"
+#include "TYFigureText.h"
 #include "TYShareRoutine.h"
 #include "TYStockQuoteService.h"
 #include "TessalyWidget.h"
@@ -21,9 +22,17 @@ const QColor kGain = Color::rgb(255, 0, 0);
 const QColor kLoss = Color::rgb(0, 255, 0);
 const QColor kPanelText = Color::rgb(125, 124, 124);
 
-QColor bySign(double value)
+// A figure that rounds to zero, or shows as a dash, is neither gain nor loss.
+QColor bySign(double value, int decimals = 2)
 {
-    return value >= 0 ? kGain : kLoss;
+    switch (TYFigureText::tone(value, decimals)) {
+    case TYFigureText::Tone::Gain:
+        return kGain;
+    case TYFigureText::Tone::Loss:
+        return kLoss;
+    default:
+        return kPanelText;
+    }
 }
 
 void hide(Label* label)
@@ -252,7 +261,7 @@ void TYPosSumryViewController::updateDisplay()
     // A trade since the page was built changes cost, target and stop.
     showStoredTerms();
     if (!m_isCurrentPosition) {
-        m_markectPriceLabel->setText(QString::asprintf("%.2f", m_security ? m_security->markectPrice() : 0.0));
+        m_markectPriceLabel->setText(TYFigureText::fixed(m_security ? m_security->markectPrice() : 0.0, 2));
         ProgressHUD::hideAllHUDsForView(view(), true);
         return;
     }
@@ -262,14 +271,14 @@ void TYPosSumryViewController::updateDisplay()
         if (m_position)
             m_position->setPrice(p.price());
     }
-    m_markectPriceLabel->setText(QString::asprintf("%.2f", p.price()));
-    m_markectValueLabel->setText(QString::asprintf("%.2f", p.price() * p.amount()));
+    m_markectPriceLabel->setText(TYFigureText::fixed(p.price(), 2));
+    m_markectValueLabel->setText(TYFigureText::fixed(p.price() * p.amount(), 2));
     m_amountLabel->setText(QString::number(p.amount()));
     const double pl = (p.price() - p.buy_cost()) * p.amount() + p.profit();
-    m_profitLabel->setText(QString::asprintf("%.2f", pl));
+    m_profitLabel->setText(TYFigureText::fixed(pl, 2));
     // Without a cost there is no rate to speak of (a vanished record reads as zeros).
     const double rate = p.total_cost() != 0 ? pl / p.total_cost() * 100 : 0;
-    m_palLabel->setText(QString::asprintf("%.2f%%", rate));
+    m_palLabel->setText(TYFigureText::percent(rate, 2));
     m_profitLabel->setTextColor(bySign(pl));
     m_palLabel->setTextColor(bySign(pl));
 }

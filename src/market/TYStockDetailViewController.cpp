@@ -16,6 +16,7 @@
 #include "ScrollView.h"
 #include "SegmentedControl.h"
 #include "TYCellStyle.h"
+#include "TYFigureText.h"
 #include "TYKLineViewController.h"
 #include "TYWatchlistService.h"
 #include "TessalyWidget.h"
@@ -238,7 +239,7 @@ void TYStockDetailViewController::updateDisplay()
         const double price = m_security->markectPrice() == 0 ? m_security->lastPrice() : m_security->markectPrice();
         // Single precision, as the holding's value has always been shown here.
         const float value = float(price) * float(m_position.amount());
-        m_investMarkectValueLabel->setText(QString::asprintf("%.2f", double(value)));
+        m_investMarkectValueLabel->setText(TYFigureText::fixed(double(value), 2));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ScrollView.h"
 #include "SegmentedControl.h"
 #include "TYCellStyle.h"
+#include "TYFigureText.h"
 #include "TYKLineChart.h"
 #include "View.h"
 
@@ -214,41 +215,62 @@ void TYStockDetailViewController::configFundView(View* header)
     }
 }
 
+namespace {
+// "change(rate%)", each half a dash on its own when the feed's figure cannot be shown.
+QString changeText(double change, int decimals, double rate)
+{
+    return QStringLiteral("%1(%2)").arg(TYFigureText::fixed(change, decimals), TYFigureText::percent(rate, 2));
+}
+
+// The arrow beside the price: none beside a change that shows as a dash.
+Image arrowFor(double change, int decimals, const QString& up, const QString& down)
+{
+    switch (TYFigureText::tone(change, decimals)) {
+    case TYFigureText::Tone::Missing:
+        return Image();
+    case TYFigureText::Tone::Loss:
+        return Images::named(down);
+    default:
+        return Images::named(up);
+    }
+}
+} // namespace
+
 void TYStockDetailViewController::fillStockGrid(const TYSecurity& s)
 {
     // Each figure in the unit the quote delivers it; the format only names the unit.
-    setText(m_currentPriceLabel, QString::asprintf("%.2f", s.markectPrice()));
-    setText(m_currentFloatLabel, QString::asprintf("%.2f(%.2f%%)", s.changeValue(), s.floatRate()));
-    setText(m_lastPriceLabel, QString::asprintf("%.2f", s.lastPrice()));
-    setText(m_openPriceLabel, QString::asprintf("%.2f", s.openPrice()));
-    setText(m_dealVolumnLabel, QString::asprintf("%.0f手", s.dealsVolume()));
-    setText(m_turnoverRateLabel, QString::asprintf("%.2f%%", s.turnoverRate()));
-    setText(m_highPriceLabel, QString::asprintf("%.2f", s.highPrice()));
-    setText(m_lowPriceLabel, QString::asprintf("%.2f", s.lowPrice()));
-    setText(m_dealAmountLabel, QString::asprintf("%.0f万", s.dealsNumber()));
-    setText(m_markectValueLabel, QString::asprintf("%.1f亿", s.circulationMarketValue()));
-    setText(m_peRationLabel, QString::asprintf("%.2f", s.peRate()));
-    setText(m_sellLabel, QString::asprintf("%.0f", s.buy()));
-    setText(m_buyLabel, QString::asprintf("%.0f", s.sell()));
-    setText(m_valueLabel, QString::asprintf("%.1f亿", s.stockValue()));
+    setText(m_currentPriceLabel, TYFigureText::fixed(s.markectPrice(), 2));
+    setText(m_currentFloatLabel, changeText(s.changeValue(), 2, s.floatRate()));
+    setText(m_lastPriceLabel, TYFigureText::fixed(s.lastPrice(), 2));
+    setText(m_openPriceLabel, TYFigureText::fixed(s.openPrice(), 2));
+    setText(m_dealVolumnLabel, TYFigureText::withUnit(s.dealsVolume(), 0, QStringLiteral("手")));
+    setText(m_turnoverRateLabel, TYFigureText::percent(s.turnoverRate(), 2));
+    setText(m_highPriceLabel, TYFigureText::fixed(s.highPrice(), 2));
+    setText(m_lowPriceLabel, TYFigureText::fixed(s.lowPrice(), 2));
+    setText(m_dealAmountLabel, TYFigureText::withUnit(s.dealsNumber(), 0, QStringLiteral("万")));
+    setText(m_markectValueLabel, TYFigureText::withUnit(s.circulationMarketValue(), 1, QStringLiteral("亿")));
+    setText(m_peRationLabel, TYFigureText::fixed(s.peRate(), 2));
+    setText(m_sellLabel, TYFigureText::fixed(s.buy(), 0));
+    setText(m_buyLabel, TYFigureText::fixed(s.sell(), 0));
+    setText(m_valueLabel, TYFigureText::withUnit(s.stockValue(), 1, QStringLiteral("亿")));
     if (m_indicatorImgView)
-        m_indicatorImgView->setImage(Images::named(s.changeValue() >= 0 ? kUpImage : kDownImage));
+        m_indicatorImgView->setImage(arrowFor(s.changeValue(), 2, kUpImage, kDownImage));
 }
 
 void TYStockDetailViewController::fillFundGrid(const TYSecurity& s)
 {
-    setText(m_fundCurrentPriceLabel, QString::asprintf("%.4f", s.markectPrice()));
-    setText(m_fundCurrentFloatLabel, QString::asprintf("%.4f(%.2f%%)", s.changeValue(), s.floatRate()));
-    setText(m_fundValueLabe, QString::asprintf("%.4f", s.fundValue()));
+    setText(m_fundCurrentPriceLabel, TYFigureText::fixed(s.markectPrice(), 4));
+    setText(m_fundCurrentFloatLabel, changeText(s.changeValue(), 4, s.floatRate()));
+    setText(m_fundValueLabe, TYFigureText::fixed(s.fundValue(), 4));
     setText(m_investStyleLabe, s.investStyle());
     setText(m_fundTypeLabe, s.fundType());
     setText(m_fundStyleLabe, s.fundStyle());
     // Size and net assets come in units of ten thousand; shown in hundred millions.
-    setText(m_fundQuantityLabe, QString::asprintf("%.2f亿份", s.fundQuantity() / 10000.0));
-    setText(m_fundAssetValueLabe, QString::asprintf("%.2f亿元", s.fundAssetValue() / 10000.0));
+    setText(m_fundQuantityLabe, TYFigureText::withUnit(s.fundQuantity() / 10000.0, 2, QStringLiteral("亿份")));
+    setText(m_fundAssetValueLabe, TYFigureText::withUnit(s.fundAssetValue() / 10000.0, 2, QStringLiteral("亿元")));
     setText(m_fundBuyStatusLabe, s.fundBuyStatus());
     setText(m_fundSellStatusLabe, s.fundSellStatus());
     // An up arrow beside a falling net value would read as a gain.
     if (m_indicatorImgView)
-        m_indicatorImgView->setImage(Images::named(s.changeValue() >= 0 ? kUpImage : kDownImage));
+        m_indicatorImgView->setImage(arrowFor(s.changeValue(), 4, kUpImage, kDownImage));
 }

@@ -20,6 +20,7 @@
 #include "Screen.h"
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
+#include "TYFigureText.h"
 #include "TYOptionalStockCell.h"
 #include "TYSearchResultCell.h"
 #include "TYSideMenuPan.h"
@@ -385,10 +386,10 @@ TableViewCell* TYWatchlistViewController::cellForRowAtIndexPath(TableView* table
     const TYSecurity& s = m_arrayStocks[indexPath.row];
     cell->labelName()->setText(s.name());
     cell->labelsymbol()->setText(TessalyWidget::shortSymbol(s.symbol()));
-    cell->labelMarketPrice()->setText(QString::asprintf(s.securityTypeId() == 2 ? "%.4f" : "%.2f", s.markectPrice()));
+    cell->labelMarketPrice()->setText(TYFigureText::fixed(s.markectPrice(), s.securityTypeId() == 2 ? 4 : 2));
     cell->imgArrow()->setImage(Images::named(s.priceFlag() ? QStringLiteral("icon_up.png") : QStringLiteral("icon_down.png")));
-    cell->labelFloatRate()->setText(QString::asprintf("%.2f%%", s.floatRate()));
-    cell->labelTurnoverRate()->setText(QString::asprintf("%.2f%%", s.turnoverRate()));
+    cell->labelFloatRate()->setText(TYFigureText::percent(s.floatRate(), 2));
+    cell->labelTurnoverRate()->setText(TYFigureText::percent(s.turnoverRate(), 2));
     return cell;
 }
 

@@ -333,21 +333,27 @@ void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content)
     }
 }
 
-TYSecurity TYStockQuoteService::parseTencentQuoteContent(const QString& content, int type)
+TYSecurity TYStockQuoteService::parseTencentQuoteContent(const QString& content, int type, bool* read)
 {
     TYSecurity security;
     security.setSecurityTypeId(type);
+    bool any = false;
     for (const QString& piece : replyPieces(content)) {
         const std::optional<QStringList> fields = tencentFields(piece);
         if (!fields)
             continue;
         if (type == 2) {
-            if (fields->size() >= kFundFieldCount)
+            if (fields->size() >= kFundFieldCount) {
                 applyFundFields(security, *fields);
+                any = true;
+            }
         } else if (fields->size() >= kStockFieldCount) {
             applyStockFields(security, *fields);
+            any = true;
         }
     }
+    if (read)
+        *read = any;
     return security;
 }
 
@@ -452,12 +458,22 @@ HttpRequestOperation* TYStockQuoteService::requestQuoteForSymbol(const QString& 
 {
     const QString quoteSymbol = type == 2 ? QStringLiteral("s_jj") + symbol.mid(2) : symbol;
     return startGet(quoteUrlStringWithTencentAPI(quoteSymbol, 0), owner, HttpRequestOperation::kDefaultTimeoutSeconds,
-                    [type, completion](HttpRequestOperation*, const QString& text) {
-                        const TYSecurity security = parseTencentQuoteContent(text, type);
-                        if (completion)
-                            completion(security);
+                    [type, completion, failure](HttpRequestOperation*, const QString& text) {
+                        bool read = false;
+                        const TYSecurity security = parseTencentQuoteContent(text, type, &read);
+                        if (read) {
+                            if (completion)
+                                completion(security);
+                            return;
+                        }
+                        // A reply without a quote in it is no quote of 0: the
+                        // screens keep what they show, as for a lost reply.
+                        const QString error = QStringLiteral("the quote reply holds no quote");
+                        tyLog(QStringLiteral("error msg: %1").arg(error));
+                        if (failure)
+                            failure(error);
                     },
-                    std::move(failure));
+                    failure);
 }
 
 HttpRequestOperation* TYStockQuoteService::requestSuggestionsForText(const QString& text, int scope, QObject* owner,

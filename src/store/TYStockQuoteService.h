@@ -35,7 +35,8 @@ public:
     static void updatePositionWithQuoteContent(const QString& content);
     // One record from a single-quote reply; type 2 reads the fund layout,
     // anything else the stock layout. Symbol and name are left to the caller.
-    static TYSecurity parseTencentQuoteContent(const QString& content, int type);
+    // read, if given, says whether the reply held a quote of that layout.
+    static TYSecurity parseTencentQuoteContent(const QString& content, int type, bool* read = nullptr);
     // Stores the quotes of a single-quote reply in the active watchlist rows.
     static void updatePositionWithTencentQuoteContent(const QString& content);
     // {"name", "symbol"} per suggestion, in reply order.
@@ -52,8 +53,9 @@ public:
     static bool addStockToPositionList(const QVariantMap& stock, qint32 investScope, qint32 quantity, double buyPrice);
 
     // Fetches one single quote (type 1 stock, 2 fund) and hands the parsed
-    // record to completion; a failure is logged as "error msg: %@" and then
-    // reported to failure, if given. Callbacks are dropped with owner.
+    // record to completion; a failure, or a reply that holds no quote, is
+    // logged as "error msg: %@" and then reported to failure, if given.
+    // Callbacks are dropped with owner.
     static HttpRequestOperation* requestQuoteForSymbol(const QString& symbol, int type, QObject* owner,
                                                        std::function<void(const TYSecurity&)> completion,
                                                        std::function<void(const QString&)> failure = {});

@@ -33,6 +33,9 @@ ChartView* install(View* host, const Look& look, CrosshairTooltip* tooltip, Char
 
     auto* xAxis = new CategoryAxis();
     xAxis->setDefaultRange(ChartRange(-1, 6));
+    // "2013-07" under each of seven columns would be cut to "201…": every
+    // other month (or third) is labelled instead, each label whole.
+    xAxis->setThinsLabelsToFit(true);
     styleAxis(xAxis, look.zooming);
     xAxis->style()->setValueForKeyPath(QStringLiteral("majorTickStyle.tickLabelOrientation"), 0);
     chart->setXAxis(xAxis);

@@ -72,6 +72,12 @@ QJsonObject bookReply()
 
 // The pager in its navigation controller against the loopback server; the
 // pages' redraws are noted in order.
+// A view's frame in window points.
+QRectF windowRect(const View* v)
+{
+    return QRectF(v->convertToWindow(QPointF(0, 0)), v->frame().size());
+}
+
 struct Pager
 {
     FakeServer server;
@@ -173,8 +179,11 @@ private slots:
         QCOMPARE(p.pager->childViewControllers(),
                  (QList<ViewController*>{p.pager->palVC(), p.pager->palRateVC(), p.pager->palDetailVC()}));
         QCOMPARE(p.pager->pageControl()->numberOfPages(), 3);
-        const QSizeF two = PageControl::sizeForNumberOfPages(2);
-        QCOMPARE(p.pager->pageControl()->frame(), QRectF((320 - two.width()) / 2, 480 - two.height() - 77, two.width(), two.height()));
+        // The dots stand in the title view, under the title, clear of every page.
+        QCOMPARE(p.pager->pageControl()->superview(), p.pager->titleView());
+        const QRectF dots = windowRect(p.pager->pageControl());
+        QVERIFY2(dots.bottom() <= 64 && dots.top() >= 20, qPrintable(QString("%1 %2").arg(dots.top()).arg(dots.bottom())));
+        QVERIFY(!p.pager->titleLabel()->frame().intersects(p.pager->pageControl()->frame()));
         QCOMPARE(p.pager->navigationItem()->titleView(), p.pager->titleView());
         QCOMPARE(p.pager->titleLabel()->text(), QStringLiteral("收益汇总"));
         QCOMPARE(p.pager->arrowView()->alpha(), 0.0);
@@ -362,6 +371,40 @@ private slots:
         p.settle();
         p.st.advance(0.5);
         QVERIFY(!p.hud());
+    }
+
+    // No label of any page lies under the dots, and the dots turn the pages
+    // without opening the rates page's list.
+    void dotsLieOverNoPageContent()
+    {
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        Pager p;
+        p.st.advance(2.5);
+        PageControl* dots = p.pager->pageControl();
+        QVERIFY(dots->isShownOnScreen());
+        const QRectF area = windowRect(dots);
+        for (int page = 0; page < 3; ++page) {
+            View* content = page == 0 ? p.pager->palVC()->view()
+                : page == 1           ? static_cast<View*>(p.pager->palRateVC()->view())
+                                      : p.pager->palDetailVC()->view();
+            for (Label* label : content->findChildren<Label*>()) {
+                if (!label->isShownOnScreen() || label->text().isEmpty())
+                    continue;
+                const QRectF at = windowRect(label);
+                QVERIFY2(!at.intersects(area), qPrintable(QString("page %1: %2").arg(page).arg(label->text())));
+            }
+            QVERIFY(!windowRect(content).intersects(area));
+            const QPointF right = dots->convertToWindow(QPointF(dots->frame().width() - 3, dots->frame().height() / 2));
+            if (page < 2) {
+                QTest::mousePress(p.st.window(), Qt::LeftButton, Qt::NoModifier, right.toPoint());
+                QTest::mouseRelease(p.st.window(), Qt::LeftButton, Qt::NoModifier, right.toPoint());
+                p.st.settle();
+                p.st.advance(1);
+                QCOMPARE(dots->currentPage(), page + 1);
+                QVERIFY(!p.pager->tableViewIsShow());
+            }
+        }
+        p.st.shot("pal_pager_dots");
     }
 
     void titleFollowsThePage()

@@ -26,6 +26,10 @@
 #include "charts/ChartView.h"
 #include "charts/Crosshair.h"
 
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <algorithm>
 #include <cmath>
 
 using PalBook::Holding;
@@ -251,6 +255,85 @@ private slots:
         r.page->updateDisplay();
         r.render();
         QCOMPARE(r.labels().size(), 10);
+    }
+
+    // Each x label is read whole ("2013-07", not "201…") and none lies over
+    // another, for weeks, months and years, also after a pan to the start.
+    void xLabelsAreReadWhole_data()
+    {
+        QTest::addColumn<int>("dimension");
+        QTest::addColumn<int>("count");
+        QTest::newRow("week") << 0 << 12;
+        QTest::newRow("month") << 1 << 14;
+        QTest::newRow("year") << 2 << 9;
+        QTest::newRow("two months") << 1 << 2;
+    }
+    void xLabelsAreReadWhole()
+    {
+        QFETCH(int, dimension);
+        QFETCH(int, count);
+        QList<Period> rows;
+        for (int i = 0; i < count; ++i) {
+            const double rate = i % 2 ? -2.0 - i : 3.0 + i;
+            if (dimension == 0)
+                rows << Period{QDate(2013, 11, 4).addDays(7 * i).toString("yyyy-MM-dd"), rate, rate * 10, 1000};
+            else if (dimension == 1)
+                rows << Period{QDate(2012, 11, 1).addMonths(i).toString("yyyy-MM"), rate, rate * 10, 1000};
+            else
+                rows << Period{QString::number(2006 + i), rate, rate * 10, 1000};
+        }
+        PalBook::storeWeeks(dimension == 0 ? rows : QList<Period>{});
+        PalBook::storeMonths(dimension == 1 ? rows : QList<Period>{});
+        PalBook::storeYears(dimension == 2 ? rows : QList<Period>{});
+        Rates r;
+        r.page->updateChartDisplay(dimension);
+        r.render();
+        const QStringList names = r.labels();
+        QCOMPARE(names.size(), count);
+
+        auto check = [&](const QString& where, QStringList* out) {
+            QChart* chart = r.chart()->qtChart();
+            const QRectF plot = chart->mapRectToScene(chart->plotArea());
+            QList<QGraphicsTextItem*> below;
+            for (QGraphicsItem* item : chart->scene()->items())
+                if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+                    if (text->isVisible() && !text->toPlainText().isEmpty() && text->sceneBoundingRect().top() >= plot.bottom()
+                        && text->sceneBoundingRect().bottom() < plot.bottom() + 60)
+                        below << text;
+            std::sort(below.begin(), below.end(), [](QGraphicsTextItem* a, QGraphicsTextItem* b) {
+                return a->sceneBoundingRect().left() < b->sceneBoundingRect().left();
+            });
+            QStringList shown;
+            for (QGraphicsTextItem* t : below)
+                shown << t->toPlainText().remove(QChar(0x200B));
+            const QString context = where + ": " + shown.join(" | ");
+            QVERIFY2(shown.size() >= std::min(count, 2), qPrintable(context));
+            for (const QString& text : shown)
+                QVERIFY2(names.contains(text), qPrintable(context));
+            for (int i = 1; i < below.size(); ++i)
+                QVERIFY2(below[i - 1]->sceneBoundingRect().right() <= below[i]->sceneBoundingRect().left(),
+                         qPrintable(context));
+            // Each label stands under its own column.
+            for (QGraphicsTextItem* t : below) {
+                const int column = int(names.indexOf(t->toPlainText().remove(QChar(0x200B))));
+                const QPointF foot = r.chart()->pixelForPoint(r.chart()->series().value(0), column);
+                const QPointF centre = chart->mapFromScene(t->sceneBoundingRect().center());
+                QVERIFY2(std::abs(centre.x() - foot.x()) < 4, qPrintable(context));
+            }
+            *out = shown;
+        };
+        // The first render ends at the newest period, which keeps its label.
+        QStringList newest;
+        check("newest", &newest);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(newest.contains(names.last()));
+        ChartTestSupport::shoot(r.chart(), QStringLiteral("pal_rates_labels_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+        ChartAxis* x = r.chart()->xAxis();
+        x->setRange(ChartRange(x->limits().minimum(), x->limits().minimum() + x->range().span()));
+        r.render();
+        QStringList start;
+        check("start", &start);
     }
 
     void emptyListShowsTheMaskAfterTheNextUpdate()

@@ -393,8 +393,11 @@ private slots:
         QTest::addColumn<QList<double>>("black");
         const QColor red = RGRadialProgressTheme::red();
         const QColor green = RGRadialProgressTheme::green();
+        const QColor grey(158, 158, 158);
         QTest::newRow("loss") << -3.456 << "-3.46%" << green << QList<double>{3, 10} << QList<double>{16, 90, 270};
-        QTest::newRow("zero") << 0.0 << "0.00%" << red << QList<double>{} << QList<double>{1, 90, 180, 359};
+        // Neither gain nor loss: the neutral grey of the community pages.
+        QTest::newRow("zero") << 0.0 << "0.00%" << grey << QList<double>{} << QList<double>{1, 90, 180, 359};
+        QTest::newRow("rounds to zero") << -0.001 << "0.00%" << grey << QList<double>{} << QList<double>{1, 90, 180, 359};
         QTest::newRow("gain") << 25.0 << "25.00%" << red << QList<double>{10, 80} << QList<double>{100, 300};
         QTest::newRow("over 100") << 150.0 << "150.00%" << red << QList<double>{1, 90, 180, 270, 359} << QList<double>{};
     }
@@ -415,7 +418,7 @@ private slots:
         RGRadialProgressView* ring = cell->radicalProgress();
         QCOMPARE(ring->label()->text(), text);
         QCOMPARE(ring->label()->textColor(), colour);
-        QCOMPARE(ring->isNagitive(), rate < 0);
+        QCOMPARE(ring->isNagitive(), text.startsWith('-'));
         QCOMPARE(ring->progressTotal(), 100.0f);
         s.st.settle();
         const QImage image = ring->grab().toImage();
@@ -427,6 +430,78 @@ private slots:
         QCOMPARE(s.cell(1)->radicalProgress()->label()->text(), QString("-1.00%"));
         QCOMPARE(s.cell(1)->theme()->completedColor, RGRadialProgressTheme::green());
         QCOMPARE(s.cell(1)->pfDaysLabel()->text(), QString("365天"));
+    }
+
+    // Figures from the server that cannot be shown are dashes, never
+    // "inf%", 300 digits or "-30天"; the ring shows nothing of them.
+    void hostileFiguresShowAsDashes_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("days");
+        QTest::newRow("1e308 rate") << R"({"por_id":12,"name":"x","rate":1e308,"livedays":45})" << "--" << "45天";
+        QTest::newRow("-1e308 rate") << R"({"por_id":12,"name":"x","rate":-1e308,"livedays":45})" << "--" << "45天";
+        QTest::newRow("2^63 rate") << R"({"por_id":12,"name":"x","rate":9223372036854775808,"livedays":45})" << "--"
+                                   << "45天";
+        QTest::newRow("negative days") << R"({"por_id":12,"name":"x","rate":1.5,"livedays":-30})" << "1.50%" << "--";
+        QTest::newRow("rate as text") << R"({"por_id":12,"name":"x","rate":"-0.001","livedays":"7"})" << "0.00%"
+                                      << "7天";
+    }
+    void hostileFiguresShowAsDashes()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, rate);
+        QFETCH(QString, days);
+        List s(FakeReply::success(QStringLiteral(R"({"total":1,"items":[%1]})").arg(item)));
+        s.waitForReplies(1);
+        s.st.settle();
+        TYPFCell* cell = s.cell(0);
+        QVERIFY(cell);
+        RGRadialProgressView* ring = cell->radicalProgress();
+        QCOMPARE(ring->label()->text(), rate);
+        QCOMPARE(cell->pfDaysLabel()->text(), days);
+        if (rate == "--" || rate == "0.00%") {
+            QCOMPARE(ring->label()->textColor(), QColor(158, 158, 158));
+            QVERIFY(!ring->isNagitive());
+            const QImage image = ring->grab().toImage();
+            for (double d : {1.0, 90.0, 180.0, 359.0})
+                QVERIFY2(near(ringColour(image, d), Qt::black), qPrintable(QString::number(d)));
+        }
+        QString why;
+        QVERIFY2(PageChecks::labelsFit(cell, &why), qPrintable(why));
+        s.st.advance(0.5);
+        s.st.shot(QStringLiteral("pf_list_hostile_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    }
+
+    // A reply that does not read (a number past the double range makes the
+    // whole text unreadable) says that the request failed; the rows shown stay.
+    void unreadableReplyShowsTheFailure_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("1e999 in an item") << R"({"total":1,"items":[{"por_id":9,"name":"x","rate":1e999}]})";
+        QTest::newRow("cut short") << R"({"total":1,"items":[{"por_id":9,)";
+        QTest::newRow("not json") << "<html>502</html>";
+    }
+    void unreadableReplyShowsTheFailure()
+    {
+        QFETCH(QString, reply);
+        {
+            List s(FakeReply::success(reply));
+            s.waitForReplies(1);
+            s.st.settle();
+            QCOMPARE(s.hudText(), QString("请求失败，请稍后再试"));
+            QVERIFY(!s.list->isFooterAttached());
+            s.st.advance(0.5);
+            s.st.shot("pf_list_unreadable_first_page");
+        }
+        List s(pageReply(items("a", 10)));
+        s.waitForReplies(1);
+        s.st.settle();
+        s.script[1].enqueue(FakeReply::success(reply));
+        s.pull();
+        s.waitForReplies(2);
+        QCOMPARE(s.hudText(), QString("请求失败，请稍后再试"));
+        QCOMPARE(s.names(), namesOf("a", 10));
     }
 
     void rowOpensItsPortfolio()

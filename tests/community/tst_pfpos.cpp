@@ -202,6 +202,14 @@ private slots:
         QTest::newRow("exactly even") << holding("sh600030", 10.5, 10, 200, -100) << "0.00" << "icon_up.png" << "2100.00";
         QTest::newRow("fund") << holding("of161005", 1.25, 1.125, 1000, 0) << "125.00" << "icon_up.png" << "1250.00";
         QTest::newRow("no amount") << holding("sz000001", 9.9, 12, 0, 30) << "30.00" << "icon_up.png" << "0.00";
+        // Hostile figures: a dash and no arrow, never "-inf" or 300 digits; a
+        // loss that rounds away is no loss.
+        QTest::newRow("rounds to zero") << holding("sh600030", 10.5, 10, 200, -100.001) << "0.00" << "icon_up.png"
+                                        << "2100.00";
+        QTest::newRow("-inf profit") << holding("sh600030", 10.5, 1e308, 10, 0) << "--" << "" << "105.00";
+        QTest::newRow("1e308 price") << holding("sh600030", 1e308, 10, 200, 0) << "--" << "" << "--";
+        QTest::newRow("2^63 profit") << holding("sh600030", 10, 10, 200, 9223372036854775808.0) << "--" << ""
+                                     << "2000.00";
     }
     void holdingArrowAndFigures()
     {
@@ -215,8 +223,37 @@ private slots:
         QVERIFY(cell);
         QCOMPARE(cell->stockPriceLabel()->text(), pal);
         QCOMPARE(cell->imgArrow()->image().name(), arrow);
-        QVERIFY(!cell->imgArrow()->image().isNull());
+        QCOMPARE(cell->imgArrow()->image().isNull(), arrow.isEmpty());
         QCOMPARE(cell->stockMarkectValueLabel()->text(), value);
+        QVERIFY(cell->stockAmountLabel()->text().size() <= 12);
+    }
+
+    void hostileSummaryShowsDashes_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QStringList>("figures"); // total assets, cash, owed
+        QTest::newRow("1e308") << R"({"por_id":7,"totalassets":1e308,"balance":-1e308,"totalOwed":0})"
+                               << QStringList{"--", "--", "0"};
+        QTest::newRow("2^63") << R"({"por_id":7,"totalassets":9223372036854775808,"balance":12.4,"totalOwed":-0.4})"
+                              << QStringList{"--", "12", "0"};
+    }
+    void hostileSummaryShowsDashes()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QStringList, figures);
+        Holdings s;
+        s.page->setSubscribed(true);
+        s.server.scriptOp("MobileGetPortfolio", FakeReply::success(reply));
+        s.pull();
+        QTRY_VERIFY(!s.page->reloading());
+        QTRY_COMPARE(s.host->displayed.size(), 1);
+        s.st.settle();
+        QCOMPARE(QStringList({s.page->totalAssetsLabel()->text(), s.page->activeAssetsLabel()->text(),
+                              s.page->totalMortgageLabel()->text()}),
+                 figures);
+        QString why;
+        QVERIFY2(PageChecks::labelsFit(s.page->view(), &why), qPrintable(why));
+        s.st.shot(QStringLiteral("pf_holdings_hostile_%1").arg(QTest::currentDataTag()).replace('^', '_'));
     }
 
     void orderTypeAndTime_data()
@@ -308,7 +345,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("offline") << true << "" << "网络连接已断开";
         QTest::newRow("transport") << false << "REQUEST_TIMEOUT_ERROR" << "网络请求超时，请稍后再试";
-        QTest::newRow("not a portfolio") << false << "ok:[]" << "";
+        // A reply that does not read failed: the user is told so.
+        QTest::newRow("not a portfolio") << false << "ok:[]" << "请求失败，请稍后再试";
+        QTest::newRow("1e999") << false << R"(ok:{"por_id":7,"totalassets":1e999})" << "请求失败，请稍后再试";
     }
     void failedOrOfflineReloadKeepsTheRows()
     {

@@ -148,7 +148,11 @@ private slots:
         QTest::newRow("subscribed sees the name")
             << QJsonObject{{"subscribed", 1}, {"price", 5}} << "subscribed" << QString() << "12.35%" << kRed << figures
             << "2014-03-05 09:30:00 卖出 (中信证券) 12手";
-        QTest::newRow("rate 0 is red") << QJsonObject{{"rate", 0}} << "subscribe" << "免费订阅" << "0.00%" << kRed << figures << hidden;
+        // Neither gain nor loss: the neutral grey; so is a rate that rounds to zero.
+        QTest::newRow("rate 0 is grey") << QJsonObject{{"rate", 0}} << "subscribe" << "免费订阅" << "0.00%" << QColor(158, 158, 158)
+                                        << figures << hidden;
+        QTest::newRow("rate -0.001 is grey") << QJsonObject{{"rate", -0.001}} << "subscribe" << "免费订阅" << "0.00%"
+                                             << QColor(158, 158, 158) << figures << hidden;
         QTest::newRow("rate -0.5 is green") << QJsonObject{{"rate", -0.5}} << "subscribe" << "免费订阅" << "-0.50%" << kGreen << figures << hidden;
         QTest::newRow("no analysis") << QJsonObject{{"analysis", kAbsent}} << "subscribe" << "免费订阅" << "12.35%" << kRed << zeros << hidden;
         QTest::newRow("analysis not an object") << QJsonObject{{"analysis", "31.2"}} << "subscribe" << "免费订阅" << "12.35%" << kRed << zeros << hidden;
@@ -356,7 +360,8 @@ private slots:
         s.page->loadDataSource(true);
         QCOMPARE(s.hudCount(), 1);
         QTRY_VERIFY(s.page->lastUpdateTime().isValid());
-        s.st.advance(0.5);
+        // The spinner goes; a reply that does not read is told as a failure, for a second.
+        s.st.advance(1.6);
         QCOMPARE(s.hudCount(), 0);
         QVERIFY(s.host->displayed.isEmpty());
         QCOMPARE(s.page->totalProfitLabel()->text(), QString("-3.00%"));

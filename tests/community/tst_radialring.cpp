@@ -218,7 +218,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
         QTest::newRow("loss") << -3.456 << "-3.46%" << RGRadialProgressTheme::green();
-        QTest::newRow("zero") << 0.0 << "0.00%" << RGRadialProgressTheme::red();
+        // Neither gain nor loss: the neutral grey.
+        QTest::newRow("zero") << 0.0 << "0.00%" << QColor(158, 158, 158);
+        QTest::newRow("rounds to zero") << -0.001 << "0.00%" << QColor(158, 158, 158);
         QTest::newRow("gain") << 12.5 << "12.50%" << RGRadialProgressTheme::red();
     }
     void rateReplacesThePercentage()

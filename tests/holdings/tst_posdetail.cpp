@@ -477,7 +477,8 @@ private slots:
         QTest::addColumn<QColor>("colour");
         QTest::newRow("gain") << 12.0 << 0.0 << 100.0 << "20.00%|20.00|120.00|10|12.00" << kRed;
         QTest::newRow("loss") << 9.0 << 0.0 << 100.0 << "-10.00%|-10.00|90.00|10|9.00" << kGreen;
-        QTest::newRow("even is red") << 10.0 << 0.0 << 100.0 << "0.00%|0.00|100.00|10|10.00" << kRed;
+        // Even is neither gain nor loss: the panel's own grey.
+        QTest::newRow("even is grey") << 10.0 << 0.0 << 100.0 << "0.00%|0.00|100.00|10|10.00" << QColor(125, 124, 124);
         QTest::newRow("not yet quoted") << 0.0 << 5.0 << 100.0 << "-95.00%|-95.00|0.00|10|0.00" << kGreen;
         QTest::newRow("no cost") << 12.0 << 0.0 << 0.0 << "0.00%|20.00|120.00|10|12.00" << kRed;
     }

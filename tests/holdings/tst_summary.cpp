@@ -8,6 +8,7 @@
 #include "SideMenuController.h"
 #include "TYConfiguration.h"
 #include "BarButtonItem.h"
+#include "BookRows.h"
 #include "Button.h"
 #include "Clock.h"
 #include "Device.h"
@@ -79,6 +80,12 @@ QString indexReply(const QString& fields)
 
 // The home screen in its navigation controller, on the loopback feed. The
 // navigation view carries a pan like the side menu's.
+// A view's frame in window points.
+QRectF windowRect(const View* v)
+{
+    return QRectF(v->convertToWindow(QPointF(0, 0)), v->frame().size());
+}
+
 struct Home
 {
     FakeServer server;
@@ -227,6 +234,46 @@ private slots:
         TessalyWidget::setSideBarVisibleHook({});
     }
 
+    // The page control's dots lie over no row: not with the first rows, not
+    // after the table is scrolled to its end, not on the closed page.
+    void dotsLieOverNoRow()
+    {
+        for (int i = 0; i < 12; ++i) {
+            BookRows::Position p;
+            p.id = i + 1;
+            p.symbol = QStringLiteral("sh6000%1").arg(30 + i);
+            p.name = QStringLiteral("股票%1").arg(i);
+            QVERIFY(BookRows::store(p));
+        }
+        Home h;
+        h.st.advance(1);
+        TableView* table = h.home->tableView();
+        QVERIFY(table->numberOfRowsInSection(0) >= 12);
+        PageControl* dots = h.home->pageControl();
+        const QRectF area = windowRect(dots);
+        auto check = [&](const QString& where) {
+            int seen = 0;
+            for (Label* label : table->findChildren<Label*>()) {
+                if (!label->isShownOnScreen() || label->text().isEmpty())
+                    continue;
+                const QRectF at = windowRect(label);
+                const QRectF visible = at.intersected(QRectF(table->superview()->convertToWindow(table->frame().topLeft()),
+                                                             table->frame().size()));
+                if (visible.isEmpty())
+                    continue;
+                ++seen;
+                QVERIFY2(!visible.intersects(area), qPrintable(where + ": " + label->text()));
+            }
+            QVERIFY2(seen >= 5, qPrintable(where));
+        };
+        check("top");
+        table->setContentOffset(QPointF(0, table->contentSize().height() - table->frame().height()));
+        h.st.settle();
+        check("end");
+        h.st.shot("home_dots_end");
+        QVERIFY(!windowRect(h.home->historyViewController()->view()).intersects(area.translated(320, 0)));
+    }
+
     void navigationAndTitles()
     {
         Home h;
@@ -239,9 +286,10 @@ private slots:
         QVERIFY(h.home->navigationItem()->leftBarButtonItem());
         // The interface: pager and table fill the area under the bars.
         QCOMPARE(h.home->scrollView()->frame(), QRectF(0, 0, 320, 416));
-        QCOMPARE(h.home->tableView()->frame(), QRectF(0, 0, 320, 416));
+        // The rows end above the dots' band.
+        QCOMPARE(h.home->tableView()->frame(), QRectF(0, 0, 320, 416 - 36));
         QCOMPARE(h.home->scrollView()->contentSize(), QSizeF(640, 416));
-        QCOMPARE(h.home->historyViewController()->view()->frame(), QRectF(320, 0, 320, 416));
+        QCOMPARE(h.home->historyViewController()->view()->frame(), QRectF(320, 0, 320, 416 - 36));
         QCOMPARE(h.home->historyViewController()->parentViewController(), h.home);
         QCOMPARE(h.home->pageControl()->numberOfPages(), 2);
         QCOMPARE(h.home->pageControl()->convertToWindow(QPointF(0, h.home->pageControl()->frame().height())).y(), 480.0);

@@ -14,6 +14,7 @@
 #include "InterfaceOrientation.h"
 #include "Label.h"
 #include "LogCapture.h"
+#include "PageChecks.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "NotificationCenter.h"
@@ -622,8 +623,17 @@ private slots:
                                    << QMap<QString, QString>{{"change", "0.00(0.00%)"}} << "icon_up_big.png";
         QTest::newRow("a cent down") << QMap<int, QString>{{31, "-0.01"}, {32, "-0.08"}}
                                      << QMap<QString, QString>{{"change", "-0.01(-0.08%)"}} << "icon_down_big.png";
+        // A change that rounds to zero is no fall.
         QTest::newRow("a tenth of a cent down") << QMap<int, QString>{{31, "-0.001"}, {32, "-0.01"}}
-                                                << QMap<QString, QString>{{"change", "-0.00(-0.01%)"}} << "icon_down_big.png";
+                                                << QMap<QString, QString>{{"change", "0.00(-0.01%)"}} << "icon_up_big.png";
+        QTest::newRow("rounds to zero") << QMap<int, QString>{{31, "-0.001"}, {32, "-0.001"}}
+                                        << QMap<QString, QString>{{"change", "0.00(0.00%)"}} << "icon_up_big.png";
+        // Figures no label can hold are dashes, and no arrow points beside them.
+        QTest::newRow("hostile") << QMap<int, QString>{{3, "1e30"}, {31, "-1e30"}, {32, "1e20"}, {36, "1e18"},
+                                                       {45, "3e38"}, {7, "99999999999999"}}
+                                 << QMap<QString, QString>{{"price", "--"}, {"change", "--(--)"}, {"volume", "--"},
+                                                           {"marketValue", "--"}, {"outer", "--"}, {"last", "0.00"}}
+                                 << "";
     }
     void stockGrid()
     {
@@ -638,7 +648,12 @@ private slots:
         for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
             QCOMPARE(now.value(it.key()), it.value());
         QCOMPARE(d.detail->indicatorImgView()->image().name(), arrow);
-        QVERIFY(!d.detail->indicatorImgView()->image().isNull());
+        QCOMPARE(d.detail->indicatorImgView()->image().isNull(), arrow.isEmpty());
+        if (arrow.isEmpty()) {
+            QString why;
+            QVERIFY2(PageChecks::labelsFit(d.detail->view(), &why), qPrintable(why));
+            d.st.shot("detail_stock_hostile");
+        }
         // No figure changes colour with the sign.
         QCOMPARE(d.detail->currentFloatLabel()->textColor(), QColor(239, 239, 239));
     }
@@ -694,7 +709,8 @@ private slots:
         QTest::newRow("falling") << "-0.0123" << "-0.99" << "-0.0123(-0.99%)" << "icon_down_big.png";
         QTest::newRow("rising") << "0.0123" << "0.99" << "0.0123(0.99%)" << "icon_up_big.png";
         QTest::newRow("unchanged") << "0" << "0" << "0.0000(0.00%)" << "icon_up_big.png";
-        QTest::newRow("a hundredth of a tick down") << "-0.000001" << "-0.0001" << "-0.0000(-0.00%)" << "icon_down_big.png";
+        QTest::newRow("a hundredth of a tick down") << "-0.000001" << "-0.0001" << "0.0000(0.00%)" << "icon_up_big.png";
+        QTest::newRow("1e308") << "1e308" << "-1e308" << "--(--)" << "";
     }
     void fundGrid()
     {
@@ -718,7 +734,7 @@ private slots:
             QCOMPARE(now.value(it.key()), it.value());
         // The arrow follows the sign, as a stock's does.
         QCOMPARE(d.detail->indicatorImgView()->image().name(), arrow);
-        QVERIFY(!d.detail->indicatorImgView()->image().isNull());
+        QCOMPARE(d.detail->indicatorImgView()->image().isNull(), arrow.isEmpty());
         QCOMPARE(d.detail->fundCurrentFloatLabel()->textColor(), QColor(239, 239, 239));
         QCOMPARE(d.detail->security()->symbol(), kFund);
         QCOMPARE(d.detail->security()->name(), QString("测试基金"));
@@ -805,6 +821,36 @@ private slots:
         QCOMPARE(d.detail->security()->symbol(), d.detail->stockSymbol());
         QCOMPARE(d.detail->security()->name(), d.detail->stockName());
         QCOMPARE(d.detail->security()->securityTypeId(), type);
+    }
+
+    // A reply without a quote in it (a word, a cut record) is no quote of
+    // 0.00: the figures stay blank as before the first quote, and the
+    // failure is logged.
+    void unreadableQuoteLeavesTheFiguresBlank_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("stock, a word") << 1 << "v_sh600030=\"garbage\";\n";
+        QTest::newRow("stock, cut short") << 1 << "v_sh600030=\"1~某股份~600030~12.34~12.00\";\n";
+        QTest::newRow("fund, not a quote") << 2 << "<html>bad gateway</html>";
+        QTest::newRow("fund, a word") << 2 << "v_s_jj000001=\"NaN\";\n";
+    }
+    void unreadableQuoteLeavesTheFiguresBlank()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, reply);
+        LogCapture log;
+        Detail d(type);
+        d.feeds.quote = reply;
+        d.show();
+        QTRY_VERIFY(log.contains("error msg: the quote reply holds no quote"));
+        d.st.advance(1);
+        QVERIFY(ProgressHUD::allHUDsForView(d.detail->view()).isEmpty());
+        QVERIFY(!d.detail->security());
+        const QMap<QString, QString> now = figures(d.detail);
+        QCOMPARE(now.size(), type == 1 ? 14 : 10);
+        for (auto it = now.constBegin(); it != now.constEnd(); ++it)
+            QVERIFY2(it.value().isEmpty(), qPrintable(it.key() + ": " + it.value()));
     }
 
     void failedFirstQuote()

@@ -10,4 +10,14 @@ public:
         : ChartAxis(Category, parent)
     {
     }
+
+    // When on, only every n-th category in view is labelled, n the smallest
+    // that gives the widest of their labels room to be read whole: a label
+    // is thinned out rather than cut to "…". The last category always keeps
+    // its label, so the labels stay on their columns while the axis pans.
+    bool thinsLabelsToFit() const { return m_thinsLabelsToFit; }
+    void setThinsLabelsToFit(bool on) { m_thinsLabelsToFit = on; }
+
+private:
+    bool m_thinsLabelsToFit = false;
 };

@@ -22,6 +22,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsLineItem>
 #include "Label.h"
@@ -831,8 +832,15 @@ void ChartView::syncAxis(ChartAxis* axis)
         if (axis->kind() == ChartAxis::Category) {
             // A category outside the visible range would be drawn squeezed
             // against the plot's edge, over the one that is there.
+            QList<int> inView;
             for (int i = 0; i < m_categories.size(); ++i)
                 if (i >= r.minimum() && i <= r.maximum())
+                    inView.append(i);
+            const auto* categories = qobject_cast<const CategoryAxis*>(axis);
+            const int stride = categories && categories->thinsLabelsToFit() ? labelStride(q, inView) : 1;
+            const int anchor = int(m_categories.size()) - 1;
+            for (int i : inView)
+                if ((anchor - i) % stride == 0)
                     cat->append(uniqueLabel(m_categories[i], seen), i);
         } else {
             const double length = isX ? m_surface->width() : m_surface->height();
@@ -847,6 +855,32 @@ void ChartView::syncAxis(ChartAxis* axis)
         cat->setStartValue(r.minimum());
     }
     m_surface->viewport()->update();
+}
+
+int ChartView::labelStride(QAbstractAxis* q, const QList<int>& inView) const
+{
+    if (inView.size() < 2)
+        return 1;
+    const QFontMetricsF metrics(q->labelsFont());
+    double widest = 0;
+    for (int i : inView)
+        widest = std::max(widest, metrics.horizontalAdvance(m_categories[i]));
+    // Qt gives each label the axis's width over the labels plus one, less its
+    // padding and the text item's margins; before the first layout the plot
+    // is taken as the surface less the y axis's usual room.
+    const double plot = m_chart->plotArea().width();
+    const double width = plot > 0 ? plot : m_surface->width() - 50;
+    constexpr double kRoom = 20;
+    const int anchor = int(m_categories.size()) - 1;
+    int stride = 1;
+    for (; stride < inView.size(); ++stride) {
+        int labels = 0;
+        for (int i : inView)
+            labels += (anchor - i) % stride == 0 ? 1 : 0;
+        if (widest + kRoom <= width / (labels + 1))
+            break;
+    }
+    return stride;
 }
 
 QRectF ChartView::plotArea() const

@@ -145,6 +145,8 @@ private:
     Label* m_titleLabel;
     View* m_canvas;
     ChartSurface* m_surface;
+    // Every how many categories in view one is labelled, for an axis that thins its labels.
+    int labelStride(QAbstractAxis* q, const QList<int>& inView) const;
     QChart* m_chart;
     Crosshair* m_crosshair;
     bool m_reloadPending = true;

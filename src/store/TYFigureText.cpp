@@ -1,0 +1,58 @@
+#include "TYFigureText.h"
+
+#include <cmath>
+
+QString TYFigureText::dash()
+{
+    return QStringLiteral("--");
+}
+
+bool TYFigureText::shown(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < kLimit;
+}
+
+QString TYFigureText::fixed(double value, int decimals)
+{
+    if (!shown(value))
+        return dash();
+    QString text = QString::asprintf("%.*f", decimals, value);
+    // "-0.00": a tiny loss rounded away is no loss.
+    if (text.startsWith(QLatin1Char('-')) && tone(value, decimals) == Tone::Zero)
+        text.remove(0, 1);
+    return text;
+}
+
+QString TYFigureText::percent(double value, int decimals)
+{
+    return withUnit(value, decimals, QStringLiteral("%"));
+}
+
+QString TYFigureText::withUnit(double value, int decimals, const QString& unit)
+{
+    return shown(value) ? fixed(value, decimals) + unit : dash();
+}
+
+QString TYFigureText::count(double value)
+{
+    if (!shown(value) || value < 0 || value != std::trunc(value))
+        return dash();
+    return QString::asprintf("%.0f", value);
+}
+
+QString TYFigureText::count(double value, const QString& unit)
+{
+    const QString text = count(value);
+    return text == dash() ? text : text + unit;
+}
+
+TYFigureText::Tone TYFigureText::tone(double value, int decimals)
+{
+    if (!shown(value))
+        return Tone::Missing;
+    const QString text = QString::asprintf("%.*f", decimals, std::fabs(value));
+    for (const QChar c : text)
+        if (c != QLatin1Char('0') && c != QLatin1Char('.'))
+            return value < 0 ? Tone::Loss : Tone::Gain;
+    return Tone::Zero;
+}
