@@ -121,6 +121,7 @@ void AddCashFlowViewController::configSubViewElements()
 
     m_amountTextFiled = numberField();
     m_totalAssetsTextField = numberField();
+    TYFormPieces::keepInSightWhileEditing(m_tableView, {m_amountTextFiled, m_totalAssetsTextField});
 
     m_dateLabel = TYFormPieces::makeDateLabel(TessalyWidget::stringFromDate(Clock::now(), kDay));
     m_dateTextContainerView = TYFormPieces::wrapDateContainer(m_dateLabel);
@@ -215,35 +216,14 @@ void AddCashFlowViewController::keyboardDidShow(const Notification& notification
     // view); asking for it then would build it anew.
     if (!isViewLoaded())
         return;
+    // Shortens the table and scrolls the input being edited into what is left.
     TYFormPieces::fitTableToKeyboard(m_tableView, view(), notification, true, 1.0);
-    // After the table took its new height (on the same next turn of the loop).
-    Clock::callAfter(0, this, [this] { keepFocusInSight(); });
 }
 
-// The shortened table would otherwise leave the input being edited under the
-// keyboard (the remark lies below the rows), and the user would type blind.
-void AddCashFlowViewController::keepFocusInSight()
+void AddCashFlowViewController::textViewDidBeginEditing(TextView*)
 {
-    if (!m_tableView)
-        return;
-    View* focused = nullptr;
-    if (m_remarkTextView && m_remarkTextView->isFirstResponder())
-        focused = m_remarkTextView;
-    for (TextField* field : {m_amountTextFiled.data(), m_totalAssetsTextField.data()})
-        if (field && field->isFirstResponder())
-            focused = field;
-    if (!focused)
-        return;
-    const QRectF shown = m_tableView->bounds();
-    const QRectF wanted = focused->convertRectToView(focused->bounds(), m_tableView);
-    double y = shown.top();
-    if (wanted.bottom() > shown.bottom())
-        y = wanted.bottom() - shown.height();
-    if (wanted.top() < y)
-        y = wanted.top();
-    y = std::clamp(y, m_tableView->minimumContentOffset().y(), m_tableView->maximumContentOffset().y());
-    if (y != shown.top())
-        m_tableView->setContentOffset(QPointF(shown.left(), y), true);
+    if (FirstResponder::isKeyboardVisible())
+        TYFormPieces::keepFirstResponderInSight(m_tableView);
 }
 
 void AddCashFlowViewController::keyboardDidHide(const Notification& notification)

@@ -93,6 +93,7 @@ void TYPositionEditViewController::configSubViews()
     m_buyPriceTextFiled = TYFormPieces::makeInputField(120, 23, TextField::KeyboardDecimalPad, QString());
     m_buyPriceTextFiled->setText(QString::asprintf("%.2f", m_investment.buyPrice()));
     m_buyPriceTextFiled->setDelegate(this);
+    TYFormPieces::keepInSightWhileEditing(m_tableView, {m_amountTextFiled, m_buyPriceTextFiled});
     m_tableView->reloadData();
 }
 

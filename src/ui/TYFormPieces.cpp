@@ -15,6 +15,7 @@
 #include "TableView.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace TYFormPieces {
@@ -57,6 +58,7 @@ TextField* makeInputField(double width, double fontSize, TextField::KeyboardType
     field->setClearButtonMode(TextField::ViewModeWhileEditing);
     field->setBackground(Images::named(QStringLiteral("inputbox.png")).resizableImageWithCapInsets(EdgeInsets{1, 10, 1, 10}));
     field->setFont(Label::systemFont(fontSize));
+    field->setTextColor(Color::lightText());
     field->setAdjustsFontSizeToFitWidth(true);
     field->setTextAlignment(Qt::AlignRight);
     field->setKeyboardType(keyboard);
@@ -139,7 +141,43 @@ void fitTableToKeyboard(TableView* table, View* host, const Notification& notifi
             View::animate(duration, [table, f] { table->setFrame(f); });
         else
             table->setFrame(f);
+        // The frame is the end state at once, so the visible part is known.
+        if (shown)
+            keepFirstResponderInSight(table);
     });
+}
+
+void keepFirstResponderInSight(TableView* table)
+{
+    View* focused = FirstResponder::current();
+    if (!table || !focused || !table->isAncestorOf(focused))
+        return;
+    const QRectF shown = table->bounds();
+    const QRectF wanted = focused->convertRectToView(focused->bounds(), table);
+    double y = shown.top();
+    if (wanted.bottom() > shown.bottom())
+        y = wanted.bottom() - shown.height();
+    // An input taller than the visible part shows its top, where typing starts.
+    if (wanted.top() < y)
+        y = wanted.top();
+    y = std::clamp(y, table->minimumContentOffset().y(), table->maximumContentOffset().y());
+    if (y != shown.top())
+        table->setContentOffset(QPointF(shown.left(), y), true);
+}
+
+void keepInSightWhileEditing(TableView* table, const QList<TextField*>& fields)
+{
+    QPointer<TableView> guarded(table);
+    for (TextField* field : fields) {
+        if (!field)
+            continue;
+        field->addTarget(field, [guarded] {
+            // Only while the keyboard is up: when it rises, the table is
+            // shortened first and then scrolled (fitTableToKeyboard).
+            if (guarded && FirstResponder::isKeyboardVisible())
+                keepFirstResponderInSight(guarded);
+        }, TextField::EditingDidBegin);
+    }
 }
 
 } // namespace TYFormPieces
