@@ -25,6 +25,7 @@
 #include "UserDefaults.h"
 
 const QString TYStockCashEditViewController::kSaveOperation = QStringLiteral("MobileSaveUserBalance");
+const QString TYStockCashEditViewController::kPageName = QStringLiteral("修改持仓现金界面");
 
 namespace {
 const QString kCellId = QStringLiteral("stock cash edit cell");
@@ -89,6 +90,16 @@ void TYStockCashEditViewController::configSubViews()
     m_amountTextFiled = TYFormPieces::makeInputField(140, 23, TextField::KeyboardDecimalPad, QString());
     m_amountTextFiled->setText(QString::asprintf("%.2f", TYFormNumber::leadingDecimal(m_currentAmount)));
     m_tableView->reloadData();
+}
+
+void TYStockCashEditViewController::viewWillAppear(bool)
+{
+    Analytics::beginLogPageView(kPageName);
+}
+
+void TYStockCashEditViewController::viewWillDisappear(bool)
+{
+    Analytics::endLogPageView(kPageName);
 }
 
 int TYStockCashEditViewController::numberOfRowsInSection(TableView*, int)
