@@ -4,6 +4,7 @@
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "DatePicker.h"
@@ -132,8 +133,8 @@ void AddCashFlowViewController::configSubViewElements()
 
     if (m_mode == 1 && m_targetCashFlow) {
         const TYCashFlow& f = *m_targetCashFlow;
-        m_amountTextFiled->setText(QString::asprintf("%.2f", f.amount()));
-        m_totalAssetsTextField->setText(QString::asprintf("%.2f", f.totalAssets()));
+        m_amountTextFiled->setText(CFormat::asprintf("%.2f", f.amount()));
+        m_totalAssetsTextField->setText(CFormat::asprintf("%.2f", f.totalAssets()));
         m_typeSegment->setSelectedSegmentIndex(f.cashFlowTypeId() - 1);
         m_currencySegment->setSelectedSegmentIndex(f.currencyId() - 1);
         m_remarkTextView->setText(f.remarks());
@@ -343,7 +344,7 @@ void AddCashFlowViewController::createEntry()
                      {{QStringLiteral("amount"), m_amountTextFiled->text()},
                       {QStringLiteral("cashFlowTypeId"), QString::asprintf("%d", flow->cashFlowTypeId())},
                       {QStringLiteral("currencyId"), QString::asprintf("%d", flow->currencyId())},
-                      {QStringLiteral("totalAssets"), QString::asprintf("%.2f", flow->totalAssets())}});
+                      {QStringLiteral("totalAssets"), CFormat::asprintf("%.2f", flow->totalAssets())}});
     if (TessalyWidget::shouldShowMaskForCashView())
         TYCashFlowService::removeFakeData();
     if (!TYCashFlowService::addCashFlow(*flow)) {

@@ -3,6 +3,7 @@
 #include "ActivityIndicator.h"
 #include "Analytics.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "ChartSnapshot.h"
 #include "Clock.h"
 #include "Color.h"
@@ -61,7 +62,7 @@ double applicationHeight()
 // "%.0f(%.2f%%)": the profit and the rate in per cent.
 QString resultText(double profit, double ratePercent)
 {
-    return QString::asprintf("%.0f(%.2f%%)", profit, ratePercent);
+    return CFormat::asprintf("%.0f(%.2f%%)", profit, ratePercent);
 }
 } // namespace
 
@@ -218,7 +219,7 @@ void TYPalViewController::configLegendScrollView()
         if (!colours.isEmpty())
             item->indicatorView()->setBackgroundColor(colours[i % colours.size()].value<QColor>());
         item->nameLabel()->setText(p.name());
-        item->palLabel()->setText(QString::asprintf("%.2f", (p.price() - p.buy_cost()) * p.amount() + p.profit()));
+        item->palLabel()->setText(CFormat::asprintf("%.2f", (p.price() - p.buy_cost()) * p.amount() + p.profit()));
         m_legendScrollView->addSubview(item);
     }
     m_legendScrollView->setContentSize(QSizeF(m_chartDataSource.size() * half, 30));
@@ -426,7 +427,7 @@ void TYPalViewController::updateTotalLabel(const TotalResult& result)
         // An error value, or a search that ended at its bound, stands in
         // for a rate that cannot be worked out.
         m_totalLabel->setText(result.error != TYXirrError::None || XIRRData::isUndefinedRate(result.xirr)
-                                  ? QString::asprintf("%.0f(--)", result.pal)
+                                  ? CFormat::asprintf("%.0f(--)", result.pal)
                                   : resultText(result.pal, result.xirr * 100));
     }
     if (m_totalIndicator)
@@ -602,7 +603,7 @@ void TYPalViewController::alterLabel(ChartView*, Label* label, const ChartDataPo
         return;
     }
     const float share = float(value) / m_totalInvestmentAmount * 100.0f;
-    label->setText(QString::asprintf("%.2f%%", double(share)));
+    label->setText(CFormat::asprintf("%.2f%%", double(share)));
 }
 
 void TYPalViewController::toggledSelectionForRadialPoint(ChartView*, const ChartDataPoint&, DonutSeries*, const QPointF&)

@@ -1,5 +1,6 @@
 #include "TYPFHisPosViewController.h"
 
+#include "CFormat.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
@@ -73,7 +74,7 @@ TableViewCell* TYPFHisPosViewController::cellForRowAtIndexPath(TableView* tableV
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(position.symbol()));
     cell->stockAmountLabel()->setText(QString::number(position.total_amount()));
     cell->stockPriceLabel()->setText(TYPFPageStyle::percent(position.rate()));
-    cell->stockMarkectValueLabel()->setText(QString::asprintf("%.2f", position.buy_cost()));
+    cell->stockMarkectValueLabel()->setText(CFormat::asprintf("%.2f", position.buy_cost()));
     cell->cashLabel()->setText(QString());
     cell->imgArrow()->setImage(Images::named(position.rate() >= 0 ? QStringLiteral("icon_up.png")
                                                                   : QStringLiteral("icon_down.png")));

@@ -1,5 +1,6 @@
 #include "TYPFInfoViewController.h"
 
+#include "CFormat.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
@@ -73,5 +74,5 @@ void TYPFInfoViewController::updateDisplay(const TYPortfolioEntity& portfolio)
     m_startFundLabel->setText(portfolio.range());
     m_styleLabel->setText(portfolio.style());
     m_introView->setText(portfolio.desc());
-    m_frequencyLabel->setText(QString::asprintf("%.0f次／周", portfolio.pfAnalysis().trans_frequency()));
+    m_frequencyLabel->setText(CFormat::asprintf("%.0f次／周", portfolio.pfAnalysis().trans_frequency()));
 }

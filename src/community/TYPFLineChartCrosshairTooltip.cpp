@@ -1,5 +1,6 @@
 #include "TYPFLineChartCrosshairTooltip.h"
 
+#include "CFormat.h"
 #include "Label.h"
 
 TYPFLineChartCrosshairTooltip::TYPFLineChartCrosshairTooltip(const QRectF& frame, QWidget* parent)
@@ -12,7 +13,7 @@ void TYPFLineChartCrosshairTooltip::showDataPoint(const ChartDataPoint& point, C
     applyDefaultStyle();
     // The rate is shown as the chart holds it, in single precision.
     const float rate = float(point.yValue().toDouble());
-    label()->setText(QString::asprintf("%s: %.2f%%", point.xValue().toString().toUtf8().constData(), double(rate)));
+    label()->setText(CFormat::asprintf("%s: %.2f%%", point.xValue().toString().toUtf8().constData(), double(rate)));
     // The box grows with its one line of text.
     const QSizeF fit = label()->sizeThatFits(QSizeF(200, 200));
     label()->setFrame(QRectF(6, 4, fit.width(), fit.height()));

@@ -1,6 +1,7 @@
 #include "TYPFPageStyle.h"
 
 #include "Button.h"
+#include "CFormat.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"
@@ -156,5 +157,5 @@ QString TYPFPageStyle::lastTransText(const TYPortfolioEntity& portfolio)
 
 QString TYPFPageStyle::percent(double rate)
 {
-    return QString::asprintf("%.2f%%", rate);
+    return CFormat::asprintf("%.2f%%", rate);
 }

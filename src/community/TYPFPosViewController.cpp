@@ -1,5 +1,6 @@
 #include "TYPFPosViewController.h"
 
+#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "ImageView.h"
@@ -112,9 +113,9 @@ void TYPFPosViewController::configPullRefresh()
 void TYPFPosViewController::updateDisplay(const TYPortfolioEntity& portfolio)
 {
     view();
-    m_totalAssetsLabel->setText(QString::asprintf("%.0f", portfolio.totalassets()));
-    m_activeAssetsLabel->setText(QString::asprintf("%.0f", portfolio.balance()));
-    m_totalMortgageLabel->setText(QString::asprintf("%.0f", portfolio.totalOwed()));
+    m_totalAssetsLabel->setText(CFormat::asprintf("%.0f", portfolio.totalassets()));
+    m_activeAssetsLabel->setText(CFormat::asprintf("%.0f", portfolio.balance()));
+    m_totalMortgageLabel->setText(CFormat::asprintf("%.0f", portfolio.totalOwed()));
     m_orderArray = portfolio.orders();
     m_positionArray = portfolio.holdings();
     tableView()->reloadData();
@@ -217,9 +218,9 @@ void TYPFPosViewController::configPositionCell(TYPositionCell* cell, const Index
     const double pal = (holding.price() - holding.buy_cost()) * holding.amount() + holding.profit();
     cell->stockNameLabel()->setText(holding.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(holding.symbol()));
-    cell->stockAmountLabel()->setText(QString::asprintf("%.2f", holding.price()));
-    cell->stockPriceLabel()->setText(QString::asprintf("%.2f", pal));
-    cell->stockMarkectValueLabel()->setText(QString::asprintf("%.2f", holding.amount() * holding.price()));
+    cell->stockAmountLabel()->setText(CFormat::asprintf("%.2f", holding.price()));
+    cell->stockPriceLabel()->setText(CFormat::asprintf("%.2f", pal));
+    cell->stockMarkectValueLabel()->setText(CFormat::asprintf("%.2f", holding.amount() * holding.price()));
     cell->cashLabel()->setText(QStringLiteral(""));
     cell->imgArrow()->setImage(Images::named(pal >= 0 ? QStringLiteral("icon_up.png") : QStringLiteral("icon_down.png")));
 }
@@ -229,7 +230,7 @@ void TYPFPosViewController::configOrderCell(TYOrderCell* cell, const IndexPath& 
     const TYOrderEntity order = m_orderArray.value(indexPath.row);
     cell->stockNameLabel()->setText(order.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(order.symbol()));
-    cell->stockPriceLabel()->setText(QString::asprintf("%.2f", order.price()));
+    cell->stockPriceLabel()->setText(CFormat::asprintf("%.2f", order.price()));
     cell->stockAmountLabel()->setText(QString::number(order.amount()));
     cell->orderTypeLabel()->setText(order.type() == QLatin1String("SELL") ? QStringLiteral("卖出") : QStringLiteral("买入"));
     cell->setTimeText(order.createdTime());

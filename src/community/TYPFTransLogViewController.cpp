@@ -1,5 +1,6 @@
 #include "TYPFTransLogViewController.h"
 
+#include "CFormat.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "TYOrderCell.h"
@@ -67,7 +68,7 @@ TableViewCell* TYPFTransLogViewController::cellForRowAtIndexPath(TableView* tabl
     cell->stockNameLabel()->setText(trade.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(trade.symbol()));
     cell->orderTypeLabel()->setText(trade.type() == QLatin1String("SELL") ? QStringLiteral("卖出") : QStringLiteral("买入"));
-    cell->stockPriceLabel()->setText(QString::asprintf("%.2f", trade.price()));
+    cell->stockPriceLabel()->setText(CFormat::asprintf("%.2f", trade.price()));
     cell->stockAmountLabel()->setText(QString::number(trade.amount()));
     cell->setTimeText(trade.tr_time());
     return cell;

@@ -3,6 +3,7 @@
 #include "SummaryViewController.h"
 
 #include "Button.h"
+#include "CFormat.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"
@@ -123,7 +124,7 @@ void SummaryViewController::configPositionCell(TYPositionCell* cell, TableView*,
         for (Label* label : {cell->stockNameLabel(), cell->stockSymbolLabel(), cell->stockPriceLabel(), cell->stockAmountLabel()})
             label->setText(QString());
         cell->stockMarkectValueLabel()->setText(
-            QString::asprintf("%.2f", UserDefaults::doubleValue(TessalyWidget::kStockCashKey)));
+            CFormat::asprintf("%.2f", UserDefaults::doubleValue(TessalyWidget::kStockCashKey)));
         cell->cashLabel()->setText(QStringLiteral("余额"));
         return;
     }
@@ -132,15 +133,15 @@ void SummaryViewController::configPositionCell(TYPositionCell* cell, TableView*,
     cell->stockNameLabel()->setText(p.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(p.symbol()));
     cell->imgArrow()->setImage(Images::named(profitAndLoss >= 0 ? kUpImage : kDownImage));
-    cell->stockPriceLabel()->setText(QString::asprintf("%.2f", profitAndLoss));
+    cell->stockPriceLabel()->setText(CFormat::asprintf("%.2f", profitAndLoss));
     cell->stockAmountLabel()->setText(latestPriceText(p));
-    cell->stockMarkectValueLabel()->setText(QString::asprintf("%.2f", p.amount() * p.price()));
+    cell->stockMarkectValueLabel()->setText(CFormat::asprintf("%.2f", p.amount() * p.price()));
 }
 
 QString SummaryViewController::latestPriceText(const TYPositionEntity& p) const
 {
     const bool fund = p.security_type() == QLatin1String("FUND");
-    return QString::asprintf(fund ? "%.4f" : "%.2f", p.price());
+    return CFormat::asprintf(fund ? "%.4f" : "%.2f", p.price());
 }
 
 void SummaryViewController::didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)

@@ -3,6 +3,7 @@
 #include "TYStockDetailViewController.h"
 
 #include "ActivityIndicator.h"
+#include "CFormat.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"
@@ -217,35 +218,35 @@ void TYStockDetailViewController::configFundView(View* header)
 void TYStockDetailViewController::fillStockGrid(const TYSecurity& s)
 {
     // Each figure in the unit the quote delivers it; the format only names the unit.
-    setText(m_currentPriceLabel, QString::asprintf("%.2f", s.markectPrice()));
-    setText(m_currentFloatLabel, QString::asprintf("%.2f(%.2f%%)", s.changeValue(), s.floatRate()));
-    setText(m_lastPriceLabel, QString::asprintf("%.2f", s.lastPrice()));
-    setText(m_openPriceLabel, QString::asprintf("%.2f", s.openPrice()));
-    setText(m_dealVolumnLabel, QString::asprintf("%.0f手", s.dealsVolume()));
-    setText(m_turnoverRateLabel, QString::asprintf("%.2f%%", s.turnoverRate()));
-    setText(m_highPriceLabel, QString::asprintf("%.2f", s.highPrice()));
-    setText(m_lowPriceLabel, QString::asprintf("%.2f", s.lowPrice()));
-    setText(m_dealAmountLabel, QString::asprintf("%.0f万", s.dealsNumber()));
-    setText(m_markectValueLabel, QString::asprintf("%.1f亿", s.circulationMarketValue()));
-    setText(m_peRationLabel, QString::asprintf("%.2f", s.peRate()));
-    setText(m_sellLabel, QString::asprintf("%.0f", s.buy()));
-    setText(m_buyLabel, QString::asprintf("%.0f", s.sell()));
-    setText(m_valueLabel, QString::asprintf("%.1f亿", s.stockValue()));
+    setText(m_currentPriceLabel, CFormat::asprintf("%.2f", s.markectPrice()));
+    setText(m_currentFloatLabel, CFormat::asprintf("%.2f(%.2f%%)", s.changeValue(), s.floatRate()));
+    setText(m_lastPriceLabel, CFormat::asprintf("%.2f", s.lastPrice()));
+    setText(m_openPriceLabel, CFormat::asprintf("%.2f", s.openPrice()));
+    setText(m_dealVolumnLabel, CFormat::asprintf("%.0f手", s.dealsVolume()));
+    setText(m_turnoverRateLabel, CFormat::asprintf("%.2f%%", s.turnoverRate()));
+    setText(m_highPriceLabel, CFormat::asprintf("%.2f", s.highPrice()));
+    setText(m_lowPriceLabel, CFormat::asprintf("%.2f", s.lowPrice()));
+    setText(m_dealAmountLabel, CFormat::asprintf("%.0f万", s.dealsNumber()));
+    setText(m_markectValueLabel, CFormat::asprintf("%.1f亿", s.circulationMarketValue()));
+    setText(m_peRationLabel, CFormat::asprintf("%.2f", s.peRate()));
+    setText(m_sellLabel, CFormat::asprintf("%.0f", s.buy()));
+    setText(m_buyLabel, CFormat::asprintf("%.0f", s.sell()));
+    setText(m_valueLabel, CFormat::asprintf("%.1f亿", s.stockValue()));
     if (m_indicatorImgView)
         m_indicatorImgView->setImage(Images::named(s.changeValue() >= 0 ? kUpImage : kDownImage));
 }
 
 void TYStockDetailViewController::fillFundGrid(const TYSecurity& s)
 {
-    setText(m_fundCurrentPriceLabel, QString::asprintf("%.4f", s.markectPrice()));
-    setText(m_fundCurrentFloatLabel, QString::asprintf("%.4f(%.2f%%)", s.changeValue(), s.floatRate()));
-    setText(m_fundValueLabe, QString::asprintf("%.4f", s.fundValue()));
+    setText(m_fundCurrentPriceLabel, CFormat::asprintf("%.4f", s.markectPrice()));
+    setText(m_fundCurrentFloatLabel, CFormat::asprintf("%.4f(%.2f%%)", s.changeValue(), s.floatRate()));
+    setText(m_fundValueLabe, CFormat::asprintf("%.4f", s.fundValue()));
     setText(m_investStyleLabe, s.investStyle());
     setText(m_fundTypeLabe, s.fundType());
     setText(m_fundStyleLabe, s.fundStyle());
     // Size and net assets come in units of ten thousand; shown in hundred millions.
-    setText(m_fundQuantityLabe, QString::asprintf("%.2f亿份", s.fundQuantity() / 10000.0));
-    setText(m_fundAssetValueLabe, QString::asprintf("%.2f亿元", s.fundAssetValue() / 10000.0));
+    setText(m_fundQuantityLabe, CFormat::asprintf("%.2f亿份", s.fundQuantity() / 10000.0));
+    setText(m_fundAssetValueLabe, CFormat::asprintf("%.2f亿元", s.fundAssetValue() / 10000.0));
     setText(m_fundBuyStatusLabe, s.fundBuyStatus());
     setText(m_fundSellStatusLabe, s.fundSellStatus());
     // An up arrow beside a falling net value would read as a gain.

@@ -4,6 +4,7 @@
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "GestureRecognizer.h"
@@ -385,10 +386,10 @@ TableViewCell* TYWatchlistViewController::cellForRowAtIndexPath(TableView* table
     const TYSecurity& s = m_arrayStocks[indexPath.row];
     cell->labelName()->setText(s.name());
     cell->labelsymbol()->setText(TessalyWidget::shortSymbol(s.symbol()));
-    cell->labelMarketPrice()->setText(QString::asprintf(s.securityTypeId() == 2 ? "%.4f" : "%.2f", s.markectPrice()));
+    cell->labelMarketPrice()->setText(CFormat::asprintf(s.securityTypeId() == 2 ? "%.4f" : "%.2f", s.markectPrice()));
     cell->imgArrow()->setImage(Images::named(s.priceFlag() ? QStringLiteral("icon_up.png") : QStringLiteral("icon_down.png")));
-    cell->labelFloatRate()->setText(QString::asprintf("%.2f%%", s.floatRate()));
-    cell->labelTurnoverRate()->setText(QString::asprintf("%.2f%%", s.turnoverRate()));
+    cell->labelFloatRate()->setText(CFormat::asprintf("%.2f%%", s.floatRate()));
+    cell->labelTurnoverRate()->setText(CFormat::asprintf("%.2f%%", s.turnoverRate()));
     return cell;
 }
 
