@@ -47,8 +47,8 @@ ProgressHUD* showTextHud(View* view, const QString& text);
 
 // The table ends at the keyboard's top while the keyboard is up and gets its
 // height back when it goes: notification is the keyboard's did-show or
-// did-hide, whose starting frame gives the keyboard's height. Once the table
-// is shortened, the input being edited is scrolled into its visible part.
+// did-hide, whose starting frame gives the keyboard's height. The input being
+// edited is scrolled into what stays visible.
 void fitTableToKeyboard(TableView* table, View* host, const Notification& notification, bool shown,
                         double duration = 0);
 

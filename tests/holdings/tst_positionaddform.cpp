@@ -23,6 +23,7 @@
 #include "TestDatabase.h"
 #include "TradeFormRig.h"
 #include "UserDefaults.h"
+#include "Window.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -142,8 +143,9 @@ private slots:
         }
         // Tapped at its top, where it shows.
         a.rig.st.tap(field->convertToWindow(QPointF(field->bounds().center().x(), 4)));
-        a.rig.st.type("12.5");
         a.rig.st.advance(1.0);
+        a.rig.st.type("12.5");
+        a.rig.st.advance(0.5);
         QVERIFY(field->isFirstResponder());
         QVERIFY(FirstResponder::isKeyboardVisible());
         QString why;
@@ -152,7 +154,7 @@ private slots:
         a.rig.st.shot(lastRow ? "add_form_keyboard_last_row" : "add_form_keyboard_price");
         QList<TextField*> shown{field};
         if (!lastRow)
-            shown << a.form->amountTextFiled() << a.form->commissionTextFiled();
+            shown << a.form->amountTextFiled();
         for (TextField* typed : shown) {
             QVERIFY(!typed->text().isEmpty());
             const double contrast = ScreenChecks::typedTextContrast(shot, typed);

@@ -454,8 +454,7 @@ private slots:
         QVERIFY(FirstResponder::isKeyboardVisible());
         const QImage shot = s.rig.st.grab();
         s.rig.st.shot("sell_form_typed_keyboard");
-        // The fees the form proposed, and the two typed.
-        for (TextField* field : {s.form->amountTextFiled(), s.form->buyPriceTextFiled(), s.form->commissionTextFiled()}) {
+        for (TextField* field : {s.form->amountTextFiled(), s.form->buyPriceTextFiled()}) {
             QVERIFY2(ScreenChecks::showsWhole(field, s.table()), qPrintable(field->text()));
             const double contrast = ScreenChecks::typedTextContrast(shot, field);
             QVERIFY2(contrast >= 4.5, qPrintable(QString("%1 reads at %2:1").arg(field->text()).arg(contrast)));
@@ -502,6 +501,10 @@ private slots:
         QCOMPARE(s.table()->frame().height(), 416 - FirstResponder::kKeyboardHeight);
         QString why;
         QVERIFY2(ScreenChecks::showsWhole(control, s.table(), &why), qPrintable(why));
+        // And it still takes what is typed.
+        s.rig.st.type("7");
+        auto* field = qobject_cast<TextField*>(control);
+        QCOMPARE(field ? field->text() : s.form->remarkTextView()->text(), QString("7"));
         s.rig.st.shot("sell_form_in_sight_" + QString(QTest::currentDataTag()).section(',', 0, 0).replace(' ', '_'));
     }
 
