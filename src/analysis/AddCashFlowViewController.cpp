@@ -4,6 +4,7 @@
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "DatePicker.h"
@@ -121,6 +122,7 @@ void AddCashFlowViewController::configSubViewElements()
 
     m_amountTextFiled = numberField();
     m_totalAssetsTextField = numberField();
+    TYFormPieces::keepInSightWhileEditing(m_tableView, {m_amountTextFiled, m_totalAssetsTextField});
 
     m_dateLabel = TYFormPieces::makeDateLabel(TessalyWidget::stringFromDate(Clock::now(), kDay));
     m_dateTextContainerView = TYFormPieces::wrapDateContainer(m_dateLabel);
@@ -131,8 +133,8 @@ void AddCashFlowViewController::configSubViewElements()
 
     if (m_mode == 1 && m_targetCashFlow) {
         const TYCashFlow& f = *m_targetCashFlow;
-        m_amountTextFiled->setText(QString::asprintf("%.2f", f.amount()));
-        m_totalAssetsTextField->setText(QString::asprintf("%.2f", f.totalAssets()));
+        m_amountTextFiled->setText(CFormat::asprintf("%.2f", f.amount()));
+        m_totalAssetsTextField->setText(CFormat::asprintf("%.2f", f.totalAssets()));
         m_typeSegment->setSelectedSegmentIndex(f.cashFlowTypeId() - 1);
         m_currencySegment->setSelectedSegmentIndex(f.currencyId() - 1);
         m_remarkTextView->setText(f.remarks());
@@ -215,35 +217,14 @@ void AddCashFlowViewController::keyboardDidShow(const Notification& notification
     // view); asking for it then would build it anew.
     if (!isViewLoaded())
         return;
+    // Shortens the table and scrolls the input being edited into what is left.
     TYFormPieces::fitTableToKeyboard(m_tableView, view(), notification, true, 1.0);
-    // After the table took its new height (on the same next turn of the loop).
-    Clock::callAfter(0, this, [this] { keepFocusInSight(); });
 }
 
-// The shortened table would otherwise leave the input being edited under the
-// keyboard (the remark lies below the rows), and the user would type blind.
-void AddCashFlowViewController::keepFocusInSight()
+void AddCashFlowViewController::textViewDidBeginEditing(TextView*)
 {
-    if (!m_tableView)
-        return;
-    View* focused = nullptr;
-    if (m_remarkTextView && m_remarkTextView->isFirstResponder())
-        focused = m_remarkTextView;
-    for (TextField* field : {m_amountTextFiled.data(), m_totalAssetsTextField.data()})
-        if (field && field->isFirstResponder())
-            focused = field;
-    if (!focused)
-        return;
-    const QRectF shown = m_tableView->bounds();
-    const QRectF wanted = focused->convertRectToView(focused->bounds(), m_tableView);
-    double y = shown.top();
-    if (wanted.bottom() > shown.bottom())
-        y = wanted.bottom() - shown.height();
-    if (wanted.top() < y)
-        y = wanted.top();
-    y = std::clamp(y, m_tableView->minimumContentOffset().y(), m_tableView->maximumContentOffset().y());
-    if (y != shown.top())
-        m_tableView->setContentOffset(QPointF(shown.left(), y), true);
+    if (FirstResponder::isKeyboardVisible())
+        TYFormPieces::keepFirstResponderInSight(m_tableView);
 }
 
 void AddCashFlowViewController::keyboardDidHide(const Notification& notification)
@@ -363,7 +344,7 @@ void AddCashFlowViewController::createEntry()
                      {{QStringLiteral("amount"), m_amountTextFiled->text()},
                       {QStringLiteral("cashFlowTypeId"), QString::asprintf("%d", flow->cashFlowTypeId())},
                       {QStringLiteral("currencyId"), QString::asprintf("%d", flow->currencyId())},
-                      {QStringLiteral("totalAssets"), QString::asprintf("%.2f", flow->totalAssets())}});
+                      {QStringLiteral("totalAssets"), CFormat::asprintf("%.2f", flow->totalAssets())}});
     if (TessalyWidget::shouldShowMaskForCashView())
         TYCashFlowService::removeFakeData();
     if (!TYCashFlowService::addCashFlow(*flow)) {

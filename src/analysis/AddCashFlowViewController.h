@@ -72,6 +72,9 @@ public:
     void hideHudForError(View* view);
     void keyboardDidShow(const Notification& notification);
     void keyboardDidHide(const Notification& notification);
+    // The remark lies below the rows: a move to it with the keyboard up
+    // scrolls it into sight.
+    void textViewDidBeginEditing(TextView* textView) override;
 
     // ---- table
     int numberOfRowsInSection(TableView* tableView, int section) override;
@@ -85,7 +88,6 @@ private:
     std::shared_ptr<TYCashFlow> wrapCashFlow();
     void showError(const QString& text);
     void resignFocus();
-    void keepFocusInSight();
     void showFailure(const QString& message);
     QString trimmedAmount() const;
     QList<View*> rowControls() const;

@@ -1,5 +1,6 @@
 #include "TYCashFlowChatTooltip.h"
 
+#include "CFormat.h"
 #include "Label.h"
 #include "charts/ChartDataPoint.h"
 
@@ -21,7 +22,7 @@ QString TYCashFlowChatTooltip::textForPoint(const QString& date, float value)
     // Adding +0 turns a negative zero into "0" rather than "-0".
     const double shown = (in ? -double(value) : double(value)) + 0.0;
     return QStringLiteral("%1 %2 : %3")
-        .arg(date, in ? QStringLiteral("投入") : QStringLiteral("取出"), QString::asprintf("%.0f", shown));
+        .arg(date, in ? QStringLiteral("投入") : QStringLiteral("取出"), CFormat::asprintf("%.0f", shown));
 }
 
 void TYCashFlowChatTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*, ChartView*)

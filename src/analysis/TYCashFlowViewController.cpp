@@ -4,6 +4,7 @@
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "Color.h"
 #include "GestureRecognizer.h"
 #include "ImageView.h"
@@ -330,10 +331,10 @@ TableViewCell* TYCashFlowViewController::cellForRowAtIndexPath(TableView* tableV
         return cell;
     const bool out = flow->cashFlowTypeId() == 2;
     cell->typeLabel()->setText(out ? QStringLiteral("取出") : QStringLiteral("投入"));
-    cell->amountLabel()->setText(QString::asprintf("%.1f", flow->amount()));
+    cell->amountLabel()->setText(CFormat::asprintf("%.1f", flow->amount()));
     cell->amountLabel()->setTextColor(out ? kOutColour : kInColour);
     cell->dateLabel()->setText(TessalyWidget::stringFromDate(flow->happenDate(), QStringLiteral("yyyy-MM-dd")));
-    cell->totalAssetLabel()->setText(QString::asprintf("%.2f", flow->totalAssets()));
+    cell->totalAssetLabel()->setText(CFormat::asprintf("%.2f", flow->totalAssets()));
     return cell;
 }
 

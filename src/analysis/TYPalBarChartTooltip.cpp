@@ -1,5 +1,6 @@
 #include "TYPalBarChartTooltip.h"
 
+#include "CFormat.h"
 #include "Label.h"
 #include "Screen.h"
 
@@ -31,7 +32,7 @@ void TYPalBarChartTooltip::showDataPoint(const ChartDataPoint& point, ChartSerie
 {
     // The rate as the chart holds it, in single precision.
     const float rate = float(point.yValue().toDouble());
-    m_infoLabel->setText(QStringLiteral("%1: %2%").arg(point.xValue().toString(), QString::asprintf("%.2f", double(rate))));
+    m_infoLabel->setText(QStringLiteral("%1: %2%").arg(point.xValue().toString(), CFormat::asprintf("%.2f", double(rate))));
 }
 
 void TYPalBarChartTooltip::placeAtPosition(const QPointF&, View*)

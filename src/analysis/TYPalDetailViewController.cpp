@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"
@@ -121,11 +122,11 @@ void TYPalDetailViewController::updateDisplay()
     loadData();
     // With no row every figure reads as 0, under the mask.
     const TYPortfolioAnalysisEntity row = m_portfolioAnalysisEntity.value_or(TYPortfolioAnalysisEntity());
-    m_pfFrequencyLabel->setText(QString::asprintf("%.0f 次／周", row.trans_frequency()));
-    m_pfWinRateLabel->setText(QString::asprintf("%.2f%%", row.win_rate()));
-    m_pfMaxBackLabel->setText(QString::asprintf("%.2f", row.drawdown_rate()));
-    m_pfProfitWaveLabel->setText(QString::asprintf("%.2f%%", row.standard_dev()));
-    m_pfSharpLabel->setText(QString::asprintf("%.2f", row.sharp_rate()));
+    m_pfFrequencyLabel->setText(CFormat::asprintf("%.0f 次／周", row.trans_frequency()));
+    m_pfWinRateLabel->setText(CFormat::asprintf("%.2f%%", row.win_rate()));
+    m_pfMaxBackLabel->setText(CFormat::asprintf("%.2f", row.drawdown_rate()));
+    m_pfProfitWaveLabel->setText(CFormat::asprintf("%.2f%%", row.standard_dev()));
+    m_pfSharpLabel->setText(CFormat::asprintf("%.2f", row.sharp_rate()));
     m_openFundSharpLabel->setText(QStringLiteral("0.01~0.45"));
     m_privateFundSharpLabel->setText(QStringLiteral("0.71~3.61"));
     configMask();

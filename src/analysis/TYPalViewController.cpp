@@ -3,6 +3,7 @@
 #include "ActivityIndicator.h"
 #include "Analytics.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "ChartSnapshot.h"
 #include "Clock.h"
 #include "Color.h"
@@ -221,7 +222,7 @@ void TYPalViewController::configLegendScrollView()
         if (!colours.isEmpty())
             item->indicatorView()->setBackgroundColor(colours[i % colours.size()].value<QColor>());
         item->nameLabel()->setText(p.name());
-        item->palLabel()->setText(QString::asprintf("%.2f", (p.price() - p.buy_cost()) * p.amount() + p.profit()));
+        item->palLabel()->setText(CFormat::asprintf("%.2f", (p.price() - p.buy_cost()) * p.amount() + p.profit()));
         item->fitTexts();
         m_legendScrollView->addSubview(item);
     }
@@ -652,7 +653,7 @@ void TYPalViewController::alterLabel(ChartView*, Label* label, const ChartDataPo
         return;
     }
     const float share = float(value) / m_totalInvestmentAmount * 100.0f;
-    label->setText(QString::asprintf("%.2f%%", double(share)));
+    label->setText(CFormat::asprintf("%.2f%%", double(share)));
 }
 
 void TYPalViewController::toggledSelectionForRadialPoint(ChartView*, const ChartDataPoint&, DonutSeries*, const QPointF&)

@@ -1,5 +1,6 @@
 #include "RGRadialProgressView.h"
 
+#include "CFormat.h"
 #include "LocalizedStrings.h"
 #include "RGRadialProgressLabel.h"
 #include "RGRadialProgressTheme.h"
@@ -135,9 +136,9 @@ void RGRadialProgressView::notifyProgressChange()
     float percent = m_progressTotal != 0 ? (100.0f / m_progressTotal) * m_progressCounter : 0.0f;
     if (!std::isfinite(percent))
         percent = 0;
-    m_accessibilityValue = QString::asprintf("%.2f", double(percent));
+    m_accessibilityValue = CFormat::asprintf("%.2f", double(percent));
     if (m_label)
-        m_label->setText(QString::asprintf("%s%.0f%%", m_isNagitive ? "-" : "", double(percent)));
+        m_label->setText(CFormat::asprintf("%s%.0f%%", m_isNagitive ? "-" : "", double(percent)));
 }
 
 void RGRadialProgressView::setPfRate(float rate)

@@ -1,5 +1,6 @@
 #include "TYPFHisPosViewController.h"
 
+#include "CFormat.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"

@@ -1,5 +1,6 @@
 #include "TYPFInfoViewController.h"
 
+#include "CFormat.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"

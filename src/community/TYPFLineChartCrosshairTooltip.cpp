@@ -1,5 +1,6 @@
 #include "TYPFLineChartCrosshairTooltip.h"
 
+#include "CFormat.h"
 #include "Label.h"
 #include "TYFigureText.h"
 

@@ -1,6 +1,7 @@
 #include "TYPFPageStyle.h"
 
 #include "Button.h"
+#include "CFormat.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"

@@ -1,5 +1,6 @@
 #include "TYPFPosViewController.h"
 
+#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "ImageView.h"

@@ -1,5 +1,6 @@
 #include "TYPFTransLogViewController.h"
 
+#include "CFormat.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "TYOrderCell.h"

@@ -1,6 +1,7 @@
 #include "SummaryViewController.h"
 
 #include "Analytics.h"
+#include "CFormat.h"
 #include "TYAppServices.h"
 #include "BarButtonItem.h"
 #include "Button.h"
@@ -449,7 +450,7 @@ void SummaryViewController::updateAssetsDisplay()
         total += p.amount() * p.price();
     total += TYXirrService::currentCashValue();
     if (m_tillNowProfitLabel)
-        m_tillNowProfitLabel->setText(QString::asprintf("%.2f", total));
+        m_tillNowProfitLabel->setText(CFormat::asprintf("%.2f", total));
 }
 
 // ---- overlays ------------------------------------------------------------------

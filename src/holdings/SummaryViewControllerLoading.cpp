@@ -4,6 +4,7 @@
 #include "SummaryViewController.h"
 
 #include "Analytics.h"
+#include "CFormat.h"
 #include "TYAppServices.h"
 #include "Application.h"
 #include "Clock.h"
@@ -174,7 +175,7 @@ void SummaryViewController::applyIndexReply(const QString& text)
             shown = base;
         if (TYNumberText::doubleValue(fields[1]) == 0)
             shown = base;
-        m_shIndexLabel->setText(QString::asprintf("%.2f", shown));
+        m_shIndexLabel->setText(CFormat::asprintf("%.2f", shown));
         m_shIndexIndicator->setImage(Images::named(shown - base >= 0 ? kUpImage : kDownImage));
     }
 }

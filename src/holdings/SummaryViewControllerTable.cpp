@@ -3,6 +3,7 @@
 #include "SummaryViewController.h"
 
 #include "Button.h"
+#include "CFormat.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"
@@ -124,7 +125,7 @@ void SummaryViewController::configPositionCell(TYPositionCell* cell, TableView*,
         for (Label* label : {cell->stockNameLabel(), cell->stockSymbolLabel(), cell->stockPriceLabel(), cell->stockAmountLabel()})
             label->setText(QString());
         cell->stockMarkectValueLabel()->setText(
-            QString::asprintf("%.2f", UserDefaults::doubleValue(TessalyWidget::kStockCashKey)));
+            CFormat::asprintf("%.2f", UserDefaults::doubleValue(TessalyWidget::kStockCashKey)));
         cell->cashLabel()->setText(QStringLiteral("余额"));
         return;
     }

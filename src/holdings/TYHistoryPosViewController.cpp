@@ -1,6 +1,7 @@
 #include "TYHistoryPosViewController.h"
 
 #include "Analytics.h"
+#include "CFormat.h"
 #include "EdgeInsets.h"
 #include "GestureRecognizer.h"
 #include "ImageView.h"
@@ -119,9 +120,9 @@ TableViewCell* TYHistoryPosViewController::cellForRowAtIndexPath(TableView* tabl
     cell->stockNameLabel()->setText(p.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(p.symbol()));
     cell->stockAmountLabel()->setText(QString::number(p.total_amount()));
-    cell->stockPriceLabel()->setText(QString::asprintf("%.2f%%", p.rate()));
+    cell->stockPriceLabel()->setText(CFormat::asprintf("%.2f%%", p.rate()));
     cell->imgArrow()->setImage(Images::named(p.rate() >= 0 ? QStringLiteral("icon_up.png") : QStringLiteral("icon_down.png")));
-    cell->stockMarkectValueLabel()->setText(QString::asprintf("%.2f", p.buy_cost()));
+    cell->stockMarkectValueLabel()->setText(CFormat::asprintf("%.2f", p.buy_cost()));
     return cell;
 }
 

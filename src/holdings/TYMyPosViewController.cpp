@@ -1,6 +1,7 @@
 #include "TYMyPosViewController.h"
 
 #include "Analytics.h"
+#include "CFormat.h"
 #include "TYAppServices.h"
 #include "Clock.h"
 #include "LocalizedStrings.h"
@@ -35,7 +36,7 @@ View* TYMyPosViewController::wrapSectionHeader()
 
 QString TYMyPosViewController::latestPriceText(const TYPositionEntity& position) const
 {
-    return QString::asprintf("%.2f", position.price());
+    return CFormat::asprintf("%.2f", position.price());
 }
 
 void TYMyPosViewController::viewWillAppear(bool)

@@ -1,6 +1,7 @@
 #include "TYPosSumryViewController.h"
 
 #include "Analytics.h"
+#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "ImageView.h"
@@ -216,19 +217,19 @@ void TYPosSumryViewController::showBuildTimeValues()
 {
     const TYPositionEntity p = m_position.value_or(TYPositionEntity());
     m_amountLabel->setText(QString::number(m_isCurrentPosition ? p.amount() : p.total_amount()));
-    m_markectValueLabel->setText(QString::asprintf("%.2f", p.amount() * p.price()));
+    m_markectValueLabel->setText(CFormat::asprintf("%.2f", p.amount() * p.price()));
     if (m_isCurrentPosition) {
         const double pl = (p.price() - p.buy_cost()) * p.amount() + p.profit();
-        m_profitLabel->setText(QString::asprintf("%.2f", pl));
+        m_profitLabel->setText(CFormat::asprintf("%.2f", pl));
         m_profitLabel->setTextColor(bySign(pl));
         m_palLabel->setTextColor(bySign(pl));
     } else {
-        m_profitLabel->setText(QString::asprintf("%.2f", p.profit()));
+        m_profitLabel->setText(CFormat::asprintf("%.2f", p.profit()));
         m_profitLabel->setTextColor(bySign(p.profit()));
-        m_palLabel->setText(QString::asprintf("%.2f%%", p.rate()));
+        m_palLabel->setText(CFormat::asprintf("%.2f%%", p.rate()));
         m_palLabel->setTextColor(bySign(p.rate()));
     }
-    m_markectPriceLabel->setText(QString::asprintf("%.2f", p.price()));
+    m_markectPriceLabel->setText(CFormat::asprintf("%.2f", p.price()));
     showStoredTerms();
 
     for (Label* value : {m_positionLabel.data(), m_isCurrentPosition ? m_endDateLabel.data() : m_markectValueLabel.data()}) {
@@ -246,10 +247,10 @@ void TYPosSumryViewController::showBuildTimeValues()
 void TYPosSumryViewController::showStoredTerms()
 {
     const TYPositionEntity p = m_position.value_or(TYPositionEntity());
-    m_costLabel->setText(QString::asprintf("%.2f", p.buy_cost()));
-    m_earnPointLabel->setText(QString::asprintf("%.2f", p.earnpoint()));
-    m_cutPointLabel->setText(QString::asprintf("%.2f", p.cutpoint()));
-    m_holdDaysLabel->setText(QString::asprintf("%.0f 天", holdDays()));
+    m_costLabel->setText(CFormat::asprintf("%.2f", p.buy_cost()));
+    m_earnPointLabel->setText(CFormat::asprintf("%.2f", p.earnpoint()));
+    m_cutPointLabel->setText(CFormat::asprintf("%.2f", p.cutpoint()));
+    m_holdDaysLabel->setText(CFormat::asprintf("%.0f 天", holdDays()));
     m_startDateLabel->setText(p.start_time());
     m_endDateLabel->setText(p.end_time());
 }

@@ -95,6 +95,10 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
 {
     if (m_tradeAccepted) {
         setSaveEnabled(false);
+        // Posting again would book the trade twice; what changed since it
+        // was accepted is not sent, and the user hears so.
+        if (tradeText(TYFormNumber::leadingInteger(m_amountTextFiled->text())) != m_postedTrade)
+            tellTradeKeptAsFirstSent();
         if (stopWhenOffline())
             return;
         showSpinner();
@@ -141,16 +145,22 @@ void TYPositionAddViewController::retireDemoRows()
     UserDefaults::synchronize();
 }
 
-void TYPositionAddViewController::postTrade(qint32 quantity)
+QString TYPositionAddViewController::tradeText(qint32 quantity) const
 {
     const auto number = [](const TextField* field) { return TYFormNumber::leadingDecimal(field->text()); };
     const TYTransactionEntity trade = TYSyncService::wrapTransactionEntityInvestScope(
         m_stock, m_securityType, quantity, number(m_priceTextFiled), number(m_cutPointTextFiled),
         number(m_earnPointTextFiled), number(m_taxTextFiled), number(m_changeFeeTextFiled),
         number(m_commissionTextFiled), QStringLiteral("BUY"), m_dateLabel->text(), remarkText());
+    return TYSyncService::convertEntity2JSON(trade);
+}
+
+void TYPositionAddViewController::postTrade(qint32 quantity)
+{
+    m_postedTrade = tradeText(quantity);
     auto* service = new TYHttpService();
     service->setDelegate(this);
-    service->sendRequest(kTYServiceURL(), kAddTrans, TYSyncService::convertEntity2JSON(trade), TYConfiguration::getToken(),
+    service->sendRequest(kTYServiceURL(), kAddTrans, m_postedTrade, TYConfiguration::getToken(),
                          TYHttpService::kFixedTimeoutSeconds);
     showSpinner();
     Analytics::event(QStringLiteral("userAddPositioning"), {{QStringLiteral("positioning count"), quantity}});

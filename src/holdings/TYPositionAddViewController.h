@@ -49,6 +49,8 @@ private:
     void configSubViews();
     void retireDemoRows();
     void postTrade(qint32 quantity);
+    // The trade the fields describe now, as it is posted.
+    QString tradeText(qint32 quantity) const;
 
     QVariantMap m_stock;
     int m_quantity = 0;
@@ -57,4 +59,6 @@ private:
     // The server has the trade: saving again only synchronises, so the
     // trade is never booked twice.
     bool m_tradeAccepted = false;
+    // What the last post sent; after an accepted post, the trade the server keeps.
+    QString m_postedTrade;
 };

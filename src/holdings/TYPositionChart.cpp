@@ -48,8 +48,8 @@ void configureAxes(ChartView* chart)
     y->style()->child(QStringLiteral("titleStyle"))->setValue(QStringLiteral("titleOrientation"), 0);
     y->setEnableGesturePanning(true);
     y->setEnableMomentumPanning(true);
-    y->setEnableGestureZooming(true);
-    y->setEnableMomentumZooming(true);
+    y->setEnableGestureZooming(false);
+    y->setEnableMomentumZooming(false);
     shortTicksWithoutGrid(y);
     y->setNumberStyle(NumberAxis::CurrencyStyle);
     y->setCurrencySymbol(QString());

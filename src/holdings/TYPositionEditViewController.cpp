@@ -4,6 +4,7 @@
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "FirstResponder.h"
@@ -91,8 +92,9 @@ void TYPositionEditViewController::configSubViews()
     m_amountTextFiled->setText(QString::number(m_investment.quantity()));
     m_amountTextFiled->setDelegate(this);
     m_buyPriceTextFiled = TYFormPieces::makeInputField(120, 23, TextField::KeyboardDecimalPad, QString());
-    m_buyPriceTextFiled->setText(QString::asprintf("%.2f", m_investment.buyPrice()));
+    m_buyPriceTextFiled->setText(CFormat::asprintf("%.2f", m_investment.buyPrice()));
     m_buyPriceTextFiled->setDelegate(this);
+    TYFormPieces::keepInSightWhileEditing(m_tableView, {m_amountTextFiled, m_buyPriceTextFiled});
     m_tableView->reloadData();
 }
 
@@ -200,7 +202,7 @@ TableViewCell* TYPositionEditViewController::cellForRowAtIndexPath(TableView* ta
         control = m_buyPriceTextFiled;
         break;
     case kValueRow:
-        value = QString::asprintf("%.2f", m_investment.markectValue());
+        value = CFormat::asprintf("%.2f", m_investment.markectValue());
         break;
     default:
         break;
@@ -221,7 +223,7 @@ void TYPositionEditViewController::textFieldDidEndEditing(TextField* field)
         return;
     auto* cell = qobject_cast<TYCashFlowCell*>(m_tableView->cellForRowAtIndexPath(IndexPath::indexPathForRow(kValueRow, 0)));
     if (cell)
-        cell->dateLabel()->setText(QString::asprintf(
+        cell->dateLabel()->setText(CFormat::asprintf(
             "%.2f", double(TYFormNumber::leadingInteger(field->text())) * m_investment.markectPrice()));
 }
 

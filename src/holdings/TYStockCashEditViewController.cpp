@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "Images.h"
@@ -25,6 +26,7 @@
 #include "UserDefaults.h"
 
 const QString TYStockCashEditViewController::kSaveOperation = QStringLiteral("MobileSaveUserBalance");
+const QString TYStockCashEditViewController::kPageName = QStringLiteral("修改持仓现金界面");
 
 namespace {
 const QString kCellId = QStringLiteral("stock cash edit cell");
@@ -65,7 +67,7 @@ Button* TYStockCashEditViewController::saveButton() const
 QString TYStockCashEditViewController::balanceParameter(const QString& typed)
 {
     // asprintf writes a "." whatever the locale.
-    return QString::asprintf("{\"por_id\":1,\"balance\":%f}", TYFormNumber::leadingDecimal(typed));
+    return CFormat::asprintf("{\"por_id\":1,\"balance\":%f}", TYFormNumber::leadingDecimal(typed));
 }
 
 void TYStockCashEditViewController::loadView()
@@ -87,8 +89,18 @@ void TYStockCashEditViewController::configSubViews()
     m_tableView->setDataSource(this);
     m_cellTitleArray = {QStringLiteral("名称"), QStringLiteral("数量")};
     m_amountTextFiled = TYFormPieces::makeInputField(140, 23, TextField::KeyboardDecimalPad, QString());
-    m_amountTextFiled->setText(QString::asprintf("%.2f", TYFormNumber::leadingDecimal(m_currentAmount)));
+    m_amountTextFiled->setText(CFormat::asprintf("%.2f", TYFormNumber::leadingDecimal(m_currentAmount)));
     m_tableView->reloadData();
+}
+
+void TYStockCashEditViewController::viewWillAppear(bool)
+{
+    Analytics::beginLogPageView(kPageName);
+}
+
+void TYStockCashEditViewController::viewWillDisappear(bool)
+{
+    Analytics::endLogPageView(kPageName);
 }
 
 int TYStockCashEditViewController::numberOfRowsInSection(TableView*, int)

@@ -24,6 +24,7 @@ class TYStockCashEditViewController : public ViewController,
     Q_OBJECT
 public:
     static const QString kSaveOperation; // "MobileSaveUserBalance"
+    static const QString kPageName;      // "修改持仓现金界面"
 
     explicit TYStockCashEditViewController(const QString& nibName = QStringLiteral("TYStockCashEditViewController"),
                                            QObject* parent = nullptr);
@@ -49,6 +50,8 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     Q_INVOKABLE void handleBackButtonTapped();
     void handleRightBarButtonItemTapped();
     void hideHudForError(View* view);

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 const QString TYStockSellViewController::kPageName = QStringLiteral("卖出持仓界面");
+const QString TYStockSellViewController::kNoHoldingText = QStringLiteral("该持仓已不存在，无法记录交易");
 
 namespace {
 const QString kAddTrans = QStringLiteral("MobileUserAddTrans");
@@ -135,9 +136,20 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
 {
     if (m_tradeAccepted) {
         setSaveEnabled(false);
+        // Posting again would book the trade twice; what changed since it
+        // was accepted is not sent, and the user hears so.
+        if (tradeText(TYFormNumber::leadingInteger(m_amountTextFiled->text())) != m_postedTrade)
+            tellTradeKeptAsFirstSent();
         if (stopWhenOffline())
             return;
         requestSync();
+        return;
+    }
+    // The holding went from the store after the opener handed it over (a
+    // sync removed it): a trade without its symbol and name would book
+    // nothing the user could find again.
+    if (m_position.symbol().isEmpty()) {
+        showNavigationBarText(kNoHoldingText);
         return;
     }
     const QString quantityText = m_amountTextFiled->text();
@@ -171,16 +183,22 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
     postTrade(quantity);
 }
 
-void TYStockSellViewController::postTrade(qint32 quantity)
+QString TYStockSellViewController::tradeText(qint32 quantity) const
 {
     const auto number = [](const TextField* field) { return TYFormNumber::leadingDecimal(field->text()); };
     const TYTransactionEntity trade = TYSyncService::wrapTransactionEntitySymbol(
         m_position.name(), m_position.symbol(), m_position.security_type(), quantity, number(m_priceTextFiled),
         number(m_cutPointTextFiled), number(m_earnPointTextFiled), number(m_taxTextFiled),
         number(m_changeFeeTextFiled), number(m_commissionTextFiled), tradeType(), m_dateLabel->text(), remarkText());
+    return TYSyncService::convertEntity2JSON(trade);
+}
+
+void TYStockSellViewController::postTrade(qint32 quantity)
+{
+    m_postedTrade = tradeText(quantity);
     auto* service = new TYHttpService();
     service->setDelegate(this);
-    service->sendRequest(kTYServiceURL(), kAddTrans, TYSyncService::convertEntity2JSON(trade), TYConfiguration::getToken(),
+    service->sendRequest(kTYServiceURL(), kAddTrans, m_postedTrade, TYConfiguration::getToken(),
                          TYHttpService::kFixedTimeoutSeconds);
     showSpinner();
 }

@@ -16,6 +16,8 @@ class TYStockSellViewController : public TYTradeFormViewController
     Q_OBJECT
 public:
     static const QString kPageName;
+    // Shown when the holding is no longer stored and nothing can be traded.
+    static const QString kNoHoldingText;
     static constexpr int kRowCount = 10;
 
     explicit TYStockSellViewController(const QString& nibName = QStringLiteral("TYStockSellViewController"),
@@ -50,6 +52,8 @@ private:
     bool isStock() const;
     void showNavigationBarText(const QString& text);
     void postTrade(qint32 quantity);
+    // The trade the fields describe now, as it is posted.
+    QString tradeText(qint32 quantity) const;
 
     qint64 m_posId = 0;
     TYPositionEntity m_position;
@@ -57,4 +61,6 @@ private:
     // The server has the trade: saving again only synchronises, so the
     // trade is never booked twice.
     bool m_tradeAccepted = false;
+    // What the last post sent; after an accepted post, the trade the server keeps.
+    QString m_postedTrade;
 };

@@ -1,5 +1,6 @@
 #include "TYTLogCell.h"
 
+#include "CFormat.h"
 #include "Color.h"
 #include "EdgeInsets.h"
 #include "ImageView.h"
@@ -34,7 +35,7 @@ void TYTLogCell::showTransaction(const TYTransactionEntity& trade)
     const QDateTime time = TessalyWidget::dateFromString(trade.tr_time(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     m_dateLabel->setText(time.isValid() ? TessalyWidget::stringFromDate(time, QStringLiteral("yyyy-MM-dd")) : QString());
     m_amountLabel->setText(QString::number(trade.amount()));
-    m_priceLabel->setText(QString::asprintf("%.2f", trade.price()));
+    m_priceLabel->setText(CFormat::asprintf("%.2f", trade.price()));
     m_typeLabel->setText(trade.type() == QLatin1String("BUY") ? QStringLiteral("买入") : QStringLiteral("卖出"));
 }
 

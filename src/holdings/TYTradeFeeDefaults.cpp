@@ -1,5 +1,6 @@
 #include "TYTradeFeeDefaults.h"
 
+#include "CFormat.h"
 #include "TYFormNumber.h"
 #include "TessalyWidget.h"
 #include "TextField.h"
@@ -15,7 +16,7 @@ constexpr double kStopLossFactor = 0.9;
 
 QString money(double value)
 {
-    return QString::asprintf("%.2f", value);
+    return CFormat::asprintf("%.2f", value);
 }
 
 // The commission goes through single precision, as the book has always

@@ -1,5 +1,6 @@
 #include "TYTradeFormViewController.h"
 
+#include "AlertView.h"
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
@@ -30,6 +31,8 @@
 
 const QString TYTradeFormViewController::kTimeStyle = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString TYTradeFormViewController::kNetworkLostText = QStringLiteral("网络连接已断开");
+const QString TYTradeFormViewController::kKeptAsFirstSentText =
+    QStringLiteral("这笔交易已按第一次提交的内容保存，之后的修改没有保存。如需修改，请在交易日志中编辑这笔交易。");
 
 namespace {
 const QString kEditCellId = QStringLiteral("edit cell");
@@ -113,6 +116,9 @@ void TYTradeFormViewController::buildFields(const FieldLook& look)
     m_earnPointTextFiled = field(look.feeFont, TextField::KeyboardDecimalPad, 6);
     for (TextField* input : {m_amountTextFiled.data(), m_priceTextFiled.data()})
         input->addTarget(this, [this] { updateCommissionDisplay(); }, TextField::EditingChanged);
+    TYFormPieces::keepInSightWhileEditing(m_tableView, {m_amountTextFiled, m_priceTextFiled, m_taxTextFiled,
+                                                        m_commissionTextFiled, m_changeFeeTextFiled,
+                                                        m_cutPointTextFiled, m_earnPointTextFiled});
 }
 
 void TYTradeFormViewController::configDateRow(const QString& text)
@@ -176,6 +182,12 @@ void TYTradeFormViewController::keyboardDidShow(const Notification& notification
 void TYTradeFormViewController::keyboardDidHide(const Notification& notification)
 {
     TYFormPieces::fitTableToKeyboard(m_tableView, view(), notification, false);
+}
+
+void TYTradeFormViewController::textViewDidBeginEditing(TextView*)
+{
+    if (FirstResponder::isKeyboardVisible())
+        TYFormPieces::keepFirstResponderInSight(m_tableView);
 }
 
 // ---- appearance -----------------------------------------------------------------
@@ -370,6 +382,12 @@ bool TYTradeFormViewController::stopWhenOffline()
 void TYTradeFormViewController::requestSync()
 {
     TYSyncService::sendDataSyncRequestWithDelegate(this);
+}
+
+void TYTradeFormViewController::tellTradeKeptAsFirstSent()
+{
+    auto* alert = new AlertView(QStringLiteral("提示"), kKeptAsFirstSentText, nullptr, QStringLiteral("好的"));
+    alert->show();
 }
 
 void TYTradeFormViewController::showSpinner()

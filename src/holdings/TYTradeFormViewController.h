@@ -38,6 +38,7 @@ public:
     static const QString kTimeStyle;
     static const QString kNetworkLostText;
     static constexpr int kRemarkLimit = 99;
+    static const QString kKeptAsFirstSentText;
 
     ~TYTradeFormViewController() override;
 
@@ -82,6 +83,8 @@ public:
     void popOutDatePickerWithTableView(TableView* tableView, int row);
     void keyboardDidShow(const Notification& notification);
     void keyboardDidHide(const Notification& notification);
+    // Moving to the remark with the keyboard up scrolls it into sight.
+    void textViewDidBeginEditing(TextView* textView) override;
 
     // A remark as the book keeps it: its first 99 characters when it has 100
     // or more (a character pair is never split).
@@ -144,6 +147,11 @@ protected:
     bool stopWhenOffline();
     // Asks the server for the whole book; its reply comes as "DataSync".
     void requestSync();
+    // The server took the trade as first posted and a later change of the
+    // form cannot be posted without booking it twice: an alert says so and
+    // where the trade can be corrected. It stays over whatever screen the
+    // form returns to, until dismissed.
+    void tellTradeKeptAsFirstSent();
 
     QPointer<TableView> m_tableView;
     QStringList m_titleArray;

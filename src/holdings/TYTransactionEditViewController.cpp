@@ -1,6 +1,7 @@
 #include "TYTransactionEditViewController.h"
 
 #include "Analytics.h"
+#include "CFormat.h"
 #include "Clock.h"
 #include "SegmentedControl.h"
 #include "TYConfiguration.h"
@@ -65,13 +66,13 @@ void TYTransactionEditViewController::configSubViews()
                   QStringLiteral("输入目标价格")}});
     configDateRow(t.tr_time());
 
-    const auto money = [](double v) { return QString::asprintf("%.2f", v); };
+    const auto money = [](double v) { return CFormat::asprintf("%.2f", v); };
     m_earnPointTextFiled->setText(money(t.earnpoint()));
     m_cutPointTextFiled->setText(money(t.cutpoint()));
     // A fund is priced to four decimals: two would round the stored price
     // and post the rounded one with any other edit.
     const bool fund = t.security_type() == QLatin1String("FUND");
-    m_priceTextFiled->setText(QString::asprintf(fund ? "%.4f" : "%.2f", t.price()));
+    m_priceTextFiled->setText(CFormat::asprintf(fund ? "%.4f" : "%.2f", t.price()));
     m_taxTextFiled->setText(money(t.tax()));
     m_changeFeeTextFiled->setText(money(t.changefee()));
     m_commissionTextFiled->setText(money(t.commission()));

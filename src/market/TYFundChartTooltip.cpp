@@ -1,5 +1,6 @@
 #include "TYFundChartTooltip.h"
 
+#include "CFormat.h"
 #include "Label.h"
 #include "TessalyWidget.h"
 
@@ -16,7 +17,7 @@ void TYFundChartTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*
     const float netValue = point.yValue().toFloat();
     label()->setText(QStringLiteral("%1,\n%2").arg(
         TessalyWidget::stringFromDate(point.xValue().toDateTime(), QStringLiteral("yyyy-MM-dd")),
-        QString::asprintf("%.4f", double(netValue))));
+        CFormat::asprintf("%.4f", double(netValue))));
     // The box keeps the component's own margins around its text.
     const QSizeF fit = label()->sizeThatFits(QSizeF(200, 200));
     label()->setFrame(QRectF(6, 4, fit.width(), fit.height()));

@@ -4,6 +4,7 @@
 #include "Analytics.h"
 #include "AudioPlayer.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "HttpRequestOperation.h"
@@ -123,7 +124,7 @@ void TYShakeViewController::initStockView(const QString& name, const QString& co
 {
     const QString shortCode = code.mid(2);
     const Image arrow = Images::named(rate >= 0 ? QStringLiteral("icon_up_big.png") : QStringLiteral("icon_down_big.png"));
-    const QString rateText = QString::asprintf("%.2f%%", rate);
+    const QString rateText = CFormat::asprintf("%.2f%%", rate);
     if (!m_btnShakeBg) {
         const Image card = Images::named(QStringLiteral("btn_shake.png"));
         const QSizeF size = card.size();

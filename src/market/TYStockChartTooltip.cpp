@@ -1,5 +1,6 @@
 #include "TYStockChartTooltip.h"
 
+#include "CFormat.h"
 #include "Label.h"
 #include "TessalyWidget.h"
 
@@ -30,10 +31,10 @@ void TYStockChartTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries
     const float open = float(point.value(QStringLiteral("Open")));
     const float close = float(point.value(QStringLiteral("Close")));
     label()->setText(TessalyWidget::stringFromDate(point.xValue().toDateTime(), QStringLiteral("yyyy-MM-dd")));
-    m_highPriceLabel->setText(QString::asprintf("最高价: %.2f", double(high)));
-    m_lowPriceLabel->setText(QString::asprintf("最低价: %.2f", double(low)));
-    m_openPriceLabel->setText(QString::asprintf("开盘价: %.2f", double(open)));
-    m_closePriceLabel->setText(QString::asprintf("收盘价: %.2f", double(close)));
+    m_highPriceLabel->setText(CFormat::asprintf("最高价: %.2f", double(high)));
+    m_lowPriceLabel->setText(CFormat::asprintf("最低价: %.2f", double(low)));
+    m_openPriceLabel->setText(CFormat::asprintf("开盘价: %.2f", double(open)));
+    m_closePriceLabel->setText(CFormat::asprintf("收盘价: %.2f", double(close)));
 }
 
 void TYStockChartTooltip::placeAtPosition(const QPointF&, View*)

@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "Device.h"
@@ -204,11 +205,11 @@ void TYStockDetailViewController::configFooter()
     };
     const Column columns[] = {
         {&m_buyPriceTitleLabel, 55, QStringLiteral("买入成本"), true},
-        {&m_buyPriceLabel, 40, QString::asprintf("%.2f", m_position.buy_cost()), false},
+        {&m_buyPriceLabel, 40, CFormat::asprintf("%.2f", m_position.buy_cost()), false},
         {&m_buyAmountTitleLabel, 55, QStringLiteral("买入数量"), true},
         {&m_buyAmountLabel, 40, QString::number(m_position.amount()), false},
         {&m_investMarkectValueTitleLabel, 40, QStringLiteral("总市值"), true},
-        {&m_investMarkectValueLabel, 50, QString::asprintf("%.2f", m_position.amount() * m_position.price()), false},
+        {&m_investMarkectValueLabel, 50, CFormat::asprintf("%.2f", m_position.amount() * m_position.price()), false},
     };
     double x = 10;
     for (const Column& c : columns) {

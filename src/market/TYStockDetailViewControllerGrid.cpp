@@ -3,6 +3,7 @@
 #include "TYStockDetailViewController.h"
 
 #include "ActivityIndicator.h"
+#include "CFormat.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"

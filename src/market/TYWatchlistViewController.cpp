@@ -4,6 +4,7 @@
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "GestureRecognizer.h"

@@ -1,5 +1,6 @@
 #include "TYNumberUtil.h"
 
+#include "CFormat.h"
 #include "Log.h"
 
 #include <QLocale>
@@ -45,7 +46,7 @@ QString TYNumberUtil::formatNumberToString(double number, int digit)
 {
     if (digit < 0 || digit > 6 || !std::isfinite(number))
         return QString();
-    const QString text = QString::number(number, 'f', digit);
+    const QString text = CFormat::fixed(number, digit);
     tyLog(text);
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     const QString whole = point < 0 ? text : text.left(point);

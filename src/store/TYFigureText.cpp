@@ -1,5 +1,7 @@
 #include "TYFigureText.h"
 
+#include "CFormat.h"
+
 #include <cmath>
 
 QString TYFigureText::dash()
@@ -16,7 +18,7 @@ QString TYFigureText::fixed(double value, int decimals)
 {
     if (!shown(value))
         return dash();
-    QString text = QString::asprintf("%.*f", decimals, value);
+    QString text = CFormat::fixed(value, decimals);
     // "-0.00": a tiny loss rounded away is no loss.
     if (text.startsWith(QLatin1Char('-')) && tone(value, decimals) == Tone::Zero)
         text.remove(0, 1);
@@ -37,7 +39,7 @@ QString TYFigureText::count(double value)
 {
     if (!shown(value) || value < 0 || value != std::trunc(value))
         return dash();
-    return QString::asprintf("%.0f", value);
+    return CFormat::fixed(value, 0);
 }
 
 QString TYFigureText::count(double value, const QString& unit)
@@ -50,7 +52,7 @@ TYFigureText::Tone TYFigureText::tone(double value, int decimals)
 {
     if (!shown(value))
         return Tone::Missing;
-    const QString text = QString::asprintf("%.*f", decimals, std::fabs(value));
+    const QString text = CFormat::fixed(std::fabs(value), decimals);
     for (const QChar c : text)
         if (c != QLatin1Char('0') && c != QLatin1Char('.'))
             return value < 0 ? Tone::Loss : Tone::Gain;

@@ -9,7 +9,8 @@
 //   digits before the point), is written as a dash;
 // - a value that rounds to zero at the decimals shown is written unsigned
 //   ("0.00", never "-0.00") and takes the neutral colour (tone() Zero);
-// - anything else is written with printf's "%.Nf" rounding.
+// - anything else is written as printf's "%.Nf" writes it (CFormat: an exact
+//   half rounds to even).
 class TYFigureText
 {
 public:

@@ -15,7 +15,9 @@
 #include "TableView.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace TYFormPieces {
 
@@ -57,6 +59,7 @@ TextField* makeInputField(double width, double fontSize, TextField::KeyboardType
     field->setClearButtonMode(TextField::ViewModeWhileEditing);
     field->setBackground(Images::named(QStringLiteral("inputbox.png")).resizableImageWithCapInsets(EdgeInsets{1, 10, 1, 10}));
     field->setFont(Label::systemFont(fontSize));
+    field->setTextColor(Color::lightText());
     field->setAdjustsFontSizeToFitWidth(true);
     field->setTextAlignment(Qt::AlignRight);
     field->setKeyboardType(keyboard);
@@ -119,6 +122,28 @@ ProgressHUD* showTextHud(View* view, const QString& text)
     return hud;
 }
 
+namespace {
+// The offset at which the input holding the keyboard shows whole in a
+// visible part visibleHeight high; nullopt when it is not in the table.
+std::optional<double> offsetShowingResponder(TableView* table, double visibleHeight)
+{
+    View* focused = FirstResponder::current();
+    if (!table || !focused || !table->isAncestorOf(focused))
+        return std::nullopt;
+    const double top = table->bounds().top();
+    const QRectF wanted = focused->convertRectToView(focused->bounds(), table);
+    double y = top;
+    if (wanted.bottom() > y + visibleHeight)
+        y = wanted.bottom() - visibleHeight;
+    // An input taller than the visible part shows its top, where typing starts.
+    if (wanted.top() < y)
+        y = wanted.top();
+    const double lowest = table->minimumContentOffset().y();
+    const double highest = table->contentSize().height() + table->contentInset().bottom - visibleHeight;
+    return std::clamp(y, lowest, std::max(lowest, highest));
+}
+} // namespace
+
 void fitTableToKeyboard(TableView* table, View* host, const Notification& notification, bool shown, double duration)
 {
     if (!table || !host)
@@ -131,15 +156,45 @@ void fitTableToKeyboard(TableView* table, View* host, const Notification& notifi
         if (!hostView)
             return;
         QRectF f = table->frame();
-        if (shown)
+        if (shown) {
             f.setHeight(std::max(0.0, hostView->bounds().height() - keyboard));
-        else // never past the bottom of the view, should a did-hide come without its did-show
+            // Scrolled before it is shortened, so the row of the input being
+            // edited never leaves the visible part: a row that does gives its
+            // cell, and the input with it, to another row, and the input
+            // would lose the keys typed.
+            const std::optional<double> y = offsetShowingResponder(table, f.height());
+            if (y && *y != table->contentOffset().y())
+                table->setContentOffset(QPointF(table->contentOffset().x(), *y), false);
+        } else { // never past the bottom of the view, should a did-hide come without its did-show
             f.setHeight(std::min(f.height() + keyboard, hostView->bounds().height() - f.top()));
+        }
         if (duration > 0)
             View::animate(duration, [table, f] { table->setFrame(f); });
         else
             table->setFrame(f);
     });
+}
+
+void keepFirstResponderInSight(TableView* table)
+{
+    const std::optional<double> y = offsetShowingResponder(table, table ? table->bounds().height() : 0);
+    if (y && *y != table->contentOffset().y())
+        table->setContentOffset(QPointF(table->contentOffset().x(), *y), true);
+}
+
+void keepInSightWhileEditing(TableView* table, const QList<TextField*>& fields)
+{
+    QPointer<TableView> guarded(table);
+    for (TextField* field : fields) {
+        if (!field)
+            continue;
+        field->addTarget(field, [guarded] {
+            // Only while the keyboard is up: when it rises, the table is
+            // shortened first and then scrolled (fitTableToKeyboard).
+            if (guarded && FirstResponder::isKeyboardVisible())
+                keepFirstResponderInSight(guarded);
+        }, TextField::EditingDidBegin);
+    }
 }
 
 } // namespace TYFormPieces

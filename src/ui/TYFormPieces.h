@@ -28,7 +28,8 @@ constexpr double kDateLabelHeight = 30;
 void configRowCell(TYCashFlowCell* cell, const QString& title, double viewWidth);
 
 // A right-aligned input of width x 29 on the stretched "inputbox.png", with
-// a clear button while editing and a font that shrinks to fit.
+// a clear button while editing and a font that shrinks to fit. What is typed
+// shows in the light text of the form's values: the box is near black.
 TextField* makeInputField(double width, double fontSize, TextField::KeyboardType keyboard, const QString& placeholder);
 
 // The date row's label (140 x 30, light, right-aligned) and its container:
@@ -46,8 +47,19 @@ ProgressHUD* showTextHud(View* view, const QString& text);
 
 // The table ends at the keyboard's top while the keyboard is up and gets its
 // height back when it goes: notification is the keyboard's did-show or
-// did-hide, whose starting frame gives the keyboard's height.
+// did-hide, whose starting frame gives the keyboard's height. The input being
+// edited is scrolled into what stays visible.
 void fitTableToKeyboard(TableView* table, View* host, const Notification& notification, bool shown,
                         double duration = 0);
+
+// Scrolls table, animated, so that the input holding the keyboard lies
+// inside its visible part; nothing when that input is not in the table or
+// already shows whole.
+void keepFirstResponderInSight(TableView* table);
+
+// Keeps each field in sight when editing moves to it while the keyboard is
+// already up (a move of focus brings no keyboard notice): the field may lie
+// half under the keyboard where it was tapped.
+void keepInSightWhileEditing(TableView* table, const QList<TextField*>& fields);
 
 } // namespace TYFormPieces

@@ -1,6 +1,7 @@
 #include "TYSlider.h"
 
 #include "Button.h"
+#include "CFormat.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"
@@ -77,7 +78,7 @@ void TYSlider::setOriginalSliderStatus()
 
 void TYSlider::updateSliderViewWithCurrentValue(double amount)
 {
-    m_amountLabel->setText(QString::asprintf("%.0f", amount));
+    m_amountLabel->setText(CFormat::asprintf("%.0f", amount));
     const double ch = knobHeight();
     const double bar = (kTrackHeight - ch) * amount / kFullAmount;
     const double barTop = height() - kBottomGap - bar;
@@ -110,7 +111,7 @@ void TYSlider::updateLabel(int fillHeight)
     // has always shown it; the label rounds and currentValue truncates.
     const float factor = float(m_maxValue) / float(kTrackHeight - knobHeight()) * float(kStepPoints);
     const double amount = double(steps) * double(factor);
-    m_amountLabel->setText(QString::asprintf("%.0f", amount));
+    m_amountLabel->setText(CFormat::asprintf("%.0f", amount));
     m_currentValue = std::isfinite(amount) ? int(std::trunc(amount)) : 0;
 }
 

@@ -14,6 +14,7 @@
 #include "NavigationItem.h"
 #include "PlaceholderTextView.h"
 #include "ProgressHUD.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "SegmentedControl.h"
 #include "SqliteFile.h"
@@ -555,6 +556,14 @@ private slots:
         f.st.advance(0.6);
         QCOMPARE(f.form->tableView()->frame().height(), height - FirstResponder::kKeyboardHeight);
         f.st.shot("cashflow_form_edit_keyboard");
+        // Amount and total assets read on their near-black boxes.
+        const QImage shot = f.st.grab();
+        for (TextField* field : {f.form->amountTextFiled(), f.form->totalAssetsTextField()}) {
+            QVERIFY(!field->text().isEmpty());
+            QVERIFY(ScreenChecks::showsWhole(field, f.form->tableView()));
+            const double contrast = ScreenChecks::typedTextContrast(shot, field);
+            QVERIFY2(contrast >= 4.5, qPrintable(QString("%1 reads at %2:1").arg(field->text()).arg(contrast)));
+        }
         // Moving between fields keeps the keyboard and the table as they are.
         QVERIFY(f.st.tap(f.form->amountTextFiled()));
         f.st.advance(1.1);

@@ -11,6 +11,7 @@
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "ProgressHUD.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "TYConfiguration.h"
 #include "TYInitialFundSettingController.h"
@@ -99,6 +100,15 @@ private slots:
         // Nothing stored yet: an empty field with the keyboard.
         QCOMPARE(f.screen->fieldFoud()->text(), QString());
         QVERIFY(f.screen->fieldFoud()->isFirstResponder());
+        // What is typed shows whole above the keyboard, white on the box.
+        f.st.type("100000");
+        f.st.advance(0.5);
+        QVERIFY(FirstResponder::isKeyboardVisible());
+        QString why;
+        QVERIFY2(ScreenChecks::showsWhole(f.screen->fieldFoud(), nullptr, &why), qPrintable(why));
+        const double contrast = ScreenChecks::typedTextContrast(f.st.grab(), f.screen->fieldFoud());
+        QVERIFY2(contrast >= 4.5, qPrintable(QString("reads at %1:1").arg(contrast)));
+        f.st.shot("initial_fund_typed_keyboard");
         QVERIFY(recorded("beginPage", "年初资金设置界面"));
         f.pop();
         QVERIFY(recorded("endPage", "年初资金设置界面"));

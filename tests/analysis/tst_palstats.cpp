@@ -61,6 +61,10 @@ private slots:
                                  << QStringList{"3 次／周", "55.50%", "12.30", "7.46%", "1.23"};
         QTest::newRow("unscaled fractions") << QList<double>{0.4, 0.555, 0.123, 0.2, -0.5}
                                             << QStringList{"0 次／周", "0.56%", "0.12", "0.20%", "-0.50"};
+        // Exact halves of the last place shown go to the even neighbour, as
+        // "%.0f" and "%.2f" round them.
+        QTest::newRow("exact halves") << QList<double>{2.5, 12.125, 0.125, 7.375, -0.625}
+                                      << QStringList{"2 次／周", "12.12%", "0.12", "7.38%", "-0.62"};
         QTest::newRow("large and negative") << QList<double>{12.4, 100, -35.25, 120.0, 3.999}
                                             << QStringList{"12 次／周", "100.00%", "-35.25", "120.00%", "4.00"};
     }

@@ -3,6 +3,7 @@
 #include "ActivityIndicator.h"
 #include "Analytics.h"
 #include "Button.h"
+#include "CFormat.h"
 #include "ChartSnapshot.h"
 #include "ChartTestSupport.h"
 #include "Clock.h"
@@ -133,7 +134,8 @@ struct Summary
 
 QString expectedTotal(double pal, double xirr)
 {
-    return QString::asprintf("%.0f(%.2f%%)", pal, xirr * 100);
+    // As the C library writes it: a profit of exactly x.5 goes to the even neighbour.
+    return CFormat::asprintf("%.0f(%.2f%%)", pal, xirr * 100);
 }
 } // namespace
 
@@ -573,7 +575,7 @@ private slots:
         const double pal = TYXirrService::calculatePal(TYCashFlowService::allCashFlows());
         QCOMPARE(error != TYXirrError::None, startsWithWithdrawal);
         Summary s;
-        const QString expected = startsWithWithdrawal ? QString::asprintf("%.0f(--)", pal) : expectedTotal(pal, xirr);
+        const QString expected = startsWithWithdrawal ? CFormat::asprintf("%.0f(--)", pal) : expectedTotal(pal, xirr);
         QTRY_COMPARE(s.page->totalLabel()->text(), expected);
         QCOMPARE(s.page->palAmountTotal(), pal);
         QCOMPARE(s.page->palRateTotal(), xirr);

@@ -83,6 +83,9 @@ private slots:
         QTest::addColumn<QString>("frequencyText");
         QTest::newRow("2.6 rounds up") << 2.6 << "3次／周";
         QTest::newRow("2.4 rounds down") << 2.4 << "2次／周";
+        // An exact half goes to the even neighbour, as "%.0f" rounds it.
+        QTest::newRow("2.5 to even") << 2.5 << "2次／周";
+        QTest::newRow("3.5 to even") << 3.5 << "4次／周";
         QTest::newRow("none") << 0.0 << "0次／周";
         QTest::newRow("many") << 120.0 << "120次／周";
     }

@@ -1,14 +1,17 @@
 #include "TestEnv.h"
 
+#include "AlertView.h"
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
 #include "Clock.h"
+#include "FirstResponder.h"
 #include "Label.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "PlaceholderTextView.h"
 #include "ProgressHUD.h"
+#include "ScreenChecks.h"
 #include "SqliteFile.h"
 #include "SummaryViewController.h"
 #include "TYConfiguration.h"
@@ -20,6 +23,7 @@
 #include "TestDatabase.h"
 #include "TradeFormRig.h"
 #include "UserDefaults.h"
+#include "Window.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -65,6 +69,13 @@ struct Add
                 form->earnPointTextFiled()->text(), form->cutPointTextFiled()->text()};
     }
     void save() { rig.press(form->saveButton()); }
+    AlertView* alert() const
+    {
+        for (AlertView* a : rig.st.window()->findChildren<AlertView*>())
+            if (a->isVisible())
+                return a;
+        return nullptr;
+    }
 };
 } // namespace
 
@@ -110,6 +121,45 @@ private slots:
         a.rig.st.shot(scope == 0 ? "add_form_stock" : "add_form_fund");
         a.rig.fill(a.table(), a.form->priceTextFiled(), "10");
         QCOMPARE(a.fees(), afterPrice);
+    }
+
+    // Typed values read on the near-black boxes; the input being typed into
+    // stays clear of the keyboard, down to the last row.
+    void typedValuesReadInSight_data()
+    {
+        QTest::addColumn<bool>("lastRow");
+        QTest::newRow("price") << false;
+        QTest::newRow("stop-loss, the last row") << true;
+    }
+    void typedValuesReadInSight()
+    {
+        QFETCH(bool, lastRow);
+        Add a(kCiticStock, 300, 0);
+        TextField* field = a.form->priceTextFiled();
+        if (lastRow) {
+            a.table()->setContentOffset(a.table()->maximumContentOffset(), false);
+            a.rig.st.settle();
+            field = a.form->cutPointTextFiled();
+        }
+        // Tapped at its top, where it shows.
+        a.rig.st.tap(field->convertToWindow(QPointF(field->bounds().center().x(), 4)));
+        a.rig.st.advance(1.0);
+        a.rig.st.type("12.5");
+        a.rig.st.advance(0.5);
+        QVERIFY(field->isFirstResponder());
+        QVERIFY(FirstResponder::isKeyboardVisible());
+        QString why;
+        QVERIFY2(ScreenChecks::showsWhole(field, a.table(), &why), qPrintable(why));
+        const QImage shot = a.rig.st.grab();
+        a.rig.st.shot(lastRow ? "add_form_keyboard_last_row" : "add_form_keyboard_price");
+        QList<TextField*> shown{field};
+        if (!lastRow)
+            shown << a.form->amountTextFiled();
+        for (TextField* typed : shown) {
+            QVERIFY(!typed->text().isEmpty());
+            const double contrast = ScreenChecks::typedTextContrast(shot, typed);
+            QVERIFY2(contrast >= 4.5, qPrintable(QString("%1 reads at %2:1").arg(typed->text()).arg(contrast)));
+        }
     }
 
     void checksBeforeAnyRequest_data()
@@ -230,6 +280,8 @@ private slots:
         QTRY_VERIFY(a.form->saveButton()->isEnabled());
         a.rig.st.advance(1.2);
         a.save();
+        // Nothing changed since the post: nothing to tell.
+        QVERIFY(!a.alert());
         QTRY_COMPARE(a.rig.nav->topViewController(), home);
         a.rig.st.advance(0.5);
         QCOMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
@@ -239,6 +291,35 @@ private slots:
         QCOMPARE(home->tableView()->numberOfRowsInSection(0), 2);
         auto* row = qobject_cast<TYPositionCell*>(home->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
         QCOMPARE(row->stockNameLabel()->text(), QString("中信证券"));
+    }
+
+    // A change made after the server took the trade cannot be posted without
+    // booking the trade twice: the user is told, and the trade stays as sent.
+    void changeAfterTheAcceptedPostIsNotDroppedSilently()
+    {
+        Add a(kCiticStock, 100, 0);
+        a.rig.server.scriptOp("MobileUserAddTrans", FakeReply::success());
+        a.rig.server.scriptOp("DataSync", FakeReply::failure("DATA_SYNC_FAILED"));
+        a.rig.server.scriptOp("DataSync", TradeFormRig::successWith(QJsonObject{}));
+        a.rig.fill(a.table(), a.form->priceTextFiled(), "10");
+        a.save();
+        QTRY_COMPARE(TradeFormRig::hudText(a.form->view()), QString("数据同步失败，请重试"));
+        QTRY_VERIFY(a.form->saveButton()->isEnabled());
+        a.rig.st.advance(1.2);
+        a.form->amountTextFiled()->setText("200");
+        a.form->priceTextFiled()->setText("11");
+        a.save();
+        QVERIFY(a.alert());
+        QCOMPARE(a.alert()->message(), TYTradeFormViewController::kKeptAsFirstSentText);
+        QTRY_COMPARE(a.rig.nav->topViewController(), a.rig.opener);
+        a.rig.st.advance(0.5);
+        QCOMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        const QJsonObject sent = TradeFormRig::p1(a.rig.server.requestsFor("MobileUserAddTrans").first());
+        QCOMPARE(sent.value("amount").toInt(), 100);
+        QCOMPARE(sent.value("price").toDouble(), 10.0);
+        QCOMPARE(a.rig.server.requestsFor("DataSync").size(), 2);
+        QVERIFY(a.alert());
+        a.rig.st.shot("add_form_kept_as_first_sent");
     }
 };
 

@@ -10,7 +10,9 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "FirstResponder.h"
 #include "ProgressHUD.h"
+#include "ScreenChecks.h"
 #include "SqliteFile.h"
 #include "TYCashFlowCell.h"
 #include "TYInvestmentService.h"
@@ -166,6 +168,32 @@ private slots:
         e.table()->setContentOffset(QPointF(0, 0), false);
         e.rig.st.settle();
         e.rig.st.shot("positionedit");
+    }
+
+    // Both inputs read on their near-black boxes and stay clear of the
+    // keyboard: the price row lies half under it once the table is shortened.
+    void inputsReadAndStayInSight_data()
+    {
+        QTest::addColumn<bool>("price");
+        QTest::newRow("quantity") << false;
+        QTest::newRow("price") << true;
+    }
+    void inputsReadAndStayInSight()
+    {
+        QFETCH(bool, price);
+        Edit e;
+        e.table()->setContentOffset(QPointF(0, 0), false);
+        e.rig.st.settle();
+        TextField* field = price ? e.edit->buyPriceTextFiled() : e.edit->amountTextFiled();
+        QVERIFY(e.rig.st.tap(field));
+        e.rig.st.advance(0.5);
+        QVERIFY(field->isFirstResponder());
+        QVERIFY(FirstResponder::isKeyboardVisible());
+        QString why;
+        QVERIFY2(ScreenChecks::showsWhole(field, e.table(), &why), qPrintable(why));
+        const double contrast = ScreenChecks::typedTextContrast(e.rig.st.grab(), field);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString("%1 reads at %2:1").arg(field->text()).arg(contrast)));
+        e.rig.st.shot(price ? "positionedit_keyboard_price" : "positionedit_keyboard_quantity");
     }
 
     void tradeTypeFollowsTheQuantity_data()

@@ -8,7 +8,9 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "FirstResponder.h"
 #include "ProgressHUD.h"
+#include "ScreenChecks.h"
 #include "SqliteFile.h"
 #include "SummaryViewController.h"
 #include "TYCashFlowCell.h"
@@ -102,11 +104,27 @@ private slots:
         QVERIFY(field->isFirstResponder());
         c.rig.st.advance(0.5);
         c.rig.st.shot("cashedit_keyboard");
+        // The balance shown and typed reads on its box, above the keyboard.
+        QVERIFY(FirstResponder::isKeyboardVisible());
+        QString why;
+        QVERIFY2(ScreenChecks::showsWhole(field, c.edit->tableView(), &why), qPrintable(why));
+        const double contrast = ScreenChecks::typedTextContrast(c.rig.st.grab(), field);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString("8523.00 reads at %1:1").arg(contrast)));
+        // The page view runs while the screen shows.
+        const auto page = [](const QString& kind) {
+            const auto records = Analytics::records();
+            return std::any_of(records.begin(), records.end(), [&kind](const Analytics::Record& r) {
+                return r.kind == kind && r.name == "修改持仓现金界面";
+            });
+        };
+        QVERIFY(page("beginPage"));
+        QVERIFY(!page("endPage"));
         // Back goes without saving.
         QVERIFY(c.rig.st.tap(c.edit->navigationItem()->leftBarButtonItem()->customView()));
         c.rig.st.advance(1);
         QCOMPARE(c.rig.nav->topViewController(), c.rig.opener);
         QVERIFY(c.rig.server.requests().isEmpty());
+        QVERIFY(page("endPage"));
     }
 
     void opensWithTheStoredBalance_data()

@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "AlertView.h"
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
@@ -17,6 +18,7 @@
 #include "PlaceholderTextView.h"
 #include "ProgressHUD.h"
 #include "SegmentedControl.h"
+#include "ScreenChecks.h"
 #include "SqliteFile.h"
 #include "TYCashFlowCell.h"
 #include "TYDatePickerPanel.h"
@@ -104,7 +106,29 @@ struct Sell
     }
     View* bar() const { return rig.nav->navigationBar(); }
     void save() { rig.press(form->saveButton()); }
+    // The alert laid over the window, or null.
+    AlertView* alert() const
+    {
+        for (AlertView* a : rig.st.window()->findChildren<AlertView*>())
+            if (a->isVisible())
+                return a;
+        return nullptr;
+    }
 };
+
+// The inputs of the form by name, as the rows show them.
+View* input(TYStockSellViewController* form, const QString& name)
+{
+    if (name == "quantity")
+        return form->amountTextFiled();
+    if (name == "price")
+        return form->buyPriceTextFiled();
+    if (name == "commission")
+        return form->commissionTextFiled();
+    if (name == "stop-loss")
+        return form->cutPointTextFiled();
+    return form->remarkTextView();
+}
 } // namespace
 
 class TestStockSellForm : public QObject
@@ -354,12 +378,18 @@ private slots:
     void acceptedTradeIsNeverPostedTwice_data()
     {
         QTest::addColumn<bool>("offlineAtReply");
-        QTest::newRow("synchronisation failed") << false;
-        QTest::newRow("offline when the post was accepted") << true;
+        // Fields changed after the accepted post: the change cannot be
+        // posted without booking the trade twice, and the user is told.
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("synchronisation failed") << false << false;
+        QTest::newRow("synchronisation failed, then fields changed") << false << true;
+        QTest::newRow("offline when the post was accepted") << true << false;
+        QTest::newRow("offline when the post was accepted, then remark changed") << true << true;
     }
     void acceptedTradeIsNeverPostedTwice()
     {
         QFETCH(bool, offlineAtReply);
+        QFETCH(bool, changed);
         store(kStock);
         Sell s(kStock);
         s.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
@@ -387,10 +417,113 @@ private slots:
         s.rig.st.advance(2.5);
         QCOMPARE(s.rig.nav->topViewController(), s.form);
 
+        if (changed && offlineAtReply) {
+            s.form->remarkTextView()->setText("补仓");
+        } else if (changed) {
+            // What was measured: quantity 100 to 200, price 10 to 11.
+            s.form->amountTextFiled()->setText("200");
+            s.form->buyPriceTextFiled()->setText("11");
+        }
         s.save();
+        if (changed) {
+            QVERIFY(s.alert());
+            QCOMPARE(s.alert()->message(), TYTradeFormViewController::kKeptAsFirstSentText);
+            QVERIFY(s.alert()->message().contains("交易日志"));
+        } else {
+            QVERIFY(!s.alert());
+        }
         QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        s.rig.st.advance(0.5);
         QCOMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first()).value("amount").toInt(), 100);
         QCOMPARE(storedAmount(kStock.id), 1100);
+        // Still there over the opener until the user has read it.
+        QCOMPARE(s.alert() != nullptr, changed);
+        if (changed)
+            s.rig.st.shot("sell_form_kept_as_first_sent");
+    }
+
+    // What is typed reads on the near-black box, with the keyboard up.
+    void typedValuesRead()
+    {
+        store(kStock);
+        Sell s(kStock);
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "1000");
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "10.5");
+        s.rig.st.advance(0.5);
+        QVERIFY(FirstResponder::isKeyboardVisible());
+        const QImage shot = s.rig.st.grab();
+        s.rig.st.shot("sell_form_typed_keyboard");
+        for (TextField* field : {s.form->amountTextFiled(), s.form->buyPriceTextFiled()}) {
+            QVERIFY2(ScreenChecks::showsWhole(field, s.table()), qPrintable(field->text()));
+            const double contrast = ScreenChecks::typedTextContrast(shot, field);
+            QVERIFY2(contrast >= 4.5, qPrintable(QString("%1 reads at %2:1").arg(field->text()).arg(contrast)));
+        }
+    }
+
+    // The keyboard never hides the input being typed into: where it was
+    // tapped with the keyboard down, and where editing moved to while it was up.
+    void editedInputStaysInSight_data()
+    {
+        QTest::addColumn<QString>("first");  // tapped with the keyboard down; empty: none
+        QTest::addColumn<QString>("edited"); // then tapped
+        QTest::addColumn<bool>("toTheEnd");  // the table scrolled to its end before any tap
+        QTest::newRow("price") << "" << "price" << false;
+        QTest::newRow("stop-loss, the last row") << "" << "stop-loss" << true;
+        QTest::newRow("remark, below the rows") << "" << "remark" << true;
+        QTest::newRow("price after quantity") << "quantity" << "price" << false;
+    }
+    void editedInputStaysInSight()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, edited);
+        QFETCH(bool, toTheEnd);
+        store(kStock);
+        Sell s(kStock);
+        if (toTheEnd) {
+            s.table()->setContentOffset(s.table()->maximumContentOffset(), false);
+            s.rig.st.settle();
+        }
+        // As a user taps: on the part of the input that shows above the keyboard.
+        const auto tapTop = [&s](View* control) {
+            const QPointF top = control->convertToWindow(QPointF(control->bounds().center().x(), 4));
+            const double keyboardTop = FirstResponder::isKeyboardVisible() ? FirstResponder::keyboardShownFrame().top() : 480;
+            QVERIFY(top.y() > 64 && top.y() < keyboardTop);
+            s.rig.st.tap(top);
+            s.rig.st.advance(1.0);
+        };
+        if (!first.isEmpty())
+            tapTop(input(s.form, first));
+        View* control = input(s.form, edited);
+        tapTop(control);
+        QVERIFY(FirstResponder::isFirstResponder(control));
+        QVERIFY(FirstResponder::isKeyboardVisible());
+        QCOMPARE(s.table()->frame().height(), 416 - FirstResponder::kKeyboardHeight);
+        QString why;
+        QVERIFY2(ScreenChecks::showsWhole(control, s.table(), &why), qPrintable(why));
+        // And it still takes what is typed.
+        s.rig.st.type("7");
+        auto* field = qobject_cast<TextField*>(control);
+        QCOMPARE(field ? field->text() : s.form->remarkTextView()->text(), QString("7"));
+        s.rig.st.shot("sell_form_in_sight_" + QString(QTest::currentDataTag()).section(',', 0, 0).replace(' ', '_'));
+    }
+
+    // A detail screen whose holding went in a sync hands over a pos_id that
+    // is no longer stored: no trade without a symbol is posted.
+    void holdingNoLongerStored()
+    {
+        Sell s(kStock); // never stored
+        QVERIFY(s.form->position().symbol().isEmpty());
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "100");
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "10");
+        s.save();
+        QCOMPARE(TradeFormRig::hudText(s.bar()), TYStockSellViewController::kNoHoldingText);
+        QVERIFY(s.form->saveButton()->isEnabled());
+        s.rig.st.advance(1.5);
+        QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);
+        QTest::qWait(30);
+        QCOMPARE(s.rig.server.requestCount(), 0);
+        QCOMPARE(s.rig.nav->topViewController(), s.form);
     }
 
     void datePanel()

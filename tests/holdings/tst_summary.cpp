@@ -722,6 +722,12 @@ private slots:
         QCOMPARE(chart->xAxis()->defaultRange(), ChartRange(-0.5, 5));
         QCOMPARE(h.home->calculateMaxPoint(), maxPoint);
         QVERIFY(!chart->series()[0]->showInLegend());
+        // Neither axis zooms: a pinch (the wheel on the desktop) leaves both ranges.
+        const ChartRange x = chart->xAxis()->range();
+        const ChartRange y = chart->yAxis()->range();
+        chart->zoomAtPixel(QPointF(160, 80), 2.0);
+        QCOMPARE(chart->xAxis()->range(), x);
+        QCOMPARE(chart->yAxis()->range(), y);
     }
 
     void landscape_data()

@@ -5,6 +5,7 @@
 #include "Button.h"
 #include "Clock.h"
 #include "DatePicker.h"
+#include "FirstResponder.h"
 #include "Label.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
@@ -12,6 +13,7 @@
 #include "PlaceholderTextView.h"
 #include "ProgressHUD.h"
 #include "SegmentedControl.h"
+#include "ScreenChecks.h"
 #include "SqliteFile.h"
 #include "TYCashFlowCell.h"
 #include "TYDatePickerPanel.h"
@@ -120,6 +122,41 @@ private slots:
         QCOMPARE(e.table()->numberOfRowsInSection(0), rows);
         if (securityType == "FUND")
             e.rig.st.shot("edit_form_fund");
+    }
+
+    // The stored values read on their near-black boxes, and the input being
+    // typed into stays clear of the keyboard.
+    void valuesReadInSight_data()
+    {
+        QTest::addColumn<bool>("lastRow");
+        QTest::newRow("price") << false;
+        QTest::newRow("stop-loss, the last row") << true;
+    }
+    void valuesReadInSight()
+    {
+        QFETCH(bool, lastRow);
+        Edit e(trade("STOCK", "BUY"));
+        TextField* field = e.form->buyPriceTextFiled();
+        if (lastRow) {
+            e.table()->setContentOffset(e.table()->maximumContentOffset(), false);
+            e.rig.st.settle();
+            field = e.form->cutPointTextFiled();
+        }
+        e.rig.st.tap(field->convertToWindow(QPointF(field->bounds().center().x(), 4)));
+        e.rig.st.advance(1.0);
+        QVERIFY(field->isFirstResponder());
+        QVERIFY(FirstResponder::isKeyboardVisible());
+        QString why;
+        QVERIFY2(ScreenChecks::showsWhole(field, e.table(), &why), qPrintable(why));
+        const QImage shot = e.rig.st.grab();
+        e.rig.st.shot(lastRow ? "edit_form_keyboard_last_row" : "edit_form_keyboard_price");
+        QList<TextField*> shown{field};
+        if (!lastRow)
+            shown << e.form->amountTextFiled();
+        for (TextField* typed : shown) {
+            const double contrast = ScreenChecks::typedTextContrast(shot, typed);
+            QVERIFY2(contrast >= 4.5, qPrintable(QString("%1 reads at %2:1").arg(typed->text()).arg(contrast)));
+        }
     }
 
     void nullRemarkIsClearedInTheRecord()

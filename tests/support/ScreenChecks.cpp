@@ -1,7 +1,10 @@
 #include "ScreenChecks.h"
 
 #include "Button.h"
+#include "FirstResponder.h"
 #include "Label.h"
+#include "TableView.h"
+#include "TextField.h"
 #include "View.h"
 
 #include <QFontMetricsF>
@@ -118,4 +121,45 @@ void ScreenChecks::verifyLabelsFit(View* root, LabelText measure)
             QVERIFY2(fm.lineSpacing() * lines.size() <= label->bounds().height() + fm.lineSpacing() * 0.5 + 1,
                      qPrintable(label->text()));
     }
+}
+
+double ScreenChecks::typedTextContrast(const QImage& window, const TextField* field)
+{
+    const QRectF text = field->textRect();
+    const double scale = window.devicePixelRatio();
+    const QPointF topLeft = field->convertToWindow(text.topLeft()) * scale;
+    const QRect area = QRectF(topLeft, text.size() * scale).toAlignedRect().intersected(window.rect());
+    const QColor box = dominantColor(window, area);
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            best = std::max(best, contrastRatio(box, QColor::fromRgb(window.pixel(x, y) | 0xff000000)));
+    return best;
+}
+
+bool ScreenChecks::showsWhole(const View* view, const TableView* table, QString* why)
+{
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!view || !view->isShownOnScreen())
+        return fail(QStringLiteral("not shown"));
+    const QRectF inWindow(view->convertToWindow(view->bounds().topLeft()), view->bounds().size());
+    const auto text = [](const QRectF& r) {
+        return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    if (!QRectF(view->window()->rect()).contains(inWindow))
+        return fail(QStringLiteral("%1 leaves the window").arg(text(inWindow)));
+    if (table) {
+        const QRectF shown(table->convertToWindow(table->bounds().topLeft()), table->bounds().size());
+        if (!shown.adjusted(-0.5, -0.5, 0.5, 0.5).contains(inWindow))
+            return fail(QStringLiteral("%1 lies outside the table's visible part %2").arg(text(inWindow), text(shown)));
+    }
+    if (FirstResponder::isKeyboardVisible() && inWindow.bottom() > FirstResponder::keyboardShownFrame().top() + 0.5)
+        return fail(QStringLiteral("%1 reaches under the keyboard at %2")
+                        .arg(text(inWindow))
+                        .arg(FirstResponder::keyboardShownFrame().top()));
+    return true;
 }

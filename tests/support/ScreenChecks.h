@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QStringList>
 
+class TableView;
+class TextField;
 class View;
 
 // Checks of what a user sees, shared by the screen tests.
@@ -31,4 +33,13 @@ public:
     static double contrastRatio(const QColor& a, const QColor& b);
     // The colour most pixels of the rectangle have.
     static QColor dominantColor(const QImage& image, const QRect& rect);
+    // How well what is typed into field reads on its box in the window's
+    // picture: the contrast of the text area's most frequent colour (the box)
+    // with the pixel there that differs most from it (the glyphs' cores).
+    // Call it with text in the field; an empty field gives about 1.
+    static double typedTextContrast(const QImage& window, const TextField* field);
+    // True when all of view shows: inside the window, inside the visible part
+    // of table (when given) and above the keyboard while it is up. Otherwise
+    // false, and why in *why.
+    static bool showsWhole(const View* view, const TableView* table, QString* why = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "ChartView.h"
 
 #include "CategoryAxis.h"
+#include "CFormat.h"
 #include "ChartAxis.h"
 #include "ChartDataSource.h"
 #include "ChartDelegate.h"
@@ -731,7 +732,7 @@ void ChartView::buildScene()
                 const double share = total > 0 ? v / total * 100.0 : 0;
                 static const QRegularExpression oneNumber(QStringLiteral("^([^%]|%%)*%[-+ 0#]*\\d*(\\.\\d+)?[fFeEgG]([^%]|%%)*$"));
                 if (oneNumber.match(ds->labelFormatString()).hasMatch())
-                    label.setText(QString::asprintf(ds->labelFormatString().toUtf8().constData(), share));
+                    label.setText(CFormat::asprintf(ds->labelFormatString().toUtf8().constData(), share));
                 label.setFont(ds->labelFont());
                 label.setTextColor(st->color("labelFontColor", Qt::black));
                 if (ChartDelegate* d = delegate())

@@ -1,4 +1,5 @@
 #include "NumberAxis.h"
+#include "CFormat.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -10,7 +11,7 @@ QString NumberAxis::formatLabel(double value) const
     // read arguments that are not there.
     static const QRegularExpression one(QStringLiteral("^[^%]*(%%[^%]*)*%[-+ 0#]*\\d*(\\.\\d+)?[fFeEgG]([^%]|%%)*$"));
     if (!f.isEmpty() && one.match(f).hasMatch())
-        return QString::asprintf(f.toUtf8().constData(), value);
+        return CFormat::asprintf(f.toUtf8().constData(), value);
     switch (m_style) {
     case DecimalStyle:
         return QLocale::c().toString(value, 'f', 2);
