@@ -12,6 +12,7 @@ PACKAGES=(
   libgl-dev libsqlite3-dev zlib1g-dev
   fonts-wqy-microhei
   clang libclang-rt-14-dev
+  locales
 )
 
 missing=()
@@ -28,4 +29,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# A locale that writes numbers with a decimal comma, for the test that the
+# screens' figures keep their point whatever the user's locale.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

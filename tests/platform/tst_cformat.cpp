@@ -103,7 +103,7 @@ private slots:
     {
         const QByteArray before = std::setlocale(LC_NUMERIC, nullptr);
         if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-            QSKIP("no locale with a decimal comma installed");
+            QFAIL("no locale with a decimal comma: scripts/setup.sh makes de_DE.UTF-8");
         const QString text = CFormat::asprintf("%.2f", 12.125);
         std::setlocale(LC_NUMERIC, before.constData());
         QCOMPARE(text, QString("12.12"));

@@ -39,6 +39,7 @@ private slots:
         QTest::newRow("0.006") << 0.006 << 2 << "0.01" << "0.01%" << Tone::Gain;
         QTest::newRow("loss") << -3714.32 << 2 << "-3714.32" << "-3714.32%" << Tone::Loss;
         QTest::newRow("fund price") << 1.23456 << 4 << "1.2346" << "1.2346%" << Tone::Gain;
+        QTest::newRow("exact half, to even") << 2.5 << 0 << "2" << "2%" << Tone::Gain;
     }
     void fixedAndTone()
     {
