@@ -11,6 +11,7 @@
 //  - the profit-and-loss page: first paint and the memory it adds per holding;
 //  - the peak resident memory each screen adds, and the process's peak.
 // Medians of several runs; the floors are measured in the same run.
+#include "BenchMemory.h"
 #include "Clock.h"
 #include "NavigationController.h"
 #include "SummaryViewController.h"
@@ -65,31 +66,6 @@ QString databasePath()
 QString symbolOf(int i)
 {
     return QStringLiteral("sh%1").arg(600000 + i);
-}
-
-// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 where there is none.
-qint64 statusKiB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Freed heap back to the system and the peak mark reset, so what a screen
-// adds at its peak is not hidden by what the process held before.
-qint64 resetPeak()
-{
-    malloc_trim(0);
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-    return statusKiB("VmRSS");
 }
 
 void exec(sqlite3* db, const char* sql)
@@ -419,7 +395,7 @@ void runHome(Window& window, const Size& size, Figures& f, int run)
     f.homeScroll << scrollThrough(
         [table] { return std::max(0.0, table->contentSize().height() - table->frame().height()); },
         [table](double y) { table->setContentOffset(QPointF(0, y)); }, table, table->frame().height() / 2);
-    f.homeKiB = std::max(f.homeKiB, statusKiB("VmHWM") - before);
+    f.homeKiB = std::max(f.homeKiB, peakSince(before));
     dismiss(window, nav);
 }
 
@@ -444,7 +420,7 @@ void runTradeLog(Window& window, const Size& size, Figures& f)
         [table] { return std::max(0.0, table->contentSize().height() - table->frame().height()); },
         [table](double y) { table->setContentOffset(QPointF(0, y)); }, table, table->frame().height() / 2);
     const QSizeF tableSize = table->frame().size();
-    f.logKiB = std::max(f.logKiB, statusKiB("VmHWM") - before);
+    f.logKiB = std::max(f.logKiB, peakSince(before));
     dismiss(window, nav);
     f.plainScroll << plainTableScroll(size.trades, tableSize);
 }
@@ -469,7 +445,7 @@ void runPal(Window& window, const Size& size, Figures& f)
         std::fprintf(stderr, "the profit-and-loss page did not draw its donut\n");
         std::exit(1);
     }
-    f.palKiB = std::max(f.palKiB, statusKiB("VmHWM") - before);
+    f.palKiB = std::max(f.palKiB, peakSince(before));
     // The return run on its own thread ends before the page goes.
     waitFor([page] { return page->totalRunsInFlight() == 0; });
     dismiss(window, nav);

@@ -6,6 +6,7 @@
 // BEGIN and COMMIT, and the peak memory one apply adds against the size of
 // the encoded reply. The reply read as a document, as the smaller replies
 // of other screens are, is timed for comparison.
+#include "BenchMemory.h"
 #include "TYDataBaseManager.h"
 #include "TYDatabase.h"
 #include "TYHttpService.h"
@@ -92,34 +93,15 @@ bool bindText(sqlite3_stmt* s, int i, const QString& text)
     return sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-// A figure of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 where there is none.
-qint64 statusKiB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 // What one apply adds to the resident memory at its peak, in KiB: freed
 // heap goes back to the system first and the peak mark is reset, so memory
 // the process held before does not hide what the apply needs.
 qint64 applyPeakKiB(const QString& reply)
 {
-    malloc_trim(0);
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
-        return -1;
-    refs.close();
-    const qint64 before = statusKiB("VmRSS");
+    const qint64 before = resetPeak();
     if (!TYSyncService::applyDataSyncResponse(reply))
         return -1;
-    return statusKiB("VmHWM") - before;
+    return peakSince(before);
 }
 
 struct BaselineTimes
