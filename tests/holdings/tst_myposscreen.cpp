@@ -171,8 +171,9 @@ private slots:
         QVERIFY(!m.screen->mask());
         // The same pager and closed page as the home's; the rows end above
         // the band of the page dots.
-        QCOMPARE(m.table()->frame(), QRectF(0, 0, 320, 416 - PageControl::sizeForNumberOfPages(2).height()));
-        QCOMPARE(m.screen->historyViewController()->view()->frame(), QRectF(320, 0, 320, 416));
+        const double rowsHeight = 416 - PageControl::sizeForNumberOfPages(2).height();
+        QCOMPARE(m.table()->frame(), QRectF(0, 0, 320, rowsHeight));
+        QCOMPARE(m.screen->historyViewController()->view()->frame(), QRectF(320, 0, 320, rowsHeight));
         QCOMPARE(m.screen->historyViewController()->parentViewController(), m.screen);
         QCOMPARE(m.screen->pageControl()->numberOfPages(), 2);
         QCOMPARE(m.screen->refreshHeaderView()->superview(), m.table());
