@@ -4,6 +4,20 @@
 
 #include <cmath>
 
+namespace {
+// Whether a written figure reads as zero: only zeros and the point after
+// an optional sign.
+bool readsAsZero(QStringView text)
+{
+    if (text.startsWith(QLatin1Char('-')))
+        text = text.mid(1);
+    for (const QChar c : text)
+        if (c != QLatin1Char('0') && c != QLatin1Char('.'))
+            return false;
+    return true;
+}
+} // namespace
+
 QString TYFigureText::dash()
 {
     return QStringLiteral("--");
@@ -20,7 +34,7 @@ QString TYFigureText::fixed(double value, int decimals)
         return dash();
     QString text = CFormat::fixed(value, decimals);
     // "-0.00": a tiny loss rounded away is no loss.
-    if (text.startsWith(QLatin1Char('-')) && tone(value, decimals) == Tone::Zero)
+    if (text.startsWith(QLatin1Char('-')) && readsAsZero(text))
         text.remove(0, 1);
     return text;
 }
@@ -52,9 +66,7 @@ TYFigureText::Tone TYFigureText::tone(double value, int decimals)
 {
     if (!shown(value))
         return Tone::Missing;
-    const QString text = CFormat::fixed(std::fabs(value), decimals);
-    for (const QChar c : text)
-        if (c != QLatin1Char('0') && c != QLatin1Char('.'))
-            return value < 0 ? Tone::Loss : Tone::Gain;
-    return Tone::Zero;
+    if (readsAsZero(CFormat::fixed(value, decimals)))
+        return Tone::Zero;
+    return value < 0 ? Tone::Loss : Tone::Gain;
 }
