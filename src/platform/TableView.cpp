@@ -127,7 +127,10 @@ void TableView::computeLayout()
     TableViewDataSource* ds = source();
     TableViewDelegate* dl = tableDelegate();
     QSet<View*> oldViews;
+    std::vector<bool> heldHeader;
+    heldHeader.reserve(m_sections.size());
     for (const Section& s : m_sections) {
+        heldHeader.push_back(s.headerAsked && s.header);
         if (s.header)
             oldViews.insert(s.header);
         if (s.footer)
@@ -144,8 +147,17 @@ void TableView::computeLayout()
     QSet<View*> newViews;
     for (int s = 0; s < sectionCount; ++s) {
         Section sec;
-        View* header = dl ? dl->viewForHeaderInSection(this, s) : nullptr;
         double hh = dl ? dl->heightForHeaderInSection(this, s) : -1;
+        // Headers are asked for as their sections come into view, so a long
+        // table makes only those it shows. A header with no height of its
+        // own is measured by its view, so it is asked for now; so is one the
+        // table held before, so that a view the delegate keeps stays and one
+        // it has replaced goes.
+        View* header = nullptr;
+        if (!dl || hh < 0 || (size_t(s) < heldHeader.size() && heldHeader[size_t(s)])) {
+            header = dl ? dl->viewForHeaderInSection(this, s) : nullptr;
+            sec.headerAsked = true;
+        }
         if (hh < 0)
             hh = header ? header->frame().height() : 0;
         sec.header = header;
@@ -242,24 +254,53 @@ void TableView::placeSectionHeaders()
             to = size_t(last - m_sections.begin());
         }
     }
-    for (size_t i = from; i < to; ++i) {
-        const Section& s = m_sections[i];
-        if (!s.header || s.header->superview() != this)
-            continue;
-        double y = s.headerY;
-        // Pinned while its section's rows pass under it, then pushed up by
-        // the end of the section so the next header takes its place.
-        if (m_style == StylePlain)
-            y = std::max(s.headerY, std::min(top, s.footerY - s.headerH));
-        const QRectF f(0, y, width, s.headerH);
-        if (s.header->frame() != f)
-            s.header->setFrame(f);
+    for (size_t i = from; i < to; ++i)
+        placeHeader(i, top, width);
+    // Sections coming into view get their headers now.
+    const double viewTop = contentOffset().y();
+    const auto [inFrom, inTo] = sectionsBetween(viewTop, viewTop + frame().height());
+    for (size_t i = inFrom; i < inTo && i < m_sections.size(); ++i) {
+        if (!m_sections[i].headerAsked && takeHeader(i))
+            placeHeader(i, top, width);
     }
     m_headersPlaced = true;
     m_placedTop = top;
     m_placedWidth = width;
     m_placedStyle = m_style;
     raiseVisibleSectionHeaders();
+}
+
+void TableView::placeHeader(size_t section, double top, double width)
+{
+    const Section& s = m_sections[section];
+    if (!s.header || s.header->superview() != this)
+        return;
+    double y = s.headerY;
+    // Pinned while its section's rows pass under it, then pushed up by
+    // the end of the section so the next header takes its place.
+    if (m_style == StylePlain)
+        y = std::max(s.headerY, std::min(top, s.footerY - s.headerH));
+    const QRectF f(0, y, width, s.headerH);
+    if (s.header->frame() != f)
+        s.header->setFrame(f);
+}
+
+bool TableView::takeHeader(size_t section)
+{
+    Section& s = m_sections[section];
+    s.headerAsked = true;
+    TableViewDelegate* dl = tableDelegate();
+    if (!dl || s.headerH <= 0)
+        return false;
+    View* header = dl->viewForHeaderInSection(this, int(section));
+    // The delegate may have reloaded the table while it was asked.
+    if (section >= m_sections.size() || !header)
+        return false;
+    m_sections[section].header = header;
+    if (header->superview() != this)
+        addSubview(header);
+    header->setHidden(false);
+    return true;
 }
 
 void TableView::raiseVisibleSectionHeaders()
@@ -480,6 +521,10 @@ View* TableView::headerViewForSection(int section) const
 {
     if (section < 0 || section >= int(m_sections.size()))
         return nullptr;
+    // A section not yet in view gets its header when it is asked for.
+    auto* self = const_cast<TableView*>(this);
+    if (!m_sections[size_t(section)].headerAsked && self->takeHeader(size_t(section)))
+        self->placeHeader(size_t(section), contentOffset().y() + contentInset().top, frame().width());
     return m_sections[size_t(section)].header;
 }
 

@@ -105,12 +105,19 @@ private:
         std::vector<double> rowH;
         QPointer<View> header;
         QPointer<View> footer;
+        // Whether the delegate was asked for the header yet: it is asked
+        // when the section first comes into view, not at every reload.
+        bool headerAsked = false;
     };
     TableViewDataSource* source() const;
     TableViewDelegate* tableDelegate() const;
     void computeLayout();
     void placeSupplementaryViews();
     void placeSectionHeaders();
+    // Asks the delegate for the header of a section not asked yet and puts
+    // it in the table; true when a view came.
+    bool takeHeader(size_t section);
+    void placeHeader(size_t section, double top, double width);
     void raiseVisibleSectionHeaders();
     // The sections [first, last) whose rows can lie between top and bottom.
     std::pair<size_t, size_t> sectionsBetween(double top, double bottom) const;

@@ -32,6 +32,9 @@ public:
     int triggers = 0;
     bool loading = false;
     int cellsMade = 0;
+    QList<int> headersAsked;
+    int keptSection = -1;
+    QPointer<Label> keptHeader;
 
     void viewDidLoad() override
     {
@@ -57,6 +60,14 @@ public:
     double heightForRowAtIndexPath(TableView*, const IndexPath& p) override { return p.section == 2 ? 60 : 44; }
     View* viewForHeaderInSection(TableView*, int s) override
     {
+        headersAsked << s;
+        // One section's header is kept across reloads; the others are made anew.
+        if (s == keptSection) {
+            if (!keptHeader)
+                keptHeader = new Label(QRectF(0, 0, 320, 24));
+            keptHeader->setText(QStringLiteral("kept"));
+            return keptHeader;
+        }
         auto* l = new Label(QRectF(0, 0, 320, 24));
         l->setText(QStringLiteral("section %1").arg(s));
         l->setBackgroundColor(QColor(220, 222, 228));
@@ -172,6 +183,7 @@ private slots:
     void aHeaderMadeAheadGoesWithItsScreen_data();
     void aHeaderMadeAheadGoesWithItsScreen();
     void longTableScrolledInJumps();
+    void headersAreMadeAsTheirSectionsComeIntoView();
 };
 
 void TestTableView::rowsHeightsAndHeaders()
@@ -546,6 +558,49 @@ void TestTableView::longTableScrolledInJumps()
             }
         }
     }
+}
+
+// Two hundred sections of two rows (112 points each, 144 for section 2,
+// whose rows are higher): the table asks for the
+// headers of the sections it shows, and of those coming into view as it
+// scrolls, never of all. A reload asks again for the headers it holds: the
+// one the screen keeps stays, those made anew replace the old, which go.
+void TestTableView::headersAreMadeAsTheirSectionsComeIntoView()
+{
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    screen->rows = QList<int>(200, 2);
+    screen->keptSection = 1;
+    st.show(screen);
+    TableView* t = screen->table;
+    // 416 points show sections 0 to 3.
+    QCOMPARE(screen->headersAsked, (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(t->findChildren<Label*>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
+
+    t->setContentOffset(QPointF(0, 112 * 10 + 50));
+    st.settle();
+    // Sections 10 to 13 lie between 1,170 and 1,586.
+    QCOMPARE(screen->headersAsked, (QList<int>{0, 1, 2, 3, 10, 11, 12, 13}));
+    QCOMPARE(t->headerViewForSection(10)->frame(), QRectF(0, 112 * 10 + 50, 320, 24));
+
+    // A header asked for by code is made then, wherever its section lies.
+    auto* far = qobject_cast<Label*>(t->headerViewForSection(150));
+    QVERIFY(far);
+    QCOMPARE(far->text(), QStringLiteral("section 150"));
+    QCOMPARE(far->frame(), QRectF(0, 112 * 150 + 32, 320, 24));
+
+    QPointer<View> old0 = t->headerViewForSection(0);
+    QPointer<Label> kept = screen->keptHeader;
+    screen->headersAsked.clear();
+    t->reloadData();
+    QCOMPARE(screen->headersAsked, (QList<int>{0, 1, 2, 3, 10, 11, 12, 13, 150}));
+    QCOMPARE(t->headerViewForSection(1), static_cast<View*>(kept.data()));
+    QVERIFY(t->headerViewForSection(0) != old0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!old0);
+    QVERIFY(kept);
+    QCOMPARE(kept->superview(), static_cast<View*>(t));
+    QCOMPARE(t->findChildren<Label*>(QString(), Qt::FindDirectChildrenOnly).size(), 9);
 }
 
 TESSALY_TEST_MAIN(TestTableView)
