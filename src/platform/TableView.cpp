@@ -30,7 +30,10 @@ TableView::TableView(const QRectF& frame, QWidget* parent)
     addGestureRecognizer(m_tap);
 }
 
-TableView::~TableView() = default;
+TableView::~TableView()
+{
+    delete m_headerShelf;
+}
 
 TableViewDataSource* TableView::source() const
 {
@@ -194,9 +197,10 @@ void TableView::computeLayout()
         y += m_tableFooter->frame().height();
     }
     for (View* v : std::as_const(oldViews)) {
-        if (!newViews.contains(v) && v->superview() == this)
+        if (!newViews.contains(v) && holdsHeader(v))
             v->deleteLater();
     }
+    m_headersInTable.clear();
     setContentSize(QSizeF(width, y));
     m_headersPlaced = false;
     placeSupplementaryViews();
@@ -205,11 +209,15 @@ void TableView::computeLayout()
 void TableView::placeSupplementaryViews()
 {
     const double width = frame().width();
-    for (const Section& s : m_sections) {
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        const Section& s = m_sections[i];
         if (s.header) {
-            if (s.header->superview() != this)
+            // Where a header already lies, the placing of the headers decides.
+            if (!holdsHeader(s.header))
                 addSubview(s.header);
             s.header->setHidden(s.headerH <= 0);
+            if (s.header->superview() == this)
+                m_headersInTable.append(i);
         }
         if (s.footer) {
             if (s.footer->superview() != this)
@@ -263,6 +271,7 @@ void TableView::placeSectionHeaders()
         if (!m_sections[i].headerAsked && takeHeader(i))
             placeHeader(i, top, width);
     }
+    shelveHeadersOutOfView(std::min(inFrom, m_sections.size()), std::min(inTo, m_sections.size()));
     m_headersPlaced = true;
     m_placedTop = top;
     m_placedWidth = width;
@@ -270,10 +279,49 @@ void TableView::placeSectionHeaders()
     raiseVisibleSectionHeaders();
 }
 
+bool TableView::holdsHeader(const View* header) const
+{
+    const View* holder = header ? header->superview() : nullptr;
+    return holder && (holder == this || holder == m_headerShelf);
+}
+
+void TableView::shelveHeadersOutOfView(size_t inFrom, size_t inTo)
+{
+    QList<size_t> inTable;
+    for (const size_t i : std::as_const(m_headersInTable)) {
+        if (i >= m_sections.size())
+            continue;
+        View* h = m_sections[i].header;
+        if (!h || h->superview() != this)
+            continue;
+        if (i >= inFrom && i < inTo) {
+            inTable.append(i);
+            continue;
+        }
+        if (!m_headerShelf) {
+            // Outside the table's tree: drawing or grabbing the table walks
+            // every view under it, hidden ones included.
+            m_headerShelf = new View(QRectF());
+            m_headerShelf->setHidden(true);
+        }
+        m_headerShelf->addSubview(h);
+    }
+    for (size_t i = inFrom; i < inTo; ++i) {
+        View* h = m_sections[i].header;
+        if (!h || h->superview() == this)
+            continue;
+        if (h->superview() == m_headerShelf || !h->superview())
+            addSubview(h);
+        if (h->superview() == this)
+            inTable.append(i);
+    }
+    m_headersInTable = inTable;
+}
+
 void TableView::placeHeader(size_t section, double top, double width)
 {
     const Section& s = m_sections[section];
-    if (!s.header || s.header->superview() != this)
+    if (!holdsHeader(s.header))
         return;
     double y = s.headerY;
     // Pinned while its section's rows pass under it, then pushed up by
@@ -300,6 +348,7 @@ bool TableView::takeHeader(size_t section)
     if (header->superview() != this)
         addSubview(header);
     header->setHidden(false);
+    m_headersInTable.append(section);
     return true;
 }
 

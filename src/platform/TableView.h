@@ -118,6 +118,10 @@ private:
     // it in the table; true when a view came.
     bool takeHeader(size_t section);
     void placeHeader(size_t section, double top, double width);
+    // Headers out of view wait on a hidden shelf the table owns, so that
+    // drawing the table and moving its views never walk past them.
+    void shelveHeadersOutOfView(size_t inFrom, size_t inTo);
+    bool holdsHeader(const View* header) const;
     void raiseVisibleSectionHeaders();
     // The sections [first, last) whose rows can lie between top and bottom.
     std::pair<size_t, size_t> sectionsBetween(double top, double bottom) const;
@@ -150,6 +154,9 @@ private:
     // Where the section headers were last placed; a header is moved again
     // only where that changed.
     bool m_headersPlaced = false;
+    View* m_headerShelf = nullptr;
+    // Sections whose headers lie in the table itself, not on the shelf.
+    QList<size_t> m_headersInTable;
     double m_placedTop = 0;
     double m_placedWidth = 0;
     Style m_placedStyle = StylePlain;

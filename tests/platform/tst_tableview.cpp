@@ -575,13 +575,21 @@ void TestTableView::headersAreMadeAsTheirSectionsComeIntoView()
     TableView* t = screen->table;
     // 416 points show sections 0 to 3.
     QCOMPARE(screen->headersAsked, (QList<int>{0, 1, 2, 3}));
-    QCOMPARE(t->findChildren<Label*>(QString(), Qt::FindDirectChildrenOnly).size(), 4);
 
     t->setContentOffset(QPointF(0, 112 * 10 + 50));
     st.settle();
     // Sections 10 to 13 lie between 1,170 and 1,586.
     QCOMPARE(screen->headersAsked, (QList<int>{0, 1, 2, 3, 10, 11, 12, 13}));
     QCOMPARE(t->headerViewForSection(10)->frame(), QRectF(0, 112 * 10 + 50, 320, 24));
+    // Only the headers in view lie among the table's own views.
+    const auto headersInTable = [t] {
+        QStringList texts;
+        for (Label* l : t->findChildren<Label*>(QString(), Qt::FindDirectChildrenOnly))
+            texts << l->text();
+        texts.sort();
+        return texts;
+    };
+    QCOMPARE(headersInTable(), (QStringList{"section 10", "section 11", "section 12", "section 13"}));
 
     // A header asked for by code is made then, wherever its section lies.
     auto* far = qobject_cast<Label*>(t->headerViewForSection(150));
@@ -599,8 +607,25 @@ void TestTableView::headersAreMadeAsTheirSectionsComeIntoView()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!old0);
     QVERIFY(kept);
+    QCOMPARE(headersInTable(), (QStringList{"section 10", "section 11", "section 12", "section 13"}));
+    // The headers put aside are held still: asking for them makes none anew.
+    for (const int s : {0, 2, 3, 150})
+        QVERIFY(t->headerViewForSection(s));
+    QCOMPARE(screen->headersAsked.size(), 9);
+
+    // Back at the top, the kept header is in the table again, in its place.
+    t->setContentOffset(QPointF(0, 0));
+    st.settle();
     QCOMPARE(kept->superview(), static_cast<View*>(t));
-    QCOMPARE(t->findChildren<Label*>(QString(), Qt::FindDirectChildrenOnly).size(), 9);
+    QCOMPARE(kept->frame(), QRectF(0, 112, 320, 24));
+    QVERIFY(kept->isShownOnScreen());
+    QCOMPARE(headersInTable(), (QStringList{"kept", "section 0", "section 2", "section 3"}));
+
+    // The screen goes with its kept header put aside: it goes once, with the
+    // table (the sanitizers report a leak or a second delete).
+    t->setContentOffset(QPointF(0, 112 * 20));
+    st.settle();
+    QVERIFY(kept && kept->superview() != t && !kept->isVisible());
 }
 
 TESSALY_TEST_MAIN(TestTableView)
