@@ -34,11 +34,10 @@
 #include "charts/ChartSurface.h"
 #include "charts/ChartTheme.h"
 #include "charts/ChartView.h"
+#include "charts/DonutRing.h"
 #include "charts/DonutSeries.h"
 
 #include <QMutex>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QSemaphore>
 #include <QThread>
 #include <array>
@@ -111,10 +110,10 @@ struct Summary
             page->donutChart()->layoutIfNeeded();
         st.settle();
     }
-    QPieSeries* pie() const
+    DonutRing* ring() const
     {
-        const auto series = page->donutChart()->qtChart()->series();
-        return series.isEmpty() ? nullptr : qobject_cast<QPieSeries*>(series.first());
+        ChartView* chart = page->donutChart();
+        return chart->series().isEmpty() ? nullptr : chart->donutRing(chart->series().first());
     }
     QList<TYLegendView*> legendItems() const
     {
@@ -273,17 +272,18 @@ private slots:
         QTRY_COMPARE(s.rows(), QStringList({"1000(10.00%)", "500(10.00%)", "2000(10.00%)", "5231(12.34%)"}));
         // The sum keeps the stored costs; only the slices cut them to whole numbers.
         QCOMPARE(s.page->totalInvestmentAmount(), 12002.6f);
-        QPieSeries* pie = s.pie();
-        QVERIFY(pie);
-        QCOMPARE(pie->count(), 3);
-        QCOMPARE(pie->slices()[0]->value(), 1.0);
-        QCOMPARE(pie->slices()[1]->value(), 10000.0);
+        DonutRing* ring = s.ring();
+        QVERIFY(ring);
+        QCOMPARE(ring->count(), 3);
+        QCOMPARE(ring->slice(0).value, 1.0);
+        QCOMPARE(ring->slice(1).value, 10000.0);
         // Below 2 the slice has no label; the others their share in single precision.
-        QCOMPARE(pie->slices()[0]->label(), QString());
-        QVERIFY(!pie->slices()[0]->isLabelVisible());
-        QCOMPARE(pie->slices()[1]->label(), QStringLiteral("83.32%"));
-        QCOMPARE(pie->slices()[2]->label(), QStringLiteral("16.66%"));
-        QCOMPARE(pie->slices()[1]->labelColor(), QColor(Qt::white));
+        QCOMPARE(ring->slice(0).label, QString());
+        QVERIFY(!ring->slice(0).labelVisible);
+        QCOMPARE(ring->slice(1).label, QStringLiteral("83.32%"));
+        QCOMPARE(ring->slice(2).label, QStringLiteral("16.66%"));
+        QVERIFY(ring->labelDrawn(1) && ring->labelDrawn(2));
+        QCOMPARE(ring->slice(1).labelColor, QColor(Qt::white));
         QCOMPARE(s.page->donutChart()->title(), QStringLiteral("持仓分布与收益"));
         QCOMPARE(s.page->donutChart()->frame(), QRectF(0, 0, 320, 460 - 194));
 
@@ -300,7 +300,7 @@ private slots:
         QVERIFY(colours.size() >= 3);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(items[i]->indicatorView()->backgroundColor().color(), colours[i].value<QColor>());
-            QCOMPARE(pie->slices()[i]->brush().color(), colours[i].value<QColor>());
+            QCOMPARE(ring->slice(i).brush.color(), colours[i].value<QColor>());
         }
         QTRY_VERIFY(!s.page->totalIndicator()->isAnimating());
         s.st.shot(QStringLiteral("pal_summary"));
@@ -388,11 +388,11 @@ private slots:
         calc.openAll();
         TYPalViewController::setTotalCalculation(calc.function());
         Summary s;
-        QPieSeries* pie = s.pie();
-        QVERIFY(pie);
+        DonutRing* ring = s.ring();
+        QVERIFY(ring);
         QStringList shown;
-        for (QPieSlice* slice : pie->slices())
-            shown << slice->label();
+        for (int k = 0; k < ring->count(); ++k)
+            shown << ring->slice(k).label;
         QCOMPARE(shown, labels);
     }
 
@@ -592,7 +592,7 @@ private slots:
         TYPalViewController::setTotalCalculation(calc.function());
         Summary s;
         QCOMPARE(s.page->weekLabel()->text(), QStringLiteral("10(1.00%)"));
-        QCOMPARE(s.pie()->count(), 2);
+        QCOMPARE(s.ring()->count(), 2);
         const int renders = s.page->donutChart()->renderCount();
 
         // A synchronisation brings a holding and a new week.
@@ -603,7 +603,7 @@ private slots:
         // Rows, donut and legend are those of the book after the
         // synchronisation (F = 100).
         QCOMPARE(s.page->weekLabel()->text(), QStringLiteral("140(7.00%)"));
-        QCOMPARE(s.pie()->count(), 3);
+        QCOMPARE(s.ring()->count(), 3);
         QVERIFY(s.page->donutChart()->renderCount() > renders);
         QCOMPARE(s.page->chartDataSource().size(), 3);
         QCOMPARE(s.legendItems().size(), 3);
@@ -617,7 +617,7 @@ private slots:
         s.nav->popViewController(false);
         s.settle();
         QVERIFY(!s.page->firstRender());
-        QCOMPARE(s.pie()->count(), 3);
+        QCOMPARE(s.ring()->count(), 3);
         QCOMPARE(s.legendItems().size(), 3);
         QCOMPARE(s.legendItems()[2]->nameLabel()->text(), QStringLiteral("丙"));
         QCOMPARE(s.page->weekLabel()->text(), QStringLiteral("140(7.00%)"));
@@ -641,13 +641,17 @@ private slots:
         ChartView* chart = s.page->donutChart();
         auto* donut = qobject_cast<DonutSeries*>(chart->series().value(0));
         QVERIFY(donut);
-        // The chart component hands a tap on a slice to the slice as its click.
-        emit s.pie()->slices()[1]->clicked();
+        // A tap on the slice's middle, on the drawing surface as a finger gives it.
+        DonutRing* ring = s.ring();
+        const QPointF middle = chart->drawingSurface()->mapFromScene(ring->sliceMiddle(1));
+        ChartTestSupport::press(chart, middle);
+        ChartTestSupport::release(chart, middle);
         s.settle();
         QVERIFY(donut->dataPoints()[1].isSelected());
         QVERIFY(!donut->dataPoints()[0].isSelected());
-        QVERIFY(s.pie()->slices()[1]->isExploded());
-        const double after = s.pie()->slices()[1]->startAngle() + s.pie()->slices()[1]->angleSpan() / 2;
+        QCOMPARE(ring->slice(1).protrusion, 10.0);
+        QCOMPARE(ring->slice(0).protrusion, 0.0);
+        const double after = ring->startAngle(1) + ring->angleSpan(1) / 2;
         // Angle 0 points right: 90 degrees from 12 o'clock.
         QVERIFY2(std::abs(std::fmod(after + 720.0, 360.0) - 90.0) < 0.5, qPrintable(QString::number(after)));
         Clock::setInstantAnimations(false);

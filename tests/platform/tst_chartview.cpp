@@ -11,6 +11,7 @@
 #include "charts/CrosshairTooltip.h"
 #include "charts/DarkChartTheme.h"
 #include "charts/DateTimeAxis.h"
+#include "charts/DonutRing.h"
 #include "charts/DonutSeries.h"
 #include "charts/LineSeries.h"
 #include "charts/NumberAxis.h"
@@ -22,8 +23,6 @@
 #include <QChart>
 #include "Label.h"
 #include <QLineSeries>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
 #include <memory>
@@ -77,10 +76,13 @@ QList<ChartDataPoint> categoryPoints(const QList<double>& values, const QString&
     return out;
 }
 
-// Number of drawn items of a series on the Qt side.
+// Number of drawn items: Qt's, and the slices of the chart's own donut rings.
 int qtItems(ChartView* chart)
 {
     int n = 0;
+    for (ChartSeries* s : chart->series())
+        if (DonutRing* ring = chart->donutRing(s))
+            n += ring->count();
     for (QAbstractSeries* s : chart->qtChart()->series()) {
         if (auto* bars = qobject_cast<QStackedBarSeries*>(s)) {
             const auto sets = bars->barSets();
@@ -88,8 +90,6 @@ int qtItems(ChartView* chart)
                 n += (sets[0]->at(i) != 0 || sets[1]->at(i) != 0) ? 1 : 0;
         } else if (auto* c = qobject_cast<QCandlestickSeries*>(s)) {
             n += c->count();
-        } else if (auto* p = qobject_cast<QPieSeries*>(s)) {
-            n += p->count();
         } else if (auto* x = qobject_cast<QXYSeries*>(s)) {
             n += x->count();
         }
@@ -277,11 +277,13 @@ private slots:
         chart->show();
         chart->layoutIfNeeded();
         QCOMPARE(defaults, QList<QString>({"0%", "100%"})); // the series' "%.0f%%" before the hook
-        auto* pie = qobject_cast<QPieSeries*>(chart->qtChart()->series().first());
-        QVERIFY(pie);
-        QCOMPARE(pie->slices()[0]->label(), QString());
-        QVERIFY(!pie->slices()[0]->isLabelVisible());
-        QCOMPARE(pie->slices()[1]->label(), QStringLiteral("99.99%"));
+        DonutRing* ring = chart->donutRing(chart->series().first());
+        QVERIFY(ring);
+        QCOMPARE(ring->slice(0).label, QString());
+        QVERIFY(!ring->slice(0).labelVisible);
+        QVERIFY(!ring->labelDrawn(0));
+        QCOMPARE(ring->slice(1).label, QStringLiteral("99.99%"));
+        QVERIFY(ring->labelDrawn(1));
     }
 
     void donutSelectionProtrudesAndTurns()
@@ -302,19 +304,128 @@ private slots:
         chart->setDelegate(source.get());
         chart->show();
         chart->layoutIfNeeded();
-        auto* pie = qobject_cast<QPieSeries*>(chart->qtChart()->series().first());
-        emit pie->slices()[1]->clicked();
+        DonutRing* ring = chart->donutRing(chart->series().first());
+        QVERIFY(ring);
+        QVERIFY(chart->tapAtPixel(chart->drawingSurface()->mapFromScene(ring->sliceMiddle(1))));
         QCOMPARE(source->toggles, 1);
         auto* donut = static_cast<DonutSeries*>(chart->series().first());
         QVERIFY(donut->dataPoints()[1].isSelected());
-        QVERIFY(pie->slices()[1]->isExploded());
-        QVERIFY(!pie->slices()[0]->isExploded());
+        QCOMPARE(ring->slice(1).protrusion, 10.0);
+        QCOMPARE(ring->slice(0).protrusion, 0.0);
         // The middle of the selected slice now points right (90 degrees from 12 o'clock).
-        const double mid = pie->slices()[1]->startAngle() + pie->slices()[1]->angleSpan() / 2;
+        const double mid = ring->startAngle(1) + ring->angleSpan(1) / 2;
         QVERIFY2(std::abs(std::fmod(mid + 720.0, 360.0) - 90.0) < 0.5, qPrintable(QString::number(mid)));
-        emit pie->slices()[1]->clicked();
+        // Standing out, the slice is still where a tap finds it.
+        QCOMPARE(ring->sliceAt(ring->sliceMiddle(1)), 1);
+        QVERIFY(chart->tapAtPixel(chart->drawingSurface()->mapFromScene(ring->sliceMiddle(1))));
         QVERIFY(!donut->dataPoints()[1].isSelected());
-        QVERIFY(!pie->slices()[1]->isExploded());
+        QCOMPARE(ring->slice(1).protrusion, 0.0);
+    }
+
+    // Taps through the drawing surface, as a finger gives them: one at a
+    // slice's middle selects that slice, one in the hole or outside the ring
+    // selects nothing; a series without selection ignores taps.
+    void donutTapHitsTheSliceUnderIt_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("slice");
+        QTest::addColumn<bool>("selectable");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first slice") << "middle" << 0 << true << 0;
+        QTest::newRow("thin slice") << "middle" << 1 << true << 1;
+        QTest::newRow("last slice") << "middle" << 3 << true << 3;
+        QTest::newRow("hole") << "hole" << -1 << true << -1;
+        QTest::newRow("outside the ring") << "outside" << -1 << true << -1;
+        QTest::newRow("not selectable") << "middle" << 2 << false << -1;
+    }
+    void donutTapHitsTheSliceUnderIt()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, slice);
+        QFETCH(bool, selectable);
+        QFETCH(int, expected);
+        Clock::setInstantAnimations(true);
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 260));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {{ChartDataPoint(100, 40.0), ChartDataPoint(100, 3.0), ChartDataPoint(100, 27.0),
+            ChartDataPoint(100, 30.0)}};
+        source->makeSeries = [selectable](int) {
+            auto* d = new DonutSeries();
+            d->setOuterRadius(110);
+            d->setInnerRadius(55);
+            d->setSelectionMode(selectable ? ChartSeries::SelectionPointSingle : ChartSeries::SelectionNone);
+            d->setSelectedPosition(0.0);
+            d->selectedStyle()->setValue("protrusion", 10);
+            return d;
+        };
+        chart->setDataSource(source.get());
+        chart->setDelegate(source.get());
+        chart->show();
+        chart->layoutIfNeeded();
+        DonutRing* ring = chart->donutRing(chart->series().first());
+        QVERIFY(ring);
+        QCOMPARE(ring->count(), 4);
+        // Qt's geometry: the ring in the middle of the plot, no wider than it, the hole its share.
+        const QRectF plot = chart->plotArea();
+        QCOMPARE(ring->centre(), plot.center());
+        QCOMPARE(ring->radius(), std::min({110.0, plot.width() / 2, plot.height() / 2}));
+        QCOMPARE(ring->holeRadius(), ring->radius() / 2);
+        QPointF at = ring->centre() + QPointF(ring->holeRadius() / 2, 0);
+        if (where == "middle")
+            at = ring->sliceMiddle(slice);
+        else if (where == "outside")
+            at = ring->centre() + QPointF(0, ring->radius() + 3);
+        const QPoint pixel = chart->drawingSurface()->mapFromScene(at);
+        press(chart.get(), pixel);
+        release(chart.get(), pixel);
+        ChartSeries* s = chart->series().first();
+        QString selected;
+        for (int k = 0; k < s->dataPoints().size(); ++k)
+            if (s->dataPoints()[k].isSelected())
+                selected += QString::number(k);
+        QCOMPARE(selected, expected < 0 ? QString() : QString::number(expected));
+        QCOMPARE(source->toggles, expected < 0 ? 0 : 1);
+        for (int k = 0; k < ring->count(); ++k)
+            QCOMPARE(ring->slice(k).protrusion, k == expected ? 10.0 : 0.0);
+    }
+
+    // A label is drawn only where its text fits inside its own slice: the
+    // thin slices keep their texts but draw none, so no two labels overlap.
+    void donutLabelsOfThinSlicesAreNotDrawn()
+    {
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 260));
+        source = std::make_unique<ChartTestSource>();
+        // 66 and 4 side by side, as a book of two large holdings and many small ones gives them.
+        QList<ChartDataPoint> points = {ChartDataPoint(100, 66.0), ChartDataPoint(100, 4.0)};
+        for (int i = 0; i < 10; ++i)
+            points << ChartDataPoint(100, 1.0);
+        points << ChartDataPoint(100, 20.0);
+        source->points = {points};
+        source->makeSeries = [](int) {
+            auto* d = new DonutSeries();
+            d->setOuterRadius(110);
+            d->setInnerRadius(55);
+            return d;
+        };
+        chart->setDataSource(source.get());
+        chart->show();
+        chart->layoutIfNeeded();
+        DonutRing* ring = chart->donutRing(chart->series().first());
+        QVERIFY(ring);
+        QCOMPARE(ring->count(), 13);
+        QCOMPARE(ring->slice(0).label, QStringLiteral("66%"));
+        QCOMPARE(ring->slice(1).label, QStringLiteral("4%"));
+        QVERIFY(ring->labelDrawn(0));
+        QVERIFY(ring->labelDrawn(12));
+        for (int k = 2; k < 12; ++k) {
+            QVERIFY(ring->slice(k).labelVisible);
+            QVERIFY2(!ring->labelDrawn(k), qPrintable(QString::number(k)));
+        }
+        for (int a = 0; a < ring->count(); ++a)
+            for (int b = a + 1; b < ring->count(); ++b)
+                QVERIFY2(!ring->labelDrawn(a) || !ring->labelDrawn(b) || !ring->labelRect(a).intersects(ring->labelRect(b)),
+                         qPrintable(QStringLiteral("%1 and %2").arg(a).arg(b)));
+        shoot(chart.get(), "chart-donut-thin-slices");
     }
 
     void panFollowsAxisSwitches_data()
@@ -614,7 +725,11 @@ private slots:
         chart->setTitle(QStringLiteral("持仓分布与收益"));
         chart->show();
         chart->layoutIfNeeded();
-        emit qobject_cast<QPieSeries*>(chart->qtChart()->series().first())->slices()[2]->clicked();
+        DonutRing* ring = chart->donutRing(chart->series().first());
+        const QPointF middle = chart->drawingSurface()->mapFromScene(ring->sliceMiddle(2));
+        press(chart.get(), middle);
+        release(chart.get(), middle);
+        QVERIFY(chart->series().first()->dataPoints()[2].isSelected());
         shoot(chart.get(), "chart-donut-dark");
     }
 };

@@ -72,7 +72,6 @@ void ChartSurface::paintEvent(QPaintEvent* event)
 
 void ChartSurface::mousePressEvent(QMouseEvent* event)
 {
-    QChartView::mousePressEvent(event); // lets donut slices see the tap
     if (event->button() != Qt::LeftButton)
         return;
     m_touch = Touch::Pending;
@@ -96,10 +95,12 @@ void ChartSurface::mouseMoveEvent(QMouseEvent* event)
 
 void ChartSurface::mouseReleaseEvent(QMouseEvent* event)
 {
-    QChartView::mouseReleaseEvent(event);
     m_longPress->stop();
     if (m_touch == Touch::Crosshair && m_chart)
         m_chart->hideCrosshair();
+    // A press let go where it was, before it became a long press: a tap (a donut slice's).
+    else if (m_touch == Touch::Pending && event->button() == Qt::LeftButton && m_chart)
+        m_chart->tapAtPixel(event->position());
     m_touch = Touch::None;
 }
 

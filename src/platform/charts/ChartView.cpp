@@ -13,6 +13,7 @@
 #include "CrosshairTooltip.h"
 #include "DarkChartTheme.h"
 #include "DateTimeAxis.h"
+#include "DonutRing.h"
 #include "DonutSeries.h"
 #include "NumberAxis.h"
 
@@ -32,8 +33,6 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QRegularExpression>
 #include <QScatterSeries>
 #include <QStackedBarSeries>
@@ -44,6 +43,8 @@
 
 namespace {
 constexpr double kTitleHeight = 30.0;
+// Where Qt Charts stacks its series items among the chart's own.
+constexpr double kSeriesZ = 5.0;
 
 QColor orNone(const QColor& c, const QColor& otherwise)
 {
@@ -127,6 +128,7 @@ ChartView::ChartView(const QRectF& frame, QWidget* parent)
 
 ChartView::~ChartView()
 {
+    qDeleteAll(m_rings);
     // Qt series must go before the series objects they were made from.
     m_chart->removeAllSeries();
 }
@@ -474,6 +476,8 @@ void ChartView::loadData()
     hideCrosshair();
     m_chart->removeAllSeries();
     m_qtSeries.clear();
+    qDeleteAll(m_rings);
+    m_rings.clear();
     qDeleteAll(m_series);
     m_series.clear();
     m_seriesYAxis.clear();
@@ -714,41 +718,50 @@ void ChartView::buildScene()
             break;
         }
         case StyleNode::DonutSeries: {
+            // Drawn by our own item: Qt's pie makes objects and a legend
+            // marker for every slice, far too heavy for a book of a thousand holdings.
             auto* ds = static_cast<DonutSeries*>(s);
-            auto* pie = new QPieSeries();
             double total = 0;
             for (const ChartDataPoint& p : pts)
                 total += std::max(0.0, p.yValue().toDouble());
             const QVariantList flavours = st->value("flavourColors").toList();
             const QVariantList crusts = st->value("crustColors").toList();
+            const bool showFlavour = st->flag("showFlavour", true);
+            const bool showCrust = st->flag("showCrust", true);
+            const bool showLabels = st->flag("showLabels", true);
+            const double crustThickness = st->real("crustThickness", 1);
+            const QColor labelColour = st->color("labelFontColor", Qt::black);
+            static const QRegularExpression oneNumber(QStringLiteral("^([^%]|%%)*%[-+ 0#]*\\d*(\\.\\d+)?[fFeEgG]([^%]|%%)*$"));
+            const QByteArray format = ds->labelFormatString().toUtf8();
+            const bool formatted = oneNumber.match(ds->labelFormatString()).hasMatch();
+            // One label serves every slice: the delegate sees each afresh.
+            Label label;
+            QList<DonutRing::Slice> slices;
+            slices.reserve(pts.size());
             for (int k = 0; k < pts.size(); ++k) {
-                const double v = std::max(0.0, pts[k].yValue().toDouble());
-                auto* slice = new QPieSlice(QString(), v);
+                DonutRing::Slice slice;
+                slice.value = std::max(0.0, pts[k].yValue().toDouble());
                 const QColor flavour = flavours.isEmpty() ? QColor(Qt::gray) : flavours[k % flavours.size()].value<QColor>();
                 const QColor crust = crusts.isEmpty() ? flavour : crusts[k % crusts.size()].value<QColor>();
-                slice->setBrush(st->flag("showFlavour", true) ? QBrush(flavour) : QBrush(Qt::NoBrush));
-                slice->setPen(st->flag("showCrust", true) ? penOf(crust, st->real("crustThickness", 1)) : QPen(Qt::NoPen));
-                Label label;
-                const double share = total > 0 ? v / total * 100.0 : 0;
-                static const QRegularExpression oneNumber(QStringLiteral("^([^%]|%%)*%[-+ 0#]*\\d*(\\.\\d+)?[fFeEgG]([^%]|%%)*$"));
-                if (oneNumber.match(ds->labelFormatString()).hasMatch())
-                    label.setText(CFormat::asprintf(ds->labelFormatString().toUtf8().constData(), share));
+                slice.brush = showFlavour ? QBrush(flavour) : QBrush(Qt::NoBrush);
+                slice.pen = showCrust ? penOf(crust, crustThickness) : QPen(Qt::NoPen);
+                const double share = total > 0 ? slice.value / total * 100.0 : 0;
+                label.setText(formatted ? CFormat::asprintf(format.constData(), share) : QString());
                 label.setFont(ds->labelFont());
-                label.setTextColor(st->color("labelFontColor", Qt::black));
+                label.setTextColor(labelColour);
                 if (ChartDelegate* d = delegate())
                     d->alterLabel(this, &label, pts[k], k, ds);
-                slice->setLabel(label.text());
-                slice->setLabelFont(label.font());
-                slice->setLabelColor(label.textColor());
-                slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-                slice->setLabelVisible(st->flag("showLabels", true) && !label.text().isEmpty());
-                pie->append(slice);
-                connect(slice, &QPieSlice::clicked, this, [this, ds, k, slice] {
-                    if (ds->selectionMode() != ChartSeries::SelectionNone)
-                        selectSlice(ds, k, slice);
-                });
+                slice.label = label.text();
+                slice.labelFont = label.font();
+                slice.labelColor = label.textColor();
+                slice.labelVisible = showLabels && !slice.label.isEmpty();
+                slices << slice;
             }
-            made << pie;
+            auto* ring = new DonutRing(m_chart);
+            // Among the series, under the legend, as Qt's pie was.
+            ring->setZValue(kSeriesZ);
+            ring->setSlices(std::move(slices));
+            m_rings.insert(s, ring);
             break;
         }
         default:
@@ -1021,52 +1034,62 @@ void ChartView::hideCrosshair()
     qDeleteAll(lines);
 }
 
+DonutRing* ChartView::donutRing(ChartSeries* series) const
+{
+    return m_rings.value(series);
+}
+
+bool ChartView::tapAtPixel(const QPointF& pixel)
+{
+    const QPointF at = m_surface->viewportTransform().inverted().map(pixel);
+    for (auto it = m_series.crbegin(); it != m_series.crend(); ++it) {
+        DonutRing* ring = m_rings.value(*it);
+        const int k = ring ? ring->sliceAt(at) : -1;
+        if (k < 0)
+            continue;
+        auto* ds = static_cast<DonutSeries*>(*it);
+        if (ds->selectionMode() == ChartSeries::SelectionNone)
+            return false;
+        selectSlice(ds, k);
+        return true;
+    }
+    return false;
+}
+
 void ChartView::applyDonutGeometry()
 {
     const QRectF plot = plotArea();
-    const double side = std::min(plot.width(), plot.height());
-    if (!(side > 0))
+    if (!(std::min(plot.width(), plot.height()) > 0))
         return;
     for (ChartSeries* s : std::as_const(m_series)) {
-        if (s->kind() != StyleNode::DonutSeries)
+        DonutRing* ring = m_rings.value(s);
+        if (!ring)
             continue;
         auto* ds = static_cast<DonutSeries*>(s);
-        for (QAbstractSeries* q : m_qtSeries.value(s)) {
-            auto* pie = qobject_cast<QPieSeries*>(q);
-            if (!pie)
-                continue;
-            const double outer = std::max(1.0, ds->outerRadius());
-            pie->setPieSize(std::min(1.0, 2 * outer / side));
-            pie->setHoleSize(std::clamp(ds->innerRadius() / outer, 0.0, 0.95) * pie->pieSize());
-            // rotation: radians from 3 o'clock, clockwise; Qt counts degrees from 12 o'clock.
-            const double start = ds->rotation() * 180.0 / M_PI;
-            pie->setPieStartAngle(start);
-            pie->setPieEndAngle(start + 360.0);
-            const auto slices = pie->slices();
-            for (int k = 0; k < slices.size() && k < ds->dataPoints().size(); ++k) {
-                const bool selected = ds->dataPoints()[k].isSelected();
-                StyleNode* st = selected ? ds->selectedStyle() : ds->style();
-                const double protrusion = st->real("protrusion", 0);
-                slices[k]->setExploded(protrusion > 0);
-                slices[k]->setExplodeDistanceFactor(protrusion / (outer > 0 ? outer : 1));
-            }
-        }
+        const QList<ChartDataPoint>& pts = ds->dataPoints();
+        const double normal = ds->style()->real("protrusion", 0);
+        const double selected = ds->selectedStyle()->real("protrusion", 0);
+        for (int k = 0; k < ring->count() && k < pts.size(); ++k)
+            ring->setProtrusion(k, pts[k].isSelected() ? selected : normal);
+        // The turn is where the first slice starts, clockwise from 12 o'clock.
+        ring->setGeometry(plot, ds->outerRadius(), ds->innerRadius(), ds->rotation() * 180.0 / M_PI);
     }
 }
 
-void ChartView::selectSlice(DonutSeries* series, int sliceIndex, QPieSlice* slice)
+void ChartView::selectSlice(DonutSeries* series, int sliceIndex)
 {
-    if (sliceIndex < 0 || sliceIndex >= series->dataPoints().size())
+    DonutRing* ring = m_rings.value(series);
+    if (!ring || sliceIndex < 0 || sliceIndex >= series->dataPoints().size() || sliceIndex >= ring->count())
         return;
     const bool nowSelected = !series->dataPoints()[sliceIndex].isSelected();
     for (int k = 0; k < series->m_points.size(); ++k)
         series->m_points[k].setSelected(k == sliceIndex && nowSelected);
     if (nowSelected && series->selectedPosition().isValid()) {
         // Turn the ring so that the slice's middle sits at the selected position.
-        const double midFromStart = slice->startAngle() - slice->series()->pieStartAngle() + slice->angleSpan() / 2;
-        const double targetQtDegrees = 90.0 + series->selectedPosition().toDouble() * 180.0 / M_PI;
+        const double midFromStart = ring->startAngle(sliceIndex) - ring->startAngle(0) + ring->angleSpan(sliceIndex) / 2;
+        const double targetDegrees = 90.0 + series->selectedPosition().toDouble() * 180.0 / M_PI;
         const double from = series->rotation();
-        double to = (targetQtDegrees - midFromStart) * M_PI / 180.0;
+        double to = (targetDegrees - midFromStart) * M_PI / 180.0;
         while (to - from > M_PI)
             to -= 2 * M_PI;
         while (to - from < -M_PI)

@@ -15,12 +15,12 @@ class ChartSeries;
 class ChartSurface;
 class ChartTheme;
 class Crosshair;
+class DonutRing;
 class DonutSeries;
 class QAbstractAxis;
 class QAbstractSeries;
 class QChart;
 class Label;
-class QPieSlice;
 
 // The chart view: pulls its series and points from a data source, tells a
 // delegate when it renders, and draws them on Qt Charts inside its canvas.
@@ -99,6 +99,12 @@ public:
     QPointF pixelForPoint(ChartSeries* series, int pointIndex) const;
     // The plot area on the drawing surface.
     QRectF plotArea() const;
+    // The drawing of a donut series of the last data load (null for other series).
+    DonutRing* donutRing(ChartSeries* series) const;
+    // A tap on the drawing surface: a donut slice under it that can be
+    // selected is toggled, its ring turned and the delegate told. False when
+    // it hit no such slice.
+    bool tapAtPixel(const QPointF& pixel);
 
     int renderCount() const { return m_renderCount; }
     QChart* qtChart() const { return m_chart; }
@@ -121,7 +127,7 @@ private:
     void syncAxis(ChartAxis* axis);
     void layoutChildren();
     void applyDonutGeometry();
-    void selectSlice(DonutSeries* series, int sliceIndex, QPieSlice* slice);
+    void selectSlice(DonutSeries* series, int sliceIndex);
     double axisValueOfX(const ChartAxis* axis, const ChartDataPoint& p, int index, bool* ok) const;
     ChartRange yExtent(ChartSeries* s) const;
     ChartAxis* yAxisOf(ChartSeries* s) const;
@@ -140,6 +146,7 @@ private:
     QList<ChartSeries*> m_series;
     QHash<ChartSeries*, ChartAxis*> m_seriesYAxis;
     QHash<ChartSeries*, QList<QAbstractSeries*>> m_qtSeries;
+    QHash<ChartSeries*, DonutRing*> m_rings;
     QHash<ChartAxis*, QAbstractAxis*> m_qtAxes;
     QStringList m_categories;
     Label* m_titleLabel;

@@ -27,7 +27,8 @@ public:
     void setLabelFont(const QFont& f) { m_labelFont = f; }
     QVariant selectedPosition() const { return m_selectedPosition; }
     void setSelectedPosition(const QVariant& radians) { m_selectedPosition = radians; }
-    // Current turn of the ring in radians.
+    // Current turn of the ring in radians: where the first slice starts,
+    // clockwise from 12 o'clock.
     double rotation() const { return m_rotation; }
     void setRotation(double radians) { m_rotation = radians; }
 
