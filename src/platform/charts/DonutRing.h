@@ -86,7 +86,6 @@ private:
     QRectF m_plot;
     double m_total = 0;
     double m_outer = 0;
-    double m_inner = 0;
     double m_radius = 0;
     double m_hole = 0;
     double m_start = 0;
