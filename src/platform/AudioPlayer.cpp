@@ -1,17 +1,10 @@
 #include "AudioPlayer.h"
 
+#include "AudioBackend.h"
 #include "Bundle.h"
 #include "Log.h"
 
 #include <QFileInfo>
-#include <QUrl>
-
-#ifdef TESSALY_HAVE_MULTIMEDIA
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#endif
 
 namespace {
 bool& forceSilent()
@@ -49,11 +42,8 @@ bool AudioPlayer::hasAudioOutput()
 {
     if (forceSilent())
         return false;
-#ifdef TESSALY_HAVE_MULTIMEDIA
-    return !QMediaDevices::audioOutputs().isEmpty();
-#else
-    return false;
-#endif
+    AudioBackend* backend = AudioBackend::shared();
+    return backend && backend->hasAudioOutput();
 }
 
 bool AudioPlayer::prepareToPlay()
@@ -71,25 +61,16 @@ bool AudioPlayer::prepareToPlay()
         }
         return false;
     }
-#ifdef TESSALY_HAVE_MULTIMEDIA
-    if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        m_output = new QAudioOutput(this);
-        m_player->setAudioOutput(m_output);
-        connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
-            if (s == QMediaPlayer::StoppedState)
+    // An output was found above, so the backend is there.
+    if (!m_track) {
+        m_track = AudioBackend::shared()->openTrack(
+            m_path, [this] { m_playing = false; },
+            [this](const QString& text) {
+                tyLog(QStringLiteral("audio: %1 cannot be played: %2").arg(QFileInfo(m_path).fileName(), text));
                 m_playing = false;
-        });
-        connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
-            tyLog(QStringLiteral("audio: %1 cannot be played: %2").arg(QFileInfo(m_path).fileName(), text));
-            m_playing = false;
-        });
-        m_player->setSource(QUrl::fromLocalFile(m_path));
+            });
     }
     return true;
-#else
-    return false;
-#endif
 }
 
 bool AudioPlayer::play()
@@ -100,20 +81,14 @@ bool AudioPlayer::play()
     }
     if (!prepareToPlay())
         return false;
-#ifdef TESSALY_HAVE_MULTIMEDIA
     m_playing = true;
-    m_player->play();
+    m_track->play();
     return true;
-#else
-    return false;
-#endif
 }
 
 void AudioPlayer::stop()
 {
     m_playing = false;
-#ifdef TESSALY_HAVE_MULTIMEDIA
-    if (m_player)
-        m_player->stop();
-#endif
+    if (m_track)
+        m_track->stop();
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <memory>
 
-class QMediaPlayer;
-class QAudioOutput;
+class AudioTrack;
 
 // Plays one sound file. Where the machine has no audio output (or the build
 // has no Qt Multimedia) it stays silent and says so in the log; a missing
@@ -34,6 +34,5 @@ private:
     QString m_path;
     bool m_playing = false;
     bool m_loggedSilent = false;
-    QMediaPlayer* m_player = nullptr;
-    QAudioOutput* m_output = nullptr;
+    std::unique_ptr<AudioTrack> m_track;
 };

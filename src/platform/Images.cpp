@@ -31,6 +31,16 @@ QImage loadFile(const QString& path)
         svg.render(&p);
         return img;
     }
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        // Told the format and not to guess, the reader takes Qt's own PNG
+        // decoder; guessing first asks (and so loads) every image format
+        // plugin there is. A file the decoder refuses still gets the guess.
+        QImageReader png(path, QByteArrayLiteral("png"));
+        png.setAutoDetectImageFormat(false);
+        QImage image = png.read();
+        if (!image.isNull())
+            return image;
+    }
     QImageReader reader(path);
     return reader.read();
 }

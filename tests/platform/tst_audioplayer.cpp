@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "AudioBackend.h"
 #include "AudioPlayer.h"
 #include "Bundle.h"
 #include "LogCapture.h"
@@ -41,6 +42,20 @@ private slots:
         QVERIFY(!player->isPlaying());
         QVERIFY(log.contains(QStringLiteral("no audio output, shake_match.mp3 stays silent")));
         player->stop();
+    }
+
+    // Sound lives in a module loaded on first use rather than linked in; a
+    // build with Qt Multimedia must find and load it.
+    void soundModuleLoadsWhereBuilt()
+    {
+        LogCapture log;
+        AudioBackend* backend = AudioBackend::shared();
+#ifdef TESSALY_HAVE_MULTIMEDIA
+        QVERIFY2(backend, qPrintable(log.lines().join(QLatin1Char('\n'))));
+        QCOMPARE(AudioBackend::shared(), backend);
+#else
+        QVERIFY(!backend);
+#endif
     }
 
     void missingSoundIsLoggedNotPlayed()
