@@ -145,10 +145,14 @@ void TYPalDetailViewController::configMask()
         image->setImage(picture);
         m_emptyMask->addSubview(image);
     }
+    // On a 480-point screen the mask ends above the card's last row: the card
+    // waits hidden under it, so that no row shows cut in half below it.
     if (m_portfolioAnalysisEntity)
         m_emptyMask->removeFromSuperview();
     else
         view()->addSubview(m_emptyMask);
+    if (m_backgroundView)
+        m_backgroundView->setHidden(!m_portfolioAnalysisEntity);
 }
 
 void TYPalDetailViewController::handleShareTapped()

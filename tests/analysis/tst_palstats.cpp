@@ -129,6 +129,8 @@ private slots:
         QCOMPARE(picture->frame().y(), 70.0);
         // Under the mask every figure reads 0 and the references stand.
         QCOMPARE(s.values(), QStringList({"0 次／周", "0.00%", "0.00", "0.00%", "0.00", "0.01~0.45", "0.71~3.61"}));
+        // The card, taller than the mask, waits hidden: no row shows cut below it.
+        QVERIFY(!s.page->backgroundView()->isShownOnScreen());
         // The share button below the card is not covered.
         QVERIFY(s.page->shareButton()->isShownOnScreen());
         QCOMPARE(s.st.window()->hitTest(s.page->shareButton()->convertToWindow(s.page->shareButton()->bounds().center())),
@@ -145,11 +147,13 @@ private slots:
         PalBook::storeStatistics(1, 60, 5, 2, 0.8);
         s.page->updateDisplay();
         QVERIFY(!s.maskShown());
+        QVERIFY(s.page->backgroundView()->isShownOnScreen());
         QCOMPARE(s.page->pfWinRateLabel()->text(), QStringLiteral("60.00%"));
         // And one that deletes it puts the mask back.
         QVERIFY(SqliteFile::run(TestDatabase::path(), QStringLiteral("update t_portfolio_analysis set is_deleted = 1"), {}));
         s.page->updateDisplay();
         QVERIFY(s.maskShown());
+        QVERIFY(!s.page->backgroundView()->isShownOnScreen());
     }
 
     void shareSendsTheWholeScreen()
