@@ -122,6 +122,29 @@ private:
         return chart.get();
     }
 
+    // A donut 110 points round with a 55-point hole, whose selected slice
+    // stands out 10 points and turns to 3 o'clock; its ring.
+    DonutRing* showDonut(const QList<ChartDataPoint>& points, bool selectable)
+    {
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 260));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {points};
+        source->makeSeries = [selectable](int) {
+            auto* d = new DonutSeries();
+            d->setOuterRadius(110);
+            d->setInnerRadius(55);
+            d->setSelectionMode(selectable ? ChartSeries::SelectionPointSingle : ChartSeries::SelectionNone);
+            d->setSelectedPosition(0.0);
+            d->selectedStyle()->setValue("protrusion", 10);
+            return d;
+        };
+        chart->setDataSource(source.get());
+        chart->setDelegate(source.get());
+        chart->show();
+        chart->layoutIfNeeded();
+        return chart->donutRing(chart->series().first());
+    }
+
 private slots:
     void init()
     {
@@ -288,23 +311,7 @@ private slots:
 
     void donutSelectionProtrudesAndTurns()
     {
-        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 260));
-        source = std::make_unique<ChartTestSource>();
-        source->points = {{ChartDataPoint(100, 30.0), ChartDataPoint(100, 70.0)}};
-        source->makeSeries = [](int) {
-            auto* d = new DonutSeries();
-            d->setOuterRadius(110);
-            d->setInnerRadius(55);
-            d->setSelectionMode(ChartSeries::SelectionPointSingle);
-            d->setSelectedPosition(0.0);
-            d->selectedStyle()->setValue("protrusion", 10);
-            return d;
-        };
-        chart->setDataSource(source.get());
-        chart->setDelegate(source.get());
-        chart->show();
-        chart->layoutIfNeeded();
-        DonutRing* ring = chart->donutRing(chart->series().first());
+        DonutRing* ring = showDonut({ChartDataPoint(100, 30.0), ChartDataPoint(100, 70.0)}, true);
         QVERIFY(ring);
         QVERIFY(chart->tapAtPixel(chart->drawingSurface()->mapFromScene(ring->sliceMiddle(1))));
         QCOMPARE(source->toggles, 1);
@@ -345,24 +352,8 @@ private slots:
         QFETCH(bool, selectable);
         QFETCH(int, expected);
         Clock::setInstantAnimations(true);
-        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 260));
-        source = std::make_unique<ChartTestSource>();
-        source->points = {{ChartDataPoint(100, 40.0), ChartDataPoint(100, 3.0), ChartDataPoint(100, 27.0),
-            ChartDataPoint(100, 30.0)}};
-        source->makeSeries = [selectable](int) {
-            auto* d = new DonutSeries();
-            d->setOuterRadius(110);
-            d->setInnerRadius(55);
-            d->setSelectionMode(selectable ? ChartSeries::SelectionPointSingle : ChartSeries::SelectionNone);
-            d->setSelectedPosition(0.0);
-            d->selectedStyle()->setValue("protrusion", 10);
-            return d;
-        };
-        chart->setDataSource(source.get());
-        chart->setDelegate(source.get());
-        chart->show();
-        chart->layoutIfNeeded();
-        DonutRing* ring = chart->donutRing(chart->series().first());
+        DonutRing* ring = showDonut({ChartDataPoint(100, 40.0), ChartDataPoint(100, 3.0), ChartDataPoint(100, 27.0),
+                                     ChartDataPoint(100, 30.0)}, selectable);
         QVERIFY(ring);
         QCOMPARE(ring->count(), 4);
         // Qt's geometry: the ring in the middle of the plot, no wider than it, the hole its share.
