@@ -200,7 +200,6 @@ void TableView::computeLayout()
         if (!newViews.contains(v) && holdsHeader(v))
             v->deleteLater();
     }
-    m_headersInTable.clear();
     setContentSize(QSizeF(width, y));
     m_headersPlaced = false;
     placeSupplementaryViews();
@@ -209,6 +208,7 @@ void TableView::computeLayout()
 void TableView::placeSupplementaryViews()
 {
     const double width = frame().width();
+    m_headersInTable.clear();
     for (size_t i = 0; i < m_sections.size(); ++i) {
         const Section& s = m_sections[i];
         if (s.header) {

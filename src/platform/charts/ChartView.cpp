@@ -769,12 +769,10 @@ void ChartView::buildScene()
         }
         for (QAbstractSeries* q : made) {
             m_chart->addSeries(q);
-            if (s->kind() != StyleNode::DonutSeries) {
-                if (qx)
-                    q->attachAxis(qx);
-                if (qy)
-                    q->attachAxis(qy);
-            }
+            if (qx)
+                q->attachAxis(qx);
+            if (qy)
+                q->attachAxis(qy);
             const auto markers = m_chart->legend()->markers(q);
             for (int k = 0; k < markers.size(); ++k)
                 markers[k]->setVisible(s->showInLegend() && k == 0 && !s->title().isEmpty());

@@ -16,6 +16,13 @@ QPointF along(double degrees, double length)
     return QPointF(std::sin(a) * length, -std::cos(a) * length);
 }
 
+// The angle of a direction, degrees clockwise from 12 o'clock: the
+// inverse of along().
+double bearing(const QPointF& direction)
+{
+    return std::atan2(direction.x(), -direction.y()) * 180.0 / M_PI;
+}
+
 // An angle brought into [0, 360).
 double turned(double degrees)
 {
@@ -125,23 +132,23 @@ int DonutRing::sliceAt(const QPointF& point) const
 {
     if (!(m_total > 0) || !(m_radius > 0))
         return -1;
-    auto within = [&](int k, const QPointF& centre) {
+    // Whether the point lies within the ring drawn about a centre.
+    const auto inRing = [&](const QPointF& centre) {
         const QPointF d = point - centre;
         const double distance = std::hypot(d.x(), d.y());
-        if (distance < m_hole || distance > m_radius)
-            return false;
-        const double angle = turned(std::atan2(d.x(), -d.y()) * 180.0 / M_PI - startAngle(k));
-        return angle < angleSpan(k);
+        return distance >= m_hole && distance <= m_radius;
     };
     // A slice that stands out lies over its neighbours and left a gap behind.
-    for (int k = int(m_slices.size()) - 1; k >= 0; --k)
-        if (m_slices[k].protrusion > 0 && within(k, sliceCentre(k)))
+    for (int k = int(m_slices.size()) - 1; k >= 0; --k) {
+        if (!(m_slices[k].protrusion > 0))
+            continue;
+        const QPointF c = sliceCentre(k);
+        if (inRing(c) && turned(bearing(point - c) - startAngle(k)) < angleSpan(k))
             return k;
-    const QPointF d = point - centre();
-    const double distance = std::hypot(d.x(), d.y());
-    if (distance < m_hole || distance > m_radius)
+    }
+    if (!inRing(centre()))
         return -1;
-    const double fromStart = turned(std::atan2(d.x(), -d.y()) * 180.0 / M_PI - m_start);
+    const double fromStart = turned(bearing(point - centre()) - m_start);
     const int k = int(std::upper_bound(m_starts.begin(), m_starts.end(), fromStart) - m_starts.begin()) - 1;
     if (k < 0 || k >= m_slices.size() || m_slices[k].protrusion > 0 || !(fromStart < m_starts[k + 1]))
         return -1;
