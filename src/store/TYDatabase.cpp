@@ -85,9 +85,16 @@ int TYResultSet::columnIndex(const QString& name) const
 {
     if (!m_statement)
         return -1;
-    for (const CachedColumn& c : std::as_const(m_columnCache)) {
-        if (c.name.constData() == name.constData() && c.name.size() == name.size())
+    const qsizetype cached = m_columnCache.size();
+    for (qsizetype k = 0; k < cached; ++k) {
+        qsizetype at = m_nextColumn + k;
+        if (at >= cached)
+            at -= cached;
+        const CachedColumn& c = m_columnCache.at(at);
+        if (c.name.constData() == name.constData() && c.name.size() == name.size()) {
+            m_nextColumn = at + 1;
             return c.index;
+        }
     }
     for (const CachedColumn& c : std::as_const(m_columnCache)) {
         if (c.name == name)
@@ -100,8 +107,10 @@ int TYResultSet::columnIndex(const QString& name) const
             index = i;
     }
     // A query asking for ever new names would otherwise grow the cache without end.
-    if (m_columnCache.size() < 64)
+    if (m_columnCache.size() < 64) {
         m_columnCache.append({name, index});
+        m_nextColumn = m_columnCache.size();
+    }
     return index;
 }
 
@@ -183,7 +192,10 @@ bool TYDatabase::open()
         return false;
     }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // A connection serves one thread at a time (each caller opens its own,
+    // the return calculation on its thread too), so it takes no lock of its
+    // own: that lock cost a lock and an unlock on every column read.
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         m_lastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
         sqlite3_close_v2(db);

@@ -45,6 +45,9 @@ private:
         int index;
     };
     mutable QList<CachedColumn> m_columnCache;
+    // A mapper asks for its names in the same order on every row, so the
+    // entry after the last one found is tried first.
+    mutable qsizetype m_nextColumn = 0;
 };
 
 // One connection of the thin SQLite access layer, bound to a file path and

@@ -113,4 +113,7 @@ private:
     QString m_modifiedTime{};
 };
 
+// Its members move with their bytes, so lists of a thousand records grow by
+// reallocating, not by moving each record.
+Q_DECLARE_TYPEINFO(TYPositionEntity, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(TYPositionEntity)

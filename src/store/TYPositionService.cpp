@@ -100,9 +100,21 @@ bool TYPositionService::updatePosition(const TYPositionEntity& position, TYDatab
 
 QList<TYPositionEntity> TYPositionService::livePositionsInTableOrder(TYDatabase& db)
 {
+    // The whole row of a thousand holdings cost as much to read as the
+    // prices cost to write.
     return TYDataBaseManager::executeQuery(
-        db, QStringLiteral("select * from t_position where status = 'LIVE' and is_deleted = 0 order by pos_id"), {},
-        positionFromRow);
+        db,
+        QStringLiteral("select pos_id, symbol, security_type, amount, price from t_position"
+                       " where status = 'LIVE' and is_deleted = 0 order by pos_id"),
+        {}, [](const TYResultSet& row) {
+            TYPositionEntity p;
+            p.setPos_id(row.longForColumn(QStringLiteral("pos_id")));
+            p.setSymbol(row.stringForColumn(QStringLiteral("symbol")));
+            p.setSecurity_type(row.stringForColumn(QStringLiteral("security_type")));
+            p.setAmount(row.longForColumn(QStringLiteral("amount")));
+            p.setPrice(row.doubleForColumn(QStringLiteral("price")));
+            return p;
+        });
 }
 
 double TYPositionService::lastPriceForPosition(qint64 posId)

@@ -33,7 +33,8 @@ public:
     // failure is logged and leaves the reason on the connection.
     static bool updatePosition(const TYPositionEntity& position, TYDatabase& db);
     // Every undeleted "LIVE" row in table order: a symbol's last row here is
-    // the row positionWithSymbol(symbol, "LIVE") reads.
+    // the row positionWithSymbol(symbol, "LIVE") reads. Only what a quote
+    // reprices is read: the id, symbol, security type, amount and price.
     static QList<TYPositionEntity> livePositionsInTableOrder(TYDatabase& db);
     // The price of the undeleted "LIVE" row with that id; 0 when none.
     static double lastPriceForPosition(qint64 posId);

@@ -90,4 +90,7 @@ private:
     QString m_remarks{};
 };
 
+// Its members move with their bytes, so lists of a thousand records grow by
+// reallocating, not by moving each record.
+Q_DECLARE_TYPEINFO(TYTransactionEntity, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(TYTransactionEntity)

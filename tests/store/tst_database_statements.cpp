@@ -15,6 +15,8 @@ private slots:
     void failedStatementShowsItsValues_data();
     void failedStatementShowsItsValues();
     void expandedStatementDoesNotRun();
+    void columnsAreFoundByNameInAnyOrder_data();
+    void columnsAreFoundByNameInAnyOrder();
 };
 
 static QString makeDatabase()
@@ -112,6 +114,55 @@ void TestDatabaseStatements::expandedStatementDoesNotRun()
     QVERIFY(db.executeUpdate(sql, {4, hostile}));
     db.close();
     QCOMPARE(SqliteFile::rows(path, "select id, v from t"), QList<QVariantList>({{4, hostile}}));
+}
+
+void TestDatabaseStatements::columnsAreFoundByNameInAnyOrder_data()
+{
+    // Names a reader asks for on each row, in that order; "*" asks with a
+    // name made afresh, at an address the result set has never seen.
+    QTest::addColumn<QList<QStringList>>("askedPerRow");
+    QTest::newRow("same order every row") << QList<QStringList>{{"id", "v", "n"}, {"id", "v", "n"}, {"id", "v", "n"}};
+    QTest::newRow("order turned between rows") << QList<QStringList>{{"id", "v", "n"}, {"n", "v", "id"}, {"v", "id", "n"}};
+    QTest::newRow("a name asked twice, an absent one between")
+        << QList<QStringList>{{"v", "v", "absent", "n", "id"}, {"absent", "n", "v", "v", "id"}, {"id", "absent", "v"}};
+    QTest::newRow("fresh texts and other case") << QList<QStringList>{{"*id", "*V", "n"}, {"n", "*v", "*ID"}, {"*N", "id", "v"}};
+}
+
+void TestDatabaseStatements::columnsAreFoundByNameInAnyOrder()
+{
+    QFETCH(QList<QStringList>, askedPerRow);
+    const QString path = makeDatabase();
+    SqliteFile::exec(path, "insert into t (id, v, n) values (1, 'one', 1.5), (2, 'two', 2.5), (3, 'three', 3.5)");
+    TYDatabase db(path);
+    QVERIFY(db.open());
+    auto rs = db.executeQuery("select n, id, v from t order by id", {});
+    QVERIFY(rs);
+    // Kept names live as long as the result set, as a reader's literals do.
+    QList<QString> literals;
+    for (const QStringList& names : askedPerRow)
+        for (const QString& name : names)
+            if (!name.startsWith(QLatin1Char('*')))
+                literals << name;
+    const QStringList texts = {"one", "two", "three"};
+    for (int row = 0; row < askedPerRow.size(); ++row) {
+        QVERIFY(rs->next());
+        for (const QString& asked : askedPerRow[row]) {
+            const QString name = asked.startsWith(QLatin1Char('*')) ? QString(asked.mid(1).data(), asked.size() - 1)
+                                                                     : *std::find(literals.cbegin(), literals.cend(), asked);
+            const QString lower = name.toLower();
+            if (lower == "id")
+                QCOMPARE(rs->longForColumn(name), row + 1);
+            else if (lower == "v")
+                QCOMPARE(rs->stringForColumn(name), texts[row]);
+            else if (lower == "n")
+                QCOMPARE(rs->doubleForColumn(name), row + 1.5);
+            else {
+                QVERIFY(!rs->hasColumn(name));
+                QCOMPARE(rs->stringForColumn(name), QString());
+            }
+        }
+    }
+    QVERIFY(!rs->next());
 }
 
 TESSALY_TEST_MAIN(TestDatabaseStatements)
