@@ -86,22 +86,34 @@ int TYResultSet::columnIndex(const QString& name) const
     if (!m_statement)
         return -1;
     const qsizetype cached = m_columnCache.size();
+    const qsizetype expected = m_nextColumn < cached ? m_nextColumn : 0;
+    CachedColumn* entries = m_columnCache.data();
+    const QChar* text = name.constData();
     for (qsizetype k = 0; k < cached; ++k) {
-        qsizetype at = m_nextColumn + k;
+        qsizetype at = expected + k;
         if (at >= cached)
             at -= cached;
-        const CachedColumn& c = m_columnCache.at(at);
-        if (c.name.constData() == name.constData() && c.name.size() == name.size()) {
-            m_nextColumn = at + 1;
-            return c.index;
+        if (entries[at].name.constData() == text && entries[at].name.size() == name.size()) {
+            // Kept where it was asked for, so that the next row finds the
+            // names in the order they are asked for.
+            if (at != expected)
+                std::swap(entries[at], entries[expected]);
+            m_nextColumn = expected + 1;
+            return entries[expected].index;
         }
     }
-    for (const CachedColumn& c : std::as_const(m_columnCache)) {
-        if (c.name == name)
-            return c.index;
-    }
+    // The same name at another address (another literal of it) is kept as
+    // well, or every row would come here for it.
     int index = -1;
-    const int n = sqlite3_column_count(m_statement);
+    bool known = false;
+    for (const CachedColumn& c : std::as_const(m_columnCache)) {
+        if (c.name == name) {
+            index = c.index;
+            known = true;
+            break;
+        }
+    }
+    const int n = known ? 0 : sqlite3_column_count(m_statement);
     for (int i = 0; i < n && index < 0; ++i) {
         if (name.compare(QString::fromUtf8(sqlite3_column_name(m_statement, i)), Qt::CaseInsensitive) == 0)
             index = i;
@@ -125,13 +137,9 @@ bool TYResultSet::columnIsNull(const QString& name) const
     return i < 0 || sqlite3_column_type(m_statement, i) == SQLITE_NULL;
 }
 
-QString TYResultSet::stringForColumn(const QString& name) const
+namespace {
+QString decodedText(const char* text, int bytes)
 {
-    const int i = columnIndex(name);
-    if (i < 0 || sqlite3_column_type(m_statement, i) == SQLITE_NULL)
-        return {};
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
-    const int bytes = sqlite3_column_bytes(m_statement, i);
     QString s = QString::fromUtf8(text, bytes);
     if (s.isNull())
         s = QStringLiteral("");
@@ -139,6 +147,63 @@ QString TYResultSet::stringForColumn(const QString& name) const
     if (s == QLatin1String("(null)"))
         return {};
     return s;
+}
+} // namespace
+
+QString TYTextPool::find(const char* utf8, qsizetype size) const
+{
+    // A key over the row's own bytes: a hit copies nothing.
+    return m_texts.value(QByteArray::fromRawData(utf8, size));
+}
+
+void TYTextPool::keep(const char* utf8, qsizetype size, const QString& text)
+{
+    if (m_texts.size() < kCapacity)
+        m_texts.insert(QByteArray(utf8, size), text);
+}
+
+QString TYResultSet::stringForColumn(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0 || sqlite3_column_type(m_statement, i) == SQLITE_NULL)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
+    return decodedText(text, sqlite3_column_bytes(m_statement, i));
+}
+
+QString TYResultSet::stringForColumn(const QString& name, TYTextPool& pool) const
+{
+    const int i = columnIndex(name);
+    if (i < 0 || sqlite3_column_type(m_statement, i) == SQLITE_NULL)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
+    const int bytes = sqlite3_column_bytes(m_statement, i);
+    // The pool holds no null text ("(null)" reads as one), so a null is a miss.
+    QString shared = pool.find(text, bytes);
+    if (!shared.isNull())
+        return shared;
+    shared = decodedText(text, bytes);
+    if (!shared.isNull())
+        pool.keep(text, bytes, shared);
+    return shared;
+}
+
+bool TYResultSet::storedText(int column, QByteArrayView* bytes) const
+{
+    if (!m_statement || column < 0 || column >= sqlite3_column_count(m_statement))
+        return false;
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        *bytes = QByteArrayView();
+        return true;
+    case SQLITE_TEXT:
+        // A text's pointer is never null, an empty one's neither.
+        *bytes = QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
+                                sqlite3_column_bytes(m_statement, column));
+        return !bytes->isNull();
+    default:
+        return false;
+    }
 }
 
 qint32 TYResultSet::intForColumn(const QString& name) const

@@ -8,6 +8,23 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// Texts read from many rows, each distinct text decoded and stored once and
+// shared by every row that holds it: a symbol or a trade type repeated over
+// ten thousand rows is one string, not ten thousand. It keeps at most
+// kCapacity texts; later new ones are decoded as usual.
+class TYTextPool
+{
+public:
+    static constexpr qsizetype kCapacity = 4096;
+    // The shared text of these UTF-8 bytes, or a null QString when it holds
+    // none and cannot take more.
+    QString find(const char* utf8, qsizetype size) const;
+    void keep(const char* utf8, qsizetype size, const QString& text);
+
+private:
+    QHash<QByteArray, QString> m_texts;
+};
+
 // A result set of the thin SQLite access layer: step with next(), read the
 // current row's columns by name. A NULL reads as a null QString or 0; so does
 // the text "(null)", which older files stored for an absent text.
@@ -22,6 +39,15 @@ public:
     bool hasColumn(const QString& name) const;
     bool columnIsNull(const QString& name) const;
     QString stringForColumn(const QString& name) const;
+    // The same text, shared through the pool with equal texts of other rows.
+    QString stringForColumn(const QString& name, TYTextPool& pool) const;
+    // The index of the named column, -1 when the query has none.
+    int columnIndexOf(const QString& name) const { return columnIndex(name); }
+    // The stored bytes of a TEXT value, or a null view for a NULL: what SQL's
+    // DISTINCT tells such values apart by. False for any other storage class
+    // (numbers compare by value there) or a missing column. Ask before the
+    // column is read as a text, which can change its storage class.
+    bool storedText(int column, QByteArrayView* bytes) const;
     qint32 intForColumn(const QString& name) const;
     qint64 longForColumn(const QString& name) const { return longLongIntForColumn(name); }
     qint64 longLongIntForColumn(const QString& name) const;
@@ -46,7 +72,8 @@ private:
     };
     mutable QList<CachedColumn> m_columnCache;
     // A mapper asks for its names in the same order on every row, so the
-    // entry after the last one found is tried first.
+    // entry after the last one found is tried first, and a name found
+    // elsewhere is moved there.
     mutable qsizetype m_nextColumn = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 class TYResultSet;
+class TYTextPool;
 
 // Reads the trades of "t_transaction" (written by the synchronisation). Rows
 // come in table order; every call has its own connection.
@@ -37,4 +38,6 @@ public:
 
     // A trade read from the current row of a "t_transaction" query.
     static TYTransactionEntity transactionFromRow(const TYResultSet& row);
+    // The same, its symbol, name and types shared with the rows read before.
+    static TYTransactionEntity transactionFromRowSharingTexts(const TYResultSet& row, TYTextPool& pool);
 };

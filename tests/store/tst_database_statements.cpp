@@ -17,6 +17,7 @@ private slots:
     void expandedStatementDoesNotRun();
     void columnsAreFoundByNameInAnyOrder_data();
     void columnsAreFoundByNameInAnyOrder();
+    void pooledTextsReadAsPlainOnes();
 };
 
 static QString makeDatabase()
@@ -163,6 +164,45 @@ void TestDatabaseStatements::columnsAreFoundByNameInAnyOrder()
         }
     }
     QVERIFY(!rs->next());
+}
+
+void TestDatabaseStatements::pooledTextsReadAsPlainOnes()
+{
+    const QString path = makeDatabase();
+    // Absent, empty and "(null)" texts, repeated texts, then more distinct
+    // texts than the pool keeps, then the repeated ones again.
+    QString values = "(1, NULL), (2, ''), (3, '(null)'), (4, 'BUY'), (5, NULL), (6, ''), (7, '(null)'), (8, 'BUY'), "
+                     "(9, '卖出'), (10, '卖出')";
+    for (int i = 0; i < TYTextPool::kCapacity + 50; ++i)
+        values += QStringLiteral(", (%1, 'text %1')").arg(100 + i);
+    values += ", (9000, 'BUY'), (9001, ''), (9002, 'text 100'), (9003, 'late text'), (9004, 'late text')";
+    SqliteFile::exec(path, "create table p (id integer primary key, v text)");
+    SqliteFile::exec(path, "insert into p (id, v) values " + values);
+    TYDatabase db(path);
+    QVERIFY(db.open());
+    auto plain = db.executeQuery("select v from p order by id", {});
+    auto pooled = db.executeQuery("select v from p order by id", {});
+    QVERIFY(plain && pooled);
+    TYTextPool pool;
+    QHash<QString, const QChar*> firstData;
+    int rows = 0;
+    while (plain->next()) {
+        QVERIFY(pooled->next());
+        const QString expected = plain->stringForColumn("v");
+        const QString read = pooled->stringForColumn("v", pool);
+        QCOMPARE(read, expected);
+        QCOMPARE(read.isNull(), expected.isNull());
+        // Repeated texts the pool took are one string.
+        if (!read.isEmpty() && read.startsWith(QLatin1String("text")) == false && read != QLatin1String("late text")) {
+            if (firstData.contains(read))
+                QCOMPARE(read.constData(), firstData.value(read));
+            else
+                firstData.insert(read, read.constData());
+        }
+        ++rows;
+    }
+    QVERIFY(!pooled->next());
+    QCOMPARE(rows, 10 + TYTextPool::kCapacity + 50 + 5);
 }
 
 TESSALY_TEST_MAIN(TestDatabaseStatements)

@@ -51,6 +51,8 @@ private slots:
     void transactionContainsSymbol();
     void byPositionAndId();
     void allSymbolsOncePerPair();
+    void tradeLogAgreesWithTheReadsOfEachPart_data();
+    void tradeLogAgreesWithTheReadsOfEachPart();
 };
 
 void TestTransactionService::init()
@@ -179,6 +181,45 @@ void TestTransactionService::allSymbolsOncePerPair()
     }
     seen.sort();
     QCOMPARE(seen, (QStringList{"sh160012/南方基金", "sh600030/中信证券", "sz000001/平安银行", "sz000001/深发展A", "sz300600/瑞特股份"}));
+}
+
+void TestTransactionService::tradeLogAgreesWithTheReadsOfEachPart_data()
+{
+    // Rows added to the fixture, as (tr_id, symbol, name, is_deleted) values.
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("the fixture") << QString();
+    QTest::newRow("a pair again, a deleted symbol") << "(20, 'sh600030', '中信证券', 0), (21, 'sh999999', '退市', 1)";
+    QTest::newRow("absent, \"(null)\" and empty texts")
+        << "(20, NULL, '无代码', 0), (21, '(null)', '空代码', 0), (22, 'sh600030', NULL, 0), "
+           "(23, 'sh600030', '(null)', 0), (24, '', '', 0), (25, NULL, NULL, 0), (26, 'sh600030', '', 0)";
+    // The columns store numbers as texts; a blob stays a blob, apart from an equal text.
+    QTest::newRow("blobs beside texts") << "(20, 'sh1', x'6e', 0), (21, 'sh1', 'n', 0), (22, 'sz1', x'31', 0), "
+                                           "(23, 'sz1', 1, 0), (24, 'sz1', x'31', 0)";
+    QTest::newRow("table order, not the order written") << "(0, 'sz002001', '新和成', 0), (-5, 'sz300600', '瑞特', 0)";
+}
+
+void TestTransactionService::tradeLogAgreesWithTheReadsOfEachPart()
+{
+    QFETCH(QString, rows);
+    if (!rows.isEmpty())
+        QVERIFY(SqliteFile::exec(TestDatabase::path(),
+                                 "insert into t_transaction (tr_id, symbol, name, is_deleted) values " + rows));
+    const TYTransactionService::TradeLog log = TYTransactionService::tradeLog();
+    // The sections are what the DISTINCT query gives, in its order.
+    QCOMPARE(log.symbols, TYTransactionService::allSymbols());
+    QSet<QString> symbols;
+    for (const QVariantMap& entry : log.symbols)
+        symbols.insert(entry.value("symbol").toString());
+    QCOMPARE(log.trades.size(), symbols.size());
+    // Each section's trades are what a read by its symbol gives, in its order.
+    for (const QString& symbol : std::as_const(symbols)) {
+        QVERIFY2(log.trades.contains(symbol), qPrintable(symbol));
+        const QList<TYTransactionEntity> read =
+            symbol.isNull() ? QList<TYTransactionEntity>() : TYTransactionService::transactionsForSymbol(symbol, false);
+        QCOMPARE(ids(log.trades.value(symbol)), ids(read));
+        for (const TYTransactionEntity& t : log.trades.value(symbol))
+            QCOMPARE(t.symbol(), symbol);
+    }
 }
 
 TESSALY_TEST_MAIN(TestTransactionService)
