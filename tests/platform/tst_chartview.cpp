@@ -4,6 +4,7 @@
 #include "charts/CandlestickSeries.h"
 #include "charts/CategoryAxis.h"
 #include "charts/ChartSurface.h"
+#include "charts/ChartMarks.h"
 #include "charts/ChartTheme.h"
 #include "charts/ChartView.h"
 #include "charts/ColumnSeries.h"
@@ -17,14 +18,13 @@
 #include "charts/NumberAxis.h"
 #include "charts/ScatterSeries.h"
 
-#include <QBarSet>
 #include <QCandlestickSeries>
 #include <QCategoryAxis>
 #include <QChart>
 #include "Label.h"
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
-#include <QScatterSeries>
-#include <QStackedBarSeries>
 #include <memory>
 
 using namespace ChartTestSupport;
@@ -76,19 +76,19 @@ QList<ChartDataPoint> categoryPoints(const QList<double>& values, const QString&
     return out;
 }
 
-// Number of drawn items: Qt's, and the slices of the chart's own donut rings.
+// Number of drawn items: Qt's, the slices of the chart's own donut rings
+// and the columns and points of its own marks.
 int qtItems(ChartView* chart)
 {
     int n = 0;
-    for (ChartSeries* s : chart->series())
+    for (ChartSeries* s : chart->series()) {
         if (DonutRing* ring = chart->donutRing(s))
             n += ring->count();
+        if (ChartMarks* marks = chart->marks(s))
+            n += marks->drawnMarks().size();
+    }
     for (QAbstractSeries* s : chart->qtChart()->series()) {
-        if (auto* bars = qobject_cast<QStackedBarSeries*>(s)) {
-            const auto sets = bars->barSets();
-            for (int i = 0; i < sets.first()->count(); ++i)
-                n += (sets[0]->at(i) != 0 || sets[1]->at(i) != 0) ? 1 : 0;
-        } else if (auto* c = qobject_cast<QCandlestickSeries*>(s)) {
+        if (auto* c = qobject_cast<QCandlestickSeries*>(s)) {
             n += c->count();
         } else if (auto* x = qobject_cast<QXYSeries*>(s)) {
             n += x->count();
@@ -255,17 +255,172 @@ private slots:
         make(Kind::Column, {{ChartDataPoint(QStringLiteral("2013-05-02"), -10000.0),
             ChartDataPoint(QStringLiteral("2013-05-02"), 3000.0), ChartDataPoint(QStringLiteral("2013-06-01"), 12000.0)}});
         QCOMPARE(qtItems(chart.get()), 3);
-        auto* bars = qobject_cast<QStackedBarSeries*>(chart->qtChart()->series().first());
-        QVERIFY(bars);
-        QCOMPARE(bars->barSets()[1]->at(0), -10000.0); // below the baseline
-        QCOMPARE(bars->barSets()[0]->at(1), 3000.0);
-        QCOMPARE(bars->barSets()[0]->at(2), 12000.0);
+        ChartMarks* marks = chart->marks(chart->series().first());
+        QVERIFY(marks);
+        const QList<ChartMarks::Mark> drawn = marks->drawnMarks();
+        QCOMPARE(drawn.size(), 3);
+        // Each value in its own slot; the negative one below the baseline.
+        QCOMPARE(drawn[0].index, 1);
+        QCOMPARE(drawn[1].index, 2);
+        QCOMPARE(drawn[2].index, 0);
+        QVERIFY(!drawn[0].belowBaseline && !drawn[1].belowBaseline && drawn[2].belowBaseline);
+        QVERIFY(drawn[1].rect.height() > 3.9 * drawn[0].rect.height()); // 12000 against 3000
+        QVERIFY(drawn[1].rect.height() < 4.1 * drawn[0].rect.height());
         auto* axis = qobject_cast<QCategoryAxis*>(chart->qtChart()->axes(Qt::Horizontal).first());
         QCOMPARE(axis->count(), 3);
         QStringList shown;
         for (const QString& l : axis->categoriesLabels())
             shown << QString(l).remove(QChar(0x200B));
         QCOMPARE(shown, QStringList({"2013-05-02", "2013-05-02", "2013-06-01"}));
+    }
+
+    // The chart's own marks: each column and point lands where the axes
+    // map it, after a pan too; only the slots and points in view are placed
+    // (a column one slot either side of the view, clipped away, as Qt had
+    // it), whatever the series' length.
+    void marksLandWhereTheAxesMapThem_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("pan");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QList<int>>("drawn");
+        QTest::newRow("columns") << int(Kind::Column) << 0.0 << true << QList<int>{0, 1, 2, 3, 4, 5, 6};
+        QTest::newRow("columns panned") << int(Kind::Column) << 2.0 << true << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("columns at the end") << int(Kind::Column) << 1e6 << true << QList<int>{993, 994, 995, 996, 997, 998, 999};
+        QTest::newRow("points") << int(Kind::Scatter) << 0.0 << true << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("points panned") << int(Kind::Scatter) << 2.0 << true << QList<int>{2, 3, 4, 5, 6, 7};
+        QTest::newRow("hidden points") << int(Kind::Scatter) << 0.0 << false << QList<int>{};
+    }
+    void marksLandWhereTheAxesMapThem()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, pan);
+        QFETCH(bool, shown);
+        QFETCH(QList<int>, drawn);
+        // A thousand values around the baseline: every third one below it, slot 3 empty.
+        QList<double> values;
+        for (int k = 0; k < 1000; ++k)
+            values << (k == 3 ? 0.0 : (k % 3 == 1 ? -1.0 : 1.0) * (5 + k % 7));
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {categoryPoints(values)};
+        source->makeSeries = [kind, shown](int) {
+            ChartSeries* s = newSeries(Kind(kind));
+            if (StyleNode* point = s->style()->child("pointStyle")) {
+                point->setValue("showPoints", shown);
+                point->setValue("radius", 4.0);
+                point->setValue("color", QColor(Qt::transparent)); // no pen
+                point->setValue("innerColor", QColor(Qt::red));
+            }
+            return s;
+        };
+        chart->setDataSource(source.get());
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-0.5, 5));
+        x->setEnableGesturePanning(true);
+        chart->setXAxis(x);
+        chart->setYAxis(new NumberAxis());
+        chart->show();
+        chart->layoutIfNeeded();
+        chart->xAxis()->panBy(pan);
+        chart->layoutIfNeeded();
+
+        ChartSeries* s = chart->series().first();
+        ChartMarks* marks = chart->marks(s);
+        QVERIFY(marks);
+        QCOMPARE(marks->count(), 1000);
+        QCOMPARE(marks->isShown(), shown);
+        const QRectF plot = chart->plotArea();
+        // Clipped to the plot as Qt's series items were.
+        QVERIFY(marks->flags() & QGraphicsItem::ItemClipsToShape);
+        QCOMPARE(marks->sceneBoundingRect(), plot);
+
+        const QList<ChartMarks::Mark> marksDrawn = marks->drawnMarks();
+        QList<int> placed;
+        for (const ChartMarks::Mark& m : marksDrawn)
+            placed << m.index;
+        std::sort(placed.begin(), placed.end());
+        QList<int> expected = drawn;
+        if (Kind(kind) == Kind::Column)
+            expected.removeAll(3); // an empty column draws nothing
+        QCOMPARE(placed, expected);
+
+        const ChartRange rx = chart->xAxis()->range(), ry = chart->yAxis()->range();
+        const double zeroY = plot.bottom() - (0 - ry.minimum()) / ry.span() * plot.height();
+        for (const ChartMarks::Mark& m : marksDrawn) {
+            const QPointF at = chart->pixelForPoint(s, m.index);
+            const QString where = QStringLiteral("mark %1").arg(m.index);
+            QVERIFY2(std::abs(m.rect.center().x() - at.x()) < 1e-6, qPrintable(where));
+            if (Kind(kind) == Kind::Scatter) {
+                QVERIFY2(std::abs(m.rect.center().y() - at.y()) < 1e-6, qPrintable(where));
+                QCOMPARE(m.rect.size(), QSizeF(6, 6)); // a radius of 4 draws 6 across
+                QVERIFY2(plot.contains(at), qPrintable(where));
+                continue;
+            }
+            QCOMPARE(m.belowBaseline, values[m.index] < 0);
+            QVERIFY2(std::abs(m.rect.width() - 0.6 * plot.width() / rx.span()) < 1e-6, qPrintable(where));
+            // From the baseline up to the value, or down to it.
+            const double valueEnd = m.belowBaseline ? m.rect.bottom() : m.rect.top();
+            const double baseEnd = m.belowBaseline ? m.rect.top() : m.rect.bottom();
+            QVERIFY2(std::abs(valueEnd - at.y()) < 1e-6, qPrintable(where));
+            QVERIFY2(std::abs(baseEnd - zeroY) < 1e-6, qPrintable(where));
+        }
+        shoot(chart.get(), QStringLiteral("chart-marks-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    // Two column series share each slot side by side, as Qt's bar series did.
+    void twoColumnSeriesShareTheirSlots()
+    {
+        make(Kind::Column, {categoryPoints({4, 5, 6}), categoryPoints({7, 8, 9})});
+        ChartMarks* first = chart->marks(chart->series()[0]);
+        ChartMarks* second = chart->marks(chart->series()[1]);
+        QVERIFY(first && second);
+        const QRectF plot = chart->plotArea();
+        const double slot = plot.width() / chart->xAxis()->range().span();
+        for (int k = 0; k < 3; ++k) {
+            const QRectF a = first->drawnMarks()[k].rect, b = second->drawnMarks()[k].rect;
+            const double middle = chart->pixelForPoint(chart->series()[0], k).x();
+            // Each in the middle of its half of the slot, 0.6 of that half wide.
+            QVERIFY(std::abs(a.width() - 0.3 * slot) < 1e-6);
+            QVERIFY(std::abs(b.width() - 0.3 * slot) < 1e-6);
+            QVERIFY(std::abs(a.center().x() - (middle - 0.25 * slot)) < 1e-6);
+            QVERIFY(std::abs(b.center().x() - (middle + 0.25 * slot)) < 1e-6);
+        }
+    }
+
+    // A titled series keeps its legend entry although Qt draws none of its marks.
+    void titledMarksKeepTheirLegendEntry_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("inLegend");
+        QTest::newRow("columns") << int(Kind::Column) << true;
+        QTest::newRow("points") << int(Kind::Scatter) << true;
+        QTest::newRow("columns left out") << int(Kind::Column) << false;
+    }
+    void titledMarksKeepTheirLegendEntry()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, inLegend);
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {categoryPoints({3, 4, 5})};
+        source->makeSeries = [kind, inLegend](int) {
+            ChartSeries* s = newSeries(Kind(kind));
+            s->setTitle(QStringLiteral("净值"));
+            s->setShowInLegend(inLegend);
+            return s;
+        };
+        chart->setDataSource(source.get());
+        chart->setXAxis(new CategoryAxis());
+        chart->setYAxis(new NumberAxis());
+        chart->show();
+        chart->layoutIfNeeded();
+        QStringList labels;
+        for (QLegendMarker* m : chart->qtChart()->legend()->markers(nullptr))
+            labels << m->label();
+        QCOMPARE(labels, inLegend ? QStringList{QStringLiteral("净值")} : QStringList{});
+        // The entry draws nothing in the plot: the chart's own item does.
+        QCOMPARE(qtItems(chart.get()), 3);
     }
 
     void unparsableDateIsSkipped()

@@ -5,6 +5,7 @@
 #include "ChartAxis.h"
 #include "ChartDataSource.h"
 #include "ChartDelegate.h"
+#include "ChartMarks.h"
 #include "ChartSeries.h"
 #include "ChartSurface.h"
 #include "ChartTheme.h"
@@ -45,6 +46,11 @@ namespace {
 constexpr double kTitleHeight = 30.0;
 // Where Qt Charts stacks its series items among the chart's own.
 constexpr double kSeriesZ = 5.0;
+// Where Qt Charts stacks its series items: above the grid and axes, under
+// the legend; series of equal height are drawn in the order they were added.
+constexpr double kMarksZ = 4.0;
+// A column's share of its slot.
+constexpr double kColumnWidth = 0.6;
 
 QColor orNone(const QColor& c, const QColor& otherwise)
 {
@@ -115,7 +121,10 @@ ChartView::ChartView(const QRectF& frame, QWidget* parent)
     m_chart->legend()->setVisible(true);
     m_titleLabel->setTextAlignment(Qt::AlignHCenter);
     m_titleLabel->setHidden(true);
-    connect(m_chart, &QChart::plotAreaChanged, this, [this] { applyDonutGeometry(); });
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] {
+        applyDonutGeometry();
+        applyMarksGeometry();
+    });
     connect(m_crosshair, &Crosshair::tooltipChanged, this, [this] {
         if (CrosshairTooltip* t = m_crosshair->tooltip()) {
             m_canvas->addSubview(t);
@@ -129,6 +138,7 @@ ChartView::ChartView(const QRectF& frame, QWidget* parent)
 ChartView::~ChartView()
 {
     qDeleteAll(m_rings);
+    qDeleteAll(m_marks);
     // Qt series must go before the series objects they were made from.
     m_chart->removeAllSeries();
 }
@@ -463,6 +473,7 @@ void ChartView::render()
     if (QGraphicsLayout* l = m_chart->layout())
         l->activate();
     applyDonutGeometry();
+    applyMarksGeometry();
     m_surface->viewport()->update();
     ++m_renderCount;
     m_rendering = false;
@@ -478,6 +489,8 @@ void ChartView::loadData()
     m_qtSeries.clear();
     qDeleteAll(m_rings);
     m_rings.clear();
+    qDeleteAll(m_marks);
+    m_marks.clear();
     qDeleteAll(m_series);
     m_series.clear();
     m_seriesYAxis.clear();
@@ -561,6 +574,11 @@ void ChartView::loadData()
 void ChartView::buildScene()
 {
     bool anyAnimated = false;
+    const auto inLegend = [](ChartSeries* s) { return s->showInLegend() && !s->title().isEmpty(); };
+    int columnSeriesCount = 0, columnSeriesIndex = 0;
+    for (ChartSeries* s : std::as_const(m_series))
+        if (s->kind() == StyleNode::ColumnSeries || s->kind() == StyleNode::BarSeries)
+            ++columnSeriesCount;
     for (ChartSeries* s : std::as_const(m_series)) {
         const int index = s->seriesIndex();
         StyleNode* themeStyle = m_theme->seriesStyle(s->kind(), index, false);
@@ -585,38 +603,51 @@ void ChartView::buildScene()
         switch (s->kind()) {
         case StyleNode::ColumnSeries:
         case StyleNode::BarSeries: {
-            auto* qs = new QStackedBarSeries();
-            auto* above = new QBarSet(s->title());
-            auto* below = new QBarSet(QString());
+            // Drawn by our own item: Qt's bars keep an object per column of
+            // the whole series, far too heavy for a book of a thousand holdings.
             int slotCount = pts.isEmpty() ? 0 : pts.last().index() + 1;
             if (m_xAxis && m_xAxis->kind() == ChartAxis::Category)
                 slotCount = pts.size();
-            QList<qreal> up(slotCount, 0.0), down(slotCount, 0.0);
+            QList<double> values(slotCount, 0.0);
             for (int k = 0; k < pts.size(); ++k) {
                 const double v = pts[k].yValue().toDouble();
                 const int slot = (m_xAxis && m_xAxis->kind() == ChartAxis::Category) ? k : pts[k].index();
                 if (!std::isfinite(v) || slot < 0 || slot >= slotCount)
                     continue;
-                (v >= 0 ? up : down)[slot] = v;
+                values[slot] = v;
             }
-            above->append(up);
-            below->append(down);
             const double lw = st->real("lineWidth", 0);
             const bool gradient = st->flag("showAreaWithGradient", true);
             const QColor a = st->color("areaColor", Qt::gray);
             const QColor ab = st->color("areaColorBelowBaseline", a);
-            above->setBrush(gradient ? verticalGradient(a, st->color("areaColorGradient")) : QBrush(a));
-            below->setBrush(gradient ? verticalGradient(st->color("areaColorGradientBelowBaseline"), ab) : QBrush(ab));
-            above->setPen(penOf(st->color("lineColor"), lw));
-            below->setPen(penOf(st->color("lineColorBelowBaseline", st->color("lineColor")), lw));
+            ChartMarks::Style above{gradient ? verticalGradient(a, st->color("areaColorGradient")) : QBrush(a),
+                                    penOf(st->color("lineColor"), lw)};
+            ChartMarks::Style below{gradient ? verticalGradient(st->color("areaColorGradientBelowBaseline"), ab) : QBrush(ab),
+                                    penOf(st->color("lineColorBelowBaseline", st->color("lineColor")), lw)};
             if (!st->flag("showArea", true)) {
-                above->setBrush(Qt::NoBrush);
-                below->setBrush(Qt::NoBrush);
+                above.brush = Qt::NoBrush;
+                below.brush = Qt::NoBrush;
             }
-            qs->append(above);
-            qs->append(below);
-            qs->setBarWidth(0.6);
-            made << qs;
+            // Column series share each slot side by side, as Qt's bar series did.
+            double share = 1.0, offset = 0.0;
+            if (columnSeriesCount > 1) {
+                share = 1.0 / columnSeriesCount;
+                offset = (share * columnSeriesIndex) + (share / 2.0) - 0.5;
+            }
+            ++columnSeriesIndex;
+            auto* marks = new ChartMarks(ChartMarks::Columns, m_chart);
+            marks->setZValue(kMarksZ);
+            marks->setColumns(std::move(values), kColumnWidth * share, offset, above, below);
+            m_marks.insert(s, marks);
+            if (inLegend(s)) {
+                // The legend entry alone: an empty series of the same looks.
+                auto* entry = new QStackedBarSeries();
+                auto* set = new QBarSet(s->title());
+                set->setBrush(above.brush);
+                set->setPen(above.pen);
+                entry->append(set);
+                made << entry;
+            }
             break;
         }
         case StyleNode::LineSeries: {
@@ -665,19 +696,32 @@ void ChartView::buildScene()
             break;
         }
         case StyleNode::ScatterSeries: {
-            auto* sc = new QScatterSeries();
+            // Drawn by our own item, as the columns are.
+            QList<QPointF> points;
+            points.reserve(pts.size());
             for (const ChartDataPoint& p : pts)
                 if (!p.yValue().isNull())
-                    sc->append(xOf(p), p.yValue().toDouble());
+                    points.append(QPointF(xOf(p), p.yValue().toDouble()));
             StyleNode* ps = st->child("pointStyle");
-            sc->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-            sc->setMarkerSize(ps->real("radius", 6) * 1.5);
+            const double diameter = ps->real("radius", 6) * 1.5;
             const QColor outer = ps->color("color", Qt::gray);
-            sc->setBrush(ps->color("innerColor", outer));
-            sc->setPen(penOf(outer, 1.5));
-            sc->setVisible(ps->flag("showPoints", true));
-            sc->setName(s->title());
-            made << sc;
+            const ChartMarks::Style look{QBrush(ps->color("innerColor", outer)), penOf(outer, 1.5)};
+            const bool shown = ps->flag("showPoints", true);
+            auto* marks = new ChartMarks(ChartMarks::Circles, m_chart);
+            marks->setZValue(kMarksZ);
+            marks->setCircles(std::move(points), diameter, look);
+            marks->setShown(shown);
+            m_marks.insert(s, marks);
+            if (inLegend(s)) {
+                auto* entry = new QScatterSeries();
+                entry->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+                entry->setMarkerSize(diameter);
+                entry->setBrush(look.brush);
+                entry->setPen(look.pen);
+                entry->setVisible(shown);
+                entry->setName(s->title());
+                made << entry;
+            }
             break;
         }
         case StyleNode::CandlestickSeries: {
@@ -775,7 +819,7 @@ void ChartView::buildScene()
                 q->attachAxis(qy);
             const auto markers = m_chart->legend()->markers(q);
             for (int k = 0; k < markers.size(); ++k)
-                markers[k]->setVisible(s->showInLegend() && k == 0 && !s->title().isEmpty());
+                markers[k]->setVisible(inLegend(s) && k == 0);
         }
         m_qtSeries.insert(s, made);
     }
@@ -866,6 +910,7 @@ void ChartView::syncAxis(ChartAxis* axis)
         }
         cat->setStartValue(r.minimum());
     }
+    applyMarksGeometry();
     m_surface->viewport()->update();
 }
 
@@ -1035,6 +1080,46 @@ void ChartView::hideCrosshair()
 DonutRing* ChartView::donutRing(ChartSeries* series) const
 {
     return m_rings.value(series);
+}
+
+ChartMarks* ChartView::marks(ChartSeries* series) const
+{
+    return m_marks.value(series);
+}
+
+namespace {
+// The range a Qt axis shows, in the units its series' values are given in.
+bool qtAxisRange(QAbstractAxis* axis, double* min, double* max)
+{
+    if (auto* value = qobject_cast<QValueAxis*>(axis)) {
+        *min = value->min();
+        *max = value->max();
+        return true;
+    }
+    if (auto* dates = qobject_cast<QDateTimeAxis*>(axis)) {
+        *min = double(dates->min().toMSecsSinceEpoch());
+        *max = double(dates->max().toMSecsSinceEpoch());
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+void ChartView::applyMarksGeometry()
+{
+    if (m_marks.isEmpty())
+        return;
+    const QRectF plot = plotArea();
+    double minX = 0, maxX = 0;
+    const bool hasX = qtAxisRange(m_qtAxes.value(m_xAxis), &minX, &maxX);
+    for (auto it = m_marks.cbegin(); it != m_marks.cend(); ++it) {
+        double minY = 0, maxY = 0;
+        // Without both axes there is nothing to place a mark by.
+        if (!hasX || !qtAxisRange(m_qtAxes.value(yAxisOf(it.key())), &minY, &maxY))
+            it.value()->setGeometry(QRectF(), 0, 0, 0, 0);
+        else
+            it.value()->setGeometry(plot, minX, maxX, minY, maxY);
+    }
 }
 
 bool ChartView::tapAtPixel(const QPointF& pixel)

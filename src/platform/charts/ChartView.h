@@ -11,6 +11,7 @@
 class ChartAxis;
 class ChartDataSource;
 class ChartDelegate;
+class ChartMarks;
 class ChartSeries;
 class ChartSurface;
 class ChartTheme;
@@ -101,6 +102,8 @@ public:
     QRectF plotArea() const;
     // The drawing of a donut series of the last data load (null for other series).
     DonutRing* donutRing(ChartSeries* series) const;
+    // The drawing of a column or scatter series of the last data load (null for other series).
+    ChartMarks* marks(ChartSeries* series) const;
     // A tap on the drawing surface: a donut slice under it that can be
     // selected is toggled, its ring turned and the delegate told. False when
     // it hit no such slice.
@@ -127,6 +130,8 @@ private:
     void syncAxis(ChartAxis* axis);
     void layoutChildren();
     void applyDonutGeometry();
+    // Places the columns and points by the plot and the Qt axes' ranges.
+    void applyMarksGeometry();
     void selectSlice(DonutSeries* series, int sliceIndex);
     double axisValueOfX(const ChartAxis* axis, const ChartDataPoint& p, int index, bool* ok) const;
     ChartRange yExtent(ChartSeries* s) const;
@@ -147,6 +152,7 @@ private:
     QHash<ChartSeries*, ChartAxis*> m_seriesYAxis;
     QHash<ChartSeries*, QList<QAbstractSeries*>> m_qtSeries;
     QHash<ChartSeries*, DonutRing*> m_rings;
+    QHash<ChartSeries*, ChartMarks*> m_marks;
     QHash<ChartAxis*, QAbstractAxis*> m_qtAxes;
     QStringList m_categories;
     Label* m_titleLabel;
