@@ -104,8 +104,6 @@ TYTransactionService::TradeLog TYTransactionService::tradeLog()
     // Every trade in one pass, in table order: the order a read by symbol
     // returns each symbol's trades in (through its index, by row id).
     QHash<QString, QList<TYTransactionEntity>> bySymbol;
-    QList<TYTransactionEntity> rows;
-    QHash<QString, qsizetype> counts;
     // The same pass gives the sections: each name and symbol pair where it
     // first comes in table order, as the DISTINCT query's scan returns them,
     // without the query's sorted index of every row. Values DISTINCT would
@@ -137,23 +135,10 @@ TYTransactionService::TradeLog TYTransactionService::tradeLog()
             if (firstOfPair)
                 log.symbols.append(QVariantMap{{QStringLiteral("symbol"), t.symbol()}, {QStringLiteral("name"), t.name()}});
             // A symbol read as absent would be bound as NULL, which no row equals.
-            if (!t.symbol().isNull()) {
-                ++counts[t.symbol()];
-                rows.append(std::move(t));
-            }
+            if (!t.symbol().isNull())
+                bySymbol[t.symbol()].append(std::move(t));
         }
     }
-    // Each symbol's list is made once at its size: a thousand lists grown
-    // side by side, a row at a time, kept the allocator sorting the blocks
-    // they left behind.
-    bySymbol.reserve(counts.size());
-    for (TYTransactionEntity& t : rows) {
-        QList<TYTransactionEntity>& list = bySymbol[t.symbol()];
-        if (list.capacity() == 0)
-            list.reserve(counts.value(t.symbol()));
-        list.append(std::move(t));
-    }
-    rows = {};
     if (!sectionsRead)
         log.symbols = TYDataBaseManager::executeQuery(*db, kAllSymbols, {}, symbolFromRow);
     for (const QVariantMap& entry : std::as_const(log.symbols)) {
