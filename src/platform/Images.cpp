@@ -67,10 +67,15 @@ Image Images::named(const QString& name)
             break;
     }
     Image image;
-    if (loaded.isNull())
+    if (loaded.isNull()) {
         tyLog(QStringLiteral("image not found: %1").arg(name));
-    else
-        image = Image(loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied), name);
+    } else {
+        // In place where the depth allows (a decoded PNG's ARGB32 does): a
+        // second buffer for the converted copy is fresh memory to fault in,
+        // for every image of the first screen.
+        loaded.convertTo(QImage::Format_ARGB32_Premultiplied);
+        image = Image(loaded, name);
+    }
     cache().insert(name, image);
     return image;
 }

@@ -8,6 +8,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -396,9 +397,28 @@ void View::paintEvent(QPaintEvent*)
             // Patterns start at the view's own origin.
             b.setTransform(QTransform::fromTranslate(m_boundsOrigin.x(), m_boundsOrigin.y()));
         }
-        p.fillRect(bounds(), b);
+        fillInBands(p, bounds(), b);
     }
     draw(p);
+}
+
+void View::fillInBands(QPainter& p, const QRectF& area, const QBrush& brush)
+{
+    // Qt's raster engine hands a fill of 96 rows or more to its thread pool,
+    // whose threads it starts on that first use, one per processor: the
+    // pattern behind a full-screen view made every start pay for them.
+    // Bands of fewer rows stay on this thread and give the same pixels, since
+    // every row is blended on its own and a pattern is anchored by its brush,
+    // not by the rectangle. Only whole pixels are cut, so no edge moves.
+    constexpr int kRowsPerBand = 64;
+    const QRect whole = area.toRect();
+    if (p.transform().type() > QTransform::TxTranslate || QRectF(whole) != area || whole.height() <= kRowsPerBand
+        || QRectF(p.transform().mapRect(QRectF(whole)).toRect()) != p.transform().mapRect(QRectF(whole))) {
+        p.fillRect(area, brush);
+        return;
+    }
+    for (int y = whole.top(); y <= whole.bottom(); y += kRowsPerBand)
+        p.fillRect(QRect(whole.left(), y, whole.width(), std::min(kRowsPerBand, whole.bottom() + 1 - y)), brush);
 }
 
 void View::draw(QPainter&) {}

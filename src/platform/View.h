@@ -118,6 +118,8 @@ protected:
     // Subclasses draw here, in own coordinates, rotation already applied.
     virtual void draw(QPainter& painter);
     void childEvent(QChildEvent* event) override;
+    // painter.fillRect(area, brush), the same pixels, kept on the calling thread.
+    static void fillInBands(QPainter& painter, const QRectF& area, const QBrush& brush);
 
 private:
     friend class ViewAccess;

@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "Button.h"
+#include "Color.h"
 #include "DatePicker.h"
 #include "DropDownList.h"
 #include "DropDownListDelegate.h"
@@ -30,6 +31,7 @@
 #include "Clock.h"
 
 #include <QFontMetricsF>
+#include <QSet>
 
 namespace {
 const QColor kLight(239, 239, 239);
@@ -276,6 +278,8 @@ private slots:
     void statusBarFollowsClock();
     void pageControlAndBadge();
     void imageViewAnimation();
+    void patternBackground_data();
+    void patternBackground();
 };
 
 void TestControls::cleanup()
@@ -561,6 +565,61 @@ void TestControls::imageViewAnimation()
     QVERIFY(!view->isAnimating());
     st.settle();
     QCOMPARE(shown(), qRgb(0, 0, 255));
+}
+
+// A pattern background repeats unbroken over the whole view, however tall:
+// every pixel matches the one a pattern's height above it and a pattern's
+// width to its left, and no row keeps the colour below the view.
+void TestControls::patternBackground_data()
+{
+    QTest::addColumn<QSize>("viewSize");
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<int>("patternAlpha");
+    QTest::newRow("tall view") << QSize(40, 300) << QPointF() << 255;
+    QTest::newRow("half-transparent pattern") << QSize(40, 300) << QPointF() << 128;
+    QTest::newRow("scrolled") << QSize(40, 300) << QPointF(3, 7) << 255;
+    QTest::newRow("short view") << QSize(40, 50) << QPointF() << 255;
+    QTest::newRow("one band and a row") << QSize(40, 65) << QPointF() << 255;
+}
+
+void TestControls::patternBackground()
+{
+    QFETCH(QSize, viewSize);
+    QFETCH(QPointF, offset);
+    QFETCH(int, patternAlpha);
+    // 3 x 5: no period that the view's height or any band of rows divides.
+    constexpr int kW = 3, kH = 5;
+    QImage tile(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            tile.setPixelColor(x, y, QColor(40 + 60 * x, 20 + 40 * y, 200, patternAlpha));
+    ScreenTest st;
+    auto* screen = new ViewController();
+    st.show(screen);
+    auto* holder = new View(QRectF(10, 10, viewSize.width() + 20, viewSize.height() + 20));
+    holder->setBackgroundColor(QColor(Qt::black));
+    screen->view()->addSubview(holder);
+    auto* patterned = new View(QRectF(10, 10, viewSize.width(), viewSize.height()));
+    patterned->setBackgroundColor(Color::patternImage(Image(tile)));
+    patterned->setContentOffset(offset);
+    holder->addSubview(patterned);
+    st.settle();
+    const QImage shown = holder->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect area(10, 10, viewSize.width(), viewSize.height());
+    QCOMPARE(shown.pixel(5, 5), QColor(Qt::black).rgba());
+    QSet<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb here = shown.pixel(x, y);
+            if (y - kH >= area.top() && here != shown.pixel(x, y - kH))
+                QFAIL(qPrintable(QStringLiteral("row %1 breaks the pattern at x %2").arg(y - area.top()).arg(x - area.left())));
+            if (x - kW >= area.left() && here != shown.pixel(x - kW, y))
+                QFAIL(qPrintable(QStringLiteral("column %1 breaks the pattern at y %2").arg(x - area.left()).arg(y - area.top())));
+            colours.insert(here);
+        }
+    }
+    QCOMPARE(colours.size(), kW * kH);
+    QVERIFY(!colours.contains(QColor(Qt::black).rgba()));
 }
 
 TESSALY_TEST_MAIN(TestControls)

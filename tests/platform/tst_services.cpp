@@ -12,6 +12,7 @@
 #include "NavigationController.h"
 #include "ScreenTest.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace {
@@ -47,6 +48,8 @@ private slots:
     void localizedStrings();
     void brokenStringsTable();
     void namedImages();
+    void namedImagePixels_data();
+    void namedImagePixels();
     void analyticsRecordsAndLogs();
     void applicationCallbacks();
     void manualClock();
@@ -100,6 +103,52 @@ void TestServices::namedImages()
     QCOMPARE(Images::named("37x-Checkmark.png").size(), QSizeF(37, 37));
     QCOMPARE(Images::named("bg_bar").size(), Images::named("bg_bar.png").size()); // extension optional
     QVERIFY(Images::named("../Localizable.json").isNull());
+}
+
+// Every named image is handed out premultiplied, whatever the file holds;
+// the pixel a half-transparent or see-through source gives is known exactly.
+void TestServices::namedImagePixels_data()
+{
+    QTest::addColumn<QImage::Format>("fileFormat");
+    QTest::addColumn<QRgb>("filePixel");
+    QTest::addColumn<QRgb>("namedPixel");
+    QTest::newRow("half-transparent red") << QImage::Format_ARGB32 << qRgba(255, 0, 0, 128) << 0x80800000u;
+    QTest::newRow("opaque blue") << QImage::Format_ARGB32 << qRgba(0, 0, 255, 255) << 0xff0000ffu;
+    QTest::newRow("see-through green") << QImage::Format_ARGB32 << qRgba(0, 255, 0, 0) << 0x00000000u;
+    QTest::newRow("faint white") << QImage::Format_ARGB32 << qRgba(255, 255, 255, 1) << 0x01010101u;
+    QTest::newRow("opaque rgb file") << QImage::Format_RGB32 << qRgb(10, 20, 30) << 0xff0a141eu;
+    QTest::newRow("palette file") << QImage::Format_Indexed8 << qRgba(200, 100, 0, 64) << 0x40321900u;
+    QTest::newRow("grey file") << QImage::Format_Grayscale8 << qRgb(90, 90, 90) << 0xff5a5a5au;
+}
+
+void TestServices::namedImagePixels()
+{
+    QFETCH(QImage::Format, fileFormat);
+    QFETCH(QRgb, filePixel);
+    QFETCH(QRgb, namedPixel);
+    QTemporaryDir bundle;
+    QVERIFY(bundle.isValid());
+    QVERIFY(QDir(bundle.path()).mkpath("images"));
+    QImage file(3, 2, fileFormat);
+    if (fileFormat == QImage::Format_Indexed8) {
+        file.setColorTable({filePixel});
+        file.fill(0);
+    } else {
+        file.fill(QColor::fromRgba(filePixel));
+    }
+    QVERIFY(file.save(bundle.filePath("images/probe.png"), "PNG"));
+    Bundle::setResourcePath(bundle.path());
+    Images::clearCache();
+    const Image named = Images::named("probe.png");
+    Bundle::setResourcePath(QString());
+    Images::clearCache();
+    QVERIFY(!named.isNull());
+    const QImage pixels = named.toImage();
+    QCOMPARE(pixels.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(pixels.size(), QSize(3, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(reinterpret_cast<const QRgb*>(pixels.constScanLine(y))[x], namedPixel);
 }
 
 void TestServices::analyticsRecordsAndLogs()
