@@ -162,22 +162,29 @@ void TYTextPool::keep(const char* utf8, qsizetype size, const QString& text)
         m_texts.insert(QByteArray(utf8, size), text);
 }
 
-QString TYResultSet::stringForColumn(const QString& name) const
+bool TYResultSet::textOf(const QString& name, const char** text, int* bytes) const
 {
     const int i = columnIndex(name);
     if (i < 0 || sqlite3_column_type(m_statement, i) == SQLITE_NULL)
-        return {};
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
-    return decodedText(text, sqlite3_column_bytes(m_statement, i));
+        return false;
+    *text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
+    *bytes = sqlite3_column_bytes(m_statement, i);
+    return true;
+}
+
+QString TYResultSet::stringForColumn(const QString& name) const
+{
+    const char* text = nullptr;
+    int bytes = 0;
+    return textOf(name, &text, &bytes) ? decodedText(text, bytes) : QString();
 }
 
 QString TYResultSet::stringForColumn(const QString& name, TYTextPool& pool) const
 {
-    const int i = columnIndex(name);
-    if (i < 0 || sqlite3_column_type(m_statement, i) == SQLITE_NULL)
+    const char* text = nullptr;
+    int bytes = 0;
+    if (!textOf(name, &text, &bytes))
         return {};
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
-    const int bytes = sqlite3_column_bytes(m_statement, i);
     // The pool holds no null text ("(null)" reads as one), so a null is a miss.
     QString shared = pool.find(text, bytes);
     if (!shared.isNull())

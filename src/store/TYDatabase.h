@@ -42,7 +42,7 @@ public:
     // The same text, shared through the pool with equal texts of other rows.
     QString stringForColumn(const QString& name, TYTextPool& pool) const;
     // The index of the named column, -1 when the query has none.
-    int columnIndexOf(const QString& name) const { return columnIndex(name); }
+    int columnIndex(const QString& name) const;
     // The stored bytes of a TEXT value, or a null view for a NULL: what SQL's
     // DISTINCT tells such values apart by. False for any other storage class
     // (numbers compare by value there) or a missing column. Ask before the
@@ -58,7 +58,8 @@ public:
 private:
     friend class TYDatabase;
     explicit TYResultSet(sqlite3_stmt* statement);
-    int columnIndex(const QString& name) const;
+    // The named column's stored text; false for a NULL or a missing column.
+    bool textOf(const QString& name, const char** text, int* bytes) const;
 
     sqlite3_stmt* m_statement;
     bool m_done = false;

@@ -116,8 +116,8 @@ TYTransactionService::TradeLog TYTransactionService::tradeLog()
         TYTextPool texts;
         QSet<QByteArray> pairs;
         QByteArray pair;
-        const int nameColumn = rs->columnIndexOf(QStringLiteral("name"));
-        const int symbolColumn = rs->columnIndexOf(QStringLiteral("symbol"));
+        const int nameColumn = rs->columnIndex(QStringLiteral("name"));
+        const int symbolColumn = rs->columnIndex(QStringLiteral("symbol"));
         while (rs->next()) {
             // The stored values are looked at before they are read as texts,
             // which can turn a blob into a text in place.
@@ -131,9 +131,9 @@ TYTransactionService::TradeLog TYTransactionService::tradeLog()
                 if (firstOfPair)
                     pairs.insert(pair);
             }
-            TYTransactionEntity t = transactionFromRowSharingTexts(*rs, texts);
             if (firstOfPair)
-                log.symbols.append(QVariantMap{{QStringLiteral("symbol"), t.symbol()}, {QStringLiteral("name"), t.name()}});
+                log.symbols.append(symbolFromRow(*rs));
+            TYTransactionEntity t = transactionFromRowSharingTexts(*rs, texts);
             // A symbol read as absent would be bound as NULL, which no row equals.
             if (!t.symbol().isNull())
                 bySymbol[t.symbol()].append(std::move(t));

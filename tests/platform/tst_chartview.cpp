@@ -122,6 +122,20 @@ private:
         return chart.get();
     }
 
+    // Shows the chart on a category axis that shows slots -0.5 to 5 and
+    // pans, and a number axis; its category axis.
+    CategoryAxis* showOnPannableCategories()
+    {
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-0.5, 5));
+        x->setEnableGesturePanning(true);
+        chart->setXAxis(x);
+        chart->setYAxis(new NumberAxis());
+        chart->show();
+        chart->layoutIfNeeded();
+        return x;
+    }
+
     // A donut 110 points round with a 55-point hole, whose selected slice
     // stands out 10 points and turns to 3 o'clock; its ring.
     DonutRing* showDonut(const QList<ChartDataPoint>& points, bool selectable)
@@ -206,13 +220,7 @@ private slots:
         source->onRenderStarted = [](ChartView* c, bool) { c->yAxis()->setDefaultRange(ChartRange(0, 19)); };
         chart->setDataSource(source.get());
         chart->setDelegate(source.get());
-        auto* x = new CategoryAxis();
-        x->setDefaultRange(ChartRange(-0.5, 5));
-        x->setEnableGesturePanning(true);
-        chart->setXAxis(x);
-        chart->setYAxis(new NumberAxis());
-        chart->show();
-        chart->layoutIfNeeded();
+        CategoryAxis* x = showOnPannableCategories();
         QCOMPARE(chart->yAxis()->range(), ChartRange(0, 19));
         QCOMPARE(chart->xAxis()->range(), ChartRange(-0.5, 5));
         // The data extent is kept apart from the default range.
@@ -315,13 +323,7 @@ private slots:
             return s;
         };
         chart->setDataSource(source.get());
-        auto* x = new CategoryAxis();
-        x->setDefaultRange(ChartRange(-0.5, 5));
-        x->setEnableGesturePanning(true);
-        chart->setXAxis(x);
-        chart->setYAxis(new NumberAxis());
-        chart->show();
-        chart->layoutIfNeeded();
+        showOnPannableCategories();
         chart->xAxis()->panBy(pan);
         chart->layoutIfNeeded();
 

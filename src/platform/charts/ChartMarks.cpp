@@ -112,8 +112,9 @@ void ChartMarks::layoutColumns()
     if (last < 0)
         return;
     // Qt lays out the slots from one before the first in view to one after
-    // the last, each column of a slot stacked from the baseline: the part
-    // above it first, then the part below.
+    // the last. A slot's value stands in one of its two stacked bar sets,
+    // above or below the baseline, and the other set's part is empty; the
+    // set above is drawn first, then the set below.
     const double from = std::floor(m_minX) - 1, to = std::ceil(m_maxX) + 1;
     const int first = int(std::max(std::min(from, double(last)), 0.0));
     const int end = int(std::max(std::min(to, double(last)), double(first)));
@@ -121,30 +122,15 @@ void ChartMarks::layoutColumns()
     for (int slot = first; slot <= end; ++slot) {
         const double v = m_values[slot];
         const double left = m_offset + slot - m_width / 2, right = m_offset + slot + m_width / 2;
-        const double up = v >= 0 ? v : 0.0, down = v >= 0 ? 0.0 : v;
-        // Two parts, summed as Qt stacks its two bar sets.
-        double positive = 0, negative = 0;
-        for (int part = 0; part < 2; ++part) {
-            const double value = part == 0 ? up : down;
-            QPointF topLeft, bottomRight;
-            if (value < 0.0) {
-                topLeft = toPlot(left, value + negative);
-                bottomRight = toPlot(right, part ? negative : 0.0);
-                negative += value;
-            } else {
-                topLeft = toPlot(left, value + positive);
-                bottomRight = toPlot(right, part ? positive : 0.0);
-                positive += value;
-            }
-            QRectF rect;
-            rect.setTopLeft(topLeft);
-            rect.setBottomRight(bottomRight);
-            rect = rect.normalized();
-            // An empty part is hidden, pen and all.
-            if (rect.isEmpty())
-                continue;
-            (part == 0 ? m_drawn : below).append(Mark{slot, part == 1, rect});
-        }
+        QRectF rect;
+        rect.setTopLeft(toPlot(left, v));
+        rect.setBottomRight(toPlot(right, 0.0));
+        rect = rect.normalized();
+        // An empty column is hidden, pen and all.
+        if (rect.isEmpty())
+            continue;
+        const bool belowBaseline = v < 0.0;
+        (belowBaseline ? below : m_drawn).append(Mark{slot, belowBaseline, rect});
     }
     m_drawn += below;
 }

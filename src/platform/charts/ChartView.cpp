@@ -44,10 +44,11 @@
 
 namespace {
 constexpr double kTitleHeight = 30.0;
-// Where Qt Charts stacks its series items among the chart's own.
-constexpr double kSeriesZ = 5.0;
-// Where Qt Charts stacks its series items: above the grid and axes, under
-// the legend; series of equal height are drawn in the order they were added.
+// Where the donut's ring stands among the chart's own items: above the grid
+// and axes, under the legend, as Qt's pie stood.
+constexpr double kRingZ = 5.0;
+// Where Qt Charts stacks its bar and scatter items: above the grid and axes,
+// under the legend; items of equal height are drawn in the order they were added.
 constexpr double kMarksZ = 4.0;
 // A column's share of its slot.
 constexpr double kColumnWidth = 0.6;
@@ -803,7 +804,7 @@ void ChartView::buildScene()
             }
             auto* ring = new DonutRing(m_chart);
             // Among the series, under the legend, as Qt's pie was.
-            ring->setZValue(kSeriesZ);
+            ring->setZValue(kRingZ);
             ring->setSlices(std::move(slices));
             m_rings.insert(s, ring);
             break;
