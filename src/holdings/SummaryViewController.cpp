@@ -432,9 +432,16 @@ void SummaryViewController::setSearchResult(const QList<QVariantMap>& result)
         m_searchDisplay->searchResultsTableView()->reloadData();
 }
 
+QList<TYPositionEntity> SummaryViewController::livePositions() const
+{
+    if (m_quoteConnection)
+        return TYPositionService::positionWithStatus(QStringLiteral("LIVE"), *m_quoteConnection);
+    return TYPositionService::positionWithStatus(QStringLiteral("LIVE"));
+}
+
 void SummaryViewController::loadDataSource()
 {
-    const QList<TYPositionEntity> live = TYPositionService::positionWithStatus(QStringLiteral("LIVE"));
+    const QList<TYPositionEntity> live = livePositions();
     QList<TYPositionEntity> stocks;
     for (const TYPositionEntity& p : live)
         if (p.security_type() == QLatin1String("STOCK"))

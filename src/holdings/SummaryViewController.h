@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class TYDatabase;
 class Application;
 class Notification;
 class TYPositionCell;
@@ -103,6 +104,8 @@ public:
 
     virtual void loadDataSource();
     void updateAssetsDisplay();
+    // Writes a list-quote reply's prices and rereads the holdings.
+    void applyPositionQuotes(const QString& reply);
     // "网络连接已断开" for 2 seconds; every overlay of the view goes with it.
     void showHud();
     virtual void hideHudForView(View* view);
@@ -188,6 +191,9 @@ protected:
     void setGestureDelegates(bool own);
     // The bar of four column titles over the rows.
     static View* columnTitleBar(double y, double width, const QStringList& titles);
+    // The live holdings, read on the connection that has just written a
+    // quote reply's prices when there is one.
+    QList<TYPositionEntity> livePositions() const;
 
 private:
     // The arrows beside a rise and a fall.
@@ -237,6 +243,7 @@ private:
     QList<QVariantMap> m_searchResult;
     QStringList m_titleArray;
     QDateTime m_lastUpdateTime;
+    TYDatabase* m_quoteConnection = nullptr;
     bool m_isSearchMode = false;
     bool m_reloading = false;
     bool m_vcIsActive = false;

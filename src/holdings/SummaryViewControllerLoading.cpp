@@ -102,8 +102,7 @@ void SummaryViewController::requestPositionQuotes(bool pulled)
             self->m_lastUpdateTime = Clock::now();
             if (pulled)
                 self->doneLoadingTableViewData();
-            TYStockQuoteService::updatePositionWithQuoteContent(text);
-            self->loadDataSource();
+            self->applyPositionQuotes(text);
             self->updateAssetsDisplay();
             self->redrawChart();
             if (!pulled)
@@ -121,6 +120,26 @@ void SummaryViewController::requestPositionQuotes(bool pulled)
                 self->resetTableInset();
         });
     operation->start();
+}
+
+void SummaryViewController::applyPositionQuotes(const QString& reply)
+{
+    if (!TYStockQuoteService::hasQuotePieces(reply)) {
+        loadDataSource();
+        return;
+    }
+    auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
+    if (!db) {
+        loadDataSource();
+        return;
+    }
+    TYStockQuoteService::updatePositionWithQuoteContent(reply, *db);
+    // The list is read back on the connection that wrote the prices: a
+    // second one read the schema afresh, and each close folded the log back
+    // into the file, together as much as a third of the writes.
+    m_quoteConnection = db.get();
+    loadDataSource();
+    m_quoteConnection = nullptr;
 }
 
 void SummaryViewController::resetTableInset()

@@ -8,7 +8,6 @@
 #include "NotificationCenter.h"
 #include "ProgressHUD.h"
 #include "TYFormPieces.h"
-#include "TYPositionService.h"
 
 const QString TYMyPosViewController::kPageName = QStringLiteral("我的持仓界面");
 
@@ -55,7 +54,7 @@ void TYMyPosViewController::viewWillDisappear(bool)
 
 void TYMyPosViewController::loadDataSource()
 {
-    setStocksArray(TYPositionService::positionWithStatus(QStringLiteral("LIVE")));
+    setStocksArray(livePositions());
 }
 
 void TYMyPosViewController::hideHudForView(View* view)

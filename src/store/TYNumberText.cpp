@@ -4,6 +4,11 @@
 
 double TYNumberText::doubleValue(const QString& text)
 {
+    return doubleValue(QStringView(text));
+}
+
+double TYNumberText::doubleValue(QStringView text)
+{
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && text.at(i).isSpace())
@@ -36,7 +41,7 @@ double TYNumberText::doubleValue(const QString& text)
             i = j;
     }
     bool ok = false;
-    const double value = QStringView(text).mid(start, i - start).toDouble(&ok);
+    const double value = text.mid(start, i - start).toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
 }
 

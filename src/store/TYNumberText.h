@@ -9,6 +9,7 @@ class TYNumberText
 {
 public:
     static double doubleValue(const QString& text);
+    static double doubleValue(QStringView text);
     // The same number rounded to single precision.
     static float floatValue(const QString& text);
 };

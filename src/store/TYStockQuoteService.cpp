@@ -265,71 +265,111 @@ QString TYStockQuoteService::stockSymbolStringForSecurities(const QList<TYSecuri
     return out;
 }
 
+bool TYStockQuoteService::hasQuotePieces(const QString& content)
+{
+    // A piece is only what an ";" ends.
+    return content.contains(QLatin1Char(';'));
+}
+
 void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content)
 {
-    const QStringList pieces = replyPieces(content);
-    if (pieces.isEmpty())
+    if (!hasQuotePieces(content))
         return;
     // One connection and one transaction for the whole reply: a connection
     // and a commit per holding cost two opens, a checkpoint and several disk
     // syncs each, which froze the home for seconds on a large book.
-    auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
-    if (!db)
+    if (auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine))
+        updatePositionWithQuoteContent(content, *db);
+}
+
+namespace {
+// A list-quote field as a number; the quotes around the reply's values are
+// not part of any number.
+double listQuoteNumber(QStringView field)
+{
+    if (!field.contains(QLatin1Char('"')))
+        return TYNumberText::doubleValue(field);
+    QString text = field.toString();
+    text.remove(QLatin1Char('"'));
+    return TYNumberText::doubleValue(text);
+}
+} // namespace
+
+void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content, TYDatabase& db)
+{
+    if (!hasQuotePieces(content))
         return;
     // The last undeleted live row of each symbol, as a read per symbol would
     // find it. A row written below is written back here, so a symbol quoted
     // twice in one reply sees its first price, as it would in the table.
-    QHash<QString, TYPositionEntity> live;
+    QList<TYPositionEntity> live = TYPositionService::livePositionsInTableOrder(db);
+    QHash<QString, qsizetype> rowOfSymbol;
+    rowOfSymbol.reserve(live.size());
     // A row whose symbol reads as absent is never repriced: its symbol would
     // be bound as NULL, which no row equals.
-    for (const TYPositionEntity& p : TYPositionService::livePositionsInTableOrder(*db))
-        if (!p.symbol().isNull())
-            live.insert(p.symbol(), p);
-    if (!db->beginTransaction()) {
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db->lastFailedStatement()));
+    for (qsizetype i = 0; i < live.size(); ++i)
+        if (!live.at(i).symbol().isNull())
+            rowOfSymbol.insert(live.at(i).symbol(), i);
+    if (!db.beginTransaction()) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db.lastFailedStatement()));
         return;
     }
-    for (const QString& piece : pieces) {
-        const QStringList parts = piece.split(QLatin1Char('='));
-        if (parts.size() < 2)
+    // Read in place: a thousand pieces split into lists of strings cost as
+    // much as a tenth of the writes.
+    const QStringView text(content);
+    const qsizetype end = text.lastIndexOf(QLatin1Char(';'));
+    for (qsizetype from = 0; from <= end;) {
+        const qsizetype to = text.indexOf(QLatin1Char(';'), from);
+        const QStringView piece = text.sliced(from, to - from);
+        from = to + 1;
+        const qsizetype firstEq = piece.indexOf(QLatin1Char('='));
+        if (firstEq < 0)
             continue;
-        QString symbol = feedSymbol(parts.first());
+        // The feed's symbol: the text after the last "_" of the piece's name.
+        const QStringView name = piece.first(firstEq);
+        QString symbol = name.sliced(name.lastIndexOf(QLatin1Char('_')) + 1).toString();
         if (symbol.size() == 6)
             symbol.prepend(QStringLiteral("of"));
-        const auto found = live.constFind(symbol);
-        if (symbol.isNull() || found == live.cend())
+        const auto found = rowOfSymbol.constFind(symbol);
+        if (found == rowOfSymbol.cend())
             continue;
-        TYPositionEntity position = found.value();
-        QString values = parts.last();
-        values.remove(QLatin1Char('"'));
-        const QStringList fields = values.split(QLatin1Char(','));
-        if (fields.size() >= kListQuoteFieldCount) {
+        TYPositionEntity position = live.at(found.value());
+        const QStringView values = piece.sliced(piece.lastIndexOf(QLatin1Char('=')) + 1);
+        if (values.count(QLatin1Char(',')) + 1 >= kListQuoteFieldCount) {
+            // Fields 1 to 3: the fund's value, the last close, the stock's price.
+            QStringView fields[kListQuoteFieldCount];
+            qsizetype at = 0;
+            for (QStringView& field : fields) {
+                const qsizetype comma = values.indexOf(QLatin1Char(','), at);
+                field = values.sliced(at, (comma < 0 ? values.size() : comma) - at);
+                at = comma + 1;
+            }
             if (position.security_type() == QLatin1String("FUND"))
-                position.setPrice(TYNumberText::doubleValue(fields.at(1)));
+                position.setPrice(listQuoteNumber(fields[1]));
             else if (position.security_type() == QLatin1String("STOCK"))
-                position.setPrice(TYNumberText::doubleValue(fields.at(3)));
+                position.setPrice(listQuoteNumber(fields[3]));
             if (position.price() == 0)
-                position.setPrice(TYNumberText::doubleValue(fields.at(2)));
+                position.setPrice(listQuoteNumber(fields[2]));
         }
         // A piece without a price (a halted or unknown code) keeps the last
         // known one: a holding is never valued at 0 by a quote.
         if (!(position.price() > 0) || !std::isfinite(position.price()))
             continue;
         position.setAssets(double(position.amount()) * position.price());
-        if (TYPositionService::updatePosition(position, *db)) {
-            live.insert(symbol, position);
+        if (TYPositionService::updatePosition(position, db)) {
+            live[found.value()] = position;
             continue;
         }
         // A row the database refused on its own keeps its old price, as
         // before; a failing file writes nothing of this reply.
-        if (!db->lastFailureWasRecord()) {
-            db->rollback();
+        if (!db.lastFailureWasRecord()) {
+            db.rollback();
             return;
         }
     }
-    if (!db->commit()) {
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db->lastFailedStatement()));
-        db->rollback();
+    if (!db.commit()) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db.lastFailedStatement()));
+        db.rollback();
     }
 }
 

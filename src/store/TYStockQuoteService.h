@@ -9,6 +9,7 @@
 #include <optional>
 
 class HttpRequestOperation;
+class TYDatabase;
 class QObject;
 
 // The public quote feeds: request URLs, reply parsers, the writers of the
@@ -33,6 +34,10 @@ public:
 
     // Reprices the live holdings named in a list-quote reply.
     static void updatePositionWithQuoteContent(const QString& content);
+    // The same on a connection the caller keeps open for its next reads.
+    static void updatePositionWithQuoteContent(const QString& content, TYDatabase& db);
+    // Whether a list-quote reply holds any piece to apply.
+    static bool hasQuotePieces(const QString& content);
     // One record from a single-quote reply; type 2 reads the fund layout,
     // anything else the stock layout. Symbol and name are left to the caller.
     // read, if given, says whether the reply held a quote of that layout.

@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 #include "TYDatabase.h"
 #include "TYDataBaseManager.h"
+#include "TYPositionService.h"
 #include "TYStockQuoteService.h"
 #include "TYWatchlistService.h"
 #include "UserDefaults.h"
@@ -54,6 +55,8 @@ private slots:
     void listQuoteRepricesLiveHoldings();
     void pricelessPieceKeepsTheLastPrice();
     void listQuoteRowsOfOneSymbol();
+    void listQuotePieces_data();
+    void listQuotePieces();
     void watchlistQuoteUpdatesActiveRows();
 
 private:
@@ -593,6 +596,61 @@ void TestStockQuote::listQuoteRowsOfOneSymbol()
         "9|NULL|'LIVE'|0|10|3.0|30.0|'名称'|77.0",
     };
     QCOMPARE(bookDump(), expected);
+}
+
+// How a reply's pieces are cut: by ";", the name before the first "=", the
+// values after the last one, and the quotes dropped from every field; the
+// same through a connection the caller keeps open, which reads the new
+// prices before it closes.
+void TestStockQuote::listQuotePieces_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<double>("stockPrice");
+    QTest::addColumn<double>("fundPrice");
+    QTest::addColumn<bool>("ownConnection");
+
+    const QList<std::tuple<const char*, const char*, double, double>> rows = {
+        {"quoted field", "var hq_str_sh600100=甲,1,2,\"20.25\",1;", 20.25, 1.5},
+        {"equals sign in the values", "var hq_str_sh600100=\"a=b,1,2,20.25\";", 20.25, 1.5},
+        {"text after the last semicolon", "var hq_str_sh600100=\"甲,1,2,20.25\";var hq_str_sh600100=\"甲,1,2,30\"", 20.25, 1.5},
+        {"no semicolon at all", "var hq_str_sh600100=\"甲,1,2,20.25\"", 8, 1.5},
+        {"piece without an equals sign", "sh600100;var hq_str_sh600100=\"甲,1,2,20.25\";", 20.25, 1.5},
+        {"three fields", "var hq_str_sh600100=\"甲,1,20.25\";", 8, 1.5},
+        {"empty field 3 takes field 2", "var hq_str_sh600100=\"甲,1,2.5,,1\";", 2.5, 1.5},
+        {"symbol after the last underscore", "var hq_str_x_sh600100=\"甲,1,2,20.25\";", 20.25, 1.5},
+        {"six digits name a fund", "var hq_str_000300=\"丙,1.625,1.75,1.875\";", 8, 1.625},
+        {"fund price in a quoted field", "var hq_str_f_000300=丙,\"1.625\",1.75,1.875;", 8, 1.625},
+        {"closing quote alone in field 3", "var hq_str_sh600100=\"丙,1.625,1.75,\";", 1.75, 1.5},
+    };
+    for (const auto& [tag, reply, stock, fund] : rows)
+        for (bool own : {false, true})
+            QTest::addRow("%s%s", tag, own ? ", caller's connection" : "")
+                << QString::fromUtf8(reply) << stock << fund << own;
+}
+
+void TestStockQuote::listQuotePieces()
+{
+    QFETCH(QString, reply);
+    QFETCH(double, stockPrice);
+    QFETCH(double, fundPrice);
+    QFETCH(bool, ownConnection);
+    addHolding(1, QStringLiteral("sh600100"), QStringLiteral("STOCK"), QStringLiteral("LIVE"), 100, 8, 800);
+    addHolding(2, QStringLiteral("of000300"), QStringLiteral("FUND"), QStringLiteral("LIVE"), 1000, 1.5, 1500);
+    if (ownConnection) {
+        auto db = TYDataBaseManager::openConnection();
+        QVERIFY(db);
+        TYStockQuoteService::updatePositionWithQuoteContent(reply, *db);
+        const QList<TYPositionEntity> seen = TYPositionService::positionWithStatus(QStringLiteral("LIVE"), *db);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(0).price(), stockPrice);
+        QCOMPARE(seen.at(1).price(), fundPrice);
+    } else {
+        TYStockQuoteService::updatePositionWithQuoteContent(reply);
+    }
+    QCOMPARE(holding(1).price, stockPrice);
+    QCOMPARE(holding(1).assets, stockPrice * 100);
+    QCOMPARE(holding(2).price, fundPrice);
+    QCOMPARE(holding(2).assets, fundPrice * 1000);
 }
 
 void TestStockQuote::watchlistQuoteUpdatesActiveRows()
