@@ -13,16 +13,32 @@
 #include "TYVtRootViewController.h"
 #include "TYWatchlistViewController.h"
 
+#include <QHash>
+
 namespace {
-QList<TYSideMenuScreen*> makeMenuScreens(const QStringList& names)
+// Each screen is made with its class name as its interface-file name.
+template<typename Screen>
+TYSideMenuScreen* make(const QString& name)
 {
-    if (names.size() < 10)
-        return {};
-    return {new SummaryViewController(names[0]),    new TYPalRootViewController(names[1]),
-            new TYTransLogViewController(names[2]), new TYCashFlowViewController(names[3]),
-            new TYWatchlistViewController(names[4]), new TYShakeViewController(names[5]),
-            new TYMessageViewController(names[6]),  new TYVtRootViewController(names[7]),
-            new TYSettingsViewController(names[8]), new TYAboutViewController(names[9])};
+    return new Screen(name);
+}
+
+TYSideMenuScreen* makeMenuScreen(const QString& name)
+{
+    using Maker = TYSideMenuScreen* (*)(const QString&);
+    static const QHash<QString, Maker> makers{
+        {QStringLiteral("SummaryViewController"), make<SummaryViewController>},
+        {QStringLiteral("TYPalRootViewController"), make<TYPalRootViewController>},
+        {QStringLiteral("TYTransLogViewController"), make<TYTransLogViewController>},
+        {QStringLiteral("TYCashFlowViewController"), make<TYCashFlowViewController>},
+        {QStringLiteral("TYWatchlistViewController"), make<TYWatchlistViewController>},
+        {QStringLiteral("TYShakeViewController"), make<TYShakeViewController>},
+        {QStringLiteral("TYMessageViewController"), make<TYMessageViewController>},
+        {QStringLiteral("TYVtRootViewController"), make<TYVtRootViewController>},
+        {QStringLiteral("TYSettingsViewController"), make<TYSettingsViewController>},
+        {QStringLiteral("TYAboutViewController"), make<TYAboutViewController>}};
+    const Maker maker = makers.value(name);
+    return maker ? maker(name) : nullptr;
 }
 
 TYStockDetailPage* makeStockDetailPage(const TYScreenOpeners::StockDetailSetup& setup)
@@ -41,6 +57,6 @@ TYStockDetailPage* makeStockDetailPage(const TYScreenOpeners::StockDetailSetup& 
 
 void TessalyComposition::install()
 {
-    TYScreenOpeners::setMenuScreensMaker(makeMenuScreens);
+    TYScreenOpeners::setMenuScreenMaker(makeMenuScreen);
     TYScreenOpeners::setStockDetailPageMaker(makeStockDetailPage);
 }

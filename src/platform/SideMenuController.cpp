@@ -27,20 +27,56 @@ SideMenuController::SideMenuController(RevealController* container, const QStrin
 {
     for (ViewController* c : controllers)
         m_controllers.append(c);
+    m_built = QList<bool>(m_controllers.size(), true);
+    attach(container);
+}
+
+SideMenuController::SideMenuController(RevealController* container, const QStringList& headers, RowMaker maker,
+                                       const QStringList& titles, const QStringList& imageNames, QObject* parent)
+    : ViewController(QString(), parent)
+    , m_container(container)
+    , m_headers(headers)
+    , m_controllers(titles.size())
+    , m_built(titles.size(), false)
+    , m_maker(std::move(maker))
+    , m_titles(titles)
+    , m_imageNames(imageNames)
+{
+    attach(container);
+}
+
+void SideMenuController::attach(RevealController* container)
+{
     if (!container)
         return;
     container->setSideMenuController(this);
     // The container owns its contents from the start, so each keeps its state.
-    for (ViewController* c : controllers)
+    for (const QPointer<ViewController>& c : std::as_const(m_controllers))
         if (c && !container->childViewControllers().contains(c))
             container->addChildViewController(c);
-    if (!controllers.isEmpty() && controllers.first())
+    if (controllerAtRow(0))
         selectRowAtIndexPath(0, 0, false, 0);
 }
 
-ViewController* SideMenuController::controllerAtRow(int row) const
+ViewController* SideMenuController::controllerAtRow(int row)
 {
-    return row >= 0 && row < m_controllers.size() ? m_controllers[row].data() : nullptr;
+    if (row < 0 || row >= m_controllers.size())
+        return nullptr;
+    if (!m_built[row]) {
+        m_built[row] = true;
+        ViewController* made = m_maker ? m_maker(row) : nullptr;
+        m_controllers[row] = made;
+        if (made && m_container && !m_container->childViewControllers().contains(made))
+            m_container->addChildViewController(made);
+        else if (made && !made->parent())
+            made->setParent(this);
+    }
+    return m_controllers[row].data();
+}
+
+bool SideMenuController::isRowBuilt(int row) const
+{
+    return row >= 0 && row < m_built.size() && m_built[row];
 }
 
 void SideMenuController::loadView()

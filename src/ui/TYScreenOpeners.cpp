@@ -10,9 +10,9 @@ TYScreenOpeners::StockDetailPageMaker& stockDetailPageMaker()
     return maker;
 }
 
-TYScreenOpeners::MenuScreensMaker& menuScreensMaker()
+TYScreenOpeners::MenuScreenMaker& menuScreenMaker()
 {
-    static TYScreenOpeners::MenuScreensMaker maker;
+    static TYScreenOpeners::MenuScreenMaker maker;
     return maker;
 }
 } // namespace
@@ -25,9 +25,9 @@ void TYScreenOpeners::setStockDetailPageMaker(StockDetailPageMaker maker)
     stockDetailPageMaker() = std::move(maker);
 }
 
-void TYScreenOpeners::setMenuScreensMaker(MenuScreensMaker maker)
+void TYScreenOpeners::setMenuScreenMaker(MenuScreenMaker maker)
 {
-    menuScreensMaker() = std::move(maker);
+    menuScreenMaker() = std::move(maker);
 }
 
 TYStockDetailPage* TYScreenOpeners::makeStockDetailPage(const StockDetailSetup& setup)
@@ -39,11 +39,16 @@ TYStockDetailPage* TYScreenOpeners::makeStockDetailPage(const StockDetailSetup& 
     return stockDetailPageMaker()(setup);
 }
 
-QList<TYSideMenuScreen*> TYScreenOpeners::makeMenuScreens(const QStringList& classNames)
+bool TYScreenOpeners::canMakeMenuScreens()
 {
-    if (!menuScreensMaker()) {
+    return bool(menuScreenMaker());
+}
+
+TYSideMenuScreen* TYScreenOpeners::makeMenuScreen(const QString& className)
+{
+    if (!menuScreenMaker()) {
         qCWarning(lcTessaly) << "no side-menu screens: the screens were not composed";
-        return {};
+        return nullptr;
     }
-    return menuScreensMaker()(classNames);
+    return menuScreenMaker()(className);
 }

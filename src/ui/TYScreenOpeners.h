@@ -31,14 +31,15 @@ public:
         ViewController* father = nullptr;
     };
     using StockDetailPageMaker = std::function<TYStockDetailPage*(const StockDetailSetup&)>;
-    // The side menu's screens, one for each class name, in that order.
-    using MenuScreensMaker = std::function<QList<TYSideMenuScreen*>(const QStringList& classNames)>;
+    // The side menu's screen of that class name (null for a name it does not know).
+    using MenuScreenMaker = std::function<TYSideMenuScreen*(const QString& className)>;
 
     static void setStockDetailPageMaker(StockDetailPageMaker maker);
-    static void setMenuScreensMaker(MenuScreensMaker maker);
+    static void setMenuScreenMaker(MenuScreenMaker maker);
 
     // Null, and logged, until the app has supplied the maker.
     static TYStockDetailPage* makeStockDetailPage(const StockDetailSetup& setup);
-    // Empty, and logged, until the app has supplied the maker.
-    static QList<TYSideMenuScreen*> makeMenuScreens(const QStringList& classNames);
+    static bool canMakeMenuScreens();
+    // Null, and logged, until the app has supplied the maker.
+    static TYSideMenuScreen* makeMenuScreen(const QString& className);
 };

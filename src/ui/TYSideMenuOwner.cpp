@@ -1,5 +1,6 @@
 #include "TYSideMenuOwner.h"
 
+#include "Log.h"
 #include "NavigationController.h"
 #include "PanGestureRecognizer.h"
 #include "RevealController.h"
@@ -50,11 +51,6 @@ QStringList TYSideMenuOwner::menuImageNames()
 void TYSideMenuOwner::configRevealController()
 {
     QObject* owner = sideMenuOwnerObject();
-    const QStringList names = menuClassNames();
-    const QList<TYSideMenuScreen*> screens = TYScreenOpeners::makeMenuScreens(names);
-    QList<ViewController*> controllers;
-    for (TYSideMenuScreen* screen : screens)
-        controllers.append(new NavigationController(screen));
 
     // A set left from an earlier build that never went on screen is dropped;
     // one that is shown stays with whoever shows it.
@@ -79,13 +75,20 @@ void TYSideMenuOwner::configRevealController()
         else
             c->showMenu(kRevealDuration);
     };
-    for (TYSideMenuScreen* screen : screens)
-        screen->setRevealBlock(revealBlock);
 
+    // A row's screen is made when the row is first shown or asked for: at a
+    // start behind the sign-in screen only the first is, and none of them
+    // listens for anything before its view loads.
     QPointer<RevealController> target(container);
-    for (ViewController* nav : controllers) {
+    const QStringList names = menuClassNames();
+    auto makeRow = [names, revealBlock, target](int row) -> ViewController* {
+        TYSideMenuScreen* screen = TYScreenOpeners::makeMenuScreen(names.value(row));
+        if (!screen)
+            return nullptr;
+        screen->setRevealBlock(revealBlock);
+        auto* nav = new NavigationController(screen);
         auto* pan = new PanGestureRecognizer();
-        pan->addTarget(container, [target](GestureRecognizer* g) {
+        pan->addTarget(target, [target](GestureRecognizer* g) {
             if (target)
                 target->dragContentView(g);
         });
@@ -94,8 +97,13 @@ void TYSideMenuOwner::configRevealController()
         // opening the menu; an open menu still closes with any swipe.
         pan->setYieldsToInnerScrollViews([target] { return target && !target->isMenuShowing(); });
         nav->view()->addGestureRecognizer(pan);
-    }
-
-    m_menuController = new SideMenuController(container, {QStringLiteral("Tessaly")}, controllers, menuTitles(),
-                                              menuImageNames(), container);
+        return nav;
+    };
+    // Without the app's screens there are no rows, as there is nothing to show.
+    const bool composed = TYScreenOpeners::canMakeMenuScreens();
+    if (!composed)
+        qCWarning(lcTessaly) << "no side-menu screens: the screens were not composed";
+    m_menuController = new SideMenuController(container, {QStringLiteral("Tessaly")}, makeRow,
+                                              composed ? menuTitles() : QStringList(),
+                                              composed ? menuImageNames() : QStringList(), container);
 }

@@ -7,8 +7,8 @@ class RevealController;
 class SideMenuController;
 
 // Builds and keeps the side menu: the ten menu screens (made by the app,
-// TYScreenOpeners), each in a navigation controller of its own, behind one
-// reveal container. The application
+// TYScreenOpeners, each when its row is first needed), each in a navigation
+// controller of its own, behind one reveal container. The application
 // delegate builds one at start-up; each account screen that signs a user in
 // builds its own and presents it.
 class TYSideMenuOwner
@@ -19,8 +19,9 @@ public:
     RevealController* revealController() const;
     SideMenuController* menuController() const;
 
-    // A new set of screens, container and menu, with row 0 as content. The
-    // reveal block and the drag recognisers refer to this owner's container.
+    // A new container and menu, with row 0's screen made as content and the
+    // others made when first shown or asked for. The reveal block and the
+    // drag recognisers refer to this owner's container.
     void configRevealController();
 
     // The rows: screen class (also its interface file), title, icon.

@@ -32,6 +32,8 @@
 
 #include <QFontMetricsF>
 #include <QSet>
+#include <iterator>
+#include <memory>
 
 namespace {
 const QColor kLight(239, 239, 239);
@@ -261,6 +263,35 @@ void checkTextsFit(View* root)
     }
     QVERIFY(checked > 10);
 }
+
+// What a shrinking field's fitted font depends on.
+struct FieldState
+{
+    QString text = QStringLiteral("1234567.89");
+    QString placeholder = QStringLiteral("价格");
+    QRectF frame = QRectF(0, 0, 120, 29);
+    QFont font = Label::systemFont(23);
+    double minimumSize = 10;
+    bool secure = false;
+    double leftViewWidth = 0;
+};
+
+// A field set up with the state, its text set last.
+TextField* makeField(const FieldState& state)
+{
+    auto* field = new TextField(state.frame);
+    field->setFont(state.font);
+    field->setAdjustsFontSizeToFitWidth(true);
+    field->setMinimumFontSize(state.minimumSize);
+    field->setSecureTextEntry(state.secure);
+    if (state.leftViewWidth > 0) {
+        field->setLeftView(new View(QRectF(0, 0, state.leftViewWidth, 29)));
+        field->setLeftViewMode(TextField::ViewModeAlways);
+    }
+    field->setPlaceholder(state.placeholder);
+    field->setText(state.text);
+    return field;
+}
 } // namespace
 
 class TestControls : public QObject
@@ -280,6 +311,8 @@ private slots:
     void imageViewAnimation();
     void patternBackground_data();
     void patternBackground();
+    void fieldShrinkFollowsItsLastChange_data();
+    void fieldShrinkFollowsItsLastChange();
 };
 
 void TestControls::cleanup()
@@ -620,6 +653,66 @@ void TestControls::patternBackground()
     }
     QCOMPARE(colours.size(), kW * kH);
     QVERIFY(!colours.contains(QColor(Qt::black).rgba()));
+}
+
+// A field fitted once and then changed in one respect shows the font of a
+// field set up in the changed state from the start.
+void TestControls::fieldShrinkFollowsItsLastChange_data()
+{
+    QTest::addColumn<int>("change");
+    const char* names[] = {"shorter text", "emptied, placeholder shows", "wider", "narrower", "higher minimum",
+                           "bold font", "secure", "left view"};
+    for (int i = 0; i < int(std::size(names)); ++i)
+        QTest::newRow(names[i]) << i;
+}
+
+void TestControls::fieldShrinkFollowsItsLastChange()
+{
+    QFETCH(int, change);
+    const FieldState before;
+    FieldState after = before;
+    std::unique_ptr<TextField> field(makeField(before));
+    const QFont fitted = field->displayedFont();
+    QVERIFY(fitted.pointSizeF() < 20);
+    switch (change) {
+    case 0:
+        after.text = QStringLiteral("1.5");
+        field->setText(after.text);
+        break;
+    case 1:
+        after.text.clear();
+        field->setText(after.text);
+        break;
+    case 2:
+        after.frame.setWidth(200);
+        field->setFrame(after.frame);
+        break;
+    case 3:
+        after.frame.setWidth(90);
+        field->setFrame(after.frame);
+        break;
+    case 4:
+        after.minimumSize = 16;
+        field->setMinimumFontSize(after.minimumSize);
+        break;
+    case 5:
+        after.font = Label::systemFont(23, true);
+        field->setFont(after.font);
+        break;
+    case 6:
+        after.secure = true;
+        field->setSecureTextEntry(true);
+        break;
+    case 7:
+        after.leftViewWidth = 40;
+        field->setLeftView(new View(QRectF(0, 0, after.leftViewWidth, 29)));
+        field->setLeftViewMode(TextField::ViewModeAlways);
+        break;
+    }
+    std::unique_ptr<TextField> fresh(makeField(after));
+    QVERIFY(fresh->displayedFont() != fitted); // the change matters
+    QCOMPARE(field->displayedFont(), fresh->displayedFont());
+    QCOMPARE(field->editor()->font(), fresh->editor()->font());
 }
 
 TESSALY_TEST_MAIN(TestControls)

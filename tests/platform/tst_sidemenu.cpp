@@ -258,6 +258,78 @@ private slots:
         st.shot(QStringLiteral("side_menu_open"));
         delete m.container;
     }
+
+    void rowsMadeWhenFirstNeeded()
+    {
+        ScreenTest st;
+        QStringList journal;
+        QList<int> made;
+        auto* container = new RevealController();
+        // Row 2 has no controller to show.
+        auto maker = [&journal, &made](int row) -> ViewController* {
+            made << row;
+            if (row == 2)
+                return nullptr;
+            return new NavigationController(new Recording(QStringLiteral("c%1").arg(row), &journal));
+        };
+        auto* menu = new SideMenuController(container, {QStringLiteral("Tessaly")}, maker, {"c0", "c1", "c2", "c3"}, {});
+        QCOMPARE(menu->numberOfRows(), 4);
+        QCOMPARE(made, QList<int>{0});
+        QCOMPARE(container->contentViewController(), menu->controllerAtRow(0));
+        QCOMPARE(made, QList<int>{0});
+        QVERIFY(menu->isRowBuilt(0) && !menu->isRowBuilt(1) && !menu->isRowBuilt(4));
+
+        // The menu lists every row without making their controllers.
+        st.show(container);
+        container->showMenu(0.2);
+        st.advance(0.3);
+        QCOMPARE(menu->rowView(3)->findChild<Label*>(QStringLiteral("title"))->text(), QString("c3"));
+        QCOMPARE(made, QList<int>{0});
+        journal.clear();
+
+        // A tapped row's controller is made, owned by the container and shown.
+        QVERIFY(st.tap(menu->rowView(1)));
+        st.advance(0.3);
+        QCOMPARE(made, (QList<int>{0, 1}));
+        ViewController* first = menu->controllerAtRow(1);
+        QVERIFY(first);
+        QCOMPARE(container->contentViewController(), first);
+        QVERIFY(container->childViewControllers().contains(first));
+        QCOMPARE(journal, (QStringList{"c0 willDisappear", "c1 didLoad", "c1 willAppear", "c0 didDisappear",
+                                       "c1 didAppear"}));
+        // Again: the same instance, not made twice.
+        container->showMenu(0.2);
+        st.advance(0.3);
+        QVERIFY(st.tap(menu->rowView(0)));
+        st.advance(0.3);
+        container->showMenu(0.2);
+        st.advance(0.3);
+        QVERIFY(st.tap(menu->rowView(1)));
+        st.advance(0.3);
+        QCOMPARE(container->contentViewController(), first);
+        QCOMPARE(made, (QList<int>{0, 1}));
+
+        // A row without a controller is asked once and changes nothing.
+        container->showMenu(0.2);
+        st.advance(0.3);
+        QVERIFY(st.tap(menu->rowView(2)));
+        QVERIFY(st.tap(menu->rowView(2)));
+        st.advance(0.3);
+        QCOMPARE(container->contentViewController(), first);
+        QVERIFY(container->isMenuShowing());
+        QCOMPARE(made, (QList<int>{0, 1, 2}));
+
+        // Asked for in code, a row is made without being shown.
+        journal.clear();
+        ViewController* last = menu->controllerAtRow(3);
+        QVERIFY(last && container->childViewControllers().contains(last));
+        QCOMPARE(made, (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(container->contentViewController(), first);
+        QVERIFY(journal.isEmpty());
+        QVERIFY(!menu->controllerAtRow(4) && !menu->controllerAtRow(-1));
+        QCOMPARE(made.size(), 4);
+        delete container;
+    }
 };
 
 TESSALY_TEST_MAIN(TestSideMenu)

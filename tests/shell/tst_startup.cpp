@@ -205,6 +205,47 @@ private slots:
         QVERIFY(!l.app->revealController()->isMenuShowing());
     }
 
+    void menuScreensAreMadeWhenFirstNeeded_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("behind the sign-in screen") << false;
+        QTest::newRow("signed in") << true;
+    }
+    void menuScreensAreMadeWhenFirstNeeded()
+    {
+        QFETCH(bool, signedIn);
+        if (signedIn)
+            TYConfiguration::setToken("t");
+        Launch l;
+        SideMenuController* menu = l.app->menuController();
+        // Only the first content is made at the start.
+        QVERIFY(menu->isRowBuilt(0));
+        for (int row = 1; row < 10; ++row)
+            QVERIFY2(!menu->isRowBuilt(row), qPrintable(kRowTitles[row]));
+        QCOMPARE(menu->rowView(6)->findChild<Label*>("title")->text(), kRowTitles[6]);
+        QVERIFY(!menu->isRowBuilt(6));
+        if (!signedIn)
+            return;
+
+        // A notice that comes before the inbox was ever made is listed when it
+        // first opens, and the inbox made late hears the next one.
+        const auto notice = [](const QString& body) {
+            return QVariantMap{{"aps", QVariantMap{{"alert", body}}}, {"chatType", "0"}};
+        };
+        l.app->didReceiveRemoteNotification(Application::sharedApplication(), notice("第一条"));
+        l.st.advance(2.5);
+        QVERIFY(!menu->isRowBuilt(6));
+        l.tapMenuButton(l.content());
+        QVERIFY(l.st.tap(menu->rowView(6)));
+        l.st.advance(0.3);
+        auto* inbox = qobject_cast<TYMessageViewController*>(l.content());
+        QVERIFY(inbox);
+        QVERIFY(inbox->view()->isShownOnScreen());
+        QCOMPARE(inbox->msgArray().size(), 1);
+        l.app->didReceiveRemoteNotification(Application::sharedApplication(), notice("第二条"));
+        QCOMPARE(inbox->msgArray().size(), 2);
+    }
+
     void noticeLaunch_data()
     {
         QTest::addColumn<bool>("signedIn");
