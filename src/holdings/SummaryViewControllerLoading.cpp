@@ -135,8 +135,8 @@ void SummaryViewController::applyPositionQuotes(const QString& reply)
     }
     TYStockQuoteService::updatePositionWithQuoteContent(reply, *db);
     // The list is read back on the connection that wrote the prices: a
-    // second one read the schema afresh, and each close folded the log back
-    // into the file, together as much as a third of the writes.
+    // second connection read the schema afresh, and opening and closing it
+    // made and removed the write-ahead log's files once more.
     m_quoteConnection = db.get();
     loadDataSource();
     m_quoteConnection = nullptr;
