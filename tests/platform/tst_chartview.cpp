@@ -390,6 +390,171 @@ private slots:
         }
     }
 
+    // Candles every `spacing` days from day(0) to day(199): only those whose
+    // body can reach into the plot are placed, and one beyond each side; each
+    // stands where the axes map it.
+    void candlesLandWhereTheAxesMapThem_data()
+    {
+        QTest::addColumn<int>("spacing");
+        QTest::addColumn<double>("from"); // days
+        QTest::addColumn<double>("to");
+        QTest::addColumn<double>("pan"); // days, after the first render
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("in view") << 1 << 20.0 << 30.0 << 0.0 << true << 19 << 31;
+        QTest::newRow("between two candles") << 1 << 20.5 << 30.5 << 0.0 << true << 20 << 31;
+        QTest::newRow("at the start") << 1 << -3.0 << 7.0 << 0.0 << true << 0 << 8;
+        QTest::newRow("at the end") << 1 << 195.0 << 205.0 << 0.0 << true << 194 << 199;
+        QTest::newRow("panned") << 1 << 20.0 << 30.0 << 35.0 << true << 54 << 66;
+        QTest::newRow("panned back") << 1 << 120.0 << 130.0 << -100.0 << true << 19 << 31;
+        QTest::newRow("every other day") << 2 << 40.0 << 60.0 << 0.0 << true << 19 << 31;
+        QTest::newRow("zoomed out to all") << 1 << -1.0 << 200.0 << 0.0 << true << 0 << 199;
+        QTest::newRow("hidden") << 1 << 20.0 << 30.0 << 0.0 << false << 0 << -1;
+    }
+    void candlesLandWhereTheAxesMapThem()
+    {
+        QFETCH(int, spacing);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        QFETCH(double, pan);
+        QFETCH(bool, shown);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        // Rising and falling candles, a doji every fifth, some with no
+        // upper or no lower wick.
+        QList<ChartDataPoint> pts;
+        for (int k = 0; k < 200; ++k) {
+            const double base = 10 + (k % 13) * 0.3;
+            const double open = k % 3 == 1 ? base + 0.8 : base;
+            const double close = k % 5 == 0 ? open : (k % 3 == 1 ? base : base + 0.8);
+            const double high = k % 7 == 3 ? std::max(open, close) : base + 1.5;
+            const double low = k % 7 == 4 ? std::min(open, close) : base - 0.6;
+            pts << ChartDataPoint::multiValue(day(k * spacing), {{"Open", open}, {"High", high}, {"Low", low}, {"Close", close}});
+        }
+        const auto seconds = [](double days) { return day(0).toMSecsSinceEpoch() / 1000.0 + days * 86400.0; };
+        auto* dates = new DateTimeAxis();
+        dates->setDefaultRange(ChartRange(seconds(from), seconds(to)));
+        dates->setEnableGesturePanning(true);
+        make(Kind::Candle, {pts}, dates);
+        ChartSeries* s = chart->series().first();
+        ChartMarks* marks = chart->marks(s);
+        QVERIFY(marks);
+        QCOMPARE(marks->kind(), ChartMarks::Candles);
+        QCOMPARE(marks->count(), 200);
+        if (pan != 0) {
+            chart->xAxis()->panBy(pan * 86400.0);
+            chart->layoutIfNeeded();
+            QCOMPARE(chart->xAxis()->range(), ChartRange(seconds(from + pan), seconds(to + pan)));
+        }
+        marks->setShown(shown);
+
+        const QList<ChartMarks::Mark> drawn = marks->drawnMarks();
+        QList<int> placed, expected;
+        for (const ChartMarks::Mark& m : drawn)
+            placed << m.index;
+        for (int k = first; k <= last; ++k)
+            expected << k;
+        QCOMPARE(placed, expected); // in time order, the order they are painted in
+
+        const QRectF plot = chart->plotArea();
+        const ChartRange rx = chart->xAxis()->range(), ry = chart->yAxis()->range();
+        const auto yOf = [&](double v) { return plot.bottom() - (v - ry.minimum()) / ry.span() * plot.height(); };
+        // 0.7 of the time between two candles, at least 1 and at most 30 pixels.
+        const double width = std::clamp(0.7 * spacing * 86400.0 / rx.span() * plot.width(), 1.0, 30.0);
+        for (const ChartMarks::Mark& m : drawn) {
+            const ChartDataPoint& p = s->dataPoints()[m.index];
+            const double open = p.value("Open"), close = p.value("Close");
+            const double x = chart->pixelForPoint(s, m.index).x();
+            const QString where = QStringLiteral("candle %1").arg(m.index);
+            QCOMPARE(m.belowBaseline, close < open);
+            QVERIFY2(std::abs(m.rect.center().x() - x) < 1e-6, qPrintable(where));
+            QVERIFY2(std::abs(m.rect.width() - width) < 1e-6, qPrintable(where));
+            QVERIFY2(std::abs(m.rect.top() - yOf(std::max(open, close))) < 1e-6, qPrintable(where));
+            QVERIFY2(std::abs(m.rect.bottom() - yOf(std::min(open, close))) < 1e-6, qPrintable(where));
+            // Wicks run up to the high and down to the low from the body's
+            // middle; a high or low at the body's edge has none.
+            QCOMPARE(m.upperWick.isNull(), p.value("High") == std::max(open, close));
+            QCOMPARE(m.lowerWick.isNull(), p.value("Low") == std::min(open, close));
+            for (const QLineF& wick : {m.upperWick, m.lowerWick})
+                if (!wick.isNull()) {
+                    QVERIFY2(std::abs(wick.x1() - x) < 1e-6 && std::abs(wick.x2() - x) < 1e-6, qPrintable(where));
+                }
+            if (!m.upperWick.isNull()) {
+                QVERIFY2(std::abs(m.upperWick.y1() - yOf(p.value("High"))) < 1e-6, qPrintable(where));
+                QCOMPARE(m.upperWick.y2(), m.rect.top());
+            }
+            if (!m.lowerWick.isNull()) {
+                QCOMPARE(m.lowerWick.y1(), m.rect.bottom());
+                QVERIFY2(std::abs(m.lowerWick.y2() - yOf(p.value("Low"))) < 1e-6, qPrintable(where));
+            }
+        }
+        shoot(chart.get(), QStringLiteral("chart-candles-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    // The pixels: a rising body in the rising colour, a falling one in the
+    // falling colour, wicks in the stick colour, nothing past the plot's
+    // clip, and nothing at all from a hidden series.
+    void candlesPaintTheirLook_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden") << false;
+    }
+    void candlesPaintTheirLook()
+    {
+        QFETCH(bool, shown);
+        const QColor rise(220, 30, 30), fall(30, 200, 60), stick(40, 80, 250);
+        auto* dates = new DateTimeAxis();
+        dates->setDefaultRange(day(10), day(20));
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {candles(30)};
+        source->makeSeries = [&](int) {
+            auto* c = new CandlestickSeries();
+            c->style()->setValue("risingColor", rise);
+            c->style()->setValue("fallingColor", fall);
+            c->style()->setValue("risingColorGradient", QVariant());
+            c->style()->setValue("fallingColorGradient", QVariant());
+            c->style()->setValue("outlineWidth", 0);
+            c->style()->setValue("stickColor", stick);
+            c->style()->setValue("stickWidth", 3);
+            return c;
+        };
+        chart->setDataSource(source.get());
+        chart->setXAxis(dates);
+        chart->setYAxis(new NumberAxis());
+        chart->show();
+        chart->layoutIfNeeded();
+        ChartSeries* s = chart->series().first();
+        chart->marks(s)->setShown(shown);
+        const QImage shot = shoot(chart.get(), QStringLiteral("chart-candles-look-%1").arg(QTest::currentDataTag()));
+        const QRectF plot = chart->plotArea();
+        const auto pixel = [&](const QPointF& at) {
+            return shot.pixelColor(chart->drawingSurface()->mapTo(chart.get(), at.toPoint()));
+        };
+        int bodies = 0;
+        for (int k = 0; k < s->dataPoints().size(); ++k) {
+            const ChartDataPoint& p = s->dataPoints()[k];
+            const QPointF close = chart->pixelForPoint(s, k);
+            const double yOpen = close.y() + (p.value("Close") - p.value("Open")) / chart->yAxis()->range().span() * plot.height();
+            const QPointF body(close.x(), (close.y() + yOpen) / 2);
+            const double yHigh = plot.bottom() - (p.value("High") - chart->yAxis()->range().minimum()) / chart->yAxis()->range().span() * plot.height();
+            const QPointF wick(close.x(), (yHigh + std::min(close.y(), yOpen)) / 2);
+            const QColor look = p.value("Close") >= p.value("Open") ? rise : fall;
+            const QString where = QStringLiteral("candle %1").arg(k);
+            if (plot.adjusted(4, 0, -4, 0).contains(body)) {
+                ++bodies;
+                QVERIFY2((colourDistance(pixel(body), look) <= 2) == shown, qPrintable(where + " " + pixel(body).name()));
+                QVERIFY2((colourDistance(pixel(wick), stick) <= 2) == shown, qPrintable(where + " " + pixel(wick).name()));
+            } else if (body.x() < plot.left() - 8 && body.x() > 0) {
+                // Left of the clip, which is the plot grown by the pen's width.
+                QVERIFY2(colourDistance(pixel(body), look) > 40, qPrintable(where));
+            }
+        }
+        QVERIFY(bodies >= 9);
+    }
+
     // A titled series keeps its legend entry although Qt draws none of its marks.
     void titledMarksKeepTheirLegendEntry_data()
     {

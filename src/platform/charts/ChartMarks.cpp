@@ -2,6 +2,7 @@
 
 #include <QGraphicsEllipseItem>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,36 @@ void ChartMarks::setCircles(QList<QPointF> points, double diameter, const Style&
     update();
 }
 
+void ChartMarks::setCandles(QList<Candle> candles, const CandleLook& look)
+{
+    // The clip grows with the pen.
+    prepareGeometryChange();
+    m_candles = std::move(candles);
+    m_candleLook = look;
+    // Every candle is as wide as the shortest time between two neighbours
+    // allows, as Qt sized them.
+    m_candlePeriod = 0;
+    for (qsizetype k = 1; k < m_candles.size(); ++k) {
+        const double gap = std::abs(m_candles[k].x - m_candles[k - 1].x);
+        m_candlePeriod = k == 1 ? gap : std::min(m_candlePeriod, gap);
+    }
+    layout();
+    update();
+}
+
+int ChartMarks::count() const
+{
+    switch (m_kind) {
+    case Columns:
+        return int(m_values.size());
+    case Circles:
+        return int(m_points.size());
+    case Candles:
+        return int(m_candles.size());
+    }
+    return 0;
+}
+
 void ChartMarks::setShown(bool shown)
 {
     if (shown == m_shown)
@@ -63,7 +94,8 @@ void ChartMarks::setGeometry(const QRectF& plot, double minX, double maxX, doubl
     if (pos() == plot.topLeft() && m_size == plot.size() && m_minX == minX && m_maxX == maxX && m_minY == minY
         && m_maxY == maxY)
         return;
-    if (m_size != plot.size())
+    // A candle's clip is rounded out from where the plot lies.
+    if (m_size != plot.size() || (m_kind == Candles && pos() != plot.topLeft()))
         prepareGeometryChange();
     // The item stands where Qt put its series items, so that a mark's pixels
     // come out of the same arithmetic.
@@ -80,8 +112,13 @@ void ChartMarks::setGeometry(const QRectF& plot, double minX, double maxX, doubl
 QList<ChartMarks::Mark> ChartMarks::drawnMarks() const
 {
     QList<Mark> out = m_drawn;
-    for (Mark& m : out)
+    for (Mark& m : out) {
         m.rect.translate(pos());
+        if (!m.upperWick.isNull())
+            m.upperWick.translate(pos());
+        if (!m.lowerWick.isNull())
+            m.lowerWick.translate(pos());
+    }
     return out;
 }
 
@@ -102,8 +139,10 @@ void ChartMarks::layout()
         return;
     if (m_kind == Columns)
         layoutColumns();
-    else
+    else if (m_kind == Circles)
         layoutCircles();
+    else
+        layoutCandles();
 }
 
 void ChartMarks::layoutColumns()
@@ -130,7 +169,7 @@ void ChartMarks::layoutColumns()
         if (rect.isEmpty())
             continue;
         const bool belowBaseline = v < 0.0;
-        (belowBaseline ? below : m_drawn).append(Mark{slot, belowBaseline, rect});
+        (belowBaseline ? below : m_drawn).append(Mark{slot, belowBaseline, rect, QLineF(), QLineF()});
     }
     m_drawn += below;
 }
@@ -154,19 +193,119 @@ void ChartMarks::layoutCircles()
         QPointF corner;
         corner.setX(at.x() - m_markerBox.width() / 2);
         corner.setY(at.y() - m_markerBox.height() / 2);
-        m_drawn.append(Mark{k, false, QRectF(corner, QSizeF(m_diameter, m_diameter))});
+        m_drawn.append(Mark{k, false, QRectF(corner, QSizeF(m_diameter, m_diameter)), QLineF(), QLineF()});
+    }
+}
+
+void ChartMarks::layoutCandles()
+{
+    if (m_candles.isEmpty())
+        return;
+    const CandleLook& look = m_candleLook;
+    // A lone candle has no neighbour to measure by, and is as narrow as a
+    // body can be.
+    const double period = m_candlePeriod;
+    const double bodyWidth = look.bodyShare * period;
+    // Only the candles whose body or pen can reach into the plot are placed,
+    // and one more on either side.
+    const double deltaX = m_size.width() / (m_maxX - m_minX);
+    const double widest = std::max(look.minimumWidth, std::min(look.maximumWidth, bodyWidth * deltaX));
+    const double pen = std::max(m_candleLook.rising.pen.widthF(), m_candleLook.falling.pen.widthF());
+    const double reach = (widest / 2 + pen + 1) / deltaX;
+    const auto byX = [](const Candle& c, double x) { return c.x < x; };
+    auto from = std::lower_bound(m_candles.cbegin(), m_candles.cend(), m_minX - reach, byX);
+    auto to = std::lower_bound(from, m_candles.cend(), m_maxX + reach, byX);
+    if (from != m_candles.cbegin())
+        --from;
+    if (to != m_candles.cend())
+        ++to;
+    m_drawn.reserve(to - from);
+    for (auto it = from; it != to; ++it) {
+        const Candle& c = *it;
+        const double bodyLeft = c.x - bodyWidth / 2.0;
+        const double bodyRight = bodyLeft + bodyWidth;
+        const double upperBody = std::max(c.open, c.close);
+        const double lowerBody = std::min(c.open, c.close);
+        const QPointF topLeft = toPlot(bodyLeft, upperBody);
+        const QPointF bottomRight = toPlot(bodyRight, lowerBody);
+        QRectF body;
+        body.setCoords(topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y());
+        // Too wide a body keeps its right edge, too narrow one grows to the
+        // left by half the shortfall: the arithmetic Qt did, for the same pixels.
+        if (body.width() > look.maximumWidth) {
+            const double extra = (body.width() - look.maximumWidth) / 2.0;
+            body.adjust(extra, 0.0, 0.0, 0.0);
+            body.setWidth(look.maximumWidth);
+        }
+        if (body.width() < look.minimumWidth) {
+            const double extra = (look.minimumWidth - body.width()) / 2.0;
+            body.adjust(-extra, 0.0, 0.0, 0.0);
+            body.setWidth(look.minimumWidth);
+        }
+        // The wick stands in the middle of the body's caps, which are half
+        // the body's width.
+        const double capsInset = (body.width() - body.width() * 0.5) / 2.0;
+        const double wickX = ((body.left() + capsInset) + (body.right() - capsInset)) / 2.0;
+        Mark m{int(it - m_candles.cbegin()), !c.rising, body, QLineF(), QLineF()};
+        if (c.high > upperBody)
+            m.upperWick = QLineF(wickX, toPlot(bodyLeft, c.high).y(), wickX, body.top());
+        if (c.low < lowerBody)
+            m.lowerWick = QLineF(wickX, body.bottom(), wickX, toPlot(bodyRight, c.low).y());
+        m_drawn.append(m);
+    }
+}
+
+void ChartMarks::paintCandles(QPainter* painter) const
+{
+    // Each candle is drawn whole before the next, wick, body, outline, as
+    // Qt's items drew them: where close candles share a pixel, the order of
+    // drawing decides its colour.
+    QPainterPath wicks;
+    for (const Mark& m : std::as_const(m_drawn)) {
+        const Style& style = m.belowBaseline ? m_candleLook.falling : m_candleLook.rising;
+        wicks.clear();
+        if (!m.upperWick.isNull()) {
+            wicks.moveTo(m.upperWick.p1());
+            wicks.lineTo(m.upperWick.p2());
+        }
+        if (!m.lowerWick.isNull()) {
+            wicks.moveTo(m.lowerWick.p1());
+            wicks.lineTo(m.lowerWick.p2());
+        }
+        wicks.closeSubpath();
+        painter->setPen(style.pen);
+        // The wicks enclose nothing: filling them would paint no pixel.
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(wicks);
+        if (!m_candleLook.bodyOutline)
+            painter->setPen(Qt::NoPen);
+        painter->setBrush(style.brush);
+        painter->drawRect(m.rect);
     }
 }
 
 QRectF ChartMarks::boundingRect() const
 {
-    return QRectF(QPointF(0, 0), m_size);
+    if (m_kind != Candles)
+        return QRectF(QPointF(0, 0), m_size);
+    // Qt clipped its candles to the plot grown by their pen's width on
+    // every side, and a pixel more at the top, each edge rounded to the
+    // nearest pixel: a candle at the plot's edge shows over the axis line.
+    const double pen = std::max(m_candleLook.rising.pen.widthF(), m_candleLook.falling.pen.widthF());
+    const QRectF plot(pos(), m_size);
+    const QRectF clip(QPointF(qRound(plot.left() - pen), qRound(plot.top() - 1 - pen)),
+                      QPointF(qRound(plot.right() + pen), qRound(plot.bottom() + pen)));
+    return clip.translated(-pos());
 }
 
 void ChartMarks::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     if (m_drawn.isEmpty())
         return;
+    if (m_kind == Candles) {
+        paintCandles(painter);
+        return;
+    }
     if (m_kind == Columns) {
         for (const Mark& m : std::as_const(m_drawn)) {
             const Style& style = m.belowBaseline ? m_below : m_above;

@@ -21,7 +21,6 @@
 #include <QAreaSeries>
 #include <QBarSet>
 #include <QCandlestickSeries>
-#include <QCandlestickSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDateTimeAxis>
@@ -726,17 +725,28 @@ void ChartView::buildScene()
             break;
         }
         case StyleNode::CandlestickSeries: {
-            auto* cs = new QCandlestickSeries();
-            cs->setBodyOutlineVisible(st->real("outlineWidth", 0) > 0 && st->color("outlineColor").alpha() > 0);
-            cs->setBodyWidth(0.7);
-            cs->setMinimumColumnWidth(1);
-            cs->setMaximumColumnWidth(30);
-            cs->setCapsVisible(false);
+            // Drawn by our own item, as the columns are: Qt's candles are a
+            // scene item each, every one painted with its own clip and state
+            // even where a year of them is zoomed out to a pixel apiece.
+            const bool outline = st->real("outlineWidth", 0) > 0 && st->color("outlineColor").alpha() > 0;
             const QColor rise = st->color("risingColor", Qt::red);
             const QColor fall = st->color("fallingColor", Qt::green);
-            cs->setIncreasingColor(rise);
-            cs->setDecreasingColor(fall);
-            QList<QCandlestickSet*> sets;
+            const auto lookOf = [&](bool rising) {
+                const QColor body = rising ? rise : fall;
+                QPen stick(orNone(st->color("stickColor"), body), std::max(1.0, st->real("stickWidth", 1)));
+                stick.setCosmetic(true);
+                return ChartMarks::Style{
+                    verticalGradient(body, st->color(rising ? "risingColorGradient" : "fallingColorGradient")), stick};
+            };
+            ChartMarks::CandleLook look;
+            look.bodyShare = 0.7;
+            look.minimumWidth = 1;
+            look.maximumWidth = 30;
+            look.bodyOutline = outline;
+            look.rising = lookOf(true);
+            look.falling = lookOf(false);
+            QList<ChartMarks::Candle> candles;
+            candles.reserve(pts.size());
             QSet<qint64> stamps;
             for (const ChartDataPoint& p : pts) {
                 const QStringList need = {"Open", "High", "Low", "Close"};
@@ -747,19 +757,26 @@ void ChartView::buildScene()
                     continue; // one candle per time slot
                 stamps.insert(t);
                 const double o = p.value("Open"), c = p.value("Close");
-                auto* set = new QCandlestickSet(o, p.value("High"), p.value("Low"), c, double(t));
-                const bool rising = c >= o;
-                const QColor body = rising ? rise : fall;
-                set->setBrush(verticalGradient(body, st->color(rising ? "risingColorGradient" : "fallingColorGradient")));
-                QPen stick(orNone(st->color("stickColor"), body), std::max(1.0, st->real("stickWidth", 1)));
-                stick.setCosmetic(true);
-                set->setPen(stick);
-                sets << set;
+                candles.append(ChartMarks::Candle{double(t), o, p.value("High"), p.value("Low"), c, c >= o});
             }
-            std::sort(sets.begin(), sets.end(),
-                [](QCandlestickSet* a, QCandlestickSet* b) { return a->timestamp() < b->timestamp(); });
-            cs->append(sets);
-            made << cs;
+            std::stable_sort(candles.begin(), candles.end(),
+                [](const ChartMarks::Candle& a, const ChartMarks::Candle& b) { return a.x < b.x; });
+            auto* marks = new ChartMarks(ChartMarks::Candles, m_chart);
+            marks->setZValue(kMarksZ);
+            marks->setCandles(std::move(candles), look);
+            m_marks.insert(s, marks);
+            if (inLegend(s)) {
+                // The legend entry alone: an empty series of the same looks.
+                auto* entry = new QCandlestickSeries();
+                entry->setBodyOutlineVisible(outline);
+                entry->setBodyWidth(look.bodyShare);
+                entry->setMinimumColumnWidth(look.minimumWidth);
+                entry->setMaximumColumnWidth(look.maximumWidth);
+                entry->setCapsVisible(false);
+                entry->setIncreasingColor(rise);
+                entry->setDecreasingColor(fall);
+                made << entry;
+            }
             break;
         }
         case StyleNode::DonutSeries: {

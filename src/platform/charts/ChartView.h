@@ -102,7 +102,7 @@ public:
     QRectF plotArea() const;
     // The drawing of a donut series of the last data load (null for other series).
     DonutRing* donutRing(ChartSeries* series) const;
-    // The drawing of a column or scatter series of the last data load (null for other series).
+    // The drawing of a column, scatter or candlestick series of the last data load (null for other series).
     ChartMarks* marks(ChartSeries* series) const;
     // A tap on the drawing surface: a donut slice under it that can be
     // selected is toggled, its ring turned and the delegate told. False when
@@ -130,7 +130,7 @@ private:
     void syncAxis(ChartAxis* axis);
     void layoutChildren();
     void applyDonutGeometry();
-    // Places the columns and points by the plot and the Qt axes' ranges.
+    // Places the columns, points and candles by the plot and the Qt axes' ranges.
     void applyMarksGeometry();
     void selectSlice(DonutSeries* series, int sliceIndex);
     double axisValueOfX(const ChartAxis* axis, const ChartDataPoint& p, int index, bool* ok) const;
