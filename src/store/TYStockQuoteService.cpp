@@ -47,9 +47,9 @@ QStringList replyPieces(const QString& content)
 }
 
 // The feed's symbol: the text after the last "_" of the piece's name.
-QString feedSymbol(const QString& name)
+QString feedSymbol(QStringView name)
 {
-    return name.mid(name.lastIndexOf(QLatin1Char('_')) + 1);
+    return name.sliced(name.lastIndexOf(QLatin1Char('_')) + 1).toString();
 }
 
 QString unquoted(QString value)
@@ -325,9 +325,7 @@ void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content,
         const qsizetype firstEq = piece.indexOf(QLatin1Char('='));
         if (firstEq < 0)
             continue;
-        // The feed's symbol: the text after the last "_" of the piece's name.
-        const QStringView name = piece.first(firstEq);
-        QString symbol = name.sliced(name.lastIndexOf(QLatin1Char('_')) + 1).toString();
+        QString symbol = feedSymbol(piece.first(firstEq));
         if (symbol.size() == 6)
             symbol.prepend(QStringLiteral("of"));
         const auto found = rowOfSymbol.constFind(symbol);

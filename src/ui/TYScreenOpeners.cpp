@@ -41,14 +41,13 @@ TYStockDetailPage* TYScreenOpeners::makeStockDetailPage(const StockDetailSetup& 
 
 bool TYScreenOpeners::canMakeMenuScreens()
 {
-    return bool(menuScreenMaker());
+    if (menuScreenMaker())
+        return true;
+    qCWarning(lcTessaly) << "no side-menu screens: the screens were not composed";
+    return false;
 }
 
 TYSideMenuScreen* TYScreenOpeners::makeMenuScreen(const QString& className)
 {
-    if (!menuScreenMaker()) {
-        qCWarning(lcTessaly) << "no side-menu screens: the screens were not composed";
-        return nullptr;
-    }
-    return menuScreenMaker()(className);
+    return canMakeMenuScreens() ? menuScreenMaker()(className) : nullptr;
 }

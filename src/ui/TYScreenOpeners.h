@@ -39,6 +39,7 @@ public:
 
     // Null, and logged, until the app has supplied the maker.
     static TYStockDetailPage* makeStockDetailPage(const StockDetailSetup& setup);
+    // False, and logged, until the app has supplied the menu screens' maker.
     static bool canMakeMenuScreens();
     // Null, and logged, until the app has supplied the maker.
     static TYSideMenuScreen* makeMenuScreen(const QString& className);

@@ -1,6 +1,5 @@
 #include "TYSideMenuOwner.h"
 
-#include "Log.h"
 #include "NavigationController.h"
 #include "PanGestureRecognizer.h"
 #include "RevealController.h"
@@ -101,8 +100,6 @@ void TYSideMenuOwner::configRevealController()
     };
     // Without the app's screens there are no rows, as there is nothing to show.
     const bool composed = TYScreenOpeners::canMakeMenuScreens();
-    if (!composed)
-        qCWarning(lcTessaly) << "no side-menu screens: the screens were not composed";
     m_menuController = new SideMenuController(container, {QStringLiteral("Tessaly")}, makeRow,
                                               composed ? menuTitles() : QStringList(),
                                               composed ? menuImageNames() : QStringList(), container);
