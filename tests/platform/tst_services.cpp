@@ -13,7 +13,9 @@
 #include "ScreenTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 namespace {
 class Delegate : public QObject, public ApplicationDelegate
@@ -50,6 +52,7 @@ private slots:
     void namedImages();
     void namedImagePixels_data();
     void namedImagePixels();
+    void bundledPngsAreStoredUnfiltered();
     void analyticsRecordsAndLogs();
     void applicationCallbacks();
     void manualClock();
@@ -149,6 +152,49 @@ void TestServices::namedImagePixels()
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             QCOMPARE(reinterpret_cast<const QRgb*>(pixels.constScanLine(y))[x], namedPixel);
+}
+
+// A row stored with a prediction filter is undone byte by byte on every
+// decode, and the first screen decodes a dozen images before it shows; rows
+// stored plain cost only the inflate. tools/png_unfiltered.py rewrites a new
+// image that way with the same pixels.
+void TestServices::bundledPngsAreStoredUnfiltered()
+{
+    const QDir images(Bundle::resourcePath() + QStringLiteral("/images"));
+    const QStringList files = images.entryList({QStringLiteral("*.png")}, QDir::Files);
+    QVERIFY2(files.size() > 50, qPrintable(images.path()));
+    for (const QString& name : files) {
+        QFile file(images.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray png = file.readAll();
+        QVERIFY2(png.startsWith("\x89PNG\r\n\x1a\n"), qPrintable(name));
+        QByteArray header, data;
+        for (qsizetype at = 8; at + 12 <= png.size();) {
+            const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+            const QByteArray type = png.mid(at + 4, 4);
+            if (type == "IHDR")
+                header = png.mid(at + 8, length);
+            else if (type == "IDAT")
+                data += png.mid(at + 8, length);
+            at += 12 + qsizetype(length);
+        }
+        QVERIFY2(header.size() == 13, qPrintable(name));
+        const quint32 width = qFromBigEndian<quint32>(header.constData());
+        const quint32 height = qFromBigEndian<quint32>(header.constData() + 4);
+        const int depth = quint8(header.at(8));
+        const int colourType = quint8(header.at(9));
+        const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : colourType == 0 || colourType == 3 ? 1 : 0;
+        QVERIFY2(channels > 0 && header.at(12) == 0, qPrintable(name + QStringLiteral(": colour type or interlace")));
+        const qsizetype stride = (qsizetype(width) * channels * depth + 7) / 8 + 1;
+        QByteArray sized(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(stride * height), sized.data());
+        const QByteArray rows = qUncompress(sized + data);
+        QCOMPARE(rows.size(), stride * qsizetype(height));
+        for (quint32 y = 0; y < height; ++y) {
+            if (rows.at(qsizetype(y) * stride) != 0)
+                QFAIL(qPrintable(QStringLiteral("%1: row %2 is filtered").arg(name).arg(y)));
+        }
+    }
 }
 
 void TestServices::analyticsRecordsAndLogs()
