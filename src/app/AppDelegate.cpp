@@ -101,8 +101,6 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application* application, const 
         UserDefaults::setValue(kLaunchOptionsKey, launchOptions);
     UserDefaults::synchronize();
 
-    checkStatus(m_internetReach);
-
     TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
     TessalyWidget::initialUserDefaults();
     TYDataBaseManager::performDatabaseDelta();
@@ -119,6 +117,13 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application* application, const 
         RevealController* c = containerOnScreen(window);
         return c && c->isMenuShowing();
     });
+
+    // The notifier reads the system's network status on its own thread while
+    // the database and the window are made; the status is stored here, before
+    // any screen's view loads and reads it or listens for its loss. The
+    // defaults above store "1" only where no status is stored yet, which this
+    // then overwrites, so the stored value ends as when checked first.
+    checkStatus(m_internetReach);
 
     const QString token = TYConfiguration::getToken();
     // Whether a token is stored, never the token itself.

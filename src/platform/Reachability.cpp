@@ -5,20 +5,22 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
+#include <QWaitCondition>
 #include <optional>
 
 const char* const Reachability::kChangedNotification = "TYReachabilityChangedNotification";
 
 namespace {
-// Shared by every notifier: the simulated status and the started notifiers.
+// Shared by every notifier, on the main thread: the simulated status and the
+// started notifiers.
 struct ReachabilityState
 {
     std::optional<Reachability::NetworkStatus> simulated;
     QList<QPointer<Reachability>> running;
-    bool backendTried = false;
-    bool backendConnected = false;
+    bool missingBackendLogged = false;
 };
 
 ReachabilityState& state()
@@ -36,27 +38,131 @@ void announceAll()
     }
 }
 
-QNetworkInformation* backend()
+// What the system says, as the watching thread last read it.
+struct SystemView
 {
-    ReachabilityState& s = state();
-    if (!s.backendTried) {
-        s.backendTried = true;
-        if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+    QMutex mutex;
+    QWaitCondition loaded;
+    bool done = false;
+    bool backend = false;
+    QNetworkInformation::Reachability reachability = QNetworkInformation::Reachability::Unknown;
+    QNetworkInformation::TransportMedium medium = QNetworkInformation::TransportMedium::Unknown;
+};
+
+// Never destroyed: the watching thread may still be waiting for changes
+// when the process's statics go.
+SystemView& systemView()
+{
+    static SystemView* v = new SystemView;
+    return *v;
+}
+
+// Qt loads every network information plugin there is before it picks one
+// (here a D-Bus connection attempt and the GIO stack): about a tenth of a
+// launch. A thread of its own loads them while the launch goes on, and keeps
+// running so the chosen backend's change notices, delivered on the thread
+// that made it, keep coming. Changes reach the notifiers on the main loop.
+class WatchingThread : public QThread
+{
+public:
+    WatchingThread() { setObjectName(QStringLiteral("reachability")); }
+
+protected:
+    void run() override
+    {
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+        QNetworkInformation* info = QNetworkInformation::instance();
+        SystemView& view = systemView();
+        const auto read = [info, &view] {
+            QMutexLocker lock(&view.mutex);
+            view.reachability = info->reachability();
+            view.medium = info->transportMedium();
+        };
+        if (info) {
+            const auto changed = [read] {
+                read();
+                if (QCoreApplication* app = QCoreApplication::instance())
+                    QMetaObject::invokeMethod(app, [] {
+                        if (!state().simulated)
+                            announceAll();
+                    }, Qt::QueuedConnection);
+            };
+            QObject::connect(info, &QNetworkInformation::reachabilityChanged, info, changed);
+            QObject::connect(info, &QNetworkInformation::transportMediumChanged, info, changed);
+            read();
+        }
+        {
+            QMutexLocker lock(&view.mutex);
+            view.done = true;
+            view.backend = info != nullptr;
+        }
+        view.loaded.wakeAll();
+        if (info)
+            exec();
+    }
+};
+
+WatchingThread*& watchingThread()
+{
+    static WatchingThread* thread = nullptr;
+    return thread;
+}
+
+// With the application: a load under way finishes, then the thread ends. Qt
+// deletes the backend it made on that thread or, when its own clean-up came
+// too late for the thread, with its other statics.
+void stopWatching()
+{
+    WatchingThread* thread = watchingThread();
+    if (!thread)
+        return;
+    SystemView& view = systemView();
+    {
+        QMutexLocker lock(&view.mutex);
+        while (!view.done)
+            view.loaded.wait(&view.mutex);
+    }
+    thread->quit();
+    thread->wait();
+    delete thread;
+    watchingThread() = nullptr;
+}
+
+// Starts reading the system's view once; no-op without an application, whose
+// loop is where changes are told.
+void startWatching()
+{
+    if (watchingThread() || !QCoreApplication::instance())
+        return;
+    watchingThread() = new WatchingThread();
+    qAddPostRoutine(stopWatching);
+    watchingThread()->start();
+}
+
+// The system's status; waits for the first reading when it is not in yet.
+Reachability::NetworkStatus systemStatus()
+{
+    startWatching();
+    SystemView& view = systemView();
+    bool backend = false;
+    QNetworkInformation::Reachability reachability;
+    QNetworkInformation::TransportMedium medium;
+    {
+        QMutexLocker lock(&view.mutex);
+        while (watchingThread() && !view.done)
+            view.loaded.wait(&view.mutex);
+        backend = view.backend;
+        reachability = view.reachability;
+        medium = view.medium;
+    }
+    if (!backend) {
+        if (!state().missingBackendLogged) {
+            state().missingBackendLogged = true;
             tyLog(QStringLiteral("reachability: no network information backend; the network counts as reachable"));
+        }
+        return Reachability::ReachableViaWiFi;
     }
-    QNetworkInformation* info = QNetworkInformation::instance();
-    if (info && !s.backendConnected) {
-        s.backendConnected = true;
-        QObject::connect(info, &QNetworkInformation::reachabilityChanged, info, [] {
-            if (!state().simulated)
-                announceAll();
-        });
-        QObject::connect(info, &QNetworkInformation::transportMediumChanged, info, [] {
-            if (!state().simulated)
-                announceAll();
-        });
-    }
-    return info;
+    return Reachability::statusFor(reachability, medium);
 }
 } // namespace
 
@@ -82,7 +188,7 @@ bool Reachability::startNotifier()
     m_running = true;
     state().running.append(QPointer<Reachability>(this));
     if (!state().simulated)
-        backend();
+        startWatching();
     return true;
 }
 
@@ -98,10 +204,7 @@ Reachability::NetworkStatus Reachability::currentReachabilityStatus() const
 {
     if (state().simulated)
         return *state().simulated;
-    QNetworkInformation* info = backend();
-    if (!info)
-        return ReachableViaWiFi;
-    return statusFor(info->reachability(), info->transportMedium());
+    return systemStatus();
 }
 
 Reachability::NetworkStatus Reachability::statusFor(QNetworkInformation::Reachability reachability,

@@ -73,6 +73,44 @@ private slots:
         delete stopped;
     }
 
+    // The system's network information is loaded and watched on a thread of
+    // its own; the first read waits for it, and what the system then tells
+    // reaches started notifiers on the main loop.
+    void systemStatusWatchedOffTheMainThread()
+    {
+        Reachability* reach = Reachability::reachabilityForInternetConnection(this);
+        QVERIFY(reach->startNotifier());
+        const Reachability::NetworkStatus status = reach->currentReachabilityStatus();
+        QNetworkInformation* info = QNetworkInformation::instance();
+        if (QNetworkInformation::availableBackends().isEmpty()) {
+            QVERIFY(!info);
+            QCOMPARE(status, Reachability::ReachableViaWiFi);
+            delete reach;
+            QSKIP("no network information backend on this machine");
+        }
+        QVERIFY2(info, "the read did not wait for the backend");
+        QVERIFY(info->thread() != qApp->thread());
+        QVERIFY(info->thread()->isRunning());
+        QCOMPARE(status, Reachability::statusFor(info->reachability(), info->transportMedium()));
+
+        QList<QThread*> threads;
+        connect(reach, &Reachability::reachabilityChanged, this, [&] { threads.append(QThread::currentThread()); });
+        emit info->reachabilityChanged(info->reachability());
+        QTRY_COMPARE(threads.size(), 1);
+        emit info->transportMediumChanged(info->transportMedium());
+        QTRY_COMPARE(threads.size(), 2);
+        QCOMPARE(threads, QList<QThread*>({qApp->thread(), qApp->thread()}));
+
+        // A simulated status wins over what the system tells.
+        Reachability::setSimulatedStatus(Reachability::NotReachable);
+        QTRY_COMPARE(threads.size(), 3);
+        emit info->reachabilityChanged(info->reachability());
+        QTest::qWait(50);
+        QCOMPARE(threads.size(), 3);
+        QCOMPARE(reach->currentReachabilityStatus(), Reachability::NotReachable);
+        delete reach;
+    }
+
     void systemStatus_data()
     {
         using R = QNetworkInformation::Reachability;
