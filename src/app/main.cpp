@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "Application.h"
 #include "Bundle.h"
+#include "FontConfiguration.h"
 #include "NavigationController.h"
 #include "RemoteNotifications.h"
 #include "RevealController.h"
@@ -68,6 +69,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // First, so that it overlaps all the launch does before the first text.
+    FontConfiguration::loadInBackground();
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("TESSALY_QUIT_AFTER_FIRST_FRAME"))
         app.installEventFilter(new FirstFrameQuit(&app));
