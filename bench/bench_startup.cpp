@@ -18,7 +18,7 @@
 
 namespace {
 const char kMinimalFlag[] = "--minimal-window";
-constexpr int kRuns = 11;
+constexpr int kRuns = 31;
 
 class FirstFrameQuit : public QObject
 {
@@ -90,26 +90,45 @@ double median(QList<double> v)
     return v.at(v.size() / 2);
 }
 
-// Medians of first launches (a new profile each time) and of second launches
-// (one profile, prepared by a launch that is not counted).
-bool measure(const QString& program, const QStringList& arguments, double* first, double* second)
+struct Program
 {
-    QList<double> fresh, again;
-    QTemporaryDir kept;
-    if (timedStart(program, arguments, kept.path()) < 0)
-        return false;
-    for (int r = 0; r < kRuns; ++r) {
-        QTemporaryDir profile;
-        const double a = timedStart(program, arguments, profile.path());
-        const double b = timedStart(program, arguments, kept.path());
-        if (a < 0 || b < 0)
+    QString path;
+    QStringList arguments;
+    QTemporaryDir kept; // the profile its second launches start in
+    QList<double> first, second;
+};
+
+// Rounds in which every program starts once with a new profile (a first
+// launch) and once with the profile its earlier launches left (a second
+// launch), one program after the other: a machine that speeds up or slows
+// down during the run weighs on all of them alike.
+bool measure(QList<Program*> programs)
+{
+    for (Program* p : programs) {
+        if (timedStart(p->path, p->arguments, p->kept.path()) < 0)
             return false;
-        fresh << a;
-        again << b;
     }
-    *first = median(fresh);
-    *second = median(again);
+    for (int r = 0; r < kRuns; ++r) {
+        for (Program* p : programs) {
+            QTemporaryDir profile;
+            const double a = timedStart(p->path, p->arguments, profile.path());
+            const double b = timedStart(p->path, p->arguments, p->kept.path());
+            if (a < 0 || b < 0)
+                return false;
+            p->first << a;
+            p->second << b;
+        }
+    }
     return true;
+}
+
+// The median of the rounds' ratios, each taken within one round.
+double medianRatio(const QList<double>& app, const QList<double>& minimal)
+{
+    QList<double> ratios;
+    for (qsizetype i = 0; i < app.size() && i < minimal.size(); ++i)
+        ratios << app.at(i) / minimal.at(i);
+    return median(ratios);
 }
 } // namespace
 
@@ -118,20 +137,21 @@ int main(int argc, char** argv)
     if (argc >= 2 && QByteArray(argv[1]) == kMinimalFlag)
         return minimalWindow(argc, argv);
     QCoreApplication app(argc, argv);
-    const QString self = QCoreApplication::applicationFilePath();
-    double minimalFirst = 0, minimalSecond = 0, appFirst = 0, appSecond = 0;
-    if (!measure(self, {QString::fromLatin1(kMinimalFlag)}, &minimalFirst, &minimalSecond)) {
-        std::fprintf(stderr, "the minimal program did not start and quit\n");
+    Program minimal, tessaly;
+    minimal.path = QCoreApplication::applicationFilePath();
+    minimal.arguments = {QString::fromLatin1(kMinimalFlag)};
+    tessaly.path = QStringLiteral(TESSALY_APP_EXE);
+    if (!measure({&minimal, &tessaly})) {
+        std::fprintf(stderr, "%s or the minimal program did not reach its first frame and quit\n", TESSALY_APP_EXE);
         return 1;
     }
-    if (!measure(QStringLiteral(TESSALY_APP_EXE), {}, &appFirst, &appSecond)) {
-        std::fprintf(stderr, "%s did not reach its first frame and quit\n", TESSALY_APP_EXE);
-        return 1;
-    }
-    std::printf("start to first painted frame and quit, offscreen; medians of %d runs\n", kRuns);
+    std::printf("start to first painted frame and quit, offscreen; medians of %d rounds, each round\n"
+                "starting both programs in turn; the ratio is the median of the rounds' own ratios\n",
+                kRuns);
     std::printf("%16s %12s %12s %10s %8s\n", "", "app ms", "minimal ms", "ratio", "goal");
-    std::printf("%16s %12.1f %12.1f %9.2fx %8s\n", "first launch", appFirst, minimalFirst, appFirst / minimalFirst, "<= 1.5x");
-    std::printf("%16s %12.1f %12.1f %9.2fx %8s\n", "second launch", appSecond, minimalSecond, appSecond / minimalSecond,
-                "<= 1.3x");
+    std::printf("%16s %12.1f %12.1f %9.2fx %8s\n", "first launch", median(tessaly.first), median(minimal.first),
+                medianRatio(tessaly.first, minimal.first), "<= 1.5x");
+    std::printf("%16s %12.1f %12.1f %9.2fx %8s\n", "second launch", median(tessaly.second), median(minimal.second),
+                medianRatio(tessaly.second, minimal.second), "<= 1.3x");
     return 0;
 }

@@ -42,6 +42,16 @@ int main(int argc, char** argv)
         std::remove(partial.c_str());
         return 1;
     }
+    // Stored in write-ahead-log mode, the mode every connection of the app
+    // asks for: the first launch's copy then opens without converting its
+    // file first, a rollback-journal transaction with its own disk syncs.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", partial.c_str(), error ? error : "error");
+        sqlite3_free(error);
+        sqlite3_close(db);
+        std::remove(partial.c_str());
+        return 1;
+    }
     sqlite3_close(db);
     if (std::rename(partial.c_str(), target.c_str()) != 0) {
         std::fprintf(stderr, "cannot move %s to %s\n", partial.c_str(), target.c_str());

@@ -121,6 +121,13 @@ void TestDatabaseManager::firstStartCopiesTheShippedFile()
     QVERIFY(!log.contains(QStringLiteral("Failed to copy file.")));
     // Only the database itself lands in the documents folder.
     QCOMPARE(QDir(TYDataBaseManager::documentRootPath()).entryList(QDir::Files), QStringList{TYDataBaseManager::kDatabaseFileName});
+    // Already in the write-ahead-log mode every connection asks for (the
+    // header's read and write versions are 2), so the first open does not
+    // convert the file in a journal transaction of its own.
+    const QByteArray header = fileBytes(documentsDatabase()).left(100);
+    QCOMPARE(header.size(), 100);
+    QCOMPARE(int(header.at(18)), 2);
+    QCOMPARE(int(header.at(19)), 2);
 }
 
 void TestDatabaseManager::existingFileIsNeverReplaced()
