@@ -210,7 +210,7 @@ void ChartMarks::layoutCandles()
     // and one more on either side.
     const double deltaX = m_size.width() / (m_maxX - m_minX);
     const double widest = std::max(look.minimumWidth, std::min(look.maximumWidth, bodyWidth * deltaX));
-    const double pen = std::max(m_candleLook.rising.pen.widthF(), m_candleLook.falling.pen.widthF());
+    const double pen = candlePenWidth();
     const double reach = (widest / 2 + pen + 1) / deltaX;
     const auto byX = [](const Candle& c, double x) { return c.x < x; };
     auto from = std::lower_bound(m_candles.cbegin(), m_candles.cend(), m_minX - reach, byX);
@@ -255,6 +255,11 @@ void ChartMarks::layoutCandles()
     }
 }
 
+double ChartMarks::candlePenWidth() const
+{
+    return std::max(m_candleLook.rising.pen.widthF(), m_candleLook.falling.pen.widthF());
+}
+
 void ChartMarks::paintCandles(QPainter* painter) const
 {
     // Each candle is drawn whole before the next, wick, body, outline, as
@@ -291,7 +296,7 @@ QRectF ChartMarks::boundingRect() const
     // Qt clipped its candles to the plot grown by their pen's width on
     // every side, and a pixel more at the top, each edge rounded to the
     // nearest pixel: a candle at the plot's edge shows over the axis line.
-    const double pen = std::max(m_candleLook.rising.pen.widthF(), m_candleLook.falling.pen.widthF());
+    const double pen = candlePenWidth();
     const QRectF plot(pos(), m_size);
     const QRectF clip(QPointF(qRound(plot.left() - pen), qRound(plot.top() - 1 - pen)),
                       QPointF(qRound(plot.right() + pen), qRound(plot.bottom() + pen)));

@@ -97,6 +97,8 @@ private:
     void layoutCircles();
     void layoutCandles();
     void paintCandles(QPainter* painter) const;
+    // The wider of the rising and falling pens: how far a candle reaches past its body.
+    double candlePenWidth() const;
     QPointF toPlot(double x, double y) const;
 
     Kind m_kind;
