@@ -206,3 +206,15 @@ INSERT INTO ty_invest (id, invest_symbol, name, quantity, markect_id, markect_pr
   VALUES (3, 'sh600030', '中信证券', 300, 1, 11.0, 3300.0, 3300.0, 0.0003, 1, 1, 1, '2013-07-18 10:00:00', '2013-07-18 10:00:00', 11.86);
 INSERT INTO ty_invest (id, invest_symbol, name, quantity, markect_id, markect_price, markect_value, net_value, fee, invest_type, currency, status, modified_date, created_date, buy_price)
   VALUES (4, 'of121007', '国投核心企业', 2000, 1, 1.0, 2000.0, 2000.0, 0.0, 2, 1, 1, '2013-08-20 10:00:00', '2013-08-20 10:00:00', 1.02);
+
+-- The indexes that the schema scripts ensure on tables this file holds ship
+-- made, so a first launch's scripts find them and write nothing: each of
+-- their statements would otherwise be a commit of its own, with a disk sync.
+-- The scripts still make them in a file from before they were shipped.
+CREATE INDEX idx_position_status ON t_position (status, is_deleted);
+CREATE INDEX idx_position_symbol ON t_position (symbol);
+CREATE INDEX idx_transaction_pos ON t_transaction (pos_id);
+CREATE INDEX idx_transaction_symbol ON t_transaction (symbol);
+CREATE INDEX idx_message_user_sender ON t_message (user_id, sender_id);
+CREATE INDEX idx_cashflow_status ON ty_cashflow (status);
+CREATE INDEX idx_invest_symbol ON ty_invest (invest_symbol);
