@@ -101,9 +101,12 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application* application, const 
         UserDefaults::setValue(kLaunchOptionsKey, launchOptions);
     UserDefaults::synchronize();
 
-    TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
+    // The first-launch copy and the scripts go on on a thread of their own
+    // while the window and the first screen are made: a first launch spends
+    // them waiting for the disk. The first use of the database waits for
+    // them. The defaults are settings of their own, which neither step reads.
+    TYDataBaseManager::prepareInBackground();
     TessalyWidget::initialUserDefaults();
-    TYDataBaseManager::performDatabaseDelta();
     // No chat screen can be open yet; a flag left set by an exit with the chat
     // open would make every later chat push be ignored.
     TessalyWidget::setChatViewActiveStatus(false);

@@ -5,6 +5,7 @@
 #include "NavigationController.h"
 #include "RemoteNotifications.h"
 #include "RevealController.h"
+#include "TYDataBaseManager.h"
 #include "Window.h"
 
 #include <QApplication>
@@ -85,5 +86,9 @@ int main(int argc, char** argv)
     const int quitAfter = qEnvironmentVariableIntValue("TESSALY_QUIT_AFTER_MS", &ok);
     if (ok && quitAfter >= 0)
         QTimer::singleShot(quitAfter, &app, reportAndQuit);
-    return app.exec();
+    const int status = app.exec();
+    // The database steps the launch began on a thread of their own end while
+    // the application is whole.
+    TYDataBaseManager::waitForPreparation();
+    return status;
 }

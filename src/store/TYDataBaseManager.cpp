@@ -4,11 +4,16 @@
 #include "Log.h"
 #include "UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 const QString TYDataBaseManager::kDatabaseFileName = QStringLiteral("tessaly.sqlite");
 const QString TYDataBaseManager::kOpenFailedLine = QStringLiteral("Failed to open database");
@@ -52,6 +57,78 @@ QString readScript(const QString& path)
 }
 } // namespace
 
+namespace {
+// The start-up preparation under way, if any. Never destroyed: a thread
+// still joinable when statics are destroyed would end the process.
+struct Preparation
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::thread thread;
+    std::thread::id worker;
+    bool running = false;
+};
+
+Preparation& preparation()
+{
+    static Preparation* p = new Preparation;
+    return *p;
+}
+
+void waitForPreparationAtExit()
+{
+    TYDataBaseManager::waitForPreparation();
+}
+} // namespace
+
+void TYDataBaseManager::prepareInBackground()
+{
+    // An earlier launch in this process (tests launch more than once) ends first.
+    waitForPreparation();
+    if (!QCoreApplication::instance()) {
+        createEditableCopyOfDatabaseIfNeeded();
+        performDatabaseDelta();
+        return;
+    }
+    Preparation& p = preparation();
+    {
+        std::lock_guard lock(p.mutex);
+        p.running = true;
+        p.thread = std::thread([&p] {
+            {
+                std::lock_guard own(p.mutex);
+                p.worker = std::this_thread::get_id();
+            }
+            createEditableCopyOfDatabaseIfNeeded();
+            performDatabaseDelta();
+            {
+                std::lock_guard own(p.mutex);
+                p.running = false;
+                p.worker = {};
+            }
+            p.ended.notify_all();
+        });
+    }
+    // Where the application ends without the program's own wait, the
+    // scripts are still never cut short.
+    qRemovePostRoutine(waitForPreparationAtExit);
+    qAddPostRoutine(waitForPreparationAtExit);
+}
+
+void TYDataBaseManager::waitForPreparation()
+{
+    Preparation& p = preparation();
+    std::unique_lock lock(p.mutex);
+    if (p.worker == std::this_thread::get_id())
+        return;
+    p.ended.wait(lock, [&p] { return !p.running; });
+    if (p.thread.joinable()) {
+        std::thread finished = std::move(p.thread);
+        lock.unlock();
+        finished.join();
+    }
+}
+
 QString TYDataBaseManager::bundleRootPath()
 {
     return Bundle::resourcePath();
@@ -64,6 +141,7 @@ QString TYDataBaseManager::documentRootPath()
 
 std::unique_ptr<TYDatabase> TYDataBaseManager::dataBaseConnectionWithFileName(const QString& name)
 {
+    waitForPreparation();
     return std::make_unique<TYDatabase>(QDir(documentRootPath()).filePath(name));
 }
 
@@ -89,6 +167,7 @@ QString TYDataBaseManager::deltaFlagKey(int n)
 
 void TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded()
 {
+    waitForPreparation();
     // The book is personal financial data: the folder and the file are the
     // owner's alone, also for an installation made before this was so.
     // SQLite gives its journal files the mode of the database file.
@@ -219,6 +298,7 @@ bool TYDataBaseManager::alterRepository(const QString& sql)
 
 void TYDataBaseManager::performDatabaseDelta()
 {
+    waitForPreparation();
     // The scripts of a first launch share one connection, opened when the
     // first pending script runs: a connection per statement costs an open, a
     // checkpoint and their disk syncs each time. Every statement still

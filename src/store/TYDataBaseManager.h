@@ -111,6 +111,16 @@ public:
 
     static void createEditableCopyOfDatabaseIfNeeded();
     static void performDatabaseDelta();
+    // Start-up's two database steps, the first-launch copy and then the
+    // pending scripts, on a thread of their own: a first launch spends most
+    // of them waiting for the disk, while the window and the first screen
+    // can be made. Every connection, and either step called on another
+    // thread, waits until they have ended, and so does the application's
+    // end. Without an application they run here and now.
+    static void prepareInBackground();
+    // Returns once a preparation under way has ended; at once when none is,
+    // or when called by the preparation itself.
+    static void waitForPreparation();
     // Runs one statement on its own connection; false when the database
     // cannot be opened or the statement fails.
     static bool alterRepository(const QString& sql);

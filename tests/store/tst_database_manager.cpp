@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
 #include <sys/stat.h>
 
 namespace {
@@ -89,6 +91,7 @@ private slots:
     void scriptSplitting_data();
     void scriptSplitting();
     void pendingScriptRunsWholeAgain();
+    void preparationRunsOnAThreadOfItsOwn();
 
     void shippedSchemaHasEveryServiceColumn_data();
     void shippedSchemaHasEveryServiceColumn();
@@ -358,6 +361,76 @@ void TestDatabaseManager::pendingScriptRunsWholeAgain()
     QVERIFY(UserDefaults::boolValue(QStringLiteral("delta7IsExcuteded")));
     QCOMPARE(log.count(QStringLiteral("delta 7 excute successfully.")), 1);
     QVERIFY(!log.contains(QStringLiteral("delta 8 excute successfully.")));
+}
+
+namespace {
+// The threads that logged each line, for as long as it is installed.
+class ThreadOfLines
+{
+public:
+    ThreadOfLines() { m_previous = qInstallMessageHandler(&ThreadOfLines::handler); active() = this; }
+    ~ThreadOfLines()
+    {
+        QMutexLocker lock(&m_mutex);
+        qInstallMessageHandler(m_previous);
+        active() = nullptr;
+    }
+    QList<QThread*> threadsOf(const QString& line)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_threads.values(line);
+    }
+
+private:
+    static ThreadOfLines*& active()
+    {
+        static ThreadOfLines* a = nullptr;
+        return a;
+    }
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (active())
+            active()->m_threads.insert(message, QThread::currentThread());
+    }
+    static inline QMutex m_mutex;
+    QtMessageHandler m_previous = nullptr;
+    QMultiHash<QString, QThread*> m_threads;
+};
+} // namespace
+
+void TestDatabaseManager::preparationRunsOnAThreadOfItsOwn()
+{
+    ThreadOfLines lines;
+    TYDataBaseManager::prepareInBackground();
+    // Asked for at once, a connection waits until the file is copied and the
+    // scripts have run: it opens (the file is never created by an open) and
+    // finds the last script's index and every flag.
+    auto db = TYDataBaseManager::openConnection();
+    QVERIFY(db);
+    auto rs = db->executeQuery(QStringLiteral("select count(*) as n from sqlite_master where name in "
+                                              "('ty_profit_data', 'ty_remote_notif', 'idx_remote_notif_date')"));
+    QVERIFY(rs && rs->next());
+    QCOMPARE(rs->intForColumn(QStringLiteral("n")), 3);
+    rs->close();
+    db->close();
+    for (int n = 1; n <= TYDataBaseManager::kDeltaCount; ++n)
+        QVERIFY2(UserDefaults::boolValue(TYDataBaseManager::deltaFlagKey(n)), qPrintable(TYDataBaseManager::deltaFlagKey(n)));
+
+    const QList<QThread*> copiedOn = lines.threadsOf(QStringLiteral("Copy file, to: ") + documentsDatabase());
+    const QList<QThread*> scriptOn = lines.threadsOf(QStringLiteral("delta 15 excute successfully."));
+    QCOMPARE(copiedOn.size(), 1);
+    QCOMPARE(scriptOn.size(), 1);
+    QVERIFY(copiedOn.first() != QThread::currentThread());
+    QCOMPARE(scriptOn.first(), copiedOn.first());
+
+    // A second preparation finds the file and every flag: it copies and runs nothing.
+    const QByteArray before = fileBytes(documentsDatabase());
+    TYDataBaseManager::prepareInBackground();
+    TYDataBaseManager::waitForPreparation();
+    QCOMPARE(lines.threadsOf(QStringLiteral("delta 15 excute successfully.")).size(), 1);
+    QCOMPARE(lines.threadsOf(QStringLiteral("Return. File already exists at: ") + documentsDatabase()).size(), 1);
+    QCOMPARE(fileBytes(documentsDatabase()), before);
 }
 
 void TestDatabaseManager::shippedSchemaHasEveryServiceColumn_data()

@@ -1,10 +1,15 @@
 #include "SqliteFile.h"
 
+#include "TYDataBaseManager.h"
+
 #include <sqlite3.h>
 
 namespace {
 sqlite3* openFile(const QString& path, bool create, QString* error)
 {
+    // What a test reads or changes behind the app is what a launch's
+    // database steps, on a thread of their own, left.
+    TYDataBaseManager::waitForPreparation();
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {

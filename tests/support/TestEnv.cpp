@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "Endpoints.h"
+#include "TYDataBaseManager.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
 
@@ -58,6 +59,9 @@ QString TestEnv::homePath()
 
 void TestEnv::freshHome()
 {
+    // A launch's database steps, on a thread of their own, end in the home
+    // they began in, before it is removed.
+    TYDataBaseManager::waitForPreparation();
     home() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tessaly-test-XXXXXX"));
     pointXdgAt(home()->path());
 }
