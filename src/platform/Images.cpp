@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace {
 QHash<QString, Image>& cache()
@@ -19,17 +17,15 @@ QHash<QString, Image>& cache()
 QImage loadFile(const QString& path)
 {
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer svg(path);
-        if (!svg.isValid())
-            return {};
-        QSize size = svg.defaultSize();
-        if (size.isEmpty())
-            return {};
-        QImage img(size, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        svg.render(&p);
-        return img;
+        // Drawn at the document's own size by the image format plugin, which
+        // brings the SVG module with it when a screen first shows a drawing;
+        // the first screen has none, and the launch does not load it.
+        QImageReader svg(path, QByteArrayLiteral("svg"));
+        svg.setAutoDetectImageFormat(false);
+        QImage image = svg.read();
+        if (image.isNull())
+            tyLog(QStringLiteral("image %1: %2").arg(path, svg.errorString()));
+        return image;
     }
     if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
         // Told the format and not to guess, the reader takes Qt's own PNG

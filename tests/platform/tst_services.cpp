@@ -53,6 +53,7 @@ private slots:
     void namedImagePixels_data();
     void namedImagePixels();
     void bundledPngsAreStoredUnfiltered();
+    void namedDrawings();
     void analyticsRecordsAndLogs();
     void applicationCallbacks();
     void manualClock();
@@ -152,6 +153,52 @@ void TestServices::namedImagePixels()
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             QCOMPARE(reinterpret_cast<const QRgb*>(pixels.constScanLine(y))[x], namedPixel);
+}
+
+// Drawings (SVG) are drawn at the size their document gives, see-through
+// where nothing is drawn; a drawing that cannot be read is logged as such.
+void TestServices::namedDrawings()
+{
+    QTemporaryDir bundle;
+    QVERIFY(bundle.isValid());
+    QVERIFY(QDir(bundle.path()).mkpath("images"));
+    const auto write = [&](const char* name, const QByteArray& text) {
+        QFile f(bundle.filePath(QStringLiteral("images/") + QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("probe.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"2\" viewBox=\"0 0 8 4\">"
+                       "<rect x=\"0\" y=\"0\" width=\"4\" height=\"4\" fill=\"#ff0000\"/></svg>");
+    write("broken.svg", "<svg");
+    Bundle::setResourcePath(bundle.path());
+    Images::clearCache();
+    LogCapture log;
+    const Image probe = Images::named("probe.png"); // asked for as a PNG, found as a drawing
+    const Image broken = Images::named("broken.svg");
+    Bundle::setResourcePath(QString());
+    Images::clearCache();
+
+    QVERIFY(!probe.isNull());
+    const QImage pixels = probe.toImage();
+    QCOMPARE(pixels.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(pixels.size(), QSize(4, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            QCOMPARE(reinterpret_cast<const QRgb*>(pixels.constScanLine(y))[x], x < 2 ? 0xffff0000u : 0x00000000u);
+    QVERIFY(broken.isNull());
+    QVERIFY(log.contains(QStringLiteral("image ") + bundle.filePath("images/broken.svg") + QStringLiteral(": ")));
+    QVERIFY(log.contains("image not found: broken.svg"));
+
+    // The app's own drawings, at their documents' sizes.
+    const QList<QPair<const char*, QSize>> shipped = {
+        {"line1.png", {170, 2}}, {"line2.png", {300, 2}}, {"pdbackground.png", {115, 110}},
+        {"pdbackground2.png", {320, 210}}, {"side_tool.png", {44, 30}},
+    };
+    for (const auto& [name, size] : shipped) {
+        const Image drawing = Images::named(name);
+        QVERIFY2(!drawing.isNull(), name);
+        QCOMPARE(drawing.toImage().size(), size);
+    }
 }
 
 // A row stored with a prediction filter is undone byte by byte on every
