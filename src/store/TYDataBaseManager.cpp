@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 const QString TYDataBaseManager::kDatabaseFileName = QStringLiteral("tessaly.sqlite");
@@ -91,23 +92,35 @@ void TYDataBaseManager::prepareInBackground()
         return;
     }
     Preparation& p = preparation();
+    bool started = false;
     {
         std::lock_guard lock(p.mutex);
         p.running = true;
-        p.thread = std::thread([&p] {
-            {
-                std::lock_guard own(p.mutex);
-                p.worker = std::this_thread::get_id();
-            }
-            createEditableCopyOfDatabaseIfNeeded();
-            performDatabaseDelta();
-            {
-                std::lock_guard own(p.mutex);
-                p.running = false;
-                p.worker = {};
-            }
-            p.ended.notify_all();
-        });
+        try {
+            p.thread = std::thread([&p] {
+                {
+                    std::lock_guard own(p.mutex);
+                    p.worker = std::this_thread::get_id();
+                }
+                createEditableCopyOfDatabaseIfNeeded();
+                performDatabaseDelta();
+                {
+                    std::lock_guard own(p.mutex);
+                    p.running = false;
+                    p.worker = {};
+                }
+                p.ended.notify_all();
+            });
+            started = true;
+        } catch (const std::system_error&) {
+            p.running = false;
+        }
+    }
+    if (!started) {
+        // No thread to be had: the steps run here, as they used to.
+        createEditableCopyOfDatabaseIfNeeded();
+        performDatabaseDelta();
+        return;
     }
     // Where the application ends without the program's own wait, the
     // scripts are still never cut short.
