@@ -65,8 +65,7 @@ struct Preparation
 {
     std::mutex mutex;
     std::condition_variable ended;
-    std::thread thread;
-    std::thread::id worker;
+    std::thread thread; // joinable from its start until a waiter joins it
     bool running = false;
 };
 
@@ -86,40 +85,33 @@ void TYDataBaseManager::prepareInBackground()
 {
     // An earlier launch in this process (tests launch more than once) ends first.
     waitForPreparation();
-    if (!QCoreApplication::instance()) {
+    const auto steps = [] {
         createEditableCopyOfDatabaseIfNeeded();
         performDatabaseDelta();
-        return;
-    }
+    };
     Preparation& p = preparation();
     bool started = false;
-    {
+    if (QCoreApplication::instance()) {
+        // Made under the lock, so the steps' own waits, which take it first,
+        // find their thread in place.
         std::lock_guard lock(p.mutex);
-        p.running = true;
         try {
-            p.thread = std::thread([&p] {
-                {
-                    std::lock_guard own(p.mutex);
-                    p.worker = std::this_thread::get_id();
-                }
-                createEditableCopyOfDatabaseIfNeeded();
-                performDatabaseDelta();
+            p.thread = std::thread([&p, steps] {
+                steps();
                 {
                     std::lock_guard own(p.mutex);
                     p.running = false;
-                    p.worker = {};
                 }
                 p.ended.notify_all();
             });
-            started = true;
+            p.running = started = true;
         } catch (const std::system_error&) {
-            p.running = false;
         }
     }
     if (!started) {
-        // No thread to be had: the steps run here, as they used to.
-        createEditableCopyOfDatabaseIfNeeded();
-        performDatabaseDelta();
+        // Without an application, or without a thread to be had, the steps
+        // run here, as they used to.
+        steps();
         return;
     }
     // Where the application ends without the program's own wait, the
@@ -132,7 +124,7 @@ void TYDataBaseManager::waitForPreparation()
 {
     Preparation& p = preparation();
     std::unique_lock lock(p.mutex);
-    if (p.worker == std::this_thread::get_id())
+    if (p.thread.get_id() == std::this_thread::get_id())
         return;
     p.ended.wait(lock, [&p] { return !p.running; });
     if (p.thread.joinable()) {
