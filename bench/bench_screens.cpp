@@ -288,9 +288,13 @@ double writePricesFloor(int holdings, int round)
 }
 
 // The floor of the trade log's read: every undeleted trade in one query,
-// each column read as the screen's records read it.
+// each column read as the screen's records read it. Read from a trimmed heap
+// like the screen's, which starts where resetPeak() hands the free memory
+// back: on the heap an earlier step left, its pages would come already
+// mapped, where the screen's fault in.
 double readTradesFloor(int expected)
 {
+    malloc_trim(0);
     QElapsedTimer t;
     t.start();
     sqlite3* db = openDatabase();

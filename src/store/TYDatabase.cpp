@@ -62,6 +62,7 @@ QString describeUnprepared(const QString& sql, const QVariantList& args)
 
 TYResultSet::TYResultSet(sqlite3_stmt* statement)
     : m_statement(statement)
+    , m_columnCount(statement ? sqlite3_column_count(statement) : 0)
 {
 }
 
@@ -162,28 +163,37 @@ void TYTextPool::keep(const char* utf8, qsizetype size, const QString& text)
         m_texts.insert(QByteArray(utf8, size), text);
 }
 
-bool TYResultSet::textOf(const QString& name, const char** text, int* bytes) const
+bool TYResultSet::textAt(int column, const char** text, int* bytes) const
 {
-    const int i = columnIndex(name);
-    if (i < 0 || sqlite3_column_type(m_statement, i) == SQLITE_NULL)
+    if (!isColumn(column) || sqlite3_column_type(m_statement, column) == SQLITE_NULL)
         return false;
-    *text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
-    *bytes = sqlite3_column_bytes(m_statement, i);
+    *text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    *bytes = sqlite3_column_bytes(m_statement, column);
     return true;
 }
 
 QString TYResultSet::stringForColumn(const QString& name) const
 {
-    const char* text = nullptr;
-    int bytes = 0;
-    return textOf(name, &text, &bytes) ? decodedText(text, bytes) : QString();
+    return stringAt(columnIndex(name));
 }
 
 QString TYResultSet::stringForColumn(const QString& name, TYTextPool& pool) const
 {
+    return stringAt(columnIndex(name), pool);
+}
+
+QString TYResultSet::stringAt(int column) const
+{
     const char* text = nullptr;
     int bytes = 0;
-    if (!textOf(name, &text, &bytes))
+    return textAt(column, &text, &bytes) ? decodedText(text, bytes) : QString();
+}
+
+QString TYResultSet::stringAt(int column, TYTextPool& pool) const
+{
+    const char* text = nullptr;
+    int bytes = 0;
+    if (!textAt(column, &text, &bytes))
         return {};
     // The pool holds no null text ("(null)" reads as one), so a null is a miss.
     QString shared = pool.find(text, bytes);
@@ -197,7 +207,7 @@ QString TYResultSet::stringForColumn(const QString& name, TYTextPool& pool) cons
 
 bool TYResultSet::storedText(int column, QByteArrayView* bytes) const
 {
-    if (!m_statement || column < 0 || column >= sqlite3_column_count(m_statement))
+    if (!isColumn(column))
         return false;
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_NULL:
@@ -220,14 +230,22 @@ qint32 TYResultSet::intForColumn(const QString& name) const
 
 qint64 TYResultSet::longLongIntForColumn(const QString& name) const
 {
-    const int i = columnIndex(name);
-    return i < 0 ? 0 : sqlite3_column_int64(m_statement, i);
+    return longAt(columnIndex(name));
 }
 
 double TYResultSet::doubleForColumn(const QString& name) const
 {
-    const int i = columnIndex(name);
-    return i < 0 ? 0.0 : sqlite3_column_double(m_statement, i);
+    return doubleAt(columnIndex(name));
+}
+
+qint64 TYResultSet::longAt(int column) const
+{
+    return isColumn(column) ? sqlite3_column_int64(m_statement, column) : 0;
+}
+
+double TYResultSet::doubleAt(int column) const
+{
+    return isColumn(column) ? sqlite3_column_double(m_statement, column) : 0.0;
 }
 
 bool TYResultSet::boolForColumn(const QString& name) const

@@ -53,15 +53,25 @@ public:
     qint64 longLongIntForColumn(const QString& name) const;
     double doubleForColumn(const QString& name) const;
     bool boolForColumn(const QString& name) const;
+    // The same reads by a column's index (from columnIndex()), for a reader
+    // of many rows that looks its names up once; -1, like a missing name,
+    // reads as NULL.
+    QString stringAt(int column) const;
+    QString stringAt(int column, TYTextPool& pool) const;
+    qint64 longAt(int column) const;
+    double doubleAt(int column) const;
+    bool boolAt(int column) const { return longAt(column) != 0; }
     void close();
 
 private:
     friend class TYDatabase;
     explicit TYResultSet(sqlite3_stmt* statement);
-    // The named column's stored text; false for a NULL or a missing column.
-    bool textOf(const QString& name, const char** text, int* bytes) const;
+    // The column's stored text; false for a NULL or a missing column.
+    bool textAt(int column, const char** text, int* bytes) const;
+    bool isColumn(int column) const { return m_statement && column >= 0 && column < m_columnCount; }
 
     sqlite3_stmt* m_statement;
+    int m_columnCount;
     bool m_done = false;
     // Mappers ask for the same few names on every row; each name is looked
     // up among the columns once. A copy of the asked name is kept, so its

@@ -13,43 +13,66 @@ QList<TYTransactionEntity> readTransactions(const QString& sql, const QVariantLi
 } // namespace
 
 namespace {
-TYTransactionEntity readTransaction(const TYResultSet& row, TYTextPool* pool)
+// Where a trade's columns are in a query's rows: looked up once for a read
+// of many rows rather than by name on each.
+struct TransactionColumns
 {
-    auto repeated = [&row, pool](const QString& column) {
-        return pool ? row.stringForColumn(column, *pool) : row.stringForColumn(column);
-    };
+    explicit TransactionColumns(const TYResultSet& row)
+        : trId(row.columnIndex(QStringLiteral("tr_id")))
+        , portfolioId(row.columnIndex(QStringLiteral("portfolio_id")))
+        , symbol(row.columnIndex(QStringLiteral("symbol")))
+        , name(row.columnIndex(QStringLiteral("name")))
+        , amount(row.columnIndex(QStringLiteral("amount")))
+        , price(row.columnIndex(QStringLiteral("price")))
+        , type(row.columnIndex(QStringLiteral("type")))
+        , securityType(row.columnIndex(QStringLiteral("security_type")))
+        , trTime(row.columnIndex(QStringLiteral("tr_time")))
+        , createdTime(row.columnIndex(QStringLiteral("created_time")))
+        , modifiedTime(row.columnIndex(QStringLiteral("modified_time")))
+        , tax(row.columnIndex(QStringLiteral("tax")))
+        , changefee(row.columnIndex(QStringLiteral("changefee")))
+        , commission(row.columnIndex(QStringLiteral("commission")))
+        , earnPoint(row.columnIndex(QStringLiteral("earn_point")))
+        , cutPoint(row.columnIndex(QStringLiteral("cut_point")))
+        , posId(row.columnIndex(QStringLiteral("pos_id")))
+        , isDeleted(row.columnIndex(QStringLiteral("is_deleted")))
+        , remarks(row.columnIndex(QStringLiteral("remarks")))
+    {
+    }
+    int trId, portfolioId, symbol, name, amount, price, type, securityType, trTime, createdTime, modifiedTime, tax,
+        changefee, commission, earnPoint, cutPoint, posId, isDeleted, remarks;
+};
+
+TYTransactionEntity readTransaction(const TYResultSet& row, const TransactionColumns& c, TYTextPool* pool)
+{
+    auto repeated = [&row, pool](int column) { return pool ? row.stringAt(column, *pool) : row.stringAt(column); };
     TYTransactionEntity t;
-    t.setTrans_id(row.longForColumn(QStringLiteral("tr_id")));
-    t.setPortfolio_id(row.longForColumn(QStringLiteral("portfolio_id")));
-    t.setSymbol(repeated(QStringLiteral("symbol")));
-    t.setName(repeated(QStringLiteral("name")));
-    t.setAmount(row.longForColumn(QStringLiteral("amount")));
-    t.setPrice(row.doubleForColumn(QStringLiteral("price")));
-    t.setType(repeated(QStringLiteral("type")));
-    t.setSecurity_type(repeated(QStringLiteral("security_type")));
-    t.setTr_time(row.stringForColumn(QStringLiteral("tr_time")));
-    t.setCreatedTime(row.stringForColumn(QStringLiteral("created_time")));
-    t.setModifiedTime(row.stringForColumn(QStringLiteral("modified_time")));
-    t.setTax(row.doubleForColumn(QStringLiteral("tax")));
-    t.setChangefee(row.doubleForColumn(QStringLiteral("changefee")));
-    t.setCommission(row.doubleForColumn(QStringLiteral("commission")));
-    t.setEarnpoint(row.doubleForColumn(QStringLiteral("earn_point")));
-    t.setCutpoint(row.doubleForColumn(QStringLiteral("cut_point")));
-    t.setPosId(row.longForColumn(QStringLiteral("pos_id")));
-    t.setIsDeleted(row.boolForColumn(QStringLiteral("is_deleted")));
-    t.setRemarks(row.stringForColumn(QStringLiteral("remarks")));
+    t.setTrans_id(row.longAt(c.trId));
+    t.setPortfolio_id(row.longAt(c.portfolioId));
+    t.setSymbol(repeated(c.symbol));
+    t.setName(repeated(c.name));
+    t.setAmount(row.longAt(c.amount));
+    t.setPrice(row.doubleAt(c.price));
+    t.setType(repeated(c.type));
+    t.setSecurity_type(repeated(c.securityType));
+    t.setTr_time(row.stringAt(c.trTime));
+    t.setCreatedTime(row.stringAt(c.createdTime));
+    t.setModifiedTime(row.stringAt(c.modifiedTime));
+    t.setTax(row.doubleAt(c.tax));
+    t.setChangefee(row.doubleAt(c.changefee));
+    t.setCommission(row.doubleAt(c.commission));
+    t.setEarnpoint(row.doubleAt(c.earnPoint));
+    t.setCutpoint(row.doubleAt(c.cutPoint));
+    t.setPosId(row.longAt(c.posId));
+    t.setIsDeleted(row.boolAt(c.isDeleted));
+    t.setRemarks(row.stringAt(c.remarks));
     return t;
 }
 } // namespace
 
 TYTransactionEntity TYTransactionService::transactionFromRow(const TYResultSet& row)
 {
-    return readTransaction(row, nullptr);
-}
-
-TYTransactionEntity TYTransactionService::transactionFromRowSharingTexts(const TYResultSet& row, TYTextPool& pool)
-{
-    return readTransaction(row, &pool);
+    return readTransaction(row, TransactionColumns(row), nullptr);
 }
 
 QList<TYTransactionEntity> TYTransactionService::transactionsForSymbol(const QString& symbol, bool status)
@@ -60,12 +83,14 @@ QList<TYTransactionEntity> TYTransactionService::transactionsForSymbol(const QSt
 namespace {
 const QString kAllSymbols = QStringLiteral("select DISTINCT name ,symbol from t_transaction where is_deleted = 0");
 
+QVariantMap symbolEntry(const QString& symbol, const QString& name)
+{
+    return QVariantMap{{QStringLiteral("symbol"), symbol}, {QStringLiteral("name"), name}};
+}
+
 QVariantMap symbolFromRow(const TYResultSet& rs)
 {
-    return QVariantMap{
-        {QStringLiteral("symbol"), rs.stringForColumn(QStringLiteral("symbol"))},
-        {QStringLiteral("name"), rs.stringForColumn(QStringLiteral("name"))},
-    };
+    return symbolEntry(rs.stringForColumn(QStringLiteral("symbol")), rs.stringForColumn(QStringLiteral("name")));
 }
 } // namespace
 
@@ -116,24 +141,23 @@ TYTransactionService::TradeLog TYTransactionService::tradeLog()
         TYTextPool texts;
         QSet<QByteArray> pairs;
         QByteArray pair;
-        const int nameColumn = rs->columnIndex(QStringLiteral("name"));
-        const int symbolColumn = rs->columnIndex(QStringLiteral("symbol"));
+        const TransactionColumns columns(*rs);
         while (rs->next()) {
             // The stored values are looked at before they are read as texts,
             // which can turn a blob into a text in place.
             bool firstOfPair = false;
             QByteArrayView name, symbol;
             if (sectionsRead)
-                sectionsRead = rs->storedText(nameColumn, &name) && rs->storedText(symbolColumn, &symbol);
+                sectionsRead = rs->storedText(columns.name, &name) && rs->storedText(columns.symbol, &symbol);
             if (sectionsRead) {
                 writeDistinctKey(name, symbol, pair);
                 firstOfPair = !pairs.contains(pair);
                 if (firstOfPair)
                     pairs.insert(pair);
             }
+            TYTransactionEntity t = readTransaction(*rs, columns, &texts);
             if (firstOfPair)
-                log.symbols.append(symbolFromRow(*rs));
-            TYTransactionEntity t = transactionFromRowSharingTexts(*rs, texts);
+                log.symbols.append(symbolEntry(t.symbol(), t.name()));
             // A symbol read as absent would be bound as NULL, which no row equals.
             if (!t.symbol().isNull())
                 bySymbol[t.symbol()].append(std::move(t));

@@ -8,7 +8,6 @@
 #include <optional>
 
 class TYResultSet;
-class TYTextPool;
 
 // Reads the trades of "t_transaction" (written by the synchronisation). Rows
 // come in table order; every call has its own connection.
@@ -38,6 +37,4 @@ public:
 
     // A trade read from the current row of a "t_transaction" query.
     static TYTransactionEntity transactionFromRow(const TYResultSet& row);
-    // The same, its symbol, name and types shared with the rows read before.
-    static TYTransactionEntity transactionFromRowSharingTexts(const TYResultSet& row, TYTextPool& pool);
 };

@@ -18,6 +18,7 @@ private slots:
     void columnsAreFoundByNameInAnyOrder_data();
     void columnsAreFoundByNameInAnyOrder();
     void pooledTextsReadAsPlainOnes();
+    void readsByIndexOutsideTheColumnsReadAsNull();
 };
 
 static QString makeDatabase()
@@ -203,6 +204,33 @@ void TestDatabaseStatements::pooledTextsReadAsPlainOnes()
     }
     QVERIFY(!pooled->next());
     QCOMPARE(rows, 10 + TYTextPool::kCapacity + 50 + 5);
+}
+
+void TestDatabaseStatements::readsByIndexOutsideTheColumnsReadAsNull()
+{
+    const QString path = makeDatabase();
+    SqliteFile::exec(path, "insert into t (id, v, n) values (7, 'seven', 7.5)");
+    TYDatabase db(path);
+    QVERIFY(db.open());
+    auto rs = db.executeQuery("select n, id, v from t", {});
+    QVERIFY(rs && rs->next());
+    QCOMPARE(rs->columnIndex("v"), 2);
+    QCOMPARE(rs->stringAt(2), QString("seven"));
+    QCOMPARE(rs->longAt(1), 7);
+    QCOMPARE(rs->doubleAt(0), 7.5);
+    TYTextPool pool;
+    // An absent name's index, one past the last column, and any after close.
+    for (const bool closed : {false, true}) {
+        if (closed)
+            rs->close();
+        for (const int column : {-1, 3, closed ? 2 : 3}) {
+            QVERIFY(rs->stringAt(column).isNull());
+            QVERIFY(rs->stringAt(column, pool).isNull());
+            QCOMPARE(rs->longAt(column), 0);
+            QCOMPARE(rs->doubleAt(column), 0.0);
+            QVERIFY(!rs->boolAt(column));
+        }
+    }
 }
 
 TESSALY_TEST_MAIN(TestDatabaseStatements)
