@@ -3,46 +3,92 @@
 #include "Log.h"
 #include "TYDataBaseManager.h"
 
+#include <optional>
+
 namespace {
+// Where a holding's columns are in a query's rows: looked up once for a read
+// of many rows rather than by name on each.
+struct PositionColumns
+{
+    explicit PositionColumns(const TYResultSet& row)
+        : posId(row.columnIndex(QStringLiteral("pos_id")))
+        , portfolioId(row.columnIndex(QStringLiteral("portfolio_id")))
+        , symbol(row.columnIndex(QStringLiteral("symbol")))
+        , name(row.columnIndex(QStringLiteral("name")))
+        , buyCost(row.columnIndex(QStringLiteral("buy_cost")))
+        , totalCost(row.columnIndex(QStringLiteral("total_cost")))
+        , amount(row.columnIndex(QStringLiteral("amount")))
+        , profit(row.columnIndex(QStringLiteral("profit")))
+        , rate(row.columnIndex(QStringLiteral("rate")))
+        , securityType(row.columnIndex(QStringLiteral("security_type")))
+        , risk(row.columnIndex(QStringLiteral("risk")))
+        , status(row.columnIndex(QStringLiteral("status")))
+        , weight(row.columnIndex(QStringLiteral("weight")))
+        , createdTime(row.columnIndex(QStringLiteral("created_time")))
+        , modifiedTime(row.columnIndex(QStringLiteral("modified_time")))
+        , startTime(row.columnIndex(QStringLiteral("start_time")))
+        , endTime(row.columnIndex(QStringLiteral("end_time")))
+        , totalAmount(row.columnIndex(QStringLiteral("total_amount")))
+        , earnPoint(row.columnIndex(QStringLiteral("earn_point")))
+        , cutPoint(row.columnIndex(QStringLiteral("cut_point")))
+        , isDeleted(row.columnIndex(QStringLiteral("is_deleted")))
+        , price(row.columnIndex(QStringLiteral("price")))
+        , assets(row.columnIndex(QStringLiteral("assets")))
+    {
+    }
+    int posId, portfolioId, symbol, name, buyCost, totalCost, amount, profit, rate, securityType, risk, status, weight,
+        createdTime, modifiedTime, startTime, endTime, totalAmount, earnPoint, cutPoint, isDeleted, price, assets;
+};
+
+TYPositionEntity readPosition(const TYResultSet& row, const PositionColumns& c)
+{
+    TYPositionEntity p;
+    p.setPos_id(row.longAt(c.posId));
+    p.setPortfolio_id(row.longAt(c.portfolioId));
+    p.setSymbol(row.stringAt(c.symbol));
+    p.setName(row.stringAt(c.name));
+    p.setBuy_cost(row.doubleAt(c.buyCost));
+    p.setTotal_cost(row.doubleAt(c.totalCost));
+    p.setAmount(row.longAt(c.amount));
+    p.setProfit(row.doubleAt(c.profit));
+    p.setRate(row.doubleAt(c.rate));
+    p.setSecurity_type(row.stringAt(c.securityType));
+    p.setRisk(qint32(row.longAt(c.risk)));
+    p.setStatus(row.stringAt(c.status));
+    p.setWeight(row.doubleAt(c.weight));
+    p.setCreatedTime(row.stringAt(c.createdTime));
+    p.setModifiedTime(row.stringAt(c.modifiedTime));
+    p.setStart_time(row.stringAt(c.startTime));
+    p.setEnd_time(row.stringAt(c.endTime));
+    p.setTotal_amount(row.longAt(c.totalAmount));
+    p.setEarnpoint(row.doubleAt(c.earnPoint));
+    p.setCutpoint(row.doubleAt(c.cutPoint));
+    p.setIsDeleted(row.boolAt(c.isDeleted));
+    p.setPrice(row.doubleAt(c.price));
+    p.setAssets(row.doubleAt(c.assets));
+    return p;
+}
+
+// A mapper for the rows of one query, which finds the columns on its first row.
+auto positionReader()
+{
+    return [columns = std::optional<PositionColumns>()](const TYResultSet& row) mutable {
+        if (!columns)
+            columns.emplace(row);
+        return readPosition(row, *columns);
+    };
+}
+
 QList<TYPositionEntity> readPositions(const QString& sql, const QVariantList& args)
 {
-    return TYDataBaseManager::executeQuery(sql, args, TYPositionService::positionFromRow);
+    return TYDataBaseManager::executeQuery(sql, args, positionReader());
 }
 
 std::optional<TYPositionEntity> readLastPosition(const QString& sql, const QVariantList& args)
 {
-    return TYDataBaseManager::queryLast(sql, args, TYPositionService::positionFromRow);
+    return TYDataBaseManager::queryLast(sql, args, positionReader());
 }
 } // namespace
-
-TYPositionEntity TYPositionService::positionFromRow(const TYResultSet& row)
-{
-    TYPositionEntity p;
-    p.setPos_id(row.longForColumn(QStringLiteral("pos_id")));
-    p.setPortfolio_id(row.longForColumn(QStringLiteral("portfolio_id")));
-    p.setSymbol(row.stringForColumn(QStringLiteral("symbol")));
-    p.setName(row.stringForColumn(QStringLiteral("name")));
-    p.setBuy_cost(row.doubleForColumn(QStringLiteral("buy_cost")));
-    p.setTotal_cost(row.doubleForColumn(QStringLiteral("total_cost")));
-    p.setAmount(row.longForColumn(QStringLiteral("amount")));
-    p.setProfit(row.doubleForColumn(QStringLiteral("profit")));
-    p.setRate(row.doubleForColumn(QStringLiteral("rate")));
-    p.setSecurity_type(row.stringForColumn(QStringLiteral("security_type")));
-    p.setRisk(row.intForColumn(QStringLiteral("risk")));
-    p.setStatus(row.stringForColumn(QStringLiteral("status")));
-    p.setWeight(row.doubleForColumn(QStringLiteral("weight")));
-    p.setCreatedTime(row.stringForColumn(QStringLiteral("created_time")));
-    p.setModifiedTime(row.stringForColumn(QStringLiteral("modified_time")));
-    p.setStart_time(row.stringForColumn(QStringLiteral("start_time")));
-    p.setEnd_time(row.stringForColumn(QStringLiteral("end_time")));
-    p.setTotal_amount(row.longForColumn(QStringLiteral("total_amount")));
-    p.setEarnpoint(row.doubleForColumn(QStringLiteral("earn_point")));
-    p.setCutpoint(row.doubleForColumn(QStringLiteral("cut_point")));
-    p.setIsDeleted(row.boolForColumn(QStringLiteral("is_deleted")));
-    p.setPrice(row.doubleForColumn(QStringLiteral("price")));
-    p.setAssets(row.doubleForColumn(QStringLiteral("assets")));
-    return p;
-}
 
 namespace {
 const QString kPositionsWithStatus = QStringLiteral("select DISTINCT * from t_position where status = ? and is_deleted = 0");
@@ -55,7 +101,7 @@ QList<TYPositionEntity> TYPositionService::positionWithStatus(const QString& sta
 
 QList<TYPositionEntity> TYPositionService::positionWithStatus(const QString& status, TYDatabase& db)
 {
-    return TYDataBaseManager::executeQuery(db, kPositionsWithStatus, {status}, positionFromRow);
+    return TYDataBaseManager::executeQuery(db, kPositionsWithStatus, {status}, positionReader());
 }
 
 std::optional<TYPositionEntity> TYPositionService::positionWithPosId(qint64 posId)

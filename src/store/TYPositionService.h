@@ -6,7 +6,6 @@
 #include <optional>
 
 class TYDatabase;
-class TYResultSet;
 
 // Reads the holdings of "t_position" (written by the synchronisation) and
 // stores the latest quote prices of the live ones. The whole book: no
@@ -41,7 +40,4 @@ public:
     // The same on a caller's open connection, so that a writer inside a
     // transaction sees the rows it has written so far.
     static double lastPriceForPosition(qint64 posId, TYDatabase& db);
-
-    // A holding read from the current row of a "t_position" query.
-    static TYPositionEntity positionFromRow(const TYResultSet& row);
 };

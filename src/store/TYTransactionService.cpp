@@ -2,15 +2,10 @@
 
 #include "TYDataBaseManager.h"
 
+#include <optional>
+
 #include <QSet>
 #include <cstring>
-
-namespace {
-QList<TYTransactionEntity> readTransactions(const QString& sql, const QVariantList& args)
-{
-    return TYDataBaseManager::executeQuery(sql, args, TYTransactionService::transactionFromRow);
-}
-} // namespace
 
 namespace {
 // Where a trade's columns are in a query's rows: looked up once for a read
@@ -68,12 +63,22 @@ TYTransactionEntity readTransaction(const TYResultSet& row, const TransactionCol
     t.setRemarks(row.stringAt(c.remarks));
     return t;
 }
-} // namespace
 
-TYTransactionEntity TYTransactionService::transactionFromRow(const TYResultSet& row)
+// A mapper for the rows of one query, which finds the columns on its first row.
+auto transactionReader()
 {
-    return readTransaction(row, TransactionColumns(row), nullptr);
+    return [columns = std::optional<TransactionColumns>()](const TYResultSet& row) mutable {
+        if (!columns)
+            columns.emplace(row);
+        return readTransaction(row, *columns, nullptr);
+    };
 }
+
+QList<TYTransactionEntity> readTransactions(const QString& sql, const QVariantList& args)
+{
+    return TYDataBaseManager::executeQuery(sql, args, transactionReader());
+}
+} // namespace
 
 QList<TYTransactionEntity> TYTransactionService::transactionsForSymbol(const QString& symbol, bool status)
 {
@@ -180,7 +185,7 @@ QList<TYTransactionEntity> TYTransactionService::transactionsWithPosId(qint64 po
 std::optional<TYTransactionEntity> TYTransactionService::transactionWithTransId(qint64 transId)
 {
     return TYDataBaseManager::queryLast(QStringLiteral("select * from t_transaction where is_deleted = 0 and tr_id = ?"),
-                                        {transId}, transactionFromRow);
+                                        {transId}, transactionReader());
 }
 
 QList<TYTransactionEntity> TYTransactionService::transactionContainsSymbol(const QString& symbol, bool status)

@@ -7,8 +7,6 @@
 #include <QVariantMap>
 #include <optional>
 
-class TYResultSet;
-
 // Reads the trades of "t_transaction" (written by the synchronisation). Rows
 // come in table order; every call has its own connection.
 class TYTransactionService
@@ -34,7 +32,4 @@ public:
         QHash<QString, QList<TYTransactionEntity>> trades;
     };
     static TradeLog tradeLog();
-
-    // A trade read from the current row of a "t_transaction" query.
-    static TYTransactionEntity transactionFromRow(const TYResultSet& row);
 };
