@@ -3,7 +3,9 @@
 // Then each chart zoomed out to show all its candles, drawn and panned, beside
 // a peer that paints the same candles with plain QPainter paths (bodies and
 // wicks, per colour) into an image of the same size and of the format the
-// chart draws in: the ratio of the two.
+// chart draws in: the ratio of the two, the median of the ratios of rounds
+// that time one chart step and then one peer drawing, so that a machine's
+// drift between two runs of steps does not move it.
 #include "Clock.h"
 #include "charts/CandlestickSeries.h"
 #include "charts/ChartDataSource.h"
@@ -68,6 +70,34 @@ double medianMs(int runs, F&& f)
         times << t.nsecsElapsed() / 1e6;
     }
     return median(times);
+}
+
+double elapsedMs(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+struct Paired
+{
+    double stepMs, peerMs, ratio;
+};
+
+// Rounds of one step and then one peer drawing: the medians of each and of
+// the rounds' own ratios.
+Paired pairedMs(int rounds, const std::function<void()>& step, const std::function<void()>& peer)
+{
+    QList<double> steps, peers, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        const double s = elapsedMs(step);
+        const double p = elapsedMs(peer);
+        steps << s;
+        peers << p;
+        ratios << s / p;
+    }
+    return {median(steps), median(peers), median(ratios)};
 }
 
 // The format the chart's drawing is rasterised in. How long the chart takes
@@ -178,32 +208,40 @@ int main(int argc, char** argv)
         ChartAxis* x = chart.xAxis();
         const ChartRange all = x->limits();
         bool panLeft = true;
-        const int steps = 15;
-        // Each draw shows every candle; each pan moves the whole view by a
-        // few pixels and back, as a finger does.
-        const double drawMs = medianMs(steps, [&] {
-            x->setRange(all);
-            chart.redraw();
-            if (chart.drawingSurface()->renderImage().isNull())
-                std::exit(1);
-        });
-        x->setRange(ChartRange(all.minimum() + all.span() * 0.05, all.maximum() - all.span() * 0.05));
-        chart.layoutIfNeeded();
-        const double panMs = medianMs(steps, [&] {
-            chart.panByPixels(QPointF(panLeft ? 6 : -6, 0));
-            panLeft = !panLeft;
-            if (chart.drawingSurface()->renderImage().isNull())
-                std::exit(1);
-        });
+        const int rounds = 31;
         x->setRange(all);
         chart.layoutIfNeeded();
         const QRectF plot = chart.plotArea();
         const ChartRange ry = chart.yAxis()->range();
         const QSize size = chart.drawingSurface()->size() * chart.drawingSurface()->devicePixelRatioF();
-        const double peerMs = medianMs(steps, [&] {
+        const auto peer = [&] {
             if (peerPaint(source.candles, size, plot, all.minimum(), all.maximum(), ry.minimum(), ry.maximum()).isNull())
                 std::exit(1);
-        });
+        };
+        // Each draw shows every candle; each pan moves the whole view by a
+        // few pixels and back, as a finger does.
+        const Paired draw = pairedMs(
+            rounds,
+            [&] {
+                x->setRange(all);
+                chart.redraw();
+                if (chart.drawingSurface()->renderImage().isNull())
+                    std::exit(1);
+            },
+            peer);
+        x->setRange(ChartRange(all.minimum() + all.span() * 0.05, all.maximum() - all.span() * 0.05));
+        chart.layoutIfNeeded();
+        const Paired pan = pairedMs(
+            rounds,
+            [&] {
+                chart.panByPixels(QPointF(panLeft ? 6 : -6, 0));
+                panLeft = !panLeft;
+                if (chart.drawingSurface()->renderImage().isNull())
+                    std::exit(1);
+            },
+            peer);
+        x->setRange(all);
+        chart.layoutIfNeeded();
         // TESSALY_SHOTS: both drawings side by side, to see that they show the same candles.
         const QString shots = qEnvironmentVariable("TESSALY_SHOTS");
         if (!shots.isEmpty()) {
@@ -212,8 +250,8 @@ int main(int argc, char** argv)
                 .save(QStringLiteral("%1/bench_peer_%2.png").arg(shots).arg(n));
         }
         const char* goal = n == 269 ? "<= 1.5x" : n == 2000 ? "<= 2.5x" : "";
-        std::printf("%8d %12.2f %12.2f %12.2f %9.2fx %9.2fx %8s\n", n, drawMs, panMs, peerMs, drawMs / peerMs,
-                    panMs / peerMs, goal);
+        std::printf("%8d %12.2f %12.2f %12.2f %9.2fx %9.2fx %8s\n", n, draw.stepMs, pan.stepMs, draw.peerMs,
+                    draw.ratio, pan.ratio, goal);
     }
     return 0;
 }
