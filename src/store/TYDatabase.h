@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -87,6 +88,19 @@ private:
     // elsewhere is moved there.
     mutable qsizetype m_nextColumn = 0;
 };
+
+// A mapper for the rows of one query that looks its columns up once, on the
+// first row (Columns is made from a row), and reads each row by them with
+// read(row, columns).
+template <class Columns, class Read>
+auto tyColumnsReader(Read read)
+{
+    return [read, columns = std::optional<Columns>()](const TYResultSet& row) mutable {
+        if (!columns)
+            columns.emplace(row);
+        return read(row, *columns);
+    };
+}
 
 // One connection of the thin SQLite access layer, bound to a file path and
 // opened by its user. It opens an existing file only (a missing file is never

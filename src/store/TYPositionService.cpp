@@ -3,8 +3,6 @@
 #include "Log.h"
 #include "TYDataBaseManager.h"
 
-#include <optional>
-
 namespace {
 // Where a holding's columns are in a query's rows: looked up once for a read
 // of many rows rather than by name on each.
@@ -69,14 +67,9 @@ TYPositionEntity readPosition(const TYResultSet& row, const PositionColumns& c)
     return p;
 }
 
-// A mapper for the rows of one query, which finds the columns on its first row.
 auto positionReader()
 {
-    return [columns = std::optional<PositionColumns>()](const TYResultSet& row) mutable {
-        if (!columns)
-            columns.emplace(row);
-        return readPosition(row, *columns);
-    };
+    return tyColumnsReader<PositionColumns>(readPosition);
 }
 
 QList<TYPositionEntity> readPositions(const QString& sql, const QVariantList& args)

@@ -2,8 +2,6 @@
 
 #include "TYDataBaseManager.h"
 
-#include <optional>
-
 #include <QSet>
 #include <cstring>
 
@@ -64,14 +62,10 @@ TYTransactionEntity readTransaction(const TYResultSet& row, const TransactionCol
     return t;
 }
 
-// A mapper for the rows of one query, which finds the columns on its first row.
 auto transactionReader()
 {
-    return [columns = std::optional<TransactionColumns>()](const TYResultSet& row) mutable {
-        if (!columns)
-            columns.emplace(row);
-        return readTransaction(row, *columns, nullptr);
-    };
+    return tyColumnsReader<TransactionColumns>(
+        [](const TYResultSet& row, const TransactionColumns& columns) { return readTransaction(row, columns, nullptr); });
 }
 
 QList<TYTransactionEntity> readTransactions(const QString& sql, const QVariantList& args)
