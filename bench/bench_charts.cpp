@@ -59,19 +59,6 @@ double median(QList<double> v)
     return v[v.size() / 2];
 }
 
-template <class F>
-double medianMs(int runs, F&& f)
-{
-    QList<double> times;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times << t.nsecsElapsed() / 1e6;
-    }
-    return median(times);
-}
-
 double elapsedMs(const std::function<void()>& f)
 {
     QElapsedTimer t;
