@@ -219,11 +219,12 @@ void TestDatabaseStatements::readsByIndexOutsideTheColumnsReadAsNull()
     QCOMPARE(rs->longAt(1), 7);
     QCOMPARE(rs->doubleAt(0), 7.5);
     TYTextPool pool;
-    // An absent name's index, one past the last column, and any after close.
+    // An absent name's index and one past the last column; after close, a
+    // column the query has as well.
     for (const bool closed : {false, true}) {
         if (closed)
             rs->close();
-        for (const int column : {-1, 3, closed ? 2 : 3}) {
+        for (const int column : closed ? QList<int>{-1, 2, 3} : QList<int>{-1, 3}) {
             QVERIFY(rs->stringAt(column).isNull());
             QVERIFY(rs->stringAt(column, pool).isNull());
             QCOMPARE(rs->longAt(column), 0);
