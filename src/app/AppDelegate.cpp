@@ -7,6 +7,7 @@
 #include "Device.h"
 #include "Endpoints.h"
 #include "Images.h"
+#include "Label.h"
 #include "LocalizedStrings.h"
 #include "Log.h"
 #include "NavigationBar.h"
@@ -126,6 +127,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(Application* application, const 
     // any screen's view loads and reads it or listens for its loss. The
     // defaults above store "1" only where no status is stored yet, which this
     // then overwrites, so the stored value ends as when checked first.
+    Label::loadSystemFont();
     checkStatus(m_internetReach);
 
     const QString token = TYConfiguration::getToken();

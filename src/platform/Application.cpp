@@ -2,6 +2,7 @@
 
 #include "ApplicationDelegate.h"
 #include "Bundle.h"
+#include "Images.h"
 #include "Log.h"
 #include "StatusBar.h"
 #include "Window.h"
@@ -53,7 +54,9 @@ bool Application::launch(std::function<ApplicationDelegate*()> makeDelegate, con
         m_ownedDelegate.reset(m_delegate);
     }
     m_launchOptions = launchOptions;
+    Images::beginLaunch();
     const bool ok = m_delegate->didFinishLaunchingWithOptions(this, launchOptions);
+    Images::endLaunch();
     // The launch ends with the application becoming active, whatever the
     // window system reported before there was a delegate.
     m_state = Inactive;

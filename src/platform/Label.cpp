@@ -14,6 +14,15 @@ QFont Label::systemFont(double pointSize, bool bold)
     return f;
 }
 
+void Label::loadSystemFont()
+{
+    // A Chinese character and a digit: the hinter sets up each script
+    // the first time one of its glyphs is loaded.
+    QFontMetricsF(systemFont(17)).horizontalAdvance(QStringLiteral("登1"));
+    // The font Qt's line editor lays out its empty text with as it is made.
+    QFontMetricsF(QFont()).ascent();
+}
+
 Label::Label(const QRectF& frame, QWidget* parent)
     : View(frame, parent)
     , m_font(systemFont(17))

@@ -38,6 +38,10 @@ public:
     QSizeF sizeThatFits(const QSizeF& size) const override;
     // The system font of the phone at a point size.
     static QFont systemFont(double pointSize, bool bold = false);
+    // Loads the system font as a screen's text first needs it: Qt's font
+    // list, the font file and the glyph tables of its two scripts. Worth
+    // doing where the launch would otherwise wait.
+    static void loadSystemFont();
 
 protected:
     void draw(QPainter& painter) override;

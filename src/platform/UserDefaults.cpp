@@ -42,6 +42,8 @@ struct Store
     QString path;
     QVariantMap values;
     Stamp stamp;
+    // The file's bytes when the store last read or wrote it.
+    QByteArray fileText;
     bool loaded = false;
 };
 
@@ -49,6 +51,8 @@ void load(Store& store)
 {
     store.values.clear();
     store.stamp = stampOf(store.path);
+    QFile file(store.path);
+    store.fileText = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     QSettings reader(store.path, QSettings::IniFormat);
     for (const QString& key : reader.allKeys())
         store.values.insert(key, reader.value(key));
@@ -59,7 +63,7 @@ Store& storeLocked()
     static Store store;
     const QString path = UserDefaults::filePath();
     if (!store.loaded || store.path != path) {
-        store = Store{path, {}, {}, true};
+        store = Store{path, {}, {}, {}, true};
         QDir().mkpath(QFileInfo(path).absolutePath());
         load(store);
     }
@@ -136,6 +140,10 @@ void writeThroughLocked(Store& store)
         text += it.key().toLatin1() + '=' + value + '\n';
     }
     if (plain) {
+        // The launch sets values the file already holds (a flag cleared that
+        // is clear): the file stays as it is.
+        if (text == store.fileText && stampOf(store.path) == store.stamp)
+            return;
         const QString temporary = store.path + QStringLiteral(".new");
         QFile out(temporary);
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.setPermissions(kOwnerOnly)
@@ -143,6 +151,7 @@ void writeThroughLocked(Store& store)
             out.close();
             if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(store.path).constData()) == 0) {
                 store.stamp = stampOf(store.path);
+                store.fileText = text;
                 return;
             }
         }
@@ -156,6 +165,7 @@ void writeThroughLocked(Store& store)
     writer.sync();
     QFile::setPermissions(store.path, kOwnerOnly);
     store.stamp = stampOf(store.path);
+    store.fileText.clear();
 }
 
 double leadingNumber(const QString& text)

@@ -1,5 +1,5 @@
-# Starts the tessaly executable headless in a fresh home folder, lets it quit
-# itself after a short time and checks what it reported showing.
+# Starts the tessaly executable headless in a fresh home folder, twice, lets
+# it quit itself after a short time and checks what it reported showing.
 # -DAPP=<executable> -DWORK=<scratch folder>; TESSALY_SHOTS (a folder) also
 # asks for a picture of the window.
 set(SHOTS "$ENV{TESSALY_SHOTS}")
@@ -16,16 +16,34 @@ set(env
 if(SHOTS)
   list(APPEND env "TESSALY_SHOTS=${SHOTS}")
 endif()
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" -E env --unset=TESSALY_PUSH_LAUNCH ${env} "${APP}"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-message("${out}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "tessaly ended with ${rc}\n${err}")
-endif()
-if(NOT out MATCHES "tessaly: window 320x480 showing TYLoginController")
-  message(FATAL_ERROR "tessaly did not show the sign-in screen in a 320 x 480 window\n${err}")
-endif()
-if(SHOTS AND NOT EXISTS "${SHOTS}/app_launch.png")
-  message(FATAL_ERROR "no picture of the launch in ${SHOTS}")
-endif()
+# The second launch starts in the home the first one left, with the list of
+# the images the first one loaded decoded on a thread of their own.
+foreach(launch first second)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env --unset=TESSALY_PUSH_LAUNCH ${env} "${APP}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  message("${launch} launch: ${out}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the ${launch} launch of tessaly ended with ${rc}\n${err}")
+  endif()
+  if(NOT out MATCHES "tessaly: window 320x480 showing TYLoginController")
+    message(FATAL_ERROR "the ${launch} launch did not show the sign-in screen in a 320 x 480 window\n${err}")
+  endif()
+  if(err MATCHES "image not found")
+    message(FATAL_ERROR "the ${launch} launch missed an image\n${err}")
+  endif()
+  if(SHOTS AND NOT EXISTS "${SHOTS}/app_launch.png")
+    message(FATAL_ERROR "no picture of the ${launch} launch in ${SHOTS}")
+  endif()
+  set(list "${WORK}/cache/Tessaly/launch-images")
+  if(NOT EXISTS "${list}")
+    message(FATAL_ERROR "the ${launch} launch left no list of its images")
+  endif()
+  file(STRINGS "${list}" names)
+  # The sign-in screen's fields, after the navigation bar's background.
+  list(FIND names "bg_bar.png" bar)
+  list(FIND names "input_box.png" field)
+  if(bar LESS 0 OR field LESS bar)
+    message(FATAL_ERROR "the ${launch} launch's list of images is not what it loaded: ${names}")
+  endif()
+endforeach()

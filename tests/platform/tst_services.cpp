@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <QStandardPaths>
+#include <sys/stat.h>
 
 namespace {
 class Delegate : public QObject, public ApplicationDelegate
@@ -54,6 +56,7 @@ private slots:
     void namedImagePixels();
     void bundledPngsAreStoredUnfiltered();
     void namedDrawings();
+    void launchImagesFollowTheLastLaunch();
     void analyticsRecordsAndLogs();
     void applicationCallbacks();
     void manualClock();
@@ -242,6 +245,98 @@ void TestServices::bundledPngsAreStoredUnfiltered()
                 QFAIL(qPrintable(QStringLiteral("%1: row %2 is filtered").arg(name).arg(y)));
         }
     }
+}
+
+namespace {
+QString launchList()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/launch-images");
+}
+
+QByteArray fileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+qint64 inodeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+}
+
+QRgb firstPixel(const Image& image)
+{
+    return image.isNull() ? 0 : reinterpret_cast<const QRgb*>(image.toImage().constScanLine(0))[0];
+}
+} // namespace
+
+// A launch keeps the list of the images it loaded, in order; the next launch
+// has them decoded meanwhile on a thread of its own. Whatever the list says
+// (another launch's order, names it no longer loads, lines that are no names),
+// each name gives its own image, and the list ends as this launch loaded.
+void TestServices::launchImagesFollowTheLastLaunch()
+{
+    TestEnv::freshHome();
+    QTemporaryDir bundle;
+    QVERIFY(bundle.isValid());
+    QVERIFY(QDir(bundle.path()).mkpath("images"));
+    const QList<QPair<QString, QRgb>> files{{"red.png", 0xffff0000u}, {"green.png", 0xff00ff00u}, {"blue.png", 0xff0000ffu}};
+    for (const auto& [file, rgb] : files) {
+        QImage image(40, 30, QImage::Format_ARGB32);
+        image.fill(QColor::fromRgba(rgb));
+        QVERIFY(image.save(bundle.filePath("images/" + file), "PNG"));
+    }
+    Bundle::setResourcePath(bundle.path());
+    const auto launch = [](const QStringList& names) {
+        Images::clearCache();
+        Images::beginLaunch();
+        QList<Image> images;
+        for (const QString& name : names)
+            images << Images::named(name);
+        Images::endLaunch();
+        return images;
+    };
+
+    // First launch: no list yet.
+    QList<Image> shown = launch({"red.png", "green", "missing.png"});
+    QCOMPARE(firstPixel(shown[0]), 0xffff0000u);
+    QCOMPARE(firstPixel(shown[1]), 0xff00ff00u);
+    QVERIFY(shown[2].isNull());
+    QCOMPARE(fileText(launchList()), QByteArray("red.png\ngreen\nmissing.png\n"));
+
+    // The same images again, taken in another order and one more.
+    {
+        LogCapture log;
+        shown = launch({"missing.png", "blue.png", "green", "red.png"});
+        QVERIFY(log.contains("image not found: missing.png"));
+    }
+    QVERIFY(shown[0].isNull());
+    QCOMPARE(firstPixel(shown[1]), 0xff0000ffu);
+    QCOMPARE(firstPixel(shown[2]), 0xff00ff00u);
+    QCOMPARE(firstPixel(shown[3]), 0xffff0000u);
+    QCOMPARE(shown[3].toImage().format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(fileText(launchList()), QByteArray("missing.png\nblue.png\ngreen\nred.png\n"));
+
+    // A launch that loads what the list says leaves the file as it is.
+    const qint64 inode = inodeOf(launchList());
+    launch({"missing.png", "blue.png", "green", "red.png"});
+    QCOMPARE(inodeOf(launchList()), inode);
+
+    // A list someone else wrote.
+    {
+        QFile list(launchList());
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write("../images/red.png\n/etc/hostname\nblue.png\nblue.png\n\xff\xfe\x00garbage\n" + QByteArray(100000, 'x')
+                   + "\ngreen\n");
+    }
+    shown = launch({"green", "red.png"});
+    QCOMPARE(firstPixel(shown[0]), 0xff00ff00u);
+    QCOMPARE(firstPixel(shown[1]), 0xffff0000u);
+    QCOMPARE(fileText(launchList()), QByteArray("green\nred.png\n"));
+
+    Bundle::setResourcePath(QString());
+    Images::clearCache();
 }
 
 void TestServices::analyticsRecordsAndLogs()

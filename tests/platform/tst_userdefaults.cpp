@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSettings>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 // A reader that parses the file as it now is. QSettings keeps one cache per
@@ -35,6 +36,7 @@ private slots:
     void removedKeysLeaveTheFile();
     void anotherWritersKeysSurvive();
     void fileIsTheOwnersOnly();
+    void valuesTheFileHoldsLeaveItAsItIs();
 };
 
 void TestUserDefaults::freshReaderSeesEveryValue_data()
@@ -124,6 +126,38 @@ void TestUserDefaults::fileIsTheOwnersOnly()
         QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
     }
     QVERIFY(!QFile::exists(UserDefaults::filePath() + QStringLiteral(".new")));
+}
+
+namespace {
+// The file's inode: a write replaces the file, so a new inode means written.
+qint64 fileInode()
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(UserDefaults::filePath()).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+}
+} // namespace
+
+void TestUserDefaults::valuesTheFileHoldsLeaveItAsItIs()
+{
+    UserDefaults::setBool(QStringLiteral("isChatViewActive"), false);
+    UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), QStringLiteral("8523"));
+    // Read back as a later launch reads it: texts, not the values set.
+    freshReader();
+    QCOMPARE(UserDefaults::value(QStringLiteral("isChatViewActive")), QVariant(QStringLiteral("false")));
+    const qint64 before = fileInode();
+    QVERIFY(before >= 0);
+
+    UserDefaults::remove(QStringLiteral("launchOptions"));
+    UserDefaults::setBool(QStringLiteral("isChatViewActive"), false);
+    UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), QStringLiteral("8523"));
+    QCOMPARE(fileInode(), before);
+    QCOMPARE(UserDefaults::value(QStringLiteral("isChatViewActive")), QVariant(false));
+
+    UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), QStringLiteral("8524"));
+    QVERIFY(fileInode() != before);
+    const auto readerPtr = freshReader();
+    QCOMPARE(readerPtr->value(QStringLiteral("kSTOCKCASH")).toString(), QStringLiteral("8524"));
+    QCOMPARE(readerPtr->value(QStringLiteral("isChatViewActive")).toString(), QStringLiteral("false"));
 }
 
 TESSALY_TEST_MAIN(TestUserDefaults)
