@@ -159,7 +159,11 @@ void Images::beginLaunch()
     LaunchImages& l = launchImages();
     l.join();
     QStringList names;
+    // Without a list of its own, a launch (the first one shows the sign-in
+    // screen) goes by the bundle's.
     QFile list(launchListPath());
+    if (!list.exists())
+        list.setFileName(Bundle::pathForResource(QStringLiteral("launch-images"), QString()));
     if (list.open(QIODevice::ReadOnly)) {
         // A list is a few hundred bytes; anything much larger is not one.
         const QList<QByteArray> lines = list.read(16 * 1024).split('\n');

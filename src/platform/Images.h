@@ -9,8 +9,9 @@ class Images
 public:
     static Image named(const QString& name);
     // Around a launch's making of its first screen: the images the last
-    // launch loaded are decoded on a thread of their own meanwhile, and the
-    // list is kept for the next launch.
+    // launch loaded (before any, those the bundle lists) are decoded on a
+    // thread of their own meanwhile, and what this one loads is kept for the
+    // next launch.
     static void beginLaunch();
     static void endLaunch();
     // Forgets what was loaded (tests that switch the bundle).

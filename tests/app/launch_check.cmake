@@ -16,8 +16,8 @@ set(env
 if(SHOTS)
   list(APPEND env "TESSALY_SHOTS=${SHOTS}")
 endif()
-# The second launch starts in the home the first one left, with the list of
-# the images the first one loaded decoded on a thread of their own.
+# The second launch starts in the home the first one left. Both have the
+# images the bundle lists decoded on a thread of their own.
 foreach(launch first second)
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env --unset=TESSALY_PUSH_LAUNCH ${env} "${APP}"
@@ -35,15 +35,12 @@ foreach(launch first second)
   if(SHOTS AND NOT EXISTS "${SHOTS}/app_launch.png")
     message(FATAL_ERROR "no picture of the ${launch} launch in ${SHOTS}")
   endif()
+  # The bundle lists the images of the sign-in screen, in the order a
+  # launch loads them: a launch that loads something else keeps a list of
+  # its own.
   set(list "${WORK}/cache/Tessaly/launch-images")
-  if(NOT EXISTS "${list}")
-    message(FATAL_ERROR "the ${launch} launch left no list of its images")
-  endif()
-  file(STRINGS "${list}" names)
-  # The sign-in screen's fields, after the navigation bar's background.
-  list(FIND names "bg_bar.png" bar)
-  list(FIND names "input_box.png" field)
-  if(bar LESS 0 OR field LESS bar)
-    message(FATAL_ERROR "the ${launch} launch's list of images is not what it loaded: ${names}")
+  if(EXISTS "${list}")
+    file(READ "${list}" names)
+    message(FATAL_ERROR "the ${launch} launch loaded other images than the bundle lists (resources/launch-images):\n${names}")
   endif()
 endforeach()

@@ -298,8 +298,21 @@ void TestServices::launchImagesFollowTheLastLaunch()
         return images;
     };
 
-    // First launch: no list yet.
-    QList<Image> shown = launch({"red.png", "green", "missing.png"});
+    // Before any launch of its own, the bundle's list; one that lists what
+    // the launch loads is not copied.
+    {
+        QFile bundled(bundle.filePath("launch-images"));
+        QVERIFY(bundled.open(QIODevice::WriteOnly));
+        bundled.write("green\nred.png\n");
+    }
+    QList<Image> shown = launch({"green", "red.png"});
+    QCOMPARE(firstPixel(shown[0]), 0xff00ff00u);
+    QCOMPARE(firstPixel(shown[1]), 0xffff0000u);
+    QVERIFY(!QFile::exists(launchList()));
+    QVERIFY(QFile::remove(bundle.filePath("launch-images")));
+
+    // No list at all.
+    shown = launch({"red.png", "green", "missing.png"});
     QCOMPARE(firstPixel(shown[0]), 0xffff0000u);
     QCOMPARE(firstPixel(shown[1]), 0xff00ff00u);
     QVERIFY(shown[2].isNull());
