@@ -93,7 +93,7 @@ struct LaunchImages
     std::mutex mutex;
     std::condition_variable decoded;
     QStringList listed;          // as read from the list
-    QHash<QString, QImage> done; // decoded and not yet taken
+    QHash<QString, QImage> done; // decoded (null: none of its files did) and not yet taken
     QSet<QString> pending;       // listed and not yet decoded
     QStringList used;            // loaded while the launch records
     bool recording = false;
@@ -137,7 +137,8 @@ bool plausibleName(const QString& name)
 }
 
 // What named() takes from the launch's thread, waiting for it when it is
-// still to come: the image when the list names it and it decoded.
+// still to come: when the list names it, the image (null when none of its
+// files decoded, which need not be tried again).
 std::optional<QImage> takeLaunchImage(const QString& name)
 {
     LaunchImages& l = launchImages();
@@ -177,26 +178,23 @@ void Images::beginLaunch()
     l.listed = names;
     l.used.clear();
     l.recording = true;
-    for (const QString& name : names) {
-        if (!cache().contains(name))
-            l.pending.insert(name);
-    }
-    if (l.pending.isEmpty())
-        return;
     // The files are found here: finding them asks the application where it
     // is, which is not for another thread to ask while this one may.
     QList<std::pair<QString, QStringList>> toDecode;
     for (const QString& name : names) {
-        if (l.pending.contains(name))
-            toDecode.append({name, filesFor(name)});
+        if (cache().contains(name))
+            continue;
+        l.pending.insert(name);
+        toDecode.append({name, filesFor(name)});
     }
+    if (toDecode.isEmpty())
+        return;
     try {
         l.worker = std::thread([&l, toDecode] {
             for (const auto& [name, files] : toDecode) {
                 QImage image = decodeFiles(files);
                 std::lock_guard lock(l.mutex);
-                if (!image.isNull())
-                    l.done.insert(name, std::move(image));
+                l.done.insert(name, std::move(image));
                 l.pending.remove(name);
                 l.decoded.notify_all();
             }
@@ -243,11 +241,8 @@ Image Images::named(const QString& name)
     if (it != cache().constEnd())
         return *it;
 
-    QImage loaded;
-    if (std::optional<QImage> early = takeLaunchImage(name))
-        loaded = std::move(*early);
-    if (loaded.isNull())
-        loaded = decodeFiles(filesFor(name));
+    std::optional<QImage> early = takeLaunchImage(name);
+    const QImage loaded = early ? std::move(*early) : decodeFiles(filesFor(name));
     Image image;
     if (loaded.isNull())
         tyLog(QStringLiteral("image not found: %1").arg(name));
