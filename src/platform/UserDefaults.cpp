@@ -141,8 +141,9 @@ void writeThroughLocked(Store& store)
     }
     if (plain) {
         // The launch sets values the file already holds (a flag cleared that
-        // is clear): the file stays as it is.
-        if (text == store.fileText && stampOf(store.path) == store.stamp)
+        // is clear): the file stays as it is. The store has just taken in
+        // what another writer put there, so its bytes are the file's.
+        if (text == store.fileText)
             return;
         const QString temporary = store.path + QStringLiteral(".new");
         QFile out(temporary);
