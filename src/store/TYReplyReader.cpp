@@ -297,8 +297,19 @@ bool Parser::decodeEscaped(const char* from, const char* to, QString* out) const
             ++from;
             continue;
         }
+        // Decoded here rather than by QString::fromUtf8(), which would drop a
+        // U+FEFF standing first in the bytes it is given; the sequence is
+        // already known to be valid.
         const int length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        text.append(QString::fromUtf8(from, length));
+        char32_t point = c & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+        for (int i = 1; i < length; ++i)
+            point = (point << 6) | (uchar(from[i]) & 0x3F);
+        if (QChar::requiresSurrogates(point)) {
+            text.append(QChar(QChar::highSurrogate(point)));
+            text.append(QChar(QChar::lowSurrogate(point)));
+        } else {
+            text.append(QChar(char16_t(point)));
+        }
         from += length;
     }
     *out = std::move(text);
