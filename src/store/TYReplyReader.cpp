@@ -304,12 +304,7 @@ bool Parser::decodeEscaped(const char* from, const char* to, QString* out) const
         char32_t point = c & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
         for (int i = 1; i < length; ++i)
             point = (point << 6) | (uchar(from[i]) & 0x3F);
-        if (QChar::requiresSurrogates(point)) {
-            text.append(QChar(QChar::highSurrogate(point)));
-            text.append(QChar(QChar::lowSurrogate(point)));
-        } else {
-            text.append(QChar(char16_t(point)));
-        }
+        text.append(QChar::fromUcs4(point));
         from += length;
     }
     *out = std::move(text);

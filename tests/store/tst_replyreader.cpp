@@ -157,8 +157,9 @@ void TestReplyReader::valuesAsTheDocumentReadsThem_data()
         "\"\\\xc3\xa9\"", "\"\\u12\"", "\"\\u12g4\"", "\"\xef\xbf\xbf\xef\xb7\x90\"", "\"\xf4\x8f\xbf\xbf\"",
         "\"\xf0\x9f\x98\x80 \xe8\x82\xa1\"", "\"\xed\xa0\x80\"", "\"\xc0\x80\"", "\"\xf5\x80\x80\x80\"",
         "\"\xe8\x82\"", "\"\x80\"", "\"a\tb\nc\x01\"", "\"unterminated",
-        // a byte order mark inside a text, first or after an escape
-        "\"\xef\xbb\xbfx\"", "\"\\n\xef\xbb\xbf\"", "\"\\x\xef\xbb\xbf\xe8\x82\xa1\"",
+        // a byte order mark inside a text, first or after an escape; a
+        // character beyond 16 bits after an escape
+        "\"\xef\xbb\xbfx\"", "\"\\n\xef\xbb\xbf\"", "\"\\x\xef\xbb\xbf\xe8\x82\xa1\"", "\"\\n\xf0\x9f\x98\x80\xc3\xa9\"",
         // containers where a record wants a plain value
         "[]", "[1,2]", "{}", "{\"x\":[{}]}", "[1,]", "{\"x\":1,}",
     };
