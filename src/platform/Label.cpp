@@ -1,9 +1,66 @@
 #include "Label.h"
 
+#include "CFormat.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <cmath>
+
+namespace {
+
+// The font shrunk a pixel at a time until the text fits the width, or
+// reaches the minimum size.
+QFont shrunkToFit(QFont f, const QString& text, double width, double minimumSize)
+{
+    int px = f.pixelSize() > 0 ? f.pixelSize() : int(std::lround(f.pointSizeF()));
+    while (px > minimumSize && QFontMetricsF(f).horizontalAdvance(text) > width) {
+        --px;
+        f.setPixelSize(px);
+    }
+    return f;
+}
+
+// Every number of a figure rounded to a whole one as printf's "%.0f" rounds
+// it; a number that rounds to zero loses its sign ("-0.4%" reads "0%").
+QString withoutDecimals(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("([-+]?)(\\d+)\\.(\\d+)"));
+    QString out;
+    qsizetype from = 0;
+    auto it = number.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(from, m.capturedStart() - from);
+        const double magnitude = (m.captured(2) + QLatin1Char('.') + m.captured(3)).toDouble();
+        const QString whole = CFormat::asprintf("%.0f", magnitude);
+        const bool zero = whole == QLatin1String("0");
+        out += (zero ? QString() : m.captured(1)) + whole;
+        from = m.capturedEnd();
+    }
+    out += text.mid(from);
+    return out;
+}
+
+} // namespace
+
+QString Label::fitFigure(const QString& text, QFont& font, double width, bool shrink, double minimumSize)
+{
+    const QFont original = font;
+    const auto fits = [&](const QString& candidate) {
+        font = shrink ? shrunkToFit(original, candidate, width, minimumSize) : original;
+        return QFontMetricsF(font).horizontalAdvance(candidate) <= width;
+    };
+    if (text.isEmpty() || fits(text))
+        return text;
+    const QString whole = withoutDecimals(text);
+    if (whole != text && fits(whole))
+        return whole;
+    const QString dash = QStringLiteral("--");
+    fits(dash);
+    return dash;
+}
 
 QFont Label::systemFont(double pointSize, bool bold)
 {
@@ -80,18 +137,34 @@ void Label::setAdjustsFontSizeToFitWidth(bool on)
     update();
 }
 
+void Label::setShowsFigure(bool on)
+{
+    m_figure = on;
+    update();
+}
+
 QFont Label::displayedFont() const
 {
     QFont f = m_font;
-    if (!m_shrink || m_lines != 1 || m_text.isEmpty())
+    if (m_lines != 1 || m_text.isEmpty())
         return f;
-    const double width = bounds().width();
-    int px = f.pixelSize() > 0 ? f.pixelSize() : int(std::lround(f.pointSizeF()));
-    while (px > m_minSize && QFontMetricsF(f).horizontalAdvance(m_text) > width) {
-        --px;
-        f.setPixelSize(px);
+    if (m_figure) {
+        fitFigure(m_text, f, bounds().width(), m_shrink, m_minSize);
+        return f;
     }
-    return f;
+    if (!m_shrink)
+        return f;
+    return shrunkToFit(f, m_text, bounds().width(), m_minSize);
+}
+
+QString Label::displayedText() const
+{
+    if (m_lines != 1)
+        return m_text;
+    QFont f = m_font;
+    if (m_figure)
+        return fitFigure(m_text, f, bounds().width(), m_shrink, m_minSize);
+    return QFontMetricsF(displayedFont()).elidedText(m_text, Qt::ElideRight, bounds().width());
 }
 
 QSizeF Label::sizeThatFits(const QSizeF& size) const
@@ -118,7 +191,7 @@ void Label::draw(QPainter& p)
 
     QStringList lines;
     if (m_lines == 1) {
-        lines << fm.elidedText(m_text, Qt::ElideRight, b.width());
+        lines << displayedText();
     } else {
         const int maxLines = m_lines > 0 ? m_lines : std::max(1, int(b.height() / fm.lineSpacing()));
         // A line feed starts a new line; each paragraph wraps on its own.

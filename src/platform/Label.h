@@ -32,8 +32,22 @@ public:
     void setAdjustsFontSizeToFitWidth(bool on);
     double minimumFontSize() const { return m_minSize; }
     void setMinimumFontSize(double size) { m_minSize = size; update(); }
+    // A figure (a number with its sign, unit or "%") is never cut with "…":
+    // "1234…" reads as another number. Where it does not fit, it shrinks to
+    // the minimum font size (when the label shrinks at all), then loses its
+    // decimals ("1234568%" for "1234567.89%"), and where even that is too
+    // wide it reads as "--". One line only; names keep ending in "…".
+    bool showsFigure() const { return m_figure; }
+    void setShowsFigure(bool on);
     // The font actually drawn (smaller when shrunk to fit).
     QFont displayedFont() const;
+    // The text actually drawn on one line: the text, cut with "…" where it
+    // does not fit, or for a figure its fitted form.
+    QString displayedText() const;
+    // A figure fitted to width as a figure label draws it: the text and the
+    // font, shrunk to no less than minimumSize when shrink is on. For views
+    // that draw figures themselves.
+    static QString fitFigure(const QString& text, QFont& font, double width, bool shrink, double minimumSize);
 
     QSizeF sizeThatFits(const QSizeF& size) const override;
     // The system font of the phone at a point size.
@@ -55,5 +69,6 @@ private:
     Qt::Alignment m_align = Qt::AlignLeft;
     int m_lines = 1;
     bool m_shrink = false;
+    bool m_figure = false;
     double m_minSize = 8;
 };

@@ -313,6 +313,8 @@ private slots:
     void patternBackground();
     void fieldShrinkFollowsItsLastChange_data();
     void fieldShrinkFollowsItsLastChange();
+    void figureIsNeverCut_data();
+    void figureIsNeverCut();
 };
 
 void TestControls::cleanup()
@@ -713,6 +715,55 @@ void TestControls::fieldShrinkFollowsItsLastChange()
     QVERIFY(fresh->displayedFont() != fitted); // the change matters
     QCOMPARE(field->displayedFont(), fresh->displayedFont());
     QCOMPARE(field->editor()->font(), fresh->editor()->font());
+}
+
+void TestControls::figureIsNeverCut_data()
+{
+    QTest::addColumn<QString>("text");
+    // The width is that of this text at the minimum size (empty: wide enough
+    // for the whole text at full size).
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("shrunk");
+
+    QTest::newRow("fits") << "12.34" << "" << "12.34" << false;
+    QTest::newRow("shrinks first") << "123456.78" << "123456.78" << "123456.78" << true;
+    QTest::newRow("then drops its decimals") << "123456789012.34" << "123456789012" << "123456789012" << true;
+    QTest::newRow("rounds as printf") << "2.5%" << "2%" << "2%" << true;
+    QTest::newRow("a rounded zero loses its sign") << "-0.40%" << "0%" << "0%" << true;
+    QTest::newRow("every number of the figure") << "45666.51(12.04%)" << "45667(12%)" << "45667(12%)" << true;
+    QTest::newRow("then reads as a dash") << "123456789012.34" << "1" << "--" << true;
+    QTest::newRow("whole number too wide") << "123456789012" << "1234" << "--" << true;
+}
+
+void TestControls::figureIsNeverCut()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, room);
+    QFETCH(QString, shown);
+    QFETCH(bool, shrunk);
+    constexpr int kSize = 15;
+    constexpr int kMinimum = 11;
+    QFont small = Label::systemFont(kMinimum);
+    const double width = room.isEmpty()
+        ? std::ceil(QFontMetricsF(Label::systemFont(kSize)).horizontalAdvance(text)) + 2
+        : std::ceil(QFontMetricsF(small).horizontalAdvance(room)) + 0.5;
+
+    std::unique_ptr<Label> figure(label(text, QRectF(0, 0, width, 20), kSize));
+    figure->setAdjustsFontSizeToFitWidth(true);
+    figure->setMinimumFontSize(kMinimum);
+    figure->setShowsFigure(true);
+    QCOMPARE(figure->displayedText(), shown);
+    QVERIFY(!figure->displayedText().contains(QChar(0x2026)));
+    if (shown != QLatin1String("--"))
+        QCOMPARE(figure->displayedFont().pixelSize() < kSize, shrunk);
+    QVERIFY(QFontMetricsF(figure->displayedFont()).horizontalAdvance(figure->displayedText()) <= width);
+
+    // The same text as a name is cut where the figure is not.
+    std::unique_ptr<Label> name(label(text, QRectF(0, 0, width, 20), kSize));
+    name->setAdjustsFontSizeToFitWidth(true);
+    name->setMinimumFontSize(kMinimum);
+    QCOMPARE(name->displayedText() == text, shown == text);
 }
 
 TESSALY_TEST_MAIN(TestControls)
