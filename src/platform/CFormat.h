@@ -10,10 +10,10 @@
 // QString::asprintf and QString::number round an exact half away from zero
 // (2.5 gives "3", 12.125 at two places "12.13"); the C library rounds the
 // binary value's exact decimal expansion to nearest, ties to even ("2",
-// "12.12"). The floating conversions (f, e, g, a and their capitals) follow
-// the C library whatever the process locale (always a "." as decimal point);
-// an infinity or a NaN, and every other conversion (integers, %s, %c), reads
-// as QString::asprintf writes it. Arguments are taken by type, never through
+// "12.12"). The floating conversions (f, e, g, a and their capitals, with
+// every flag, "#" included) follow the C library whatever the process locale
+// (always a "." as decimal point); an infinity or a NaN, and every other
+// conversion (integers, %s, %c), reads as QString::asprintf writes it. Arguments are taken by type, never through
 // varargs: a number given to %d or %f is converted, and a conversion without
 // an argument is written as it stands in the format.
 class CFormat

@@ -2,7 +2,9 @@
 
 #include "CFormat.h"
 
+#include <cfloat>
 #include <clocale>
+#include <cstdio>
 #include <limits>
 
 // The figures of the screens go through printf-style formats: an exact half
@@ -96,6 +98,67 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(text, expected);
+    }
+
+    // The alternative form ("#") and the hexadecimal conversion, written
+    // exactly as the C library writes them: the C library itself is the
+    // reference, asked in the "C" locale.
+    void alternativeAndHexadecimalAsTheCLibrary_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<double>("value");
+        const QList<QPair<const char*, double>> rows{
+            // "#": the point stays without decimals, a half still rounds to even.
+            {"%#.0f", 2.5},        {"%#.0f", 3.5},        {"%#.0f", -0.5},     {"%#.0F", 12.0},
+            {"%#8.0f|", 2.5},      {"%#-8.0f|", 2.5},     {"%#+08.0f", 2.5},   {"%#.2f", 12.125},
+            {"%#.0e", 3.0},        {"%#.0E", 25.0},       {"%#.1e", 0.25},
+            // "#" with %g keeps the trailing zeros %g drops.
+            {"%#g", 1.0},          {"%#g", 0.0},          {"%#g", 0.0001},     {"%#g", 0.00001},
+            {"%#g", 123456.0},     {"%#g", 1234567.0},    {"%#g", 100000.0},   {"%#.0g", 2.5},
+            {"%#.1g", 0.25},       {"%#.3g", 99.95},      {"%#.3G", 1.0e-5},
+            {"%#12.4g|", -3.5},    {"%#012.4g", 3.5},     {"%#.10g", 1.0 / 3},
+            // %a: the exact value in hexadecimal, or rounded to even at a precision.
+            {"%a", 1.0},           {"%a", 0.1},           {"%a", -0.0},        {"%a", 3.0},
+            {"%a", DBL_MAX},       {"%a", DBL_MIN},       {"%a", DBL_TRUE_MIN}, {"%a", 1e-310},
+            {"%A", 0.1},           {"%.0a", 1.5},         {"%.0a", 1.25},      {"%.1a", 1.03125},
+            {"%.1a", 1.09375},     {"%.3a", 1.0 / 3},     {"%.20a", 0.1},      {"%#a", 1.0},
+            {"%#.0a", 1.0},        {"%#.0A", 3.0},        {"%012a", 1.5},      {"%-12a|", 1.5},
+            {"%+a", 2.0},          {"% a", 2.0},          {"%+012.2A", -255.0},
+        };
+        for (const auto& [format, value] : rows)
+            QTest::addRow("%s of %.17g", format, value) << QByteArray(format) << value;
+    }
+    void alternativeAndHexadecimalAsTheCLibrary()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(double, value);
+        const QByteArray before = std::setlocale(LC_NUMERIC, nullptr);
+        QVERIFY(std::setlocale(LC_NUMERIC, "C"));
+        char expected[512];
+        std::snprintf(expected, sizeof expected, format.constData(), value);
+        std::setlocale(LC_NUMERIC, before.constData());
+        QCOMPARE(CFormat::asprintf(format.constData(), value), QString::fromLatin1(expected));
+    }
+
+    // "#" with %g where rounding carries into a new power of ten: the C
+    // standard's %e at P - 1 places, zeros kept. (This machine's C library
+    // drops those zeros, "1.e+03"; the standard's text is the one kept.)
+    void alternativeGeneralCarry_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("999.5 at three") << QByteArray("%#.3g") << 999.5 << "1.00e+03";
+        QTest::newRow("99.5 at two") << QByteArray("%#.2g") << 99.5 << "1.0e+02";
+        QTest::newRow("999999.5 at six") << QByteArray("%#g") << 999999.5 << "1.00000e+06";
+        QTest::newRow("upper case") << QByteArray("%#.5G") << 99999.5 << "1.0000E+05";
+    }
+    void alternativeGeneralCarry()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(CFormat::asprintf(format.constData(), value), text);
     }
 
     // A process locale with a decimal comma changes nothing.
