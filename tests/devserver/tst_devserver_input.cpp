@@ -46,9 +46,12 @@ private slots:
     void formBodies();
     void importIsAllOrNothing();
     void fuzzedBodies();
+    void pushRecordKeepsWhatItLeavesOut_data();
+    void pushRecordKeepsWhatItLeavesOut();
 
 private:
     QString snapshot() const;
+    QString pushRow() const;
 
     QTemporaryDir m_dir;
     DevDatabase m_db;
@@ -100,6 +103,28 @@ QString TestDevServerInput::snapshot() const
         sqlite3_finalize(stmt);
     }
     return out;
+}
+
+// The stored push record of the signed-in user: app id, push user id,
+// channel, device token and device type, "NULL" for a value never given.
+QString TestDevServerInput::pushRow() const
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db.handle(),
+                           "SELECT app_id, push_user_id, channel_id, device_token, device_type FROM push_info", -1,
+                           &stmt, nullptr) != SQLITE_OK)
+        return QStringLiteral("cannot read push_info");
+    QStringList rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < 5; ++c) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+            row << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
+        }
+        rows << row.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(stmt);
+    return rows.join(QLatin1Char('\n'));
 }
 
 void TestDevServerInput::badRequests_data()
@@ -247,6 +272,40 @@ void TestDevServerInput::badRequests()
     const QJsonObject body = QJsonDocument::fromJson(r.body()).object();
     QCOMPARE(body.value(QStringLiteral("returnType")).toString(), QStringLiteral("ERROR"));
     QCOMPARE(body.value(QStringLiteral("returnCode")).toString(), key);
+}
+
+// A record names what it changes: the app leaves out what it has not
+// stored, and the stand-in keeps what the record leaves out.
+void TestDevServerInput::pushRecordKeepsWhatItLeavesOut_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("stored");
+    const QString whole = QStringLiteral("{\"pushAppId\":\"app-1\",\"pushUserId\":\"user-1\",\"pushChannelId\":\"chan-1\","
+                                         "\"pushDeviceToken\":\"0a1b2c\",\"pushTag\":\"\",\"pushDeviceType\":\"IOS\"}");
+    QTest::newRow("only the app id") << whole << "{\"pushAppId\":\"app-2\"}" << "app-2|user-1|chan-1|0a1b2c|IOS";
+    QTest::newRow("as the app sends it before a device token")
+        << whole
+        << "{\"pushAppId\":\"app-2\",\"pushUserId\":\"user-2\",\"pushChannelId\":\"chan-2\",\"pushTag\":\"\","
+           "\"pushDeviceType\":\"IOS\"}"
+        << "app-2|user-2|chan-2|0a1b2c|IOS";
+    QTest::newRow("an empty text is a value") << whole << "{\"pushDeviceToken\":\"\"}" << "app-1|user-1|chan-1||IOS";
+    QTest::newRow("the whole record again") << whole << whole << "app-1|user-1|chan-1|0a1b2c|IOS";
+    QTest::newRow("a first record that leaves some out")
+        << QString() << "{\"pushDeviceToken\":\"ff00\",\"pushDeviceType\":\"IOS\"}" << "NULL|NULL|NULL|ff00|IOS";
+}
+
+void TestDevServerInput::pushRecordKeepsWhatItLeavesOut()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, stored);
+    QCOMPARE(sqlite3_exec(m_db.handle(), "DELETE FROM push_info", nullptr, nullptr, nullptr), SQLITE_OK);
+    if (!first.isNull())
+        QVERIFY(m_service->call(QStringLiteral("MobileSavePushInfo"), first, m_token).success);
+    const DevService::Reply r = m_service->call(QStringLiteral("MobileSavePushInfo"), second, m_token);
+    QVERIFY2(r.success, qPrintable(r.returnCode));
+    QCOMPARE(pushRow(), stored);
 }
 
 void TestDevServerInput::formBodies_data()

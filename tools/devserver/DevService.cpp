@@ -415,8 +415,10 @@ DevService::Reply DevService::saveUserBalance(const QJsonObject& p1, const DevUs
 
 DevService::Reply DevService::savePushInfo(const QJsonObject& p1, const DevUser& user)
 {
-    // The record replaces the stored one whole: a member of the wrong kind,
-    // or none at all, would overwrite it with empty texts.
+    // The app leaves out a value it has not stored (a device token that has
+    // not come yet), so a record names what it changes: what it leaves out is
+    // kept as stored. A member of the wrong kind is refused, as is a record
+    // naming none of them.
     static const char* const kKeys[] = {"pushAppId", "pushUserId", "pushChannelId", "pushDeviceToken", "pushDeviceType"};
     bool any = false;
     for (const char* key : kKeys) {
@@ -427,9 +429,18 @@ DevService::Reply DevService::savePushInfo(const QJsonObject& p1, const DevUser&
     }
     if (!any)
         return fail(kInvalidRequest);
-    auto field = [&p1](const char* key) { return DevJson::text(p1.value(QLatin1String(key))).left(200); };
-    DevStatement s(m_db.handle(), "INSERT OR REPLACE INTO push_info (user_id, app_id, push_user_id, channel_id, "
-                                  "device_token, device_type, modified_ms) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    // NULL for a member left out: the update below keeps the stored value then.
+    auto field = [&p1](const char* key) {
+        const QJsonValue v = p1.value(QLatin1String(key));
+        return v.isString() ? QVariant(v.toString().left(200)) : QVariant();
+    };
+    DevStatement s(m_db.handle(),
+                   "INSERT INTO push_info (user_id, app_id, push_user_id, channel_id, device_token, device_type, "
+                   "modified_ms) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id) DO UPDATE SET "
+                   "app_id = coalesce(excluded.app_id, app_id), push_user_id = coalesce(excluded.push_user_id, push_user_id), "
+                   "channel_id = coalesce(excluded.channel_id, channel_id), "
+                   "device_token = coalesce(excluded.device_token, device_token), "
+                   "device_type = coalesce(excluded.device_type, device_type), modified_ms = excluded.modified_ms");
     s.bindAll(user.id, field("pushAppId"), field("pushUserId"), field("pushChannelId"), field("pushDeviceToken"),
               field("pushDeviceType"), QDateTime::currentMSecsSinceEpoch());
     return s.exec() ? ok() : fail(kServerError);
