@@ -113,11 +113,24 @@ private:
 class RequestGuard : public QObject
 {
 public:
-    explicit RequestGuard(QTcpSocket* socket)
+    RequestGuard(QTcpSocket* socket, int headTimeoutMs, int idleTimeoutMs)
         : QObject(socket)
         , m_socket(socket)
     {
         connect(socket, &QTcpSocket::readyRead, this, &RequestGuard::inspect);
+        m_headTimer.setSingleShot(true);
+        m_headTimer.setInterval(headTimeoutMs);
+        connect(&m_headTimer, &QTimer::timeout, this, [this] {
+            if (m_state != State::Refused)
+                refuse(408, "Request Timeout");
+        });
+        // Traffic either way keeps a connection: an answer still going out
+        // to a slow reader counts as much as a request coming in.
+        m_idleTimer.setSingleShot(true);
+        m_idleTimer.setInterval(idleTimeoutMs);
+        connect(&m_idleTimer, &QTimer::timeout, this, [this] { m_socket->abort(); });
+        connect(socket, &QTcpSocket::bytesWritten, &m_idleTimer, qOverload<>(&QTimer::start));
+        m_idleTimer.start();
     }
 
 private:
@@ -125,6 +138,7 @@ private:
 
     void inspect()
     {
+        m_idleTimer.start();
         if (m_state == State::Refused) {
             drain();
             return;
@@ -159,6 +173,9 @@ private:
         }
         const char c = bytes.at(i);
         m_line.append(c);
+        // The head's clock runs from its first byte to its empty line.
+        if (m_state == State::Head && m_headBytes == 0)
+            m_headTimer.start();
         if (++m_headBytes > DevTcpServer::kMaxHead) {
             refuse(431, "Request Header Fields Too Large");
             return i + 1;
@@ -260,6 +277,7 @@ private:
 
     void headDone()
     {
+        m_headTimer.stop();
         m_headBytes = 0;
         if (m_chunked && m_length >= 0) {
             refuse(400, "Bad Request");
@@ -319,6 +337,7 @@ private:
     void refuse(int status, const char* reason)
     {
         m_state = State::Refused;
+        m_headTimer.stop();
         const QByteArray body = QByteArray(reason) + '\n';
         m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
                         + "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Length: "
@@ -345,6 +364,8 @@ private:
     }
 
     QTcpSocket* m_socket;
+    QTimer m_headTimer;
+    QTimer m_idleTimer;
     State m_state = State::Head;
     QByteArray m_line;
     LineCheck m_check;
@@ -367,6 +388,12 @@ void DevTcpServer::incomingConnection(qintptr socketDescriptor)
     }
     // Connected before the HTTP server takes the socket, so the guard sees
     // every byte first.
-    new RequestGuard(socket);
+    new RequestGuard(socket, m_headTimeoutMs, m_idleTimeoutMs);
     addPendingConnection(socket);
+}
+
+void DevTcpServer::setTimeouts(int headMs, int idleMs)
+{
+    m_headTimeoutMs = headMs;
+    m_idleTimeoutMs = idleMs;
 }

@@ -7,17 +7,30 @@
 // before looking at it and drop a connection that does not speak HTTP
 // without a word. The guard answers those itself:
 // - a body over kMaxBody (declared, or counted chunk by chunk): 413;
-// - a head that is not an HTTP/1.x request, or one over kMaxHead: 400.
-// Then it closes the connection, discarding whatever else arrives.
+// - a head that is not an HTTP/1.x request: 400; one over kMaxHead: 431;
+// - a head not whole within the head time-out of its first byte: 408.
+// Then it closes the connection, discarding whatever else arrives. A
+// connection on which nothing moves either way for the idle time-out is
+// closed without a word: a client that trickles its head, or holds a
+// connection open and silent, would otherwise keep it for ever.
 class DevTcpServer : public QTcpServer
 {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxBody = 1 << 20;
     static constexpr qint64 kMaxHead = 64 * 1024;
+    static constexpr int kHeadTimeoutMs = 10000;
+    static constexpr int kIdleTimeoutMs = 60000;
 
     using QTcpServer::QTcpServer;
 
+    // For the connections accepted from now on.
+    void setTimeouts(int headMs, int idleMs);
+
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    int m_headTimeoutMs = kHeadTimeoutMs;
+    int m_idleTimeoutMs = kIdleTimeoutMs;
 };
