@@ -136,6 +136,11 @@ void TYChatBubbleCell::sendMessage(const Message& message)
     });
 }
 
+void TYChatBubbleCell::showSendStateInTable(TableView* table, const Message& message)
+{
+    forEachCellShowing(table, nullptr, message, [](TYChatBubbleCell* cell) { cell->showSendState(); });
+}
+
 void TYChatBubbleCell::handleReSendButtonTapped()
 {
     if (!m_message)

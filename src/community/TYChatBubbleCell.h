@@ -38,10 +38,14 @@ public:
     ActivityIndicator* activityIndicator() const { return m_activityIndicator; }
     Button* reSendButton() const { return m_reSendButton; }
 
-    // The screen the cell's sends belong to: closing it drops their replies.
-    // Without one, the table's data source is taken, when the cell is in a table.
+    // The screen the cell's sends belong to: it shows their replies while it
+    // is open, and leaves them to the next opening when it closes. Without
+    // one, the table's data source is taken, when the cell is in a table.
     void setSendOwner(QObject* owner) { m_sendOwner = owner; }
     void sendMessage(const Message& message);
+    // Brings every cell of the table that shows the message up to its send's
+    // state (spinner, resend mark), after a reply.
+    static void showSendStateInTable(TableView* table, const Message& message);
     void handleReSendButtonTapped();
     void clickedButtonAtIndex(ActionSheet* actionSheet, int buttonIndex) override;
 

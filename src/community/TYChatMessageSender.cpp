@@ -7,7 +7,10 @@
 #include "TYMessageSendEntity.h"
 #include "TYSyncService.h"
 
+#include <QCoreApplication>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 const QString kSendOperation = QStringLiteral("MobileSendMessage");
@@ -18,6 +21,18 @@ QSet<const TYChatMessage*>& inFlight()
 {
     static QSet<const TYChatMessage*> set;
     return set;
+}
+
+// The messages a closed chat left unsent, in the order they were left.
+QList<TYChatMessageSender::Message>& leftMessages()
+{
+    static QList<TYChatMessageSender::Message> left;
+    return left;
+}
+
+void forget(const TYChatMessage* message)
+{
+    leftMessages().removeIf([message](const TYChatMessageSender::Message& m) { return m.data() == message; });
 }
 } // namespace
 
@@ -43,7 +58,7 @@ TYChatMessageSender* TYChatMessageSender::send(const Message& message, QObject* 
 }
 
 TYChatMessageSender::TYChatMessageSender(const Message& message, QObject* owner, Finished finished)
-    : QObject(owner)
+    : QObject(owner ? owner : QCoreApplication::instance())
     , m_message(message)
     , m_finished(std::move(finished))
 {
@@ -64,8 +79,36 @@ void TYChatMessageSender::releaseAll(QObject* owner)
 {
     if (!owner)
         return;
-    for (TYChatMessageSender* sender : owner->findChildren<TYChatMessageSender*>(Qt::FindDirectChildrenOnly))
-        sender->setParent(nullptr);
+    // Without a parent a send still waiting when the application ends
+    // would never be freed; the application's children are.
+    for (TYChatMessageSender* sender : owner->findChildren<TYChatMessageSender*>(Qt::FindDirectChildrenOnly)) {
+        sender->setParent(QCoreApplication::instance());
+        if (!leftMessages().contains(sender->m_message))
+            leftMessages().append(sender->m_message);
+    }
+}
+
+QList<TYChatMessageSender::Message> TYChatMessageSender::adoptLeftMessages(QObject* owner, qint64 userId,
+                                                                           qint64 targetId, Finished finished)
+{
+    QList<Message> found;
+    for (const Message& m : leftMessages()) {
+        if (m->userId() == userId && m->targetId() == targetId)
+            found.append(m);
+    }
+    QObject* app = QCoreApplication::instance();
+    if (owner && app) {
+        for (TYChatMessageSender* sender : app->findChildren<TYChatMessageSender*>(Qt::FindDirectChildrenOnly)) {
+            if (!found.contains(sender->m_message) || sender->m_done)
+                continue;
+            sender->setParent(owner);
+            sender->m_finished = finished;
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Message& a, const Message& b) {
+        return a->sendTimeString() < b->sendTimeString();
+    });
+    return found;
 }
 
 void TYChatMessageSender::serviceDidReceiveResponseForService(TYHttpService*, const QString&,
@@ -83,6 +126,7 @@ void TYChatMessageSender::serviceDidReceiveResponseForService(TYHttpService*, co
         row.setMsgId(0);
         row.setReadStatus(true);
         TYChatService::addMessage(row);
+        forget(m_message.data());
     } else {
         tyLog(QStringLiteral("SEND MSG FAIL"));
         m_message->setIsReSending(true);

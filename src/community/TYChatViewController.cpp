@@ -191,6 +191,20 @@ void TYChatViewController::loadDataSource()
     QList<Message> rows;
     for (const TYChatMessage& m : TYChatService::userMessages(m_userId, m_targetId))
         rows.append(Message::create(m));
+    // What an earlier opening sent and the server has not taken yet is
+    // listed too: still on its way, with its spinner, or refused after that
+    // chat had closed, with its resend. This screen now hears their replies.
+    QPointer<TYChatViewController> self(this);
+    const QList<Message> left = TYChatMessageSender::adoptLeftMessages(this, m_userId, m_targetId, [self](const Message& m) {
+        if (self)
+            TYChatBubbleCell::showSendStateInTable(self->tableView(), m);
+    });
+    if (!left.isEmpty()) {
+        rows += left;
+        // In place by send time, as the stored rows are ordered.
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const Message& a, const Message& b) { return a->sendTimeString() < b->sendTimeString(); });
+    }
     m_dataSourceArray = rows;
     if (m_tableView) {
         m_tableView->reloadData();
@@ -214,7 +228,8 @@ void TYChatViewController::viewWillDisappear(bool)
 {
     stopTimer();
     // A poll still on its way is dropped with the screen; a send is not, so
-    // that what the server accepts is stored.
+    // that what the server accepts is stored, and what it refuses is offered
+    // again at the next opening.
     if (m_service)
         m_service->setDelegate(nullptr);
     m_service = nullptr;

@@ -11,6 +11,7 @@
 #include "ScreenTest.h"
 #include "SqliteFile.h"
 #include "TYChatBubbleCell.h"
+#include "TYChatMessageSender.h"
 #include "TYChatService.h"
 #include "TYConfiguration.h"
 #include "TYStaticTextView.h"
@@ -19,8 +20,11 @@
 #include "Window.h"
 
 #include <QJsonDocument>
-#include <QTextEdit>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextEdit>
 #include <memory>
 
 Q_DECLARE_METATYPE(FakeReply)
@@ -35,6 +39,7 @@ FakeReply hanging()
 
 using Message = TYChatBubbleCell::Message;
 const QString kSend = QStringLiteral("MobileSendMessage");
+const char* const kExitChildVariable = "TESSALY_CHAT_EXIT_WITH_SEND";
 
 // A message as the chat screen makes it when the user types one.
 Message typed(const QString& content, bool sending = true)
@@ -83,6 +88,49 @@ bool resendShown(TYChatBubbleCell* cell)
 bool resendHidden(TYChatBubbleCell* cell)
 {
     return !cell->reSendButton()->isEnabled() && cell->reSendButton()->alpha() == 0;
+}
+
+// The child of releasedSendEndsWithTheApplication: a chat's send, released
+// when its screen goes, still waiting for its reply when the application
+// ends. Its own server takes the request and never answers. Exits 0 when the
+// send was destroyed with the application, 5 when it outlived it.
+int exitWithReleasedSend(int argc, char** argv)
+{
+    TestEnv::prepareProcess();
+    bool senderDestroyed = false;
+    {
+        QApplication app(argc, argv);
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost))
+            return 2;
+        qputenv("TESSALY_SERVER", QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()).toUtf8());
+        TestEnv::prepareApp();
+        QList<QTcpSocket*> held;
+        auto* screen = new QObject();
+        const Message m = typed(QStringLiteral("关了就退出"));
+        TYChatMessageSender* sender = TYChatMessageSender::send(m, screen, {});
+        if (!sender)
+            return 3;
+        QObject::connect(sender, &QObject::destroyed, [&senderDestroyed] { senderDestroyed = true; });
+        // Once the request is in, the screen goes and the application ends.
+        QObject::connect(&server, &QTcpServer::newConnection, &app, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                held.append(socket);
+                QObject::connect(socket, &QTcpSocket::readyRead, &app, [&app, socket, screen] {
+                    if (!socket->peek(5).startsWith("POST "))
+                        return;
+                    TYChatMessageSender::releaseAll(screen);
+                    delete screen;
+                    app.exit(0);
+                });
+            }
+        });
+        QTimer::singleShot(60000, &app, [&app] { app.exit(4); });
+        const int rc = app.exec();
+        if (rc != 0)
+            return rc;
+    }
+    return senderDestroyed ? 0 : 5;
 }
 
 // Cells on a plain screen of the test's window, as the action sheet needs one.
@@ -383,6 +431,24 @@ private slots:
         }
     }
 
+    // A send released by its closing chat still waits for its reply; an exit
+    // meanwhile frees it with the application (under the sanitizers a leak
+    // fails the child as well).
+    void releasedSendEndsWithTheApplication()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kExitChildVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray err = child.readAllStandardError();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, err.constData());
+        QVERIFY2(child.exitCode() == 0, (QByteArray::number(child.exitCode()) + "\n" + err).constData());
+        QVERIFY2(!err.contains("Sanitizer") && !err.contains("runtime error"), err.constData());
+    }
+
     void messageInFlightIsNotResentTwice()
     {
         Host h;
@@ -419,5 +485,16 @@ private slots:
     }
 };
 
-TESSALY_TEST_MAIN(TestChatBubbleCell)
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(kExitChildVariable))
+        return exitWithReleasedSend(argc, argv);
+    TestEnv::prepareProcess();
+    QApplication app(argc, argv);
+    TestEnv::prepareApp();
+    TESSALY_TEST_COMPOSE();
+    TestChatBubbleCell tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_chatbubblecell.moc"

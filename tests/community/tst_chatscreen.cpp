@@ -550,27 +550,35 @@ private slots:
     }
 
     // The send's reply comes after "关闭": what the server took is kept on
-    // the phone all the same, and what it refused is not.
+    // the phone all the same, and what it refused waits, failed, for the
+    // next opening, whose bubble offers it again.
     void sendAnsweredAfterClose_data()
     {
         QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("accepted");
         QTest::newRow("accepted") << FakeReply::success(QStringLiteral("ok")) << true;
         QTest::newRow("refused") << FakeReply::failure(QStringLiteral("SEND_FAILED")) << false;
+        QTest::newRow("timed out") << FakeReply() << false;
     }
     void sendAnsweredAfterClose()
     {
         QFETCH(FakeReply, reply);
-        QFETCH(bool, kept);
+        QFETCH(bool, accepted);
+        const bool timesOut = QByteArray(QTest::currentDataTag()) == "timed out";
         Chat c;
-        reply.hold = true;
+        if (timesOut)
+            reply.hang = true;
+        else
+            reply.hold = true;
         c.server.scriptOp(kSend, reply);
+        c.server.scriptOp(kSend, FakeReply::success(QStringLiteral("ok")));
         c.open();
         c.chat->msgTextView()->setText(QStringLiteral("马上关"));
         Clock::setNow(QDateTime(QDate(2014, 3, 6), QTime(10, 0, 0)));
         QVERIFY(c.st.tap(c.chat->sendButton()));
         c.waitFor(kSend, 1);
-        QTRY_COMPARE(c.server.heldCount(), 1);
+        if (!timesOut)
+            QTRY_COMPARE(c.server.heldCount(), 1);
         const QSharedPointer<TYChatMessage> typed = c.chat->dataSourceArray().last();
         QVERIFY(TYChatMessageSender::isInFlight(typed.data()));
         c.close();
@@ -578,28 +586,125 @@ private slots:
         QTRY_VERIFY(!c.chat);
         QCOMPARE(storedCount(), 0);
 
-        c.server.releaseHeld();
+        if (timesOut)
+            c.st.advance(TYHttpService::kFixedTimeoutSeconds);
+        else
+            c.server.releaseHeld();
         QTRY_VERIFY(!TYChatMessageSender::isInFlight(typed.data()));
         c.st.settle();
-        QCOMPARE(storedCount(), kept ? 1 : 0);
+        QCOMPARE(storedCount(), accepted ? 1 : 0);
         QCOMPARE(c.server.requestsFor(kSend).size(), 1);
 
-        // Opened again, the chat lists what was kept, as sent.
+        // Opened again, the chat lists the message: sent, or failed with its resend.
         c.open();
         c.st.settle();
-        QCOMPARE(c.contents(), kept ? QStringList{QStringLiteral("马上关")} : QStringList());
-        if (kept) {
-            const auto m = c.chat->dataSourceArray().first();
-            QVERIFY(m->isOwner());
-            QCOMPARE(m->sendTimeString(), QString("2014-03-06 10:00:00"));
-            TYChatBubbleCell* cell = c.cell(0);
-            QVERIFY(cell);
-            QCOMPARE(cell->reSendButton()->alpha(), 0.0);
-            ScreenChecks::verifyLabelsFit(c.chat->view());
-            c.st.shot("chat_after_late_reply");
-        }
+        QCOMPARE(c.contents(), QStringList{QStringLiteral("马上关")});
+        const auto m = c.chat->dataSourceArray().first();
+        QVERIFY(m->isOwner());
+        QCOMPARE(m->sendTimeString(), QString("2014-03-06 10:00:00"));
+        TYChatBubbleCell* cell = c.cell(0);
+        QVERIFY(cell);
+        QVERIFY(!cell->activityIndicator()->isAnimating());
+        QCOMPARE(cell->reSendButton()->alpha(), accepted ? 0.0 : 1.0);
+        QCOMPARE(cell->reSendButton()->isEnabled(), !accepted);
+        ScreenChecks::verifyLabelsFit(c.chat->view());
+        c.st.shot(accepted ? "chat_after_late_reply" : "chat_after_late_failure");
         c.st.advance(1);
         QCOMPARE(c.server.requestsFor(kSend).size(), 1);
+        if (accepted)
+            return;
+
+        // The resend the bubble offers goes out, and its success stores the message once.
+        QVERIFY(c.st.tap(cell->reSendButton()));
+        c.st.advance(0.5);
+        ActionSheet* sheet = nullptr;
+        for (ActionSheet* s : c.st.window()->findChildren<ActionSheet*>())
+            if (s->isVisible())
+                sheet = s;
+        QVERIFY(sheet);
+        QCOMPARE(sheet->buttonTitleAtIndex(0), QString("重新发送"));
+        c.st.shot("chat_late_failure_resend_sheet");
+        QVERIFY(c.st.tap(sheet->buttonAtIndex(0)));
+        c.waitFor(kSend, 2);
+        QTRY_COMPARE(storedCount(), 1);
+        c.st.settle();
+        QVERIFY(!m->isReSending());
+        QCOMPARE(c.cell(0)->reSendButton()->alpha(), 0.0);
+        // Sent, it is listed once from the table at the next opening.
+        c.close();
+        QTRY_VERIFY(!c.chat);
+        c.open();
+        c.st.settle();
+        QCOMPARE(c.contents(), QStringList{QStringLiteral("马上关")});
+        QCOMPARE(c.cell(0)->reSendButton()->alpha(), 0.0);
+    }
+
+    // The send's reply comes after the chat was closed and opened again: the
+    // open chat lists the message while it waits and shows how it ended.
+    void sendAnsweredAfterReopening_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << FakeReply::success(QStringLiteral("ok")) << true;
+        QTest::newRow("refused") << FakeReply::failure(QStringLiteral("SEND_FAILED")) << false;
+    }
+    void sendAnsweredAfterReopening()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, accepted);
+        QVERIFY(TYChatService::addMessage(stored(3, "2014-03-06 09:59:00", "您好", true)));
+        Chat c;
+        reply.hold = true;
+        c.server.scriptOp(kSend, reply);
+        c.server.scriptOp(kSend, FakeReply::success(QStringLiteral("ok")));
+        c.open();
+        c.chat->msgTextView()->setText(QStringLiteral("还在吗"));
+        Clock::setNow(QDateTime(QDate(2014, 3, 6), QTime(10, 0, 0)));
+        QVERIFY(c.st.tap(c.chat->sendButton()));
+        c.waitFor(kSend, 1);
+        QTRY_COMPARE(c.server.heldCount(), 1);
+        c.close();
+        QTRY_VERIFY(!c.chat);
+
+        c.open();
+        c.st.settle();
+        QCOMPARE(c.contents(), (QStringList{"您好", "还在吗"}));
+        TYChatBubbleCell* cell = c.cell(1);
+        QVERIFY(cell);
+        QVERIFY(cell->activityIndicator()->isAnimating());
+        QCOMPARE(cell->reSendButton()->alpha(), 0.0);
+        // Shown again, it is not sent again.
+        c.st.advance(1);
+        QCOMPARE(c.server.requestsFor(kSend).size(), 1);
+
+        c.server.releaseHeld();
+        QTRY_VERIFY(!TYChatMessageSender::isInFlight(c.chat->dataSourceArray().last().data()));
+        c.st.settle();
+        cell = c.cell(1);
+        QVERIFY(!cell->activityIndicator()->isAnimating());
+        QCOMPARE(cell->reSendButton()->alpha(), accepted ? 0.0 : 1.0);
+        QCOMPARE(storedCount(), accepted ? 2 : 1);
+        QCOMPARE(c.contents(), (QStringList{"您好", "还在吗"}));
+        if (!accepted) {
+            // Refused while its chat is open: the bubble's resend, as for any failure.
+            cell->handleReSendButtonTapped();
+            c.st.advance(0.5);
+            ActionSheet* sheet = nullptr;
+            for (ActionSheet* s : c.st.window()->findChildren<ActionSheet*>())
+                if (s->isVisible())
+                    sheet = s;
+            QVERIFY(sheet);
+            QVERIFY(c.st.tap(sheet->buttonAtIndex(0)));
+            c.waitFor(kSend, 2);
+            QTRY_COMPARE(storedCount(), 2);
+        }
+        c.close();
+        QTRY_VERIFY(!c.chat);
+        c.open();
+        c.st.settle();
+        QCOMPARE(c.contents(), (QStringList{"您好", "还在吗"}));
+        QCOMPARE(c.cell(1)->reSendButton()->alpha(), 0.0);
+        QCOMPARE(c.server.requestsFor(kSend).size(), accepted ? 1 : 2);
     }
 
     void keyboardResizesView()
