@@ -13,33 +13,23 @@
 #include "TYVtRootViewController.h"
 #include "TYWatchlistViewController.h"
 
-#include <QHash>
+#include <array>
 
 namespace {
 // Each screen is made with its class name as its interface-file name.
 template<typename Screen>
-TYSideMenuScreen* make(const QString& name)
+TYSideMenuScreen* make()
 {
-    return new Screen(name);
+    return new Screen(QString::fromLatin1(Screen::staticMetaObject.className()));
 }
 
-TYSideMenuScreen* makeMenuScreen(const QString& name)
-{
-    using Maker = TYSideMenuScreen* (*)(const QString&);
-    static const QHash<QString, Maker> makers{
-        {QStringLiteral("SummaryViewController"), make<SummaryViewController>},
-        {QStringLiteral("TYPalRootViewController"), make<TYPalRootViewController>},
-        {QStringLiteral("TYTransLogViewController"), make<TYTransLogViewController>},
-        {QStringLiteral("TYCashFlowViewController"), make<TYCashFlowViewController>},
-        {QStringLiteral("TYWatchlistViewController"), make<TYWatchlistViewController>},
-        {QStringLiteral("TYShakeViewController"), make<TYShakeViewController>},
-        {QStringLiteral("TYMessageViewController"), make<TYMessageViewController>},
-        {QStringLiteral("TYVtRootViewController"), make<TYVtRootViewController>},
-        {QStringLiteral("TYSettingsViewController"), make<TYSettingsViewController>},
-        {QStringLiteral("TYAboutViewController"), make<TYAboutViewController>}};
-    const Maker maker = makers.value(name);
-    return maker ? maker(name) : nullptr;
-}
+// The side menu's rows in order; the side-menu builder holds their titles and icons.
+// A list of another length is no MenuScreens: the build stops there.
+constexpr auto kMenuScreens = std::to_array<TYScreenOpeners::MenuScreenMaker>(
+    {make<SummaryViewController>, make<TYPalRootViewController>, make<TYTransLogViewController>,
+     make<TYCashFlowViewController>, make<TYWatchlistViewController>, make<TYShakeViewController>,
+     make<TYMessageViewController>, make<TYVtRootViewController>, make<TYSettingsViewController>,
+     make<TYAboutViewController>});
 
 TYStockDetailPage* makeStockDetailPage(const TYScreenOpeners::StockDetailSetup& setup)
 {
@@ -57,6 +47,6 @@ TYStockDetailPage* makeStockDetailPage(const TYScreenOpeners::StockDetailSetup& 
 
 void TessalyComposition::install()
 {
-    TYScreenOpeners::setMenuScreenMaker(makeMenuScreen);
+    TYScreenOpeners::setMenuScreens(kMenuScreens);
     TYScreenOpeners::setStockDetailPageMaker(makeStockDetailPage);
 }

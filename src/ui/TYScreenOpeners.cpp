@@ -3,6 +3,8 @@
 #include "Log.h"
 #include "TYStockDetailPage.h"
 
+#include <algorithm>
+
 namespace {
 TYScreenOpeners::StockDetailPageMaker& stockDetailPageMaker()
 {
@@ -10,10 +12,16 @@ TYScreenOpeners::StockDetailPageMaker& stockDetailPageMaker()
     return maker;
 }
 
-TYScreenOpeners::MenuScreenMaker& menuScreenMaker()
+TYScreenOpeners::MenuScreens& menuScreens()
 {
-    static TYScreenOpeners::MenuScreenMaker maker;
-    return maker;
+    static TYScreenOpeners::MenuScreens screens{};
+    return screens;
+}
+
+bool menuScreensSupplied()
+{
+    const TYScreenOpeners::MenuScreens& screens = menuScreens();
+    return std::all_of(screens.begin(), screens.end(), [](TYScreenOpeners::MenuScreenMaker m) { return m != nullptr; });
 }
 } // namespace
 
@@ -25,9 +33,9 @@ void TYScreenOpeners::setStockDetailPageMaker(StockDetailPageMaker maker)
     stockDetailPageMaker() = std::move(maker);
 }
 
-void TYScreenOpeners::setMenuScreenMaker(MenuScreenMaker maker)
+void TYScreenOpeners::setMenuScreens(const MenuScreens& screens)
 {
-    menuScreenMaker() = std::move(maker);
+    menuScreens() = screens;
 }
 
 TYStockDetailPage* TYScreenOpeners::makeStockDetailPage(const StockDetailSetup& setup)
@@ -41,13 +49,15 @@ TYStockDetailPage* TYScreenOpeners::makeStockDetailPage(const StockDetailSetup& 
 
 bool TYScreenOpeners::canMakeMenuScreens()
 {
-    if (menuScreenMaker())
+    if (menuScreensSupplied())
         return true;
     qCWarning(lcTessaly) << "no side-menu screens: the screens were not composed";
     return false;
 }
 
-TYSideMenuScreen* TYScreenOpeners::makeMenuScreen(const QString& className)
+TYSideMenuScreen* TYScreenOpeners::makeMenuScreen(int row)
 {
-    return canMakeMenuScreens() ? menuScreenMaker()(className) : nullptr;
+    if (row < 0 || row >= kMenuScreenCount || !canMakeMenuScreens())
+        return nullptr;
+    return menuScreens()[size_t(row)]();
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 class TYSideMenuScreen;
@@ -31,16 +32,20 @@ public:
         ViewController* father = nullptr;
     };
     using StockDetailPageMaker = std::function<TYStockDetailPage*(const StockDetailSetup&)>;
-    // The side menu's screen of that class name (null for a name it does not know).
-    using MenuScreenMaker = std::function<TYSideMenuScreen*(const QString& className)>;
+    // The side menu's rows, in order: each makes its row's screen. The app
+    // names each screen class once, here, and the compiler counts the rows.
+    static constexpr int kMenuScreenCount = 10;
+    using MenuScreenMaker = TYSideMenuScreen* (*)();
+    using MenuScreens = std::array<MenuScreenMaker, kMenuScreenCount>;
 
     static void setStockDetailPageMaker(StockDetailPageMaker maker);
-    static void setMenuScreenMaker(MenuScreenMaker maker);
+    static void setMenuScreens(const MenuScreens& screens);
 
     // Null, and logged, until the app has supplied the maker.
     static TYStockDetailPage* makeStockDetailPage(const StockDetailSetup& setup);
-    // False, and logged, until the app has supplied the menu screens' maker.
+    // False, and logged, until the app has supplied the menu screens.
     static bool canMakeMenuScreens();
-    // Null, and logged, until the app has supplied the maker.
-    static TYSideMenuScreen* makeMenuScreen(const QString& className);
+    // The screen of the row; null, and logged, until the app has supplied
+    // the menu screens, and null for a row out of range.
+    static TYSideMenuScreen* makeMenuScreen(int row);
 };

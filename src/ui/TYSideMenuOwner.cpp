@@ -10,6 +10,8 @@
 #include "TYScreenOpeners.h"
 #include "TYSideMenuScreen.h"
 
+#include <array>
+
 TYSideMenuOwner::~TYSideMenuOwner() = default;
 
 RevealController* TYSideMenuOwner::revealController() const
@@ -22,29 +24,33 @@ SideMenuController* TYSideMenuOwner::menuController() const
     return m_menuController;
 }
 
-QStringList TYSideMenuOwner::menuClassNames()
+namespace {
+// One a row, as many as the app's screens: the compiler holds the three lists together.
+constexpr auto kTitles = std::to_array<const char16_t*>({u"我的持仓", u"收益分析", u"交易日志", u"资金流水", u"自选股",
+                                                         u"摇一摇", u"消息", u"Velto", u"设置", u"关于"});
+constexpr auto kImages = std::to_array<const char16_t*>(
+    {u"side_leadin.png", u"side_earnings.png", u"side_log.png", u"side_cash.png", u"side_watchlist.png",
+     u"side_shake.png", u"side_notice.png", u"side_velto.png", u"side_setting.png", u"side_info.png"});
+static_assert(kTitles.size() == TYScreenOpeners::kMenuScreenCount);
+static_assert(kImages.size() == TYScreenOpeners::kMenuScreenCount);
+
+QStringList texts(const auto& list)
 {
-    return {QStringLiteral("SummaryViewController"),    QStringLiteral("TYPalRootViewController"),
-            QStringLiteral("TYTransLogViewController"), QStringLiteral("TYCashFlowViewController"),
-            QStringLiteral("TYWatchlistViewController"), QStringLiteral("TYShakeViewController"),
-            QStringLiteral("TYMessageViewController"),  QStringLiteral("TYVtRootViewController"),
-            QStringLiteral("TYSettingsViewController"), QStringLiteral("TYAboutViewController")};
+    QStringList out;
+    for (const char16_t* text : list)
+        out << QString::fromUtf16(text);
+    return out;
 }
+} // namespace
 
 QStringList TYSideMenuOwner::menuTitles()
 {
-    return {QStringLiteral("我的持仓"), QStringLiteral("收益分析"), QStringLiteral("交易日志"),
-            QStringLiteral("资金流水"), QStringLiteral("自选股"),   QStringLiteral("摇一摇"),
-            QStringLiteral("消息"),     QStringLiteral("Velto"),    QStringLiteral("设置"),
-            QStringLiteral("关于")};
+    return texts(kTitles);
 }
 
 QStringList TYSideMenuOwner::menuImageNames()
 {
-    return {QStringLiteral("side_leadin.png"),    QStringLiteral("side_earnings.png"), QStringLiteral("side_log.png"),
-            QStringLiteral("side_cash.png"),      QStringLiteral("side_watchlist.png"), QStringLiteral("side_shake.png"),
-            QStringLiteral("side_notice.png"),    QStringLiteral("side_velto.png"),    QStringLiteral("side_setting.png"),
-            QStringLiteral("side_info.png")};
+    return texts(kImages);
 }
 
 void TYSideMenuOwner::configRevealController()
@@ -79,9 +85,8 @@ void TYSideMenuOwner::configRevealController()
     // start behind the sign-in screen only the first is, and none of them
     // listens for anything before its view loads.
     QPointer<RevealController> target(container);
-    const QStringList names = menuClassNames();
-    auto makeRow = [names, revealBlock, target](int row) -> ViewController* {
-        TYSideMenuScreen* screen = TYScreenOpeners::makeMenuScreen(names.value(row));
+    auto makeRow = [revealBlock, target](int row) -> ViewController* {
+        TYSideMenuScreen* screen = TYScreenOpeners::makeMenuScreen(row);
         if (!screen)
             return nullptr;
         screen->setRevealBlock(revealBlock);

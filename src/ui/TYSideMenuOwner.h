@@ -6,11 +6,11 @@ class QObject;
 class RevealController;
 class SideMenuController;
 
-// Builds and keeps the side menu: the ten menu screens (made by the app,
-// TYScreenOpeners, each when its row is first needed), each in a navigation
-// controller of its own, behind one reveal container. The application
-// delegate builds one at start-up; each account screen that signs a user in
-// builds its own and presents it.
+// Builds and keeps the side menu: the ten menu screens (the app supplies
+// them, through TYScreenOpeners, and each is made when its row is first shown
+// or asked for), each in a navigation controller of its own, behind one
+// reveal container. The application delegate builds one at start-up; each
+// account screen that signs a user in builds its own and presents it.
 class TYSideMenuOwner
 {
 public:
@@ -24,8 +24,8 @@ public:
     // drag recognisers refer to this owner's container.
     void configRevealController();
 
-    // The rows: screen class (also its interface file), title, icon.
-    static QStringList menuClassNames();
+    // The rows' titles and icons; their screens are the app's, in the same
+    // order (TYScreenOpeners::MenuScreens).
     static QStringList menuTitles();
     static QStringList menuImageNames();
     static constexpr double kRevealDuration = 0.2;
