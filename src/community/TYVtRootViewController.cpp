@@ -65,9 +65,9 @@ void TYVtRootViewController::loadStoredCategory()
 void TYVtRootViewController::viewWillAppear(bool)
 {
     Analytics::beginLogPageView(kPageName);
-    // The view may have loaded, and its request failed, long before this
-    // showing, while the row was hidden. The role screen has its buttons to
-    // try again with; only the empty row asks by itself.
+    // The request of an earlier showing may have failed while the row was
+    // hidden. The role screen has its buttons to try again with; only the
+    // empty row asks by itself.
     if (m_load == Load::Failed && !m_investorButton && UserDefaults::boolValue(kCategorySelectedKey))
         loadStoredCategory();
 }

@@ -138,9 +138,9 @@ void SummaryViewController::viewDidLoad()
     configPullRefreshControl();
     NotificationCenter::defaultCenter()->addObserver(this, TYAppServices::kNetworkConnectivityWasLostNotification, nullptr,
                                                      [this](const Notification& n) { handleNetWorkStatusNotification(n); });
-    // Run as the loaded view first comes on screen: the side menu's
-    // navigation containers load this view when the menu is built, behind
-    // the sign-in screen too, where there is no token to send yet.
+    // Run as the loaded view first comes on screen, not as it loads: a view
+    // can be loaded before it is shown (a snapshot, a test), and the home
+    // of a start behind the sign-in screen has no token to send yet.
     m_firstLoadTasksDue = true;
 }
 

@@ -226,8 +226,7 @@ void TYWatchlistViewController::refreshStockData()
 {
     const QString symbols = TYStockQuoteService::stockSymbolStringForSecurities(m_arrayStocks);
     Analytics::event(QStringLiteral("watchlistLoadPrice"), {{QStringLiteral("watchlist count"), int(m_arrayStocks.size())}});
-    // The view loads when the side menu is built, long before the screen
-    // shows; an empty list has nothing to ask the feed for.
+    // An empty list has nothing to ask the feed for.
     if (m_arrayStocks.isEmpty()) {
         doneLoadingTableViewData();
         return;

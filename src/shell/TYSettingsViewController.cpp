@@ -63,8 +63,8 @@ void TYSettingsViewController::configSubViews()
 void TYSettingsViewController::viewWillAppear(bool)
 {
     Analytics::beginLogPageView(kPageName);
-    // The side menu builds this view long before it shows, and the home
-    // screen's push set-up may have changed the types since.
+    // The screen is kept between showings, and the home screen's push
+    // set-up may have changed the types since its view loaded.
     if (m_pushSwitch)
         m_pushSwitch->setOn(isPushNotificationEnabled());
 }

@@ -767,7 +767,7 @@ private slots:
         auto* screen = menu.openRow<TYWatchlistViewController>(4);
         QVERIFY(screen);
         QVERIFY(screen->revealBlock());
-        // Both price loads of the list (when the menu is built and when the
+        // Both price loads of the list (when its view loads and when the
         // screen shows) are answered before the swipe: an answer reloads the
         // list, and a reload closes a row's delete button. The feed here
         // answers 404, which the screens log.
