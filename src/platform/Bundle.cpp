@@ -17,20 +17,49 @@ QString& overridePath()
     static QString p;
     return p;
 }
+// The executable's folder while an application exists, empty otherwise.
+QString& applicationDir()
+{
+    static QString p;
+    return p;
+}
+
+void forgetApplicationDir()
+{
+    QMutexLocker lock(&mutex());
+    applicationDir().clear();
+}
+
+// The application is asked where it is once, on its own thread as it starts:
+// it caches the answer unguarded, so the database's thread, which looks up
+// the bundle too, must never be the one to ask.
+void rememberApplicationDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    {
+        QMutexLocker lock(&mutex());
+        applicationDir() = dir;
+    }
+    qAddPostRoutine(forgetApplicationDir);
+}
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(rememberApplicationDir)
 
 QString Bundle::resourcePath()
 {
     const QString env = qEnvironmentVariable("TESSALY_BUNDLE");
     if (!env.isEmpty())
         return env;
+    QString dir;
     {
         QMutexLocker lock(&mutex());
         if (!overridePath().isEmpty())
             return overridePath();
+        dir = applicationDir();
     }
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
+    if (!dir.isEmpty()) {
+        const QString beside = dir + QStringLiteral("/resources");
         if (QFileInfo(beside + QStringLiteral("/endpoints.json")).exists())
             return beside;
     }

@@ -2,7 +2,8 @@
 #include <QString>
 
 // The application bundle (resources laid out beside the executable) and the
-// documents folder.
+// documents folder. Safe from any thread: the database's start-up steps run
+// on one of their own and read their scripts from the bundle.
 class Bundle
 {
 public:

@@ -178,8 +178,8 @@ void Images::beginLaunch()
     l.listed = names;
     l.used.clear();
     l.recording = true;
-    // The files are found here: finding them asks the application where it
-    // is, which is not for another thread to ask while this one may.
+    // The files are found here, so that the decoding thread touches nothing
+    // shared but its results and the log.
     QList<std::pair<QString, QStringList>> toDecode;
     for (const QString& name : names) {
         if (cache().contains(name))
