@@ -44,6 +44,8 @@ Q_DECLARE_METATYPE(FakeReply)
 namespace {
 const QString kQuery = QStringLiteral("MobileQueryMessage");
 const QString kSend = QStringLiteral("MobileSendMessage");
+// Logged as a send goes out, before it reaches any server.
+const QString kSendStarted = QStringLiteral("START TO CALL REMOTE SERVICE[MobileSendMessage]");
 
 TYChatMessage stored(int sender, const QString& time, const QString& content, bool read = false)
 {
@@ -572,6 +574,7 @@ private slots:
             reply.hold = true;
         c.server.scriptOp(kSend, reply);
         c.server.scriptOp(kSend, FakeReply::success(QStringLiteral("ok")));
+        LogCapture log;
         c.open();
         c.chat->msgTextView()->setText(QStringLiteral("马上关"));
         Clock::setNow(QDateTime(QDate(2014, 3, 6), QTime(10, 0, 0)));
@@ -609,8 +612,8 @@ private slots:
         QCOMPARE(cell->reSendButton()->isEnabled(), !accepted);
         ScreenChecks::verifyLabelsFit(c.chat->view());
         c.st.shot(accepted ? "chat_after_late_reply" : "chat_after_late_failure");
-        c.st.advance(1);
-        QCOMPARE(c.server.requestsFor(kSend).size(), 1);
+        // Listed again, it is not sent again until the user asks.
+        QCOMPARE(log.count(kSendStarted), 1);
         if (accepted)
             return;
 
@@ -637,6 +640,7 @@ private slots:
         c.st.settle();
         QCOMPARE(c.contents(), QStringList{QStringLiteral("马上关")});
         QCOMPARE(c.cell(0)->reSendButton()->alpha(), 0.0);
+        QCOMPARE(log.count(kSendStarted), 2);
     }
 
     // The send's reply comes after the chat was closed and opened again: the
@@ -657,6 +661,7 @@ private slots:
         reply.hold = true;
         c.server.scriptOp(kSend, reply);
         c.server.scriptOp(kSend, FakeReply::success(QStringLiteral("ok")));
+        LogCapture log;
         c.open();
         c.chat->msgTextView()->setText(QStringLiteral("还在吗"));
         Clock::setNow(QDateTime(QDate(2014, 3, 6), QTime(10, 0, 0)));
@@ -674,8 +679,7 @@ private slots:
         QVERIFY(cell->activityIndicator()->isAnimating());
         QCOMPARE(cell->reSendButton()->alpha(), 0.0);
         // Shown again, it is not sent again.
-        c.st.advance(1);
-        QCOMPARE(c.server.requestsFor(kSend).size(), 1);
+        QCOMPARE(log.count(kSendStarted), 1);
 
         c.server.releaseHeld();
         QTRY_VERIFY(!TYChatMessageSender::isInFlight(c.chat->dataSourceArray().last().data()));
@@ -704,7 +708,7 @@ private slots:
         c.st.settle();
         QCOMPARE(c.contents(), (QStringList{"您好", "还在吗"}));
         QCOMPARE(c.cell(1)->reSendButton()->alpha(), 0.0);
-        QCOMPARE(c.server.requestsFor(kSend).size(), accepted ? 1 : 2);
+        QCOMPARE(log.count(kSendStarted), accepted ? 1 : 2);
     }
 
     void keyboardResizesView()
