@@ -446,6 +446,13 @@ private slots:
         QTest::newRow("negative days") << R"({"por_id":12,"name":"x","rate":1.5,"livedays":-30})" << "1.50%" << "--";
         QTest::newRow("rate as text") << R"({"por_id":12,"name":"x","rate":"-0.001","livedays":"7"})" << "0.00%"
                                       << "7天";
+        // Days beyond any count, as a number or as a text: a dash, not a
+        // count clamped into range ("2147483647天").
+        QTest::newRow("1e300 days") << R"({"por_id":12,"name":"x","rate":1.5,"livedays":1e300})" << "1.50%" << "--";
+        QTest::newRow("1e300 days as text") << R"({"por_id":12,"name":"x","rate":1.5,"livedays":"1e300"})" << "1.50%"
+                                            << "--";
+        QTest::newRow("fraction of a day") << R"({"por_id":12,"name":"x","rate":1.5,"livedays":12.5})" << "1.50%"
+                                           << "--";
     }
     void hostileFiguresShowAsDashes()
     {
