@@ -96,9 +96,10 @@ SummaryViewController::~SummaryViewController()
 {
     NotificationCenter::defaultCenter()->removeObserver(this);
     // Views the screen keeps while they are off screen belong to no other
-    // view; those on screen go with the screen's view.
+    // view; those on screen go with the screen's view. The section header
+    // is kept until placed by the base class, which frees it if it never was.
     for (const QPointer<View>& kept : {QPointer<View>(m_mask), QPointer<View>(m_sliderContainer),
-                                       QPointer<View>(m_positionEmptyAddButton), QPointer<View>(m_headerView)})
+                                       QPointer<View>(m_positionEmptyAddButton)})
         if (kept && !kept->parentWidget())
             delete kept.data();
 }
