@@ -42,8 +42,9 @@ const QString kSavePushInfo = QStringLiteral("MobileSavePushInfo");
 void SummaryViewController::autoRefreshStockData()
 {
     if (!TessalyWidget::isNetworkStatusNormal()) {
-        // No quotes: the total stands on the last known prices.
+        // No quotes: the total and the chart stand on the last known prices.
         updateAssetsDisplay();
+        redrawChart();
         showHud();
         return;
     }
@@ -112,8 +113,10 @@ void SummaryViewController::requestPositionQuotes(bool pulled)
             if (!self)
                 return;
             tyLog(QStringLiteral("\nerror msg: %1").arg(error));
-            // The total still stands on the last known prices.
+            // The total and the chart still stand on the last known prices,
+            // a holding that came by a synchronisation since included.
             self->updateAssetsDisplay();
+            self->redrawChart();
             if (pulled)
                 self->doneLoadingTableViewData();
             else
@@ -271,6 +274,7 @@ void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService*, 
             self->configMask();
             self->loadDataSource();
             self->updateAssetsDisplay();
+            self->redrawChart();
         });
         autoRefreshStockData();
     }
