@@ -1,7 +1,6 @@
 #include "SummaryViewController.h"
 
 #include "Analytics.h"
-#include "CFormat.h"
 #include "TYAppServices.h"
 #include "BarButtonItem.h"
 #include "Button.h"
@@ -22,6 +21,7 @@
 #include "ScrollView.h"
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
+#include "TYFigureText.h"
 #include "TYHistoryPosViewController.h"
 #include "TYInvestmentService.h"
 #include "TYSideMenuPan.h"
@@ -220,6 +220,7 @@ Label* SummaryViewController::headerLabel(const QRectF& frame, double fontSize, 
     label->setTextColor(figure ? Color::lightText() : kTitleColor);
     label->setShadowColor(figure ? Color::lightTextShadow() : kTitleShadow);
     label->setShadowOffset(QPointF(0, 1));
+    label->setShowsFigure(figure);
     return label;
 }
 
@@ -458,7 +459,7 @@ void SummaryViewController::updateAssetsDisplay()
         total += p.amount() * p.price();
     total += TYXirrService::currentCashValue();
     if (m_tillNowProfitLabel)
-        m_tillNowProfitLabel->setText(CFormat::asprintf("%.2f", total));
+        m_tillNowProfitLabel->setText(TYFigureText::fixed(total, 2));
 }
 
 // ---- overlays ------------------------------------------------------------------

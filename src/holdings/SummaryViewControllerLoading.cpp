@@ -4,7 +4,6 @@
 #include "SummaryViewController.h"
 
 #include "Analytics.h"
-#include "CFormat.h"
 #include "TYAppServices.h"
 #include "Application.h"
 #include "Clock.h"
@@ -16,6 +15,7 @@
 #include "PullRefreshHeader.h"
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
+#include "TYFigureText.h"
 #include "TYFormNumber.h"
 #include "TYHttpService.h"
 #include "TYJsonValue.h"
@@ -197,8 +197,14 @@ void SummaryViewController::applyIndexReply(const QString& text)
             shown = base;
         if (TYNumberText::doubleValue(fields[1]) == 0)
             shown = base;
-        m_shIndexLabel->setText(CFormat::asprintf("%.2f", shown));
-        m_shIndexIndicator->setImage(Images::named(shown - base >= 0 ? kUpImage : kDownImage));
+        m_shIndexLabel->setText(TYFigureText::fixed(shown, 2));
+        // A change that rounds to zero is no fall; one that cannot be shown
+        // points nowhere.
+        const TYFigureText::Tone tone = TYFigureText::shown(shown) ? TYFigureText::tone(shown - base, 2)
+                                                                   : TYFigureText::Tone::Missing;
+        m_shIndexIndicator->setHidden(tone == TYFigureText::Tone::Missing);
+        if (tone != TYFigureText::Tone::Missing)
+            m_shIndexIndicator->setImage(Images::named(tone == TYFigureText::Tone::Loss ? kDownImage : kUpImage));
     }
 }
 
