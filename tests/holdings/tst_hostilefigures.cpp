@@ -36,6 +36,7 @@
 #include "TestDatabase.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
+#include "charts/ChartAxis.h"
 #include "charts/ChartSeries.h"
 #include "charts/ChartView.h"
 
@@ -572,18 +573,24 @@ private slots:
         QTest::addColumn<QString>("arrow");       // empty: no arrow
         QTest::addColumn<QString>("latest");      // the row's latest price
         QTest::addColumn<QString>("total");
+        // The chart's top: 5 above the largest price plotted (the target,
+        // 14.50, unless the price is higher), cut to a whole number.
+        QTest::addColumn<double>("top");
         QTest::newRow("index 1e308") << "上证指数,2031.00,2030.50,1e308,2040.00,2020.00" << "12.00" << "--" << ""
-                                     << "12.00" << "120.00";
+                                     << "12.00" << "120.00" << 19.0;
         QTest::newRow("previous close 1e308") << "上证指数,2031.00,1e308,2025.10,2040.00,2020.00" << "12.00" << "2025.10"
-                                              << "" << "12.00" << "120.00";
+                                              << "" << "12.00" << "120.00" << 19.0;
         QTest::newRow("index -0.001 below") << "上证指数,2031.00,2030.50,2030.499,2040.00,2020.00" << "12.00"
-                                            << "2030.50" << "icon_up.png" << "12.00" << "120.00";
+                                            << "2030.50" << "icon_up.png" << "12.00" << "120.00" << 19.0;
         QTest::newRow("index falls") << "上证指数,2031.00,2030.50,2025.10,2040.00,2020.00" << "12.00" << "2025.10"
-                                     << "icon_down.png" << "12.00" << "120.00";
+                                     << "icon_down.png" << "12.00" << "120.00" << 19.0;
+        // Not plotted, so it leaves the range to the other prices.
         QTest::newRow("price 1e308") << "上证指数,2031.00,2030.50,2025.10,2040.00,2020.00" << "1e308" << "2025.10"
-                                     << "icon_down.png" << "--" << "--";
+                                     << "icon_down.png" << "--" << "--" << 19.0;
+        // Plotted in single precision (12345678848), past any int.
         QTest::newRow("price of 12 digits") << "上证指数,2031.00,2030.50,2025.10,2040.00,2020.00" << "12345678901.23"
-                                            << "2025.10" << "icon_down.png" << "12345678901.23" << "123456789012.30";
+                                            << "2025.10" << "icon_down.png" << "12345678901.23" << "123456789012.30"
+                                            << 12345678853.0;
     }
     void homeFeeds()
     {
@@ -593,6 +600,7 @@ private slots:
         QFETCH(QString, arrow);
         QFETCH(QString, latest);
         QFETCH(QString, total);
+        QFETCH(double, top);
         FakeServer server;
         QVERIFY(server.start());
         server.useAsMakerServer();
@@ -621,6 +629,9 @@ private slots:
         QCOMPARE(rowText(home->tableView(), 0).section('|', 2, 2), latest);
         const QString fault = figureFault(home->view());
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        home->lineChart()->layoutIfNeeded();
+        st.settle();
+        QCOMPARE(home->lineChart()->yAxis()->defaultRange(), ChartRange(0, top));
         st.shot(shotName("home_feeds"));
     }
 
