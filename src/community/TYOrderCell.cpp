@@ -60,6 +60,10 @@ TYOrderCell::TYOrderCell(Style style, const QString& reuseIdentifier, QWidget* p
         *spec.label = label;
         addSubview(label);
     }
+    // The price and the share count are figures: never cut like the name
+    // ("1234…" reads as another number).
+    m_stockPriceLabel->setShowsFigure(true);
+    m_stockAmountLabel->setShowsFigure(true);
 }
 
 void TYOrderCell::setTimeText(const QString& time)

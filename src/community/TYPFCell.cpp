@@ -58,6 +58,9 @@ TYPFCell::TYPFCell(Style style, const QString& reuseIdentifier, QWidget* parent)
     cardView->addSubview(m_pfDescLabel);
     m_pfDaysLabel = cellLabel(QRectF(0, (disc.height() - 20) / 2, disc.width(), 20), 0, false, grey, Qt::AlignHCenter, true);
     m_pfDaysLabel->setObjectName(QStringLiteral("pfDaysLabel"));
+    // Figures are never cut like the name beside them ("1234…" reads as
+    // another number).
+    m_pfDaysLabel->setShowsFigure(true);
     discView->addSubview(m_pfDaysLabel);
 
     const Image lineImage = Images::named(QStringLiteral("pfline.png"));
@@ -79,5 +82,7 @@ TYPFCell::TYPFCell(Style style, const QString& reuseIdentifier, QWidget* parent)
     m_radicalProgress->setObjectName(QStringLiteral("radicalProgress"));
     m_radicalProgress->setProgressTotal(4);
     m_radicalProgress->setProgressCounter(1);
+    if (Label* rate = m_radicalProgress->label())
+        rate->setShowsFigure(true);
     content->addSubview(m_radicalProgress);
 }

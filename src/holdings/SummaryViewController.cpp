@@ -1,7 +1,6 @@
 #include "SummaryViewController.h"
 
 #include "Analytics.h"
-#include "CFormat.h"
 #include "TYAppServices.h"
 #include "BarButtonItem.h"
 #include "Button.h"
@@ -22,6 +21,7 @@
 #include "ScrollView.h"
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
+#include "TYFigureText.h"
 #include "TYHistoryPosViewController.h"
 #include "TYInvestmentService.h"
 #include "TYSideMenuPan.h"
@@ -96,9 +96,10 @@ SummaryViewController::~SummaryViewController()
 {
     NotificationCenter::defaultCenter()->removeObserver(this);
     // Views the screen keeps while they are off screen belong to no other
-    // view; those on screen go with the screen's view.
+    // view; those on screen go with the screen's view. The section header
+    // is kept until placed by the base class, which frees it if it never was.
     for (const QPointer<View>& kept : {QPointer<View>(m_mask), QPointer<View>(m_sliderContainer),
-                                       QPointer<View>(m_positionEmptyAddButton), QPointer<View>(m_headerView)})
+                                       QPointer<View>(m_positionEmptyAddButton)})
         if (kept && !kept->parentWidget())
             delete kept.data();
 }
@@ -219,6 +220,7 @@ Label* SummaryViewController::headerLabel(const QRectF& frame, double fontSize, 
     label->setTextColor(figure ? Color::lightText() : kTitleColor);
     label->setShadowColor(figure ? Color::lightTextShadow() : kTitleShadow);
     label->setShadowOffset(QPointF(0, 1));
+    label->setShowsFigure(figure);
     return label;
 }
 
@@ -457,7 +459,7 @@ void SummaryViewController::updateAssetsDisplay()
         total += p.amount() * p.price();
     total += TYXirrService::currentCashValue();
     if (m_tillNowProfitLabel)
-        m_tillNowProfitLabel->setText(CFormat::asprintf("%.2f", total));
+        m_tillNowProfitLabel->setText(TYFigureText::fixed(total, 2));
 }
 
 // ---- overlays ------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "SummaryViewController.h"
 
 #include "Analytics.h"
-#include "CFormat.h"
 #include "TYAppServices.h"
 #include "Application.h"
 #include "Clock.h"
@@ -16,6 +15,7 @@
 #include "PullRefreshHeader.h"
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
+#include "TYFigureText.h"
 #include "TYFormNumber.h"
 #include "TYHttpService.h"
 #include "TYJsonValue.h"
@@ -42,8 +42,9 @@ const QString kSavePushInfo = QStringLiteral("MobileSavePushInfo");
 void SummaryViewController::autoRefreshStockData()
 {
     if (!TessalyWidget::isNetworkStatusNormal()) {
-        // No quotes: the total stands on the last known prices.
+        // No quotes: the total and the chart stand on the last known prices.
         updateAssetsDisplay();
+        redrawChart();
         showHud();
         return;
     }
@@ -112,8 +113,10 @@ void SummaryViewController::requestPositionQuotes(bool pulled)
             if (!self)
                 return;
             tyLog(QStringLiteral("\nerror msg: %1").arg(error));
-            // The total still stands on the last known prices.
+            // The total and the chart still stand on the last known prices,
+            // a holding that came by a synchronisation since included.
             self->updateAssetsDisplay();
+            self->redrawChart();
             if (pulled)
                 self->doneLoadingTableViewData();
             else
@@ -194,8 +197,14 @@ void SummaryViewController::applyIndexReply(const QString& text)
             shown = base;
         if (TYNumberText::doubleValue(fields[1]) == 0)
             shown = base;
-        m_shIndexLabel->setText(CFormat::asprintf("%.2f", shown));
-        m_shIndexIndicator->setImage(Images::named(shown - base >= 0 ? kUpImage : kDownImage));
+        m_shIndexLabel->setText(TYFigureText::fixed(shown, 2));
+        // A change that rounds to zero is no fall; one that cannot be shown
+        // points nowhere.
+        const TYFigureText::Tone tone = TYFigureText::shown(shown) ? TYFigureText::tone(shown - base, 2)
+                                                                   : TYFigureText::Tone::Missing;
+        m_shIndexIndicator->setHidden(tone == TYFigureText::Tone::Missing);
+        if (tone != TYFigureText::Tone::Missing)
+            m_shIndexIndicator->setImage(Images::named(tone == TYFigureText::Tone::Loss ? kDownImage : kUpImage));
     }
 }
 
@@ -271,6 +280,7 @@ void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService*, 
             self->configMask();
             self->loadDataSource();
             self->updateAssetsDisplay();
+            self->redrawChart();
         });
         autoRefreshStockData();
     }

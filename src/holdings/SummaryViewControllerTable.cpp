@@ -3,7 +3,6 @@
 #include "SummaryViewController.h"
 
 #include "Button.h"
-#include "CFormat.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"
@@ -124,8 +123,7 @@ void SummaryViewController::configPositionCell(TYPositionCell* cell, TableView*,
     if (indexPath.row >= m_stocksArray.size()) {
         for (Label* label : {cell->stockNameLabel(), cell->stockSymbolLabel(), cell->stockPriceLabel(), cell->stockAmountLabel()})
             label->setText(QString());
-        cell->stockMarkectValueLabel()->setText(
-            CFormat::asprintf("%.2f", UserDefaults::doubleValue(TessalyWidget::kStockCashKey)));
+        cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(UserDefaults::doubleValue(TessalyWidget::kStockCashKey), 2));
         cell->cashLabel()->setText(QStringLiteral("余额"));
         return;
     }

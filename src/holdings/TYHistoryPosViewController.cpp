@@ -1,7 +1,6 @@
 #include "TYHistoryPosViewController.h"
 
 #include "Analytics.h"
-#include "CFormat.h"
 #include "EdgeInsets.h"
 #include "GestureRecognizer.h"
 #include "ImageView.h"
@@ -10,6 +9,7 @@
 #include "NavigationController.h"
 #include "Screen.h"
 #include "TYContentArea.h"
+#include "TYFigureText.h"
 #include "TYPosDetailViewController.h"
 #include "TYPositionCell.h"
 #include "TYPositionService.h"
@@ -119,10 +119,15 @@ TableViewCell* TYHistoryPosViewController::cellForRowAtIndexPath(TableView* tabl
     const TYPositionEntity& p = m_dataSource[indexPath.row];
     cell->stockNameLabel()->setText(p.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(p.symbol()));
-    cell->stockAmountLabel()->setText(QString::number(p.total_amount()));
-    cell->stockPriceLabel()->setText(CFormat::asprintf("%.2f%%", p.rate()));
-    cell->imgArrow()->setImage(Images::named(p.rate() >= 0 ? QStringLiteral("icon_up.png") : QStringLiteral("icon_down.png")));
-    cell->stockMarkectValueLabel()->setText(CFormat::asprintf("%.2f", p.buy_cost()));
+    cell->stockAmountLabel()->setText(TYFigureText::count(double(p.total_amount())));
+    cell->stockPriceLabel()->setText(TYFigureText::percent(p.rate(), 2));
+    // A rate that rounds to zero is no fall; one that shows as a dash points nowhere.
+    const TYFigureText::Tone tone = TYFigureText::tone(p.rate(), 2);
+    cell->imgArrow()->setImage(tone == TYFigureText::Tone::Missing
+                                   ? Image()
+                                   : Images::named(tone == TYFigureText::Tone::Loss ? QStringLiteral("icon_down.png")
+                                                                                    : QStringLiteral("icon_up.png")));
+    cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(p.buy_cost(), 2));
     return cell;
 }
 

@@ -1,12 +1,12 @@
 #include "TYMyPosViewController.h"
 
 #include "Analytics.h"
-#include "CFormat.h"
 #include "TYAppServices.h"
 #include "Clock.h"
 #include "LocalizedStrings.h"
 #include "NotificationCenter.h"
 #include "ProgressHUD.h"
+#include "TYFigureText.h"
 #include "TYFormPieces.h"
 
 const QString TYMyPosViewController::kPageName = QStringLiteral("我的持仓界面");
@@ -35,7 +35,7 @@ View* TYMyPosViewController::wrapSectionHeader()
 
 QString TYMyPosViewController::latestPriceText(const TYPositionEntity& position) const
 {
-    return CFormat::asprintf("%.2f", position.price());
+    return TYFigureText::fixed(position.price(), 2);
 }
 
 void TYMyPosViewController::viewWillAppear(bool)

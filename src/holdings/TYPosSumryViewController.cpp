@@ -1,7 +1,6 @@
 #include "TYPosSumryViewController.h"
 
 #include "Analytics.h"
-#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "ImageView.h"
@@ -71,6 +70,12 @@ void TYPosSumryViewController::configSubViews()
         configPullRefresh();
     configUpperArea();
     configLowerPanel();
+    // A figure that does not fit is never cut like a name ("1234…" reads as
+    // another number); the dates are texts as stored.
+    for (Label* figure : {m_palLabel.data(), m_profitLabel.data(), m_amountLabel.data(), m_markectValueLabel.data(),
+                          m_positionLabel.data(), m_costLabel.data(), m_markectPriceLabel.data(), m_earnPointLabel.data(),
+                          m_cutPointLabel.data(), m_holdDaysLabel.data()})
+        figure->setShowsFigure(true);
     showBuildTimeValues();
 }
 
@@ -216,20 +221,20 @@ double TYPosSumryViewController::holdDays() const
 void TYPosSumryViewController::showBuildTimeValues()
 {
     const TYPositionEntity p = m_position.value_or(TYPositionEntity());
-    m_amountLabel->setText(QString::number(m_isCurrentPosition ? p.amount() : p.total_amount()));
-    m_markectValueLabel->setText(CFormat::asprintf("%.2f", p.amount() * p.price()));
+    m_amountLabel->setText(TYFigureText::count(double(m_isCurrentPosition ? p.amount() : p.total_amount())));
+    m_markectValueLabel->setText(TYFigureText::fixed(p.amount() * p.price(), 2));
     if (m_isCurrentPosition) {
         const double pl = (p.price() - p.buy_cost()) * p.amount() + p.profit();
-        m_profitLabel->setText(CFormat::asprintf("%.2f", pl));
+        m_profitLabel->setText(TYFigureText::fixed(pl, 2));
         m_profitLabel->setTextColor(bySign(pl));
         m_palLabel->setTextColor(bySign(pl));
     } else {
-        m_profitLabel->setText(CFormat::asprintf("%.2f", p.profit()));
+        m_profitLabel->setText(TYFigureText::fixed(p.profit(), 2));
         m_profitLabel->setTextColor(bySign(p.profit()));
-        m_palLabel->setText(CFormat::asprintf("%.2f%%", p.rate()));
+        m_palLabel->setText(TYFigureText::percent(p.rate(), 2));
         m_palLabel->setTextColor(bySign(p.rate()));
     }
-    m_markectPriceLabel->setText(CFormat::asprintf("%.2f", p.price()));
+    m_markectPriceLabel->setText(TYFigureText::fixed(p.price(), 2));
     showStoredTerms();
 
     for (Label* value : {m_positionLabel.data(), m_isCurrentPosition ? m_endDateLabel.data() : m_markectValueLabel.data()}) {
@@ -247,10 +252,10 @@ void TYPosSumryViewController::showBuildTimeValues()
 void TYPosSumryViewController::showStoredTerms()
 {
     const TYPositionEntity p = m_position.value_or(TYPositionEntity());
-    m_costLabel->setText(CFormat::asprintf("%.2f", p.buy_cost()));
-    m_earnPointLabel->setText(CFormat::asprintf("%.2f", p.earnpoint()));
-    m_cutPointLabel->setText(CFormat::asprintf("%.2f", p.cutpoint()));
-    m_holdDaysLabel->setText(CFormat::asprintf("%.0f 天", holdDays()));
+    m_costLabel->setText(TYFigureText::fixed(p.buy_cost(), 2));
+    m_earnPointLabel->setText(TYFigureText::fixed(p.earnpoint(), 2));
+    m_cutPointLabel->setText(TYFigureText::fixed(p.cutpoint(), 2));
+    m_holdDaysLabel->setText(TYFigureText::count(holdDays(), QStringLiteral(" 天")));
     m_startDateLabel->setText(p.start_time());
     m_endDateLabel->setText(p.end_time());
 }
@@ -274,7 +279,7 @@ void TYPosSumryViewController::updateDisplay()
     }
     m_markectPriceLabel->setText(TYFigureText::fixed(p.price(), 2));
     m_markectValueLabel->setText(TYFigureText::fixed(p.price() * p.amount(), 2));
-    m_amountLabel->setText(QString::number(p.amount()));
+    m_amountLabel->setText(TYFigureText::count(double(p.amount())));
     const double pl = (p.price() - p.buy_cost()) * p.amount() + p.profit();
     m_profitLabel->setText(TYFigureText::fixed(pl, 2));
     // Without a cost there is no rate to speak of (a vanished record reads as zeros).

@@ -1,6 +1,7 @@
 #include "TYPositionChart.h"
 
 #include "Color.h"
+#include "TYFigureText.h"
 #include "charts/CategoryAxis.h"
 #include "charts/ChartTheme.h"
 #include "charts/ChartView.h"
@@ -79,35 +80,53 @@ ChartSeries* seriesForKey(const QString& key, ChartTheme* theme)
     return points;
 }
 
+namespace {
+double priceOf(const TYPositionEntity& position, int seriesIndex)
+{
+    switch (seriesIndex) {
+    case 0: return position.price();
+    case 1: return position.cutpoint();
+    default: return position.earnpoint();
+    }
+}
+} // namespace
+
 ChartDataPoint dataPoint(const TYPositionEntity& position, int seriesIndex, bool narrowPrice)
 {
-    double y = 0;
-    switch (seriesIndex) {
-    case 0: y = narrowPrice ? double(float(position.price())) : position.price(); break;
-    case 1: y = position.cutpoint(); break;
-    default: y = position.earnpoint(); break;
-    }
-    return ChartDataPoint(position.name(), y);
+    const double y = priceOf(position, seriesIndex);
+    // A price the figure rule shows as a dash is not plotted: the holding
+    // keeps its place on the axis with no column or point of its own.
+    if (!TYFigureText::shown(y))
+        return ChartDataPoint(position.name(), QVariant());
+    return ChartDataPoint(position.name(), seriesIndex == 0 && narrowPrice ? double(float(y)) : y);
 }
 
 double calculateMaxPoint(const QList<TYPositionEntity>& positions)
 {
     if (positions.isEmpty())
         return 10.0;
-    float highest = positions.first().maxPrice();
-    for (const TYPositionEntity& p : positions)
-        highest = std::max(highest, p.maxPrice());
-    return double(highest) + 5.0;
+    // The largest of the prices plotted, narrowed as maxPrice narrows them.
+    float highest = 0;
+    bool any = false;
+    for (const TYPositionEntity& p : positions) {
+        for (int series = 0; series < kSeriesCount; ++series) {
+            const double y = priceOf(p, series);
+            if (!TYFigureText::shown(y))
+                continue;
+            highest = any ? std::max(highest, float(y)) : float(y);
+            any = true;
+        }
+    }
+    return any ? double(highest) + 5.0 : 10.0;
 }
 
 void applyYRange(ChartView* chart, const QList<TYPositionEntity>& positions)
 {
     if (!chart || !chart->yAxis())
         return;
-    const double top = calculateMaxPoint(positions);
-    // A price that does not read as a number must not make the range unusable.
-    const int upper = std::isfinite(top) ? int(std::trunc(top)) : 10;
-    chart->yAxis()->setDefaultRange(ChartRange(0, upper));
+    // Cut toward zero, as a whole number; held as a double, since a price
+    // near the figure limit has no int.
+    chart->yAxis()->setDefaultRange(ChartRange(0, std::trunc(calculateMaxPoint(positions))));
 }
 
 } // namespace TYPositionChart

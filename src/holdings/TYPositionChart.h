@@ -21,12 +21,12 @@ constexpr int kSeriesCount = 3;
 void configureAxes(ChartView* chart);
 // Columns in blue (not in a legend); stop-loss points green, targets red.
 ChartSeries* seriesForKey(const QString& key, ChartTheme* theme);
-// x: the holding's name; y: its price, stop-loss or target by series index.
-// narrowPrice gives the price in single precision, as the landscape chart
-// has always drawn it.
+// x: the holding's name; y: its price, stop-loss or target by series index,
+// none where the figure rule would show a dash. narrowPrice gives the price
+// in single precision, as the landscape chart has always drawn it.
 ChartDataPoint dataPoint(const TYPositionEntity& position, int seriesIndex, bool narrowPrice);
-// 10 with no holding; otherwise 5 above the largest of the three prices.
+// 10 with no holding; otherwise 5 above the largest of the prices plotted.
 double calculateMaxPoint(const QList<TYPositionEntity>& positions);
-// Sets the y axis's default range to 0 .. calculateMaxPoint() cut to an integer.
+// Sets the y axis's default range to 0 .. calculateMaxPoint() cut to a whole number.
 void applyYRange(ChartView* chart, const QList<TYPositionEntity>& positions);
 } // namespace TYPositionChart

@@ -1,11 +1,11 @@
 #include "TYTLogCell.h"
 
-#include "CFormat.h"
 #include "Color.h"
 #include "EdgeInsets.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "TYCellStyle.h"
+#include "TYFigureText.h"
 #include "TYTransactionEntity.h"
 #include "TessalyWidget.h"
 
@@ -22,6 +22,8 @@ TYTLogCell::TYTLogCell(Style style, const QString& reuseIdentifier, QWidget* par
     m_dateLabel = makeLabel(QRectF(3 * c + 20, 9, c + 15, 25), 18, Qt::AlignRight, FlexibleLeftMargin | FlexibleWidth);
     for (Label* label : {m_typeLabel.data(), m_priceLabel.data(), m_amountLabel.data(), m_dateLabel.data()})
         addSubview(label);
+    m_priceLabel->setShowsFigure(true);
+    m_amountLabel->setShowsFigure(true);
     setSelectedBackgroundView(TYCellStyle::selectedBackground(bounds()));
 }
 
@@ -34,8 +36,8 @@ void TYTLogCell::showTransaction(const TYTransactionEntity& trade)
 {
     const QDateTime time = TessalyWidget::dateFromString(trade.tr_time(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     m_dateLabel->setText(time.isValid() ? TessalyWidget::stringFromDate(time, QStringLiteral("yyyy-MM-dd")) : QString());
-    m_amountLabel->setText(QString::number(trade.amount()));
-    m_priceLabel->setText(CFormat::asprintf("%.2f", trade.price()));
+    m_amountLabel->setText(TYFigureText::count(double(trade.amount())));
+    m_priceLabel->setText(TYFigureText::fixed(trade.price(), 2));
     m_typeLabel->setText(trade.type() == QLatin1String("BUY") ? QStringLiteral("买入") : QStringLiteral("卖出"));
 }
 

@@ -6,7 +6,7 @@
 // an infinity, 1e308 or 2^63; written as it is, it reads "nan", "-inf" or
 // three hundred digits. One rule for all of them:
 // - a value that is not finite, or too large for a figure label (twelve
-//   digits before the point), is written as a dash;
+//   digits before the point, counted after rounding), is written as a dash;
 // - a value that rounds to zero at the decimals shown is written unsigned
 //   ("0.00", never "-0.00") and takes the neutral colour (tone() Zero);
 // - anything else is written as printf's "%.Nf" writes it (CFormat: an exact
@@ -33,5 +33,7 @@ public:
     static QString count(double value, const QString& unit);
     // Which way the figure fixed(value, decimals) points, for its colour and arrow.
     static Tone tone(double value, int decimals);
+    // Whether the value itself is within the limit; a value just below it
+    // may still round past it (fixed() and tone() see to that).
     static bool shown(double value);
 };

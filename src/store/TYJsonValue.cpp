@@ -99,6 +99,13 @@ TYJsonValue::Item TYJsonValue::Item::from(const QJsonValue& value)
         item.kind = Bool;
         item.boolean = value.toBool();
         break;
+    case QJsonValue::Null:
+        item.kind = Null;
+        break;
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        item.kind = Nested;
+        break;
     default:
         break;
     }
@@ -171,6 +178,7 @@ std::optional<qint64> TYJsonValue::wholeValue(const Item& value)
     case Item::String:
         return wholeText(value.text);
     case Item::Bool:
+    case Item::Nested:
         return std::nullopt;
     default:
         return qint64(0);

@@ -29,8 +29,9 @@ public:
     // value by the same rules.
     struct Item
     {
-        // Other: missing, null, an array or an object.
-        enum Kind : quint8 { Other, Bool, Integer, Double, String };
+        // Other: missing. Null, Nested (an array or an object) and Other read
+        // alike below, wholeValue() aside: no number stands in a container.
+        enum Kind : quint8 { Other, Null, Bool, Integer, Double, String, Nested };
         Kind kind = Other;
         bool boolean = false;
         qint64 integer = 0;
@@ -63,8 +64,9 @@ public:
     static qint32 intValue(const Item& value);
     // A whole number in the 64-bit range: an integer, a number without a
     // fraction, or a text holding one; a missing or null value reads as 0.
-    // Anything else (a fraction, 1e30, 2^63, a word, a bool) is nullopt: an id
-    // read from it could only be a guess, and a guess names another row.
+    // Anything else (a fraction, 1e30, 2^63, a word, a bool, an array or an
+    // object) is nullopt: an id read from it could only be a guess, and a
+    // guess names another row.
     static std::optional<qint64> wholeValue(const Item& value);
     static double doubleValue(const Item& value);
     // A non-zero number, true, or a text starting with Y, y, T, t or a

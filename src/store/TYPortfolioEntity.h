@@ -31,7 +31,7 @@ class TYPortfolioEntity
     Q_PROPERTY(qint64 por_id READ por_id WRITE setPor_id)
     Q_PROPERTY(double start_cash READ start_cash WRITE setStart_cash)
     Q_PROPERTY(double balance READ balance WRITE setBalance)
-    Q_PROPERTY(qint32 livedays READ livedays WRITE setLivedays)
+    Q_PROPERTY(double livedays READ livedays WRITE setLivedays)
     Q_PROPERTY(double rate READ rate WRITE setRate)
     Q_PROPERTY(double totalassets READ totalassets WRITE setTotalassets)
     Q_PROPERTY(qint32 risk READ risk WRITE setRisk)
@@ -77,8 +77,9 @@ public:
     void setStart_cash(double value) { m_start_cash = value; }
     double balance() const { return m_balance; }
     void setBalance(double value) { m_balance = value; }
-    qint32 livedays() const { return m_livedays; }
-    void setLivedays(qint32 value) { m_livedays = value; }
+    // Held as it came: a count out of range is the figure rule's to show.
+    double livedays() const { return m_livedays; }
+    void setLivedays(double value) { m_livedays = value; }
     double rate() const { return m_rate; }
     void setRate(double value) { m_rate = value; }
     double totalassets() const { return m_totalassets; }
@@ -129,7 +130,7 @@ private:
     qint64 m_por_id{0};
     double m_start_cash{0};
     double m_balance{0};
-    qint32 m_livedays{0};
+    double m_livedays{0};
     double m_rate{0};
     double m_totalassets{0};
     qint32 m_risk{0};

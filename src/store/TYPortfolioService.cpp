@@ -55,7 +55,7 @@ QList<TYPortfolioEntity> TYPortfolioService::parsePortfolioListString(const QJso
         p.setPor_id(*porId);
         p.setName(TYJsonValue::textValue(v("name")));
         p.setRate(TYJsonValue::doubleValue(v("rate")));
-        p.setLivedays(TYJsonValue::intValue(v("livedays")));
+        p.setLivedays(TYJsonValue::doubleValue(v("livedays")));
         p.setDesc(TYJsonValue::textValue(v("desc")));
         p.setRange(TYJsonValue::textValue(v("range")));
         p.setPeriod(TYJsonValue::textValue(v("period")));

@@ -482,6 +482,8 @@ bool Parser::readValue(Item* item)
         if (m_end - m_p < 4 || m_p[0] != 'u' || m_p[1] != 'l' || m_p[2] != 'l')
             return false;
         m_p += 3;
+        if (item)
+            item->kind = Item::Null;
         return true;
     case 't':
         if (m_end - m_p < 4 || m_p[0] != 'r' || m_p[1] != 'u' || m_p[2] != 'e')
@@ -504,8 +506,12 @@ bool Parser::readValue(Item* item)
     case '"':
         return readString(item);
     case '[':
+        if (item)
+            item->kind = Item::Nested;
         return readElements([this] { return readValue(nullptr); });
     case '{':
+        if (item)
+            item->kind = Item::Nested;
         return readMembers([this](const char*, const char*, bool) { return readValue(nullptr); });
     case ',':
     case ']':

@@ -50,15 +50,46 @@ void forEachObject(const QJsonValue& array, Fn&& fn)
 
 using Item = TYJsonValue::Item;
 
+// What a refused value was, for the log.
+QString shownForLog(const Item& item)
+{
+    switch (item.kind) {
+    case Item::Bool:
+        return item.boolean ? QStringLiteral("true") : QStringLiteral("false");
+    case Item::Nested:
+        return QStringLiteral("an array or an object");
+    case Item::Null:
+        return QStringLiteral("null");
+    case Item::Other:
+        return QStringLiteral("missing");
+    default:
+        break;
+    }
+    QString shown = TYJsonValue::textValue(item);
+    if (shown.size() > 40)
+        shown = shown.left(40) + QStringLiteral("...");
+    return shown;
+}
+
 // A record refused for an id or a count that is no whole number in range.
 void logRefused(const char* key, const Item& item)
 {
-    QString shown = TYJsonValue::textValue(item);
-    if (item.kind == Item::Bool)
-        shown = item.boolean ? QStringLiteral("true") : QStringLiteral("false");
-    if (shown.size() > 40)
-        shown = shown.left(40) + QStringLiteral("...");
-    tyLog(QStringLiteral("a record skipped: %1 is not a whole number in range (%2)").arg(QLatin1StringView(key), shown));
+    tyLog(QStringLiteral("a record skipped: %1 is not a whole number in range (%2)")
+              .arg(QLatin1StringView(key), shownForLog(item)));
+}
+
+// A record refused for a share count below zero: no book holds or trades
+// fewer than no shares.
+void logNegativeCount(const char* key, const Item& item)
+{
+    tyLog(QStringLiteral("a record skipped: %1 is a negative share count (%2)").arg(QLatin1StringView(key), shownForLog(item)));
+}
+
+// A stored record refused for want of the id it is stored under: as id 0,
+// every such record of a reply would land on one row.
+void logMissingKey(const char* key, const Item& item)
+{
+    tyLog(QStringLiteral("a record skipped: its key %1 is %2").arg(QLatin1StringView(key), shownForLog(item)));
 }
 
 // An id or a count of a record read by hand; nullopt (logged) refuses the record.
@@ -71,18 +102,23 @@ std::optional<qint64> wholeOrRefuse(const QJsonObject& o, const char* key)
     return n;
 }
 
+// Why a member refuses its record.
+enum class Refusal { None, NotWhole, Negative };
+
 // How one record of a reply is read: each member by its name, then what the
 // record takes whatever the reply says. The same table serves a reply read
 // as a document and one read straight from its bytes.
 template <class Record>
 struct RecordShape
 {
-    // read() is false when the member is one the record cannot be kept
-    // with (an id that is no whole number): the record is then refused.
+    // read() refuses the record when the member is one it cannot be kept
+    // with (an id that is no whole number, a negative share count). A key is
+    // the id a stored record's row is found by.
     struct Field
     {
         const char* key;
-        bool (*read)(Record&, const Item&);
+        Refusal (*read)(Record&, const Item&);
+        bool isKey = false;
     };
     QList<Field> fields;
     void (*fixed)(Record&) = nullptr;
@@ -94,14 +130,27 @@ struct RecordShape
             out.append(QByteArrayView(f.key));
         return out;
     }
-    std::optional<Record> fromItems(const Item* items) const
+    // forStore: the record is to be written, so its keys must be there (a
+    // community list shows records that are never stored, keys or not).
+    std::optional<Record> fromItems(const Item* items, bool forStore) const
     {
         Record r;
         if (fixed)
             fixed(r);
         for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (!fields.at(i).read(r, items[i])) {
-                logRefused(fields.at(i).key, items[i]);
+            const Field& field = fields.at(i);
+            if (forStore && field.isKey && (items[i].kind == Item::Other || items[i].kind == Item::Null)) {
+                logMissingKey(field.key, items[i]);
+                return std::nullopt;
+            }
+            switch (field.read(r, items[i])) {
+            case Refusal::None:
+                break;
+            case Refusal::NotWhole:
+                logRefused(field.key, items[i]);
+                return std::nullopt;
+            case Refusal::Negative:
+                logNegativeCount(field.key, items[i]);
                 return std::nullopt;
             }
         }
@@ -115,34 +164,51 @@ struct RecordShape
             items.reserve(fields.size());
             for (const Field& f : fields)
                 items.append(Item::from(o.value(QLatin1StringView(f.key))));
-            if (auto r = fromItems(items.constData()))
+            if (auto r = fromItems(items.constData(), false))
                 out.append(*r);
         });
         return out;
     }
 };
 
-#define TY_READ(Record, setter, reader) [](Record& r, const Item& v) { r.setter(TYJsonValue::reader(v)); return true; }
-// Ids and share counts: exact or the record is refused.
+#define TY_READ(Record, setter, reader)                                                                                \
+    [](Record& r, const Item& v) {                                                                                     \
+        r.setter(TYJsonValue::reader(v));                                                                              \
+        return Refusal::None;                                                                                          \
+    }
+// Ids: exact or the record is refused.
 #define TY_WHOLE(Record, setter)                                                                                       \
     [](Record& r, const Item& v) {                                                                                     \
         const std::optional<qint64> n = TYJsonValue::wholeValue(v);                                                    \
-        if (n)                                                                                                         \
-            r.setter(*n);                                                                                              \
-        return n.has_value();                                                                                          \
+        if (!n)                                                                                                        \
+            return Refusal::NotWhole;                                                                                  \
+        r.setter(*n);                                                                                                  \
+        return Refusal::None;                                                                                          \
+    }
+// Share counts: exact and not below zero, or the record is refused (a
+// missing count is none).
+#define TY_COUNT(Record, setter)                                                                                       \
+    [](Record& r, const Item& v) {                                                                                     \
+        const std::optional<qint64> n = TYJsonValue::wholeValue(v);                                                    \
+        if (!n)                                                                                                        \
+            return Refusal::NotWhole;                                                                                  \
+        if (*n < 0)                                                                                                    \
+            return Refusal::Negative;                                                                                  \
+        r.setter(*n);                                                                                                  \
+        return Refusal::None;                                                                                          \
     }
 
 const RecordShape<TYPositionEntity>& positionShape()
 {
     using R = TYPositionEntity;
     static const RecordShape<R> shape{{
-        {"pos_id", TY_WHOLE(R, setPos_id)},
+        {"pos_id", TY_WHOLE(R, setPos_id), true},
         {"portfolio_id", TY_WHOLE(R, setPortfolio_id)},
         {"symbol", TY_READ(R, setSymbol, textValue)},
         {"name", TY_READ(R, setName, textValue)},
         {"buy_cost", TY_READ(R, setBuy_cost, doubleValue)},
         {"total_cost", TY_READ(R, setTotal_cost, doubleValue)},
-        {"amount", TY_WHOLE(R, setAmount)},
+        {"amount", TY_COUNT(R, setAmount)},
         {"profit", TY_READ(R, setProfit, doubleValue)},
         {"rate", TY_READ(R, setRate, doubleValue)},
         {"security_type", TY_READ(R, setSecurity_type, textValue)},
@@ -153,7 +219,7 @@ const RecordShape<TYPositionEntity>& positionShape()
         {"weight", TY_READ(R, setWeight, doubleValue)},
         {"start_time", TY_READ(R, setStart_time, textValue)},
         {"end_time", TY_READ(R, setEnd_time, textValue)},
-        {"total_amount", TY_WHOLE(R, setTotal_amount)},
+        {"total_amount", TY_COUNT(R, setTotal_amount)},
         {"earnpoint", TY_READ(R, setEarnpoint, doubleValue)},
         {"cutpoint", TY_READ(R, setCutpoint, doubleValue)},
         {"floatProfit", TY_READ(R, setFloatProfit, doubleValue)},
@@ -170,8 +236,8 @@ const RecordShape<TYTransactionEntity>& transactionShape()
     using R = TYTransactionEntity;
     static const RecordShape<R> shape{{
         {"posId", TY_WHOLE(R, setPosId)},
-        {"trans_id", TY_WHOLE(R, setTrans_id)},
-        {"amount", TY_WHOLE(R, setAmount)},
+        {"trans_id", TY_WHOLE(R, setTrans_id), true},
+        {"amount", TY_COUNT(R, setAmount)},
         {"symbol", TY_READ(R, setSymbol, textValue)},
         {"name", TY_READ(R, setName, textValue)},
         {"portfolio_id", TY_WHOLE(R, setPortfolio_id)},
@@ -197,7 +263,7 @@ template <class R>
 QList<typename RecordShape<R>::Field> rateFields()
 {
     return {
-        {"portfolioId", TY_WHOLE(R, setPfId)},
+        {"portfolioId", TY_WHOLE(R, setPfId), true},
         {"rate", TY_READ(R, setRate, doubleValue)},
         {"profit", TY_READ(R, setProfit, doubleValue)},
         {"deleted", TY_READ(R, setIsDeleted, boolValue)},
@@ -220,7 +286,7 @@ const RecordShape<TYPFWeekRateEntity>& weekRateShape()
         rateFields<R>() + QList<RecordShape<R>::Field>{
             {"weekDate", [](R& r, const Item& v) {
                  r.setWeekDate(QDate::fromString(TYJsonValue::textValue(v), QStringLiteral("yyyy-MM-dd")));
-                 return true;
+                 return Refusal::None;
              }}},
         noUser<R>};
     return shape;
@@ -247,7 +313,7 @@ const RecordShape<TYPortfolioAnalysisEntity>& analysisShape()
     using R = TYPortfolioAnalysisEntity;
     static const RecordShape<R> shape{
         {
-            {"pfid", TY_WHOLE(R, setPortfolio_id)},
+            {"pfid", TY_WHOLE(R, setPortfolio_id), true},
             {"winRate", TY_READ(R, setWin_rate, doubleValue)},
             {"loseRate", TY_READ(R, setLost_rate, doubleValue)},
             {"lastMonthRate", TY_READ(R, setLast_month_rate, doubleValue)},
@@ -278,6 +344,7 @@ const RecordShape<TYPortfolioAnalysisEntity>& analysisShape()
 
 #undef TY_READ
 #undef TY_WHOLE
+#undef TY_COUNT
 
 // The records of a "DataSync" reply.
 struct DataSyncPayload
@@ -295,7 +362,7 @@ TYReplyReader::ArrayRule ruleFor(const char* key, const RecordShape<Record>& sha
 {
     return {QByteArrayView(key), shape.keys(), [out] { out->clear(); },
             [out, &shape](const Item* items) {
-                if (auto r = shape.fromItems(items))
+                if (auto r = shape.fromItems(items, true))
                     out->append(*r);
             }};
 }
@@ -600,6 +667,10 @@ QList<TYOrderEntity> TYSyncService::parseOrderSyncResponse(const QJsonValue& arr
         const auto amount = wholeOrRefuse(o, "amount");
         if (!orderId || !portfolioId || !amount)
             return;
+        if (*amount < 0) {
+            logNegativeCount("amount", Item::from(o.value(QLatin1String("amount"))));
+            return;
+        }
         r.setOrderId(*orderId);
         r.setPortfolioId(*portfolioId);
         r.setSymbol(TYJsonValue::textValue(v("symbol")));

@@ -53,12 +53,16 @@ public:
     // committed together or not at all, then afterBook runs (the positions
     // home reloads there). False when the payload does not decode or the
     // reply could not be committed; a record refused on its own (an id that
-    // is no whole number, a constraint) is logged and skipped without failing
-    // the apply.
+    // is no whole number or is missing where the record's row is found by
+    // it, a share count that is negative or no whole number, a constraint)
+    // is logged and skipped without failing the apply.
     static bool applyDataSyncResponse(const QString& returnCode, const std::function<void()>& afterBook = {});
 
     // Reply parsers: one record per object element, in order; a value that
-    // is not an array gives none, a non-object element is skipped.
+    // is not an array gives none, a non-object element is skipped, and so is
+    // a record with an id or a share count that is no whole number, or a
+    // share count below zero. A missing id reads as 0 here: these records
+    // are shown, not stored.
     static QList<TYPositionEntity> parsePositionSyncResponse(const QJsonValue& array);
     static QList<TYTransactionEntity> parseTransactionSyncResponse(const QJsonValue& array);
     static QList<TYPFWeekRateEntity> parseWeekRateSyncResponse(const QJsonValue& array);

@@ -47,6 +47,10 @@ TYPositionCell::TYPositionCell(Style style, const QString& reuseIdentifier, QWid
         m_imgArrow->setContentMode(ImageView::Center);
         addSubview(m_imgArrow);
     }
+    // The three columns right of the name are figures on every screen that
+    // uses the cell: never cut like the name ("1234…" reads as another number).
+    for (Label* figure : {m_stockAmountLabel.data(), m_stockPriceLabel.data(), m_stockMarkectValueLabel.data()})
+        figure->setShowsFigure(true);
     setSelectedBackgroundView(TYCellStyle::selectedBackground(bounds()));
 }
 

@@ -33,12 +33,15 @@
 #include "UserDefaults.h"
 #include "Window.h"
 
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QQueue>
+#include <QRegularExpression>
 #include <QtMath>
+#include <cmath>
 
 namespace {
 const QString kToken = QStringLiteral("tok-list-3d9a");
@@ -162,6 +165,20 @@ QColor ringColour(const QImage& image, double degrees)
     const double a = qDegreesToRadians(degrees);
     return image.pixelColor(int(40 + 35.5 * std::sin(a)), int(40 - 35.5 * std::cos(a)));
 }
+// A figure as a figure label may draw it: whole, rounded to a whole number
+// (its unit kept), or a dash; never cut.
+bool readsAsItself(const QString& text, const QString& shown)
+{
+    if (shown == text || shown == QLatin1String("--"))
+        return true;
+    static const QRegularExpression number(QStringLiteral("^(-?\\d+(?:\\.\\d+)?)(.*)$"));
+    const QRegularExpressionMatch whole = number.match(text);
+    const QRegularExpressionMatch drawn = number.match(shown);
+    return whole.hasMatch() && drawn.hasMatch() && !drawn.captured(1).contains(QLatin1Char('.'))
+        && drawn.captured(2) == whole.captured(2)
+        && std::fabs(drawn.captured(1).toDouble() - whole.captured(1).toDouble()) <= 0.5;
+}
+
 } // namespace
 
 class TestPFList : public QObject
@@ -446,6 +463,13 @@ private slots:
         QTest::newRow("negative days") << R"({"por_id":12,"name":"x","rate":1.5,"livedays":-30})" << "1.50%" << "--";
         QTest::newRow("rate as text") << R"({"por_id":12,"name":"x","rate":"-0.001","livedays":"7"})" << "0.00%"
                                       << "7天";
+        // Days beyond any count, as a number or as a text: a dash, not a
+        // count clamped into range ("2147483647天").
+        QTest::newRow("1e300 days") << R"({"por_id":12,"name":"x","rate":1.5,"livedays":1e300})" << "1.50%" << "--";
+        QTest::newRow("1e300 days as text") << R"({"por_id":12,"name":"x","rate":1.5,"livedays":"1e300"})" << "1.50%"
+                                            << "--";
+        QTest::newRow("fraction of a day") << R"({"por_id":12,"name":"x","rate":1.5,"livedays":12.5})" << "1.50%"
+                                           << "--";
     }
     void hostileFiguresShowAsDashes()
     {
@@ -471,6 +495,31 @@ private slots:
         QVERIFY2(PageChecks::labelsFit(cell, &why), qPrintable(why));
         s.st.advance(0.5);
         s.st.shot(QStringLiteral("pf_list_hostile_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    }
+
+    // Twelve digits are a figure like any other: the ring's rate and the age
+    // in days shrink, lose their decimals or read "--", and are never cut
+    // like the name beside them ("1234…" reads as another number).
+    void twelveDigitFiguresAreNeverCut()
+    {
+        List s(FakeReply::success(
+            R"({"total":1,"items":[{"por_id":12,"name":"x","rate":549755813888,"livedays":123456789012}]})"));
+        s.waitForReplies(1);
+        s.st.settle();
+        TYPFCell* cell = s.cell(0);
+        QVERIFY(cell);
+        // The list holds the rate in single precision: 2^39 is exact there.
+        QCOMPARE(cell->radicalProgress()->label()->text(), QString("549755813888.00%"));
+        QCOMPARE(cell->pfDaysLabel()->text(), QString("123456789012天"));
+        for (Label* figure : {static_cast<Label*>(cell->radicalProgress()->label()), cell->pfDaysLabel()}) {
+            const QString shown = figure->displayedText();
+            QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
+            QVERIFY2(readsAsItself(figure->text(), shown), qPrintable(figure->text() + " shown as " + shown));
+            QVERIFY2(QFontMetricsF(figure->displayedFont()).horizontalAdvance(shown) <= figure->bounds().width() + 0.5,
+                     qPrintable(shown));
+        }
+        s.st.advance(0.5);
+        s.st.shot("pf_list_twelve_digits");
     }
 
     // A reply that does not read (a number past the double range makes the

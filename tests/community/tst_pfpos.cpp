@@ -20,9 +20,12 @@
 #include "UserDefaults.h"
 #include "Window.h"
 
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <cmath>
 
 namespace {
 const QString kToken = QStringLiteral("tok-pos-81aa");
@@ -104,6 +107,20 @@ struct Holdings
         st.drag(from, from + QPointF(0, 300), 10);
     }
 };
+// A figure as a figure label may draw it: whole, rounded to a whole number
+// (its unit kept), or a dash; never cut.
+bool readsAsItself(const QString& text, const QString& shown)
+{
+    if (shown == text || shown == QLatin1String("--"))
+        return true;
+    static const QRegularExpression number(QStringLiteral("^(-?\\d+(?:\\.\\d+)?)(.*)$"));
+    const QRegularExpressionMatch whole = number.match(text);
+    const QRegularExpressionMatch drawn = number.match(shown);
+    return whole.hasMatch() && drawn.hasMatch() && !drawn.captured(1).contains(QLatin1Char('.'))
+        && drawn.captured(2) == whole.captured(2)
+        && std::fabs(drawn.captured(1).toDouble() - whole.captured(1).toDouble()) <= 0.5;
+}
+
 } // namespace
 
 class TestPFPos : public QObject
@@ -226,6 +243,39 @@ private slots:
         QCOMPARE(cell->imgArrow()->image().isNull(), arrow.isEmpty());
         QCOMPARE(cell->stockMarkectValueLabel()->text(), value);
         QVERIFY(cell->stockAmountLabel()->text().size() <= 12);
+    }
+
+    // Twelve digits in the cells' figures: shrunk, without decimals or a
+    // dash, never cut like a name ("1234…" reads as another number).
+    void twelveDigitFiguresAreNeverCut()
+    {
+        Holdings s;
+        s.page->setSubscribed(true);
+        QJsonObject bigOrder = order("BUY", "2014-03-06 14:59:59");
+        bigOrder["price"] = 123456789012.34;
+        bigOrder["amount"] = 123456789012.0;
+        const QJsonObject reply = portfolioJson({{"holdings", QJsonArray{holding("sh600030", 123456789012.34, 10, 2, -123456789012.0)}},
+                                                 {"orders", QJsonArray{bigOrder}}});
+        s.server.scriptOp("MobileGetPortfolio", FakeReply::success(plain(reply)));
+        s.pull();
+        QTRY_VERIFY(!s.page->reloading());
+        QTRY_COMPARE(s.host->displayed.size(), 1);
+        s.st.settle();
+        TYOrderCell* orderCell = s.orderCell(0);
+        TYPositionCell* positionCell = s.positionCell(0);
+        QVERIFY(orderCell && positionCell);
+        QCOMPARE(orderCell->stockPriceLabel()->text(), QString("123456789012.34"));
+        QCOMPARE(orderCell->stockAmountLabel()->text(), QString("123456789012"));
+        QCOMPARE(positionCell->stockAmountLabel()->text(), QString("123456789012.34"));
+        for (Label* figure : {orderCell->stockPriceLabel(), orderCell->stockAmountLabel(), positionCell->stockAmountLabel(),
+                              positionCell->stockPriceLabel(), positionCell->stockMarkectValueLabel()}) {
+            const QString shown = figure->displayedText();
+            QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
+            QVERIFY2(readsAsItself(figure->text(), shown), qPrintable(figure->text() + " shown as " + shown));
+            QVERIFY2(QFontMetricsF(figure->displayedFont()).horizontalAdvance(shown) <= figure->bounds().width() + 0.5,
+                     qPrintable(shown));
+        }
+        s.st.shot("pf_holdings_twelve_digits");
     }
 
     void hostileSummaryShowsDashes_data()

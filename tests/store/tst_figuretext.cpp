@@ -30,6 +30,12 @@ private slots:
         QTest::newRow("2^63") << std::ldexp(1.0, 63) << 0 << "--" << "--" << Tone::Missing;
         QTest::newRow("1e12") << 1e12 << 0 << "--" << "--" << Tone::Missing;
         QTest::newRow("just under 1e12") << 999999999999.0 << 0 << "999999999999" << "999999999999%" << Tone::Gain;
+        // Below the limit, but thirteen digits once rounded.
+        QTest::newRow("rounds up to 1e12") << 999999999999.5 << 0 << "--" << "--" << Tone::Missing;
+        QTest::newRow("rounds down to -1e12") << -999999999999.5 << 0 << "--" << "--" << Tone::Missing;
+        QTest::newRow("rounds to 1e12 at two decimals") << 999999999999.999 << 2 << "--" << "--" << Tone::Missing;
+        QTest::newRow("just under 1e12, two decimals") << 999999999999.25 << 2 << "999999999999.25" << "999999999999.25%"
+                                                        << Tone::Gain;
         QTest::newRow("-0.001") << -0.001 << 2 << "0.00" << "0.00%" << Tone::Zero;
         QTest::newRow("-0.0049") << -0.0049 << 2 << "0.00" << "0.00%" << Tone::Zero;
         QTest::newRow("-0.4 whole") << -0.4 << 0 << "0" << "0%" << Tone::Zero;
@@ -61,6 +67,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("days") << 30.0 << "30天";
         QTest::newRow("none") << 0.0 << "0天";
+        QTest::newRow("negative zero") << -0.0 << "0天";
+        QTest::newRow("largest") << 999999999999.0 << "999999999999天";
         QTest::newRow("negative") << -30.0 << "--";
         QTest::newRow("fraction") << 1.5 << "--";
         QTest::newRow("nan") << std::nan("") << "--";

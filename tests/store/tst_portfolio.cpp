@@ -33,8 +33,10 @@ void TestPortfolio::listInReplyOrder()
     QJsonObject third = portfolio(3, "三号");
     third.remove("rate");
     third["livedays"] = QJsonValue::Null;
+    QJsonObject second = portfolio(qint64(4294967298LL), "二号");
+    second["livedays"] = "1e300";
     const auto list = TYPortfolioService::parsePortfolioListString(
-        QJsonArray{portfolio(QStringLiteral("1"), "一号"), portfolio(qint64(4294967298LL), "二号"), QJsonValue(7),
+        QJsonArray{portfolio(QStringLiteral("1"), "一号"), second, QJsonValue(7),
                    portfolio(1.5, "半个"), portfolio(1e30, "太大"), third});
     QCOMPARE(list.size(), 3);
     QCOMPARE(list[0].name(), QStringLiteral("一号"));
@@ -42,10 +44,13 @@ void TestPortfolio::listInReplyOrder()
     // Ids are whole 64-bit numbers; one that is not names no portfolio.
     QCOMPARE(list[1].por_id(), qint64(4294967298LL));
     QCOMPARE(list[2].por_id(), 3);
+    // A day count keeps its range, so that the screens' figure rule sees
+    // 1e300 as it came rather than clamped into a plausible count.
+    QCOMPARE(list[1].livedays(), 1e300);
 
     const TYPortfolioEntity& p = list[0];
     QCOMPARE(p.rate(), 12.5);
-    QCOMPARE(p.livedays(), 30);
+    QCOMPARE(p.livedays(), 30.0);
     QCOMPARE(p.balance(), 2500.5);
     QCOMPARE(p.start_cash(), 100000.0);
     QCOMPARE(p.subscribed(), true);
@@ -56,7 +61,7 @@ void TestPortfolio::listInReplyOrder()
     QVERIFY(p.style().isNull());
     // Missing and null plain values read as 0.
     QCOMPARE(list[2].rate(), 0.0);
-    QCOMPARE(list[2].livedays(), 0);
+    QCOMPARE(list[2].livedays(), 0.0);
 
     // No nested part in the reply: all absent, plain fields still set.
     QVERIFY(!p.hasTrader());

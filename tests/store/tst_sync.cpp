@@ -119,6 +119,8 @@ private slots:
     void wholeValues();
     void recordWithUnreadableIdIsSkipped_data();
     void recordWithUnreadableIdIsSkipped();
+    void recordsOutsideTheBookAreSkipped_data();
+    void recordsOutsideTheBookAreSkipped();
     void bigIdsAndAmountsStoredExactly();
     void holdingAndTradeParsers();
     void periodAndStatisticsParsers();
@@ -315,7 +317,10 @@ void TestSync::wholeValues_data()
     QTest::newRow("word") << QJsonValue("12abc") << false << qint64(0);
     QTest::newRow("empty text") << QJsonValue("") << false << qint64(0);
     QTest::newRow("true") << QJsonValue(true) << false << qint64(0);
-    QTest::newRow("object") << QJsonValue(QJsonObject{{"a", 1}}) << true << qint64(0);
+    // No number stands in a container: read as 0, every such id of a reply
+    // would name one row.
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"v", 3}}) << false << qint64(0);
+    QTest::newRow("array") << parsed("[3]") << false << qint64(0);
 }
 
 void TestSync::wholeValues()
@@ -372,6 +377,15 @@ void TestSync::holdingAndTradeParsers()
     QCOMPARE(kept[0].amount(), qint64(1000000000000000000LL));
     QCOMPARE(log.count("is not a whole number in range"), 3);
     QCOMPARE(TYSyncService::parseTransactionSyncResponse(QJsonArray{QJsonObject{{"trans_id", 2.5}}}).size(), 0);
+    // No book holds or trades fewer than no shares.
+    QCOMPARE(TYSyncService::parsePositionSyncResponse(QJsonArray{QJsonObject{{"pos_id", 6}, {"amount", -1100}},
+                                                                 QJsonObject{{"pos_id", 7}, {"total_amount", "-1"}}})
+                 .size(),
+             0);
+    QCOMPARE(TYSyncService::parseTransactionSyncResponse(QJsonArray{QJsonObject{{"trans_id", 8}, {"amount", -100}}}).size(),
+             0);
+    QCOMPARE(TYSyncService::parseOrderSyncResponse(QJsonArray{QJsonObject{{"orderId", 9}, {"amount", -300}}}).size(), 0);
+    QCOMPARE(log.count("is a negative share count"), 4);
     QCOMPARE(TYSyncService::parseWeekRateSyncResponse(QJsonArray{QJsonObject{{"portfolioId", 1e30}}}).size(), 0);
     QCOMPARE(TYSyncService::parseOrderSyncResponse(QJsonArray{QJsonObject{{"orderId", 1.5}}, QJsonObject{{"orderId", 6}}})
                  .size(),
@@ -419,6 +433,71 @@ void TestSync::recordWithUnreadableIdIsSkipped()
     } else {
         QCOMPARE(count(db, "t_position"), 2);
         QCOMPARE(log.count("pos_id is not a whole number in range"), 1);
+    }
+}
+
+void TestSync::recordsOutsideTheBookAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("table");    // "position" or "transaction"
+    QTest::addColumn<QByteArray>("members");  // of the bad record, after its symbol
+    QTest::addColumn<QString>("logged");
+    // Share counts: none below zero, none but whole ones.
+    QTest::newRow("negative amount") << QByteArray("position") << QByteArray("\"pos_id\":%1,\"amount\":-11")
+                                     << "amount is a negative share count (-11)";
+    QTest::newRow("negative amount as text") << QByteArray("position") << QByteArray("\"pos_id\":%1,\"amount\":\"-11\"")
+                                             << "amount is a negative share count (-11)";
+    QTest::newRow("fractional amount") << QByteArray("position") << QByteArray("\"pos_id\":%1,\"amount\":10.5")
+                                       << "amount is not a whole number in range (10.5)";
+    QTest::newRow("negative total amount") << QByteArray("position")
+                                           << QByteArray("\"pos_id\":%1,\"amount\":0,\"total_amount\":-300")
+                                           << "total_amount is a negative share count (-300)";
+    QTest::newRow("negative traded amount") << QByteArray("transaction")
+                                            << QByteArray("\"trans_id\":%1,\"posId\":1,\"amount\":-100")
+                                            << "amount is a negative share count (-100)";
+    // Ids that name no row: as id 0, every such record would land on one.
+    QTest::newRow("id as an array") << QByteArray("position") << QByteArray("\"pos_id\":[%1],\"amount\":5")
+                                    << "pos_id is not a whole number in range (an array or an object)";
+    QTest::newRow("id as an object") << QByteArray("position") << QByteArray("\"pos_id\":{\"v\":%1},\"amount\":5")
+                                     << "pos_id is not a whole number in range (an array or an object)";
+    QTest::newRow("id missing") << QByteArray("position") << QByteArray("\"amount\":5,\"rate\":%1")
+                                << "its key pos_id is missing";
+    QTest::newRow("id null") << QByteArray("position") << QByteArray("\"pos_id\":null,\"rate\":%1")
+                             << "its key pos_id is null";
+    QTest::newRow("trade id as an array") << QByteArray("transaction") << QByteArray("\"trans_id\":[%1],\"posId\":1")
+                                          << "trans_id is not a whole number in range (an array or an object)";
+    QTest::newRow("trade id missing") << QByteArray("transaction") << QByteArray("\"posId\":1,\"price\":%1")
+                                      << "its key trans_id is missing";
+}
+
+void TestSync::recordsOutsideTheBookAreSkipped()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, members);
+    QFETCH(QString, logged);
+    const QString db = installDatabase();
+    // Two bad records, so that a collapse onto one row would show, around a
+    // good one; written by hand, as the JSON writer would not keep them as sent.
+    auto bad = [&](int n) {
+        return "{" + QString::fromLatin1(members).arg(n).toLatin1() + ",\"portfolio_id\":1,\"symbol\":\"sz00000"
+            + QByteArray::number(n) + "\",\"status\":\"LIVE\",\"modifiedTime\":1388600000000}";
+    };
+    const QByteArray good = table == "position"
+        ? QByteArray("{\"pos_id\":1,\"portfolio_id\":1,\"symbol\":\"sh600000\",\"amount\":200,\"total_amount\":200,"
+                     "\"status\":\"LIVE\",\"modifiedTime\":1}")
+        : QByteArray("{\"trans_id\":1,\"posId\":1,\"portfolio_id\":1,\"symbol\":\"sh600000\",\"amount\":200,"
+                     "\"type\":\"BUY\",\"modifiedTime\":1}");
+    const QByteArray json = "{\"" + table + "\":[" + bad(3) + "," + good + "," + bad(4) + "]}";
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(json)))));
+    const QString sqlTable = table == "position" ? "t_position" : "t_transaction";
+    QCOMPARE(SqliteFile::rows(db, "select symbol, amount from " + sqlTable),
+             QList<QVariantList>({{QStringLiteral("sh600000"), 200}}));
+    QCOMPARE(log.count(logged), 2);
+    // What the home reads: the good holding alone, nothing at a negative value.
+    if (table == "position") {
+        const QList<TYPositionEntity> live = TYPositionService::positionWithStatus(QStringLiteral("LIVE"));
+        QCOMPARE(live.size(), 1);
+        QCOMPARE(live.first().amount(), 200);
     }
 }
 
@@ -924,7 +1003,7 @@ void TestSync::missingOrWrongKindPartsSkipOnlyThemselves()
     reply["position"] = QJsonValue::Null;
     reply["transaction"] = "oops";
     reply.remove("portfoliomonthlyrate");
-    reply["portfolioyearlyrate"] = QJsonArray{5, QJsonObject{{"year", 2014}}, "x"};
+    reply["portfolioyearlyrate"] = QJsonArray{5, QJsonObject{{"portfolioId", 1}, {"year", 2014}}, "x"};
     QVERIFY(TYSyncService::applyDataSyncResponse(encoded(reply)));
     QCOMPARE(count(db, "t_position"), 0);
     QCOMPARE(count(db, "t_transaction"), 0);
