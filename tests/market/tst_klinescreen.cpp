@@ -136,8 +136,9 @@ private slots:
         QVERIFY(chart->series()[0]->crosshairEnabled());
         const ChartRange x = chart->xAxis()->range();
         if (windowDays > 0) {
-            // The window closes a day after the newest candle, whatever the date today.
-            const double end = QDateTime(newest.addDays(1), QTime(0, 0)).toSecsSinceEpoch();
+            // The window closes on the newest candle's day (half a day on, room
+            // for its body), whatever the date today.
+            const double end = QDateTime(newest, QTime(12, 0)).toSecsSinceEpoch();
             QCOMPARE(x, ChartRange(end - windowDays * 86400.0, end));
             int inView = 0;
             for (const ChartDataPoint& point : chart->series()[0]->dataPoints()) {
@@ -147,9 +148,9 @@ private slots:
             QCOMPARE(inView, std::min(60, windowDays));
         } else {
             QVERIFY(!chart->xAxis()->defaultRange().isValid());
-            // From the first record to a day after the last.
+            // From the first record to the last.
             QCOMPARE(x, ChartRange(QDateTime(QDate(2012, 1, 5), QTime()).toSecsSinceEpoch(),
-                                   QDateTime(QDate(2013, 6, 29), QTime()).toSecsSinceEpoch()));
+                                   QDateTime(QDate(2013, 6, 28), QTime()).toSecsSinceEpoch()));
         }
         QVERIFY(Analytics::records().size() >= 1);
         QCOMPARE(Analytics::records().last().name, QString("k线大图界面"));
