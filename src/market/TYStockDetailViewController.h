@@ -224,6 +224,8 @@ private:
     enum Period { Day = 0, Week = 1, Month = 2 };
     bool isFund() const { return m_securityType == 2; }
     Label* gridLabel(View* parent, const QRectF& frame, bool figure, const QString& title = QString());
+    // A grid label that shows a number: never cut (Label::setShowsFigure).
+    Label* gridFigureLabel(View* parent, const QRectF& frame);
     void fillStockGrid(const TYSecurity& s);
     void fillFundGrid(const TYSecurity& s);
     // The bottom edge of the grid's last title row, where buttons and footer start.
