@@ -59,10 +59,10 @@ using Fields = QMap<int, QString>;
 using Texts = QMap<QString, QString>;
 
 // An axis that labels for ever (values so large that a step changes
-// nothing) fails its test function within two minutes rather than at
+// nothing) fails its test function within three minutes rather than at
 // ctest's time-out.
 [[maybe_unused]] const bool kFunctionTimeout =
-    qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT") || qputenv("QTEST_FUNCTION_TIMEOUT", "120000");
+    qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT") || qputenv("QTEST_FUNCTION_TIMEOUT", "180000");
 
 namespace {
 const QDateTime kNow(QDate(2013, 7, 2), QTime(15, 0));

@@ -32,10 +32,10 @@
 using namespace ChartTestSupport;
 
 // An axis that labels for ever (values so large that a step changes
-// nothing) fails its test function within two minutes rather than at
+// nothing) fails its test function within a minute rather than at
 // ctest's time-out.
 [[maybe_unused]] const bool kFunctionTimeout =
-    qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT") || qputenv("QTEST_FUNCTION_TIMEOUT", "120000");
+    qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT") || qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
 
 namespace {
 enum class Kind { Column, Line, Scatter, Candle, Donut };
