@@ -563,6 +563,56 @@ private slots:
         QVERIFY(bodies >= 9);
     }
 
+    // A date axis may end at the newest candle: that candle shows whole, its
+    // body reaching past the plot's end into the margin. A candle whose
+    // middle lies past the end is cut at the plot, as ever.
+    void candleOnTheEndShowsWhole_data()
+    {
+        QTest::addColumn<double>("end"); // the axis's end, in days after the first candle
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("ending at the newest") << 9.0 << true;
+        QTest::newRow("ending before the newest's middle") << 8.8 << false;
+    }
+    void candleOnTheEndShowsWhole()
+    {
+        QFETCH(double, end);
+        QFETCH(bool, whole);
+        const QColor rise(220, 30, 30), fall(30, 200, 60);
+        auto* dates = new DateTimeAxis();
+        dates->setDefaultRange(ChartRange(day(0).toSecsSinceEpoch() - 86400.0, day(0).toSecsSinceEpoch() + end * 86400.0));
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {candles(10)};
+        source->makeSeries = [&](int) {
+            auto* c = new CandlestickSeries();
+            c->style()->setValue("risingColor", rise);
+            c->style()->setValue("fallingColor", fall);
+            c->style()->setValue("risingColorGradient", QVariant());
+            c->style()->setValue("fallingColorGradient", QVariant());
+            c->style()->setValue("outlineWidth", 0);
+            return c;
+        };
+        chart->setDataSource(source.get());
+        chart->setXAxis(dates);
+        chart->setYAxis(new NumberAxis());
+        chart->show();
+        chart->layoutIfNeeded();
+        ChartSeries* s = chart->series().first();
+        const QImage shot = shoot(chart.get(), QStringLiteral("chart-candle-on-the-end-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QRectF plot = chart->plotArea();
+        ChartMarks::Mark newest;
+        for (const ChartMarks::Mark& m : chart->marks(s)->drawnMarks())
+            if (m.index == 9)
+                newest = m;
+        QCOMPARE(newest.index, 9);
+        // Wide enough for a pixel of its body to lie clearly past the plot's end.
+        QVERIFY2(newest.rect.right() > plot.right() + 6, qPrintable(QString::number(newest.rect.right() - plot.right())));
+        const QPointF past(newest.rect.right() - 3, newest.rect.center().y());
+        const QColor look = s->dataPoints()[9].value("Close") >= s->dataPoints()[9].value("Open") ? rise : fall;
+        const QColor pixel = shot.pixelColor(chart->drawingSurface()->mapTo(chart.get(), past.toPoint()));
+        QVERIFY2((colourDistance(pixel, look) <= 2) == whole, qPrintable(pixel.name()));
+    }
+
     // A titled series keeps its legend entry although Qt draws none of its marks.
     void titledMarksKeepTheirLegendEntry_data()
     {
