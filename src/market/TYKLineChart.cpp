@@ -15,15 +15,13 @@ void showGridLines(ChartAxis* axis, bool shown)
 }
 } // namespace
 
-void TYKLineChart::configureAxes(ChartView* chart, qint64 windowSeconds, const QList<TYSecurity>& bars, bool candles)
+void TYKLineChart::configureAxes(ChartView* chart, qint64 windowSeconds, const QList<TYSecurity>& bars)
 {
     auto* x = new DateTimeAxis();
     x->setEnableGesturePanning(true);
     x->setEnableGestureZooming(true);
     x->setEnableMomentumPanning(true);
     x->setEnableMomentumZooming(true);
-    if (candles)
-        x->setRangePaddingHigh(double(kCandleRoomSeconds)); // seconds, the axis's unit
     showGridLines(x, true);
     chart->setXAxis(x);
     setWindow(chart, windowSeconds, bars);
@@ -53,7 +51,7 @@ void TYKLineChart::setWindow(ChartView* chart, qint64 windowSeconds, const QList
         if (at.isValid() && at <= latest && (!newest.isValid() || at > newest))
             newest = at;
     }
-    const QDateTime end = newest.isValid() ? newest.addSecs(kCandleRoomSeconds) : Clock::now();
+    const QDateTime end = newest.isValid() ? newest : Clock::now();
     x->setDefaultRange(end.addSecs(-windowSeconds), end);
 }
 

@@ -17,23 +17,18 @@ class TYKLineChart
 public:
     // One period unit of the visible window: thirty days.
     static constexpr qint64 kWindowUnitSeconds = 2592000;
-    // Room after the newest candle: half a day, so that its body shows
-    // whole and the axis still ends on its date (a whole spare day labelled
-    // the end with a day that has no bar).
-    static constexpr qint64 kCandleRoomSeconds = 43200;
 
-    // A date axis that ends at the newest bar (for candles with room for its
-    // body) and a price axis; both show their grid lines. With windowSeconds
-    // > 0 the date axis opens on the window of that length (see setWindow);
-    // otherwise it spans the data.
-    static void configureAxes(ChartView* chart, qint64 windowSeconds, const QList<TYSecurity>& bars = {},
-                              bool candles = true);
+    // A date axis that ends at the newest bar (a spare day after it labelled
+    // the axis's end with a date that has no bar; the newest candle shows
+    // whole on the end) and a price axis; both show their grid lines. With
+    // windowSeconds > 0 the date axis opens on the window of that length
+    // (see setWindow); otherwise it spans the data.
+    static void configureAxes(ChartView* chart, qint64 windowSeconds, const QList<TYSecurity>& bars = {});
     // The window the date axis opens on: windowSeconds ending at the newest
-    // dated bar that is not in the future (after tomorrow), with the axis's
-    // room for its body. A window ending now would show no candle at all for
-    // a stock suspended, or after a holiday, longer than the window; one
-    // ending at a bar wrongly dated years ahead would show that bar alone.
-    // Without such a bar it ends now.
+    // dated bar that is not in the future (after tomorrow). A window ending
+    // now would show no candle at all for a stock suspended, or after a
+    // holiday, longer than the window; one ending at a bar wrongly dated
+    // years ahead would show that bar alone. Without such a bar it ends now.
     static void setWindow(ChartView* chart, qint64 windowSeconds, const QList<TYSecurity>& bars);
     // The same for a chart made before its bars came: its window keeps its
     // length and moves to end at the newest of them. A chart without a

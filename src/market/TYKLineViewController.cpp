@@ -46,8 +46,7 @@ void TYKLineViewController::configChart()
     m_chart->setTheme(new DarkChartTheme());
     m_chart->setDoubleTapResetsZoom(true);
     // A fund's history is short enough to show whole.
-    TYKLineChart::configureAxes(m_chart, isFund() ? 0 : qint64(m_rangeDays) * TYKLineChart::kWindowUnitSeconds, m_array,
-                                !isFund());
+    TYKLineChart::configureAxes(m_chart, isFund() ? 0 : qint64(m_rangeDays) * TYKLineChart::kWindowUnitSeconds, m_array);
     m_chart->setDataSource(this);
     if (isFund())
         m_chart->crosshair()->setTooltip(new TYFundChartTooltip());

@@ -136,16 +136,16 @@ private slots:
         QVERIFY(chart->series()[0]->crosshairEnabled());
         const ChartRange x = chart->xAxis()->range();
         if (windowDays > 0) {
-            // The window closes on the newest candle's day (half a day on, room
-            // for its body), whatever the date today.
-            const double end = QDateTime(newest, QTime(12, 0)).toSecsSinceEpoch();
+            // The window closes at the newest candle, whatever the date today.
+            const double end = QDateTime(newest, QTime(0, 0)).toSecsSinceEpoch();
             QCOMPARE(x, ChartRange(end - windowDays * 86400.0, end));
             int inView = 0;
             for (const ChartDataPoint& point : chart->series()[0]->dataPoints()) {
                 const double at = point.xValue().toDateTime().toSecsSinceEpoch();
                 inView += at >= x.minimum() && at <= x.maximum() ? 1 : 0;
             }
-            QCOMPARE(inView, std::min(60, windowDays));
+            // Daily candles, one on each end of the window.
+            QCOMPARE(inView, std::min(60, windowDays + 1));
         } else {
             QVERIFY(!chart->xAxis()->defaultRange().isValid());
             // From the first record to the last.

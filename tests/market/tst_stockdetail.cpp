@@ -1409,10 +1409,9 @@ private slots:
         d.appearAgain();
         QCOMPARE(s->candleChartView()->findChildren<ChartView*>(Qt::FindDirectChildrenOnly), made);
         if (type == 1) {
-            // Windows of 30, 150 and 600 days: the day's, loaded, ends on its
-            // newest candle's day (half a day on, room for the candle's
-            // body); the others, not loaded yet, end now.
-            const double dayEnd = QDateTime(QDate(2013, 7, 1), QTime(12, 0)).toSecsSinceEpoch();
+            // Windows of 30, 150 and 600 days: the day's, loaded, ends at its
+            // newest candle; the others, not loaded yet, end now.
+            const double dayEnd = QDateTime(QDate(2013, 7, 1), QTime(0, 0)).toSecsSinceEpoch();
             QCOMPARE(s->candleChartDay()->xAxis()->defaultRange(), ChartRange(dayEnd - 30 * 86400.0, dayEnd));
             const double now = kNow.toSecsSinceEpoch();
             QCOMPARE(s->candleChartWeek()->xAxis()->defaultRange(), ChartRange(now - 150 * 86400.0, now));
@@ -1467,9 +1466,8 @@ private slots:
             chart = d.detail->candleChartWeek();
         }
         d.render();
-        // Half a day after the newest candle: its body shows whole, and the
-        // axis's last date is the candle's own.
-        const double end = QDateTime(newest, QTime(12, 0)).toSecsSinceEpoch();
+        // At the newest candle: the axis's last date is the candle's own.
+        const double end = QDateTime(newest, QTime(0, 0)).toSecsSinceEpoch();
         const double window = (segment == 1 ? 150 : 30) * 86400.0;
         QCOMPARE(chart->xAxis()->defaultRange(), ChartRange(end - window, end));
         const ChartRange shown = chart->xAxis()->range();
@@ -1479,7 +1477,8 @@ private slots:
             const double at = point.xValue().toDateTime().toSecsSinceEpoch();
             inView += at >= shown.minimum() && at <= shown.maximum() ? 1 : 0;
         }
-        QCOMPARE(inView, segment == 1 ? 22 : 30);
+        // Both ends of the window stand on a bar.
+        QCOMPARE(inView, segment == 1 ? 22 : 31);
         QCOMPARE(lastDateLabel(chart), newest.toString("MM-dd"));
         if (QByteArray(QTest::currentDataTag()) == "day, suspended since March")
             d.st.shot("detail_stock_suspended_day");
@@ -1492,8 +1491,8 @@ private slots:
         QTest::addColumn<QDate>("stray");
         QTest::addColumn<QDate>("last"); // the newest bar the window ends on
         QTest::addColumn<int>("inView");
-        QTest::newRow("2099-01-01") << QDate(2099, 1, 1) << QDate(2013, 7, 1) << 30;
-        QTest::newRow("tomorrow") << QDate(2013, 7, 3) << QDate(2013, 7, 3) << 29;
+        QTest::newRow("2099-01-01") << QDate(2099, 1, 1) << QDate(2013, 7, 1) << 31;
+        QTest::newRow("tomorrow") << QDate(2013, 7, 3) << QDate(2013, 7, 3) << 30;
     }
     void futureBarDoesNotHideTheChart()
     {
@@ -1510,7 +1509,7 @@ private slots:
         d.render();
         ChartView* chart = d.detail->candleChartDay();
         QCOMPARE(chart->series()[0]->dataPoints().size(), 60);
-        const double end = QDateTime(last, QTime(12, 0)).toSecsSinceEpoch();
+        const double end = QDateTime(last, QTime(0, 0)).toSecsSinceEpoch();
         QCOMPARE(chart->xAxis()->range(), ChartRange(end - 30 * 86400.0, end));
         int shown = 0;
         for (const ChartDataPoint& point : chart->series()[0]->dataPoints()) {
