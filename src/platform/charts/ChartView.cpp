@@ -605,10 +605,10 @@ void ChartView::loadData()
                 ext = ext.united(yExtent(s));
         if (ext.isValid()) {
             const double lo = ext.minimum(), hi = ext.maximum();
-            // A twentieth of the span either side, taken so that no end
-            // overflows (the span of -1e308 to 1e308 does).
-            const ChartRange padded = hi > lo ? ChartRange(lo - (hi * 0.05 - lo * 0.05), hi + (hi * 0.05 - lo * 0.05))
-                                              : opened(lo);
+            // A twentieth of the span either side; the span of -1e308 to
+            // 1e308 overflows, a twentieth of each end does not.
+            const double pad = std::isfinite(hi - lo) ? (hi - lo) * 0.05 : hi * 0.05 - lo * 0.05;
+            const ChartRange padded = hi > lo ? ChartRange(lo - pad, hi + pad) : opened(lo);
             ext = ChartRange(std::max(padded.minimum() - y->rangePaddingLow(), -kLargest),
                              std::min(padded.maximum() + y->rangePaddingHigh(), kLargest));
         }
