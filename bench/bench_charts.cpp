@@ -1,23 +1,26 @@
-// Day K-line charts of 60, 269 and 2,000 candles: build and render offscreen,
+// Day K-line charts of 60, 269 and 2,000 candles: build and draw offscreen,
 // then one pan step; medians of several runs and the ratio to 60 candles.
-// Then each chart zoomed out to show all its candles, drawn and panned, beside
-// a peer that paints the same candles with plain QPainter paths (bodies and
-// wicks, per colour) into an image of the same size and of the format the
-// chart draws in: the ratio of the two, the median of the ratios of rounds
-// that time one chart step and then one peer drawing, so that a machine's
-// drift between two runs of steps does not move it.
+// Then each chart zoomed out to show all its candles, drawn and panned as
+// the screen draws it (a synchronous repaint of the shown chart into its
+// window), beside a peer: the fastest plain QPainter drawing of the same
+// candles, each a filled rectangle and a line, into an image of the same
+// size. The ratio of the two is the median of the ratios of rounds that time
+// one chart step and then one peer drawing, so that a machine's drift between
+// two runs of steps does not move it; it is printed as it comes, with the
+// goal and whether it was met.
 #include "Clock.h"
-#include "charts/CandlestickSeries.h"
+#include "TYKLineChart.h"
+#include "TYSecurity.h"
+#include "charts/ChartAxis.h"
 #include "charts/ChartDataSource.h"
 #include "charts/ChartSurface.h"
 #include "charts/ChartView.h"
-#include "charts/DateTimeAxis.h"
-#include "charts/NumberAxis.h"
+#include "charts/DarkChartTheme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QPainterPath>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -29,27 +32,36 @@ struct Candle
     double open, high, low, close;
 };
 
+// Day bars, newest first, fed to the chart as the stock detail screen feeds
+// its day chart.
 class Candles : public ChartDataSource
 {
 public:
     explicit Candles(int n)
     {
-        const QDateTime end(QDate(2013, 7, 1), QTime());
+        const QDate end(2013, 7, 1);
         double price = 20;
         for (int i = 0; i < n; ++i) {
             const double open = price;
             const double close = price * (1 + ((i * 7919) % 11 - 5) / 200.0);
-            const Candle c{end.addDays(-i), open, std::max(open, close) * 1.01, std::min(open, close) * 0.99, close};
+            const Candle c{QDateTime(end.addDays(-i), QTime()), open, std::max(open, close) * 1.01,
+                           std::min(open, close) * 0.99, close};
             candles << c;
-            points << ChartDataPoint::multiValue(c.day, {{"Open", c.open}, {"High", c.high}, {"Low", c.low}, {"Close", c.close}});
+            TYSecurity bar;
+            bar.setDateString(end.addDays(-i).toString(QStringLiteral("yyyyMMdd")));
+            bar.setOpenPrice(c.open);
+            bar.setHighPrice(c.high);
+            bar.setLowPrice(c.low);
+            bar.setClosePrice(c.close);
+            bars << bar;
             price = close;
         }
     }
     int numberOfSeriesInChart(ChartView*) override { return 1; }
-    ChartSeries* seriesAtIndex(ChartView*, int) override { return new CandlestickSeries(); }
-    int numberOfDataPointsForSeriesAtIndex(ChartView*, int) override { return int(points.size()); }
-    ChartDataPoint dataPointAtIndex(ChartView*, int i, int) override { return points.value(i); }
-    QList<ChartDataPoint> points;
+    ChartSeries* seriesAtIndex(ChartView*, int) override { return TYKLineChart::candleSeries(); }
+    int numberOfDataPointsForSeriesAtIndex(ChartView*, int) override { return int(bars.size()); }
+    ChartDataPoint dataPointAtIndex(ChartView*, int i, int) override { return TYKLineChart::candlePoint(bars.value(i)); }
+    QList<TYSecurity> bars;
     QList<Candle> candles;
 };
 
@@ -87,66 +99,81 @@ Paired pairedMs(int rounds, const std::function<void()>& step, const std::functi
     return {median(steps), median(peers), median(ratios)};
 }
 
-// The format the chart's drawing is rasterised in. How long the chart takes
-// to draw does not depend on the format of the image it ends in (RGBA8888
-// for the snapshot, premultiplied ARGB32 or RGB32 all take about the same),
-// while antialiased paths painted straight into RGBA8888 take about seven
-// times as long as into premultiplied ARGB32, the raster engine's own
-// format. A peer drawing into RGBA8888 would flatter the chart.
-constexpr QImage::Format kChartDrawingFormat = QImage::Format_ARGB32_Premultiplied;
+// The raster engine's own format, in which the window the chart is shown in
+// is drawn; a peer drawing into another format (RGBA8888 took about seven
+// times as long for antialiased paths) would flatter the chart.
+constexpr QImage::Format kDrawingFormat = QImage::Format_ARGB32_Premultiplied;
 
-// The same candles in the same plot rectangle and value ranges, painted with
-// plain QPainter into an image of the chart's drawing format: one path of
-// bodies and one of wicks for each colour.
-QImage peerPaint(const QList<Candle>& candles, const QSize& size, const QRectF& plot, double xMin, double xMax,
-                 double yMin, double yMax)
+// The same candles in the same plot rectangle and value ranges, drawn as
+// plainly and as fast as QPainter draws them, antialiased as the chart is:
+// each candle a filled rectangle and a line, into an image kept from one
+// drawing to the next as a window's is. One antialiased path per colour
+// took about twice as long at 2,000 candles.
+class Peer
 {
-    QImage image(size, kChartDrawingFormat);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double perSecond = plot.width() / (xMax - xMin);
-    const double perUnit = plot.height() / (yMax - yMin);
-    const double bodyWidth = std::clamp(0.7 * 86400.0 * perSecond, 1.0, 30.0);
-    QPainterPath bodies[2];
-    QPainterPath wicks[2];
-    for (const Candle& c : candles) {
-        const double x = plot.left() + (c.day.toMSecsSinceEpoch() / 1000.0 - xMin) * perSecond;
-        if (x < plot.left() - bodyWidth || x > plot.right() + bodyWidth)
-            continue;
+public:
+    Peer(const QList<Candle>& candles, const QSize& size)
+        : m_candles(candles)
+        , m_image(size, kDrawingFormat)
+    {
+    }
+    const QImage& draw(const QRectF& plot, double xMin, double xMax, double yMin, double yMax)
+    {
+        m_image.fill(Qt::black);
+        QPainter p(&m_image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(plot);
+        const double perSecond = plot.width() / (xMax - xMin);
+        const double perUnit = plot.height() / (yMax - yMin);
+        const double bodyWidth = std::clamp(0.7 * 86400.0 * perSecond, 1.0, 30.0);
         const auto y = [&](double v) { return plot.bottom() - (v - yMin) * perUnit; };
-        const int rising = c.close >= c.open ? 1 : 0;
-        const double top = y(std::max(c.open, c.close));
-        const double bottom = y(std::min(c.open, c.close));
-        bodies[rising].addRect(QRectF(x - bodyWidth / 2, top, bodyWidth, std::max(bottom - top, 1.0)));
-        wicks[rising].moveTo(x, y(c.high));
-        wicks[rising].lineTo(x, y(c.low));
+        const QColor colours[2] = {Qt::green, Qt::red};
+        QPen pens[2] = {QPen(colours[0], 1), QPen(colours[1], 1)};
+        for (QPen& pen : pens)
+            pen.setCosmetic(true);
+        for (const Candle& c : m_candles) {
+            const double x = plot.left() + (c.day.toMSecsSinceEpoch() / 1000.0 - xMin) * perSecond;
+            if (x < plot.left() - bodyWidth || x > plot.right() + bodyWidth)
+                continue;
+            const int rising = c.close >= c.open ? 1 : 0;
+            const double top = y(std::max(c.open, c.close));
+            const double bottom = y(std::min(c.open, c.close));
+            p.setPen(pens[rising]);
+            p.drawLine(QPointF(x, y(c.high)), QPointF(x, y(c.low)));
+            p.fillRect(QRectF(x - bodyWidth / 2, top, bodyWidth, std::max(bottom - top, 1.0)), colours[rising]);
+        }
+        return m_image;
     }
-    p.setClipRect(plot);
-    const QColor colours[2] = {Qt::green, Qt::red};
-    for (int k = 0; k < 2; ++k) {
-        QPen pen(colours[k], 1);
-        pen.setCosmetic(true);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(wicks[k]);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colours[k]);
-        p.drawPath(bodies[k]);
-    }
-    return image;
+
+private:
+    QList<Candle> m_candles;
+    QImage m_image;
+};
+
+// The chart as the screen draws it: laid out, then painted at once into its
+// exposed window's backing store, children and all.
+void drawAsTheScreen(ChartView& chart)
+{
+    chart.layoutIfNeeded();
+    chart.repaint();
 }
 
+// The stock detail screen's day chart: its theme, its axes with the 30-day
+// window ending at the newest bar, its candle series.
 void buildChart(ChartView& chart, Candles& source)
 {
-    auto* x = new DateTimeAxis();
-    x->setDefaultRange(QDateTime(QDate(2013, 6, 1), QTime()), QDateTime(QDate(2013, 7, 1), QTime()));
-    x->setRangePaddingHighDays(1);
-    x->setEnableGesturePanning(true);
-    chart.setXAxis(x);
-    chart.setYAxis(new NumberAxis());
+    chart.setTheme(new DarkChartTheme());
+    chart.setDoubleTapResetsZoom(true);
+    chart.setAutoRotates(false);
+    TYKLineChart::configureAxes(&chart, 30 * 86400, source.bars);
     chart.setDataSource(&source);
     chart.show();
+    // A window paints only once it is exposed, which the platform tells
+    // through the event loop: until then a repaint draws nothing at all.
+    for (int i = 0; i < 1000 && !(chart.windowHandle() && chart.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!chart.windowHandle() || !chart.windowHandle()->isExposed())
+        std::exit(1);
     chart.layoutIfNeeded();
 }
 } // namespace
@@ -169,13 +196,13 @@ int main(int argc, char** argv)
             t.start();
             ChartView chart(QRectF(0, 0, 320, 200));
             buildChart(chart, source);
-            const QImage first = chart.drawingSurface()->renderImage();
+            drawAsTheScreen(chart);
             render << t.nsecsElapsed() / 1e6;
             t.restart();
             chart.panByPixels(QPointF(40, 0));
-            const QImage second = chart.drawingSurface()->renderImage();
+            drawAsTheScreen(chart);
             pan << t.nsecsElapsed() / 1e6;
-            if (first.isNull() || second.isNull())
+            if (chart.series().isEmpty())
                 return 1;
         }
         const double mr = median(render), mp = median(pan);
@@ -186,8 +213,10 @@ int main(int argc, char** argv)
         std::printf("%8d %14.2f %14.2f %10.2f %10.2f\n", n, mr, mp, mr / baseRender, mp / basePan);
     }
 
-    std::printf("\nzoomed out to all candles, against plain QPainter paths of the same candles\n");
-    std::printf("%8s %12s %12s %12s %10s %10s %8s\n", "candles", "draw ms", "pan ms", "peer ms", "draw x", "pan x", "goal");
+    std::printf("\nzoomed out to all candles, drawn as the screen draws them, against the peer (a filled rectangle\n"
+                "and a line per candle, plain QPainter)\n");
+    std::printf("%8s %12s %12s %12s %10s %10s %8s %8s\n", "candles", "draw ms", "pan ms", "peer ms", "draw x", "pan x",
+                "goal", "");
     for (int n : {60, 269, 2000}) {
         Candles source(n);
         ChartView chart(QRectF(0, 0, 320, 200));
@@ -197,12 +226,13 @@ int main(int argc, char** argv)
         bool panLeft = true;
         const int rounds = 31;
         x->setRange(all);
-        chart.layoutIfNeeded();
+        drawAsTheScreen(chart);
         const QRectF plot = chart.plotArea();
         const ChartRange ry = chart.yAxis()->range();
         const QSize size = chart.drawingSurface()->size() * chart.drawingSurface()->devicePixelRatioF();
-        const auto peer = [&] {
-            if (peerPaint(source.candles, size, plot, all.minimum(), all.maximum(), ry.minimum(), ry.maximum()).isNull())
+        Peer peer(source.candles, size);
+        const auto peerStep = [&] {
+            if (peer.draw(plot, all.minimum(), all.maximum(), ry.minimum(), ry.maximum()).isNull())
                 std::exit(1);
         };
         // Each draw shows every candle; each pan moves the whole view by a
@@ -212,33 +242,32 @@ int main(int argc, char** argv)
             [&] {
                 x->setRange(all);
                 chart.redraw();
-                if (chart.drawingSurface()->renderImage().isNull())
-                    std::exit(1);
+                drawAsTheScreen(chart);
             },
-            peer);
+            peerStep);
         x->setRange(ChartRange(all.minimum() + all.span() * 0.05, all.maximum() - all.span() * 0.05));
-        chart.layoutIfNeeded();
+        drawAsTheScreen(chart);
         const Paired pan = pairedMs(
             rounds,
             [&] {
                 chart.panByPixels(QPointF(panLeft ? 6 : -6, 0));
                 panLeft = !panLeft;
-                if (chart.drawingSurface()->renderImage().isNull())
-                    std::exit(1);
+                drawAsTheScreen(chart);
             },
-            peer);
+            peerStep);
         x->setRange(all);
-        chart.layoutIfNeeded();
-        // TESSALY_SHOTS: both drawings side by side, to see that they show the same candles.
+        drawAsTheScreen(chart);
+        // TESSALY_SHOTS: both drawings, to see that they show the same candles.
         const QString shots = qEnvironmentVariable("TESSALY_SHOTS");
         if (!shots.isEmpty()) {
-            chart.drawingSurface()->renderImage().save(QStringLiteral("%1/bench_chart_%2.png").arg(shots).arg(n));
-            peerPaint(source.candles, size, plot, all.minimum(), all.maximum(), ry.minimum(), ry.maximum())
+            chart.grab().save(QStringLiteral("%1/bench_chart_%2.png").arg(shots).arg(n));
+            peer.draw(plot, all.minimum(), all.maximum(), ry.minimum(), ry.maximum())
                 .save(QStringLiteral("%1/bench_peer_%2.png").arg(shots).arg(n));
         }
-        const char* goal = n == 269 ? "<= 1.5x" : n == 2000 ? "<= 2.5x" : "";
-        std::printf("%8d %12.2f %12.2f %12.2f %9.2fx %9.2fx %8s\n", n, draw.stepMs, pan.stepMs, draw.peerMs,
-                    draw.ratio, pan.ratio, goal);
+        const double goal = n == 269 ? 1.5 : n == 2000 ? 2.5 : 0;
+        std::printf("%8d %12.2f %12.2f %12.2f %9.2fx %9.2fx %8s %8s\n", n, draw.stepMs, pan.stepMs, draw.peerMs,
+                    draw.ratio, pan.ratio, goal > 0 ? qPrintable(QStringLiteral("<= %1x").arg(goal)) : "",
+                    goal > 0 ? (draw.ratio <= goal ? "met" : "not met") : "");
     }
     return 0;
 }

@@ -59,6 +59,7 @@ public:
     // The market page reports here when its first chart load has ended:
     // every overlay of the given view goes.
     void viewHideHud(View* view) override;
+    View* hostView() override { return view(); }
     void updateNavTitleDisplay();
 
 private:

@@ -1,7 +1,7 @@
 #include "TYFundChartTooltip.h"
 
-#include "CFormat.h"
 #include "Label.h"
+#include "TYFigureText.h"
 #include "TessalyWidget.h"
 
 #include <QDateTime>
@@ -17,7 +17,7 @@ void TYFundChartTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*
     const float netValue = point.yValue().toFloat();
     label()->setText(QStringLiteral("%1,\n%2").arg(
         TessalyWidget::stringFromDate(point.xValue().toDateTime(), QStringLiteral("yyyy-MM-dd")),
-        CFormat::asprintf("%.4f", double(netValue))));
+        TYFigureText::fixed(double(netValue), 4)));
     // The box keeps the component's own margins around its text.
     const QSizeF fit = label()->sizeThatFits(QSizeF(200, 200));
     label()->setFrame(QRectF(6, 4, fit.width(), fit.height()));

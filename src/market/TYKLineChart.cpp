@@ -22,7 +22,6 @@ void TYKLineChart::configureAxes(ChartView* chart, qint64 windowSeconds, const Q
     x->setEnableGestureZooming(true);
     x->setEnableMomentumPanning(true);
     x->setEnableMomentumZooming(true);
-    x->setRangePaddingHighDays(1);
     showGridLines(x, true);
     chart->setXAxis(x);
     setWindow(chart, windowSeconds, bars);
@@ -42,13 +41,17 @@ void TYKLineChart::setWindow(ChartView* chart, qint64 windowSeconds, const QList
     auto* x = chart ? qobject_cast<DateTimeAxis*>(chart->xAxis()) : nullptr;
     if (!x || windowSeconds <= 0)
         return;
+    // A bar dated after tomorrow (a day's grace for the feed's time zone) is
+    // a wrong date: a window ending there would show it alone, the real bars
+    // off screen.
+    const QDateTime latest = Clock::now().addDays(1);
     QDateTime newest;
     for (const TYSecurity& bar : bars) {
         const QDateTime at = barDate(bar);
-        if (at.isValid() && (!newest.isValid() || at > newest))
+        if (at.isValid() && at <= latest && (!newest.isValid() || at > newest))
             newest = at;
     }
-    const QDateTime end = newest.isValid() ? newest.addDays(1) : Clock::now();
+    const QDateTime end = newest.isValid() ? newest : Clock::now();
     x->setDefaultRange(end.addSecs(-windowSeconds), end);
 }
 

@@ -18,14 +18,17 @@ public:
     // One period unit of the visible window: thirty days.
     static constexpr qint64 kWindowUnitSeconds = 2592000;
 
-    // A date axis with one spare day after the newest bar and a price axis;
-    // both show their grid lines. With windowSeconds > 0 the date axis opens
-    // on the window of that length (see setWindow); otherwise it spans the data.
+    // A date axis that ends at the newest bar (a spare day after it labelled
+    // the axis's end with a date that has no bar; the newest candle shows
+    // whole on the end) and a price axis; both show their grid lines. With
+    // windowSeconds > 0 the date axis opens on the window of that length
+    // (see setWindow); otherwise it spans the data.
     static void configureAxes(ChartView* chart, qint64 windowSeconds, const QList<TYSecurity>& bars = {});
-    // The window the date axis opens on: windowSeconds ending a day after
-    // the newest dated bar, where the axis's spare day ends too. A window
-    // ending now would show no candle at all for a stock suspended, or
-    // after a holiday, longer than the window. Without bars it ends now.
+    // The window the date axis opens on: windowSeconds ending at the newest
+    // dated bar that is not in the future (after tomorrow). A window ending
+    // now would show no candle at all for a stock suspended, or after a
+    // holiday, longer than the window; one ending at a bar wrongly dated
+    // years ahead would show that bar alone. Without such a bar it ends now.
     static void setWindow(ChartView* chart, qint64 windowSeconds, const QList<TYSecurity>& bars);
     // The same for a chart made before its bars came: its window keeps its
     // length and moves to end at the newest of them. A chart without a

@@ -31,6 +31,9 @@ TYOptionalStockCell::TYOptionalStockCell(Style style, const QString& reuseIdenti
     addSubview(m_labelFloatRate);
     m_labelTurnoverRate = makeLabel(QRectF(3 * w, 12, w, 20), 16, Qt::AlignHCenter, FlexibleLeftMargin | FlexibleWidth);
     addSubview(m_labelTurnoverRate);
+    // The name may end in "…"; a figure is never cut.
+    for (Label* figure : {m_labelMarketPrice.data(), m_labelFloatRate.data(), m_labelTurnoverRate.data()})
+        figure->setShowsFigure(true);
 }
 
 void TYOptionalStockCell::setSelected(bool selected, bool animated)

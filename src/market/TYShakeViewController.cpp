@@ -4,7 +4,6 @@
 #include "Analytics.h"
 #include "AudioPlayer.h"
 #include "Button.h"
-#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "HttpRequestOperation.h"
@@ -19,6 +18,7 @@
 #include "Screen.h"
 #include "TYStockDetailViewController.h"
 #include "TYShareRoutine.h"
+#include "TYFigureText.h"
 #include "TYStockQuoteService.h"
 #include "TYWatchlistService.h"
 #include "TessalyWidget.h"
@@ -123,8 +123,21 @@ QRectF TYShakeViewController::parkedCardFrame() const
 void TYShakeViewController::initStockView(const QString& name, const QString& code, double rate)
 {
     const QString shortCode = code.mid(2);
-    const Image arrow = Images::named(rate >= 0 ? QStringLiteral("icon_up_big.png") : QStringLiteral("icon_down_big.png"));
-    const QString rateText = CFormat::asprintf("%.2f%%", rate);
+    // The rate comes from the market list: written by the figure rule, and
+    // the arrow points the way the written figure does (none beside a dash,
+    // up beside a rate that rounds to 0.00%).
+    const QString rateText = TYFigureText::percent(rate, 2);
+    Image arrow;
+    switch (TYFigureText::tone(rate, 2)) {
+    case TYFigureText::Tone::Missing:
+        break;
+    case TYFigureText::Tone::Loss:
+        arrow = Images::named(QStringLiteral("icon_down_big.png"));
+        break;
+    default:
+        arrow = Images::named(QStringLiteral("icon_up_big.png"));
+        break;
+    }
     if (!m_btnShakeBg) {
         const Image card = Images::named(QStringLiteral("btn_shake.png"));
         const QSizeF size = card.size();
@@ -137,10 +150,12 @@ void TYShakeViewController::initStockView(const QString& name, const QString& co
         button->addSubview(m_lableStockName);
         m_lableStockCode = cardLabel(QRectF(10, 24, 80, 30), 14, QColor(128, 128, 128), Qt::AlignLeft);
         button->addSubview(m_lableStockCode);
-        m_imgArrow = new ImageView(QRectF(110, 0, arrow.size().width(), h));
+        const double arrowWidth = Images::named(QStringLiteral("icon_up_big.png")).size().width();
+        m_imgArrow = new ImageView(QRectF(110, 0, arrowWidth, h));
         m_imgArrow->setContentMode(ImageView::Center);
         button->addSubview(m_imgArrow);
         m_lableStockRate = cardLabel(QRectF(128, -2, 80, h), 27, Color::lightText(), Qt::AlignHCenter);
+        m_lableStockRate->setShowsFigure(true);
         button->addSubview(m_lableStockRate);
         view()->addSubview(button);
         m_btnShakeBg = button;

@@ -1,7 +1,7 @@
 #include "TYStockChartTooltip.h"
 
-#include "CFormat.h"
 #include "Label.h"
+#include "TYFigureText.h"
 #include "TessalyWidget.h"
 
 #include <QDateTime>
@@ -31,10 +31,10 @@ void TYStockChartTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries
     const float open = float(point.value(QStringLiteral("Open")));
     const float close = float(point.value(QStringLiteral("Close")));
     label()->setText(TessalyWidget::stringFromDate(point.xValue().toDateTime(), QStringLiteral("yyyy-MM-dd")));
-    m_highPriceLabel->setText(CFormat::asprintf("最高价: %.2f", double(high)));
-    m_lowPriceLabel->setText(CFormat::asprintf("最低价: %.2f", double(low)));
-    m_openPriceLabel->setText(CFormat::asprintf("开盘价: %.2f", double(open)));
-    m_closePriceLabel->setText(CFormat::asprintf("收盘价: %.2f", double(close)));
+    m_highPriceLabel->setText(QStringLiteral("最高价: ") + TYFigureText::fixed(double(high), 2));
+    m_lowPriceLabel->setText(QStringLiteral("最低价: ") + TYFigureText::fixed(double(low), 2));
+    m_openPriceLabel->setText(QStringLiteral("开盘价: ") + TYFigureText::fixed(double(open), 2));
+    m_closePriceLabel->setText(QStringLiteral("收盘价: ") + TYFigureText::fixed(double(close), 2));
 }
 
 void TYStockChartTooltip::placeAtPosition(const QPointF&, View*)

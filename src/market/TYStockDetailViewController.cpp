@@ -2,7 +2,6 @@
 
 #include "Analytics.h"
 #include "Button.h"
-#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "Device.h"
@@ -205,11 +204,13 @@ void TYStockDetailViewController::configFooter()
     };
     const Column columns[] = {
         {&m_buyPriceTitleLabel, 55, QStringLiteral("买入成本"), true},
-        {&m_buyPriceLabel, 40, CFormat::asprintf("%.2f", m_position.buy_cost()), false},
+        // The holding's terms come from the book, filled by the maker's
+        // server: written by the figure rule like the quote's figures.
+        {&m_buyPriceLabel, 40, TYFigureText::fixed(m_position.buy_cost(), 2), false},
         {&m_buyAmountTitleLabel, 55, QStringLiteral("买入数量"), true},
-        {&m_buyAmountLabel, 40, QString::number(m_position.amount()), false},
+        {&m_buyAmountLabel, 40, TYFigureText::count(double(m_position.amount())), false},
         {&m_investMarkectValueTitleLabel, 40, QStringLiteral("总市值"), true},
-        {&m_investMarkectValueLabel, 50, CFormat::asprintf("%.2f", m_position.amount() * m_position.price()), false},
+        {&m_investMarkectValueLabel, 50, TYFigureText::fixed(m_position.amount() * m_position.price(), 2), false},
     };
     double x = 10;
     for (const Column& c : columns) {
@@ -219,6 +220,7 @@ void TYStockDetailViewController::configFooter()
         TYCellStyle::keepReadable(label, 13);
         label->setBackgroundColor(Color::clear());
         label->setTextColor(c.title ? kFooterTitleColour : Color::lightText());
+        label->setShowsFigure(!c.title);
         label->setShadowColor(Color::lightTextShadow());
         label->setShadowOffset(QPointF(0, 1));
         label->setText(c.text);

@@ -64,9 +64,10 @@ public:
     void setPosition(const TYPositionEntity& position) override { m_position = position; }
     bool shouldShowBigChart() const { return m_shouldShowBigChart; }
     void setShouldShowBigChart(bool show) override { m_shouldShowBigChart = show; }
-    // The screen holding this page (a TYStockDetailHost); not owned.
-    ViewController* father() const { return m_father; }
-    void setFather(ViewController* father) { m_father = father; }
+    // The screen holding this page, told when its first chart load has
+    // ended; not owned (it owns the page).
+    TYStockDetailHost* father() const { return m_father; }
+    void setFather(TYStockDetailHost* father) { m_father = father; }
     ViewController* pageController() override { return this; }
 
     // ---- state
@@ -223,6 +224,8 @@ private:
     enum Period { Day = 0, Week = 1, Month = 2 };
     bool isFund() const { return m_securityType == 2; }
     Label* gridLabel(View* parent, const QRectF& frame, bool figure, const QString& title = QString());
+    // A grid label that shows a number: never cut (Label::setShowsFigure).
+    Label* gridFigureLabel(View* parent, const QRectF& frame);
     void fillStockGrid(const TYSecurity& s);
     void fillFundGrid(const TYSecurity& s);
     // The bottom edge of the grid's last title row, where buttons and footer start.
@@ -245,7 +248,7 @@ private:
     int m_stockStatus = 0;
     TYPositionEntity m_position;
     bool m_shouldShowBigChart = true;
-    QPointer<ViewController> m_father;
+    TYStockDetailHost* m_father = nullptr;
 
     bool m_vcIsActive = false;
     bool m_firstRender = true;

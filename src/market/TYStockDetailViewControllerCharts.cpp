@@ -73,7 +73,7 @@ void TYStockDetailViewController::configCandleChart()
     x->setEnableGestureZooming(true);
     x->setEnableMomentumPanning(true);
     x->setEnableMomentumZooming(true);
-    x->setRangePaddingHighDays(1);
+    // The line ends at the newest net value, and so does the axis.
     x->style()->child(QStringLiteral("majorGridLineStyle"))->setValue(QStringLiteral("showMajorGridLines"), false);
     chart->setXAxis(x);
     auto* y = new NumberAxis();

@@ -3,7 +3,6 @@
 #include "TYStockDetailViewController.h"
 
 #include "ActivityIndicator.h"
-#include "CFormat.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"
@@ -36,6 +35,15 @@ Label* makeLabel(View* parent, const QRectF& frame, double fontSize, bool figure
     return label;
 }
 
+// A figure is never cut like a name: it shrinks, drops its decimals, or
+// reads as a dash. The fund's texts (style, type, status) stay names.
+Label* makeFigureLabel(View* parent, const QRectF& frame, double fontSize)
+{
+    Label* label = makeLabel(parent, frame, fontSize, true);
+    label->setShowsFigure(true);
+    return label;
+}
+
 void setText(Label* label, const QString& text)
 {
     if (label)
@@ -56,10 +64,10 @@ PriceBlock priceBlock(View* header)
     arrow->setFrame(QRectF(QPointF(10, 14), arrow->frame().size()));
     header->addSubview(arrow);
     const QRectF a = arrow->frame();
-    Label* price = makeLabel(header, QRectF(a.x() + a.width() + 5, 10, 70, 25), 23, true);
+    Label* price = makeFigureLabel(header, QRectF(a.x() + a.width() + 5, 10, 70, 25), 23);
     price->setTextAlignment(Qt::AlignHCenter);
     const QRectF p = price->frame();
-    Label* change = makeLabel(header, QRectF(10, p.y() + p.height() + 6, p.x() + p.width() + 12, 20), 18, true);
+    Label* change = makeFigureLabel(header, QRectF(10, p.y() + p.height() + 6, p.x() + p.width() + 12, 20), 18);
     change->setTextAlignment(Qt::AlignHCenter);
     return {arrow, price, change};
 }
@@ -79,6 +87,13 @@ Label* TYStockDetailViewController::gridLabel(View* parent, const QRectF& frame,
     Label* label = makeLabel(parent, frame, 13, figure);
     if (!figure)
         label->setText(title);
+    return label;
+}
+
+Label* TYStockDetailViewController::gridFigureLabel(View* parent, const QRectF& frame)
+{
+    Label* label = gridLabel(parent, frame, true);
+    label->setShowsFigure(true);
     return label;
 }
 
@@ -106,13 +121,13 @@ void TYStockDetailViewController::configStockView(View* header)
     // Two rows of small pairs, placed from the middle of the header.
     const double mid = w / 2;
     m_lastCloseTitleLabel = gridLabel(header, QRectF(mid - 30, 15, 30, 15), false, QStringLiteral("昨收"));
-    m_lastPriceLabel = gridLabel(header, QRectF(mid + 15, 15, 50, 15), true);
+    m_lastPriceLabel = gridFigureLabel(header, QRectF(mid + 15, 15, 50, 15));
     m_openPriceTitleLabel = gridLabel(header, QRectF(mid + 70, 15, 30, 15), false, QStringLiteral("今开"));
-    m_openPriceLabel = gridLabel(header, QRectF(mid + 115, 15, 40, 15), true);
+    m_openPriceLabel = gridFigureLabel(header, QRectF(mid + 115, 15, 40, 15));
     m_dealVolumnTitleLabel = gridLabel(header, QRectF(mid - 30, 45, 40, 15), false, QStringLiteral("成交量"));
-    m_dealVolumnLabel = gridLabel(header, QRectF(mid + 15, 45, 50, 15), true);
+    m_dealVolumnLabel = gridFigureLabel(header, QRectF(mid + 15, 45, 50, 15));
     m_turnoverRateTitleLabel = gridLabel(header, QRectF(mid + 70, 45, 40, 15), false, QStringLiteral("换手率"));
-    m_turnoverRateLabel = gridLabel(header, QRectF(mid + 115, 45, 40, 15), true);
+    m_turnoverRateLabel = gridFigureLabel(header, QRectF(mid + 115, 45, 40, 15));
 
     const QRectF change = m_currentFloatLabel->frame();
     const double chartTop = change.y() + change.height() + 10;
@@ -146,7 +161,7 @@ void TYStockDetailViewController::configStockView(View* header)
             const double titleWidth = pair.text.size() > 3 ? 55 : 40;
             *pair.title = gridLabel(m_scrollView, QRectF(x, y, titleWidth, 15), false, pair.text);
             x += titleWidth + 5;
-            *pair.figure = gridLabel(m_scrollView, QRectF(x, y, 50, 15), true);
+            *pair.figure = gridFigureLabel(m_scrollView, QRectF(x, y, 50, 15));
             x += 50 + 5;
         }
     }
@@ -180,7 +195,7 @@ void TYStockDetailViewController::configFundView(View* header)
 
     const double mid = w / 2;
     m_fundValueTitleLabe = gridLabel(header, QRectF(mid + 40, 15, 55, 15), false, QStringLiteral("累计净值"));
-    m_fundValueLabe = gridLabel(header, QRectF(mid + 100, 15, 50, 15), true);
+    m_fundValueLabe = gridFigureLabel(header, QRectF(mid + 100, 15, 50, 15));
     m_investStyleTitleLabe = gridLabel(header, QRectF(mid + 40, 45, 55, 15), false, QStringLiteral("投资风格"));
     m_investStyleLabe = gridLabel(header, QRectF(mid + 100, 45, 50, 15), true);
 
@@ -211,7 +226,9 @@ void TYStockDetailViewController::configFundView(View* header)
         for (int c = 0; c < 2; ++c) {
             const double x = c == 0 ? 10 : mid + 5;
             *facts[r][c].title = gridLabel(m_scrollView, QRectF(x, y, 55, 15), false, facts[r][c].text);
-            *facts[r][c].figure = gridLabel(m_scrollView, QRectF(x + 60, y, figureWidth, 15), true);
+            // Size and net assets are figures; type, style and status are names.
+            const QRectF frame(x + 60, y, figureWidth, 15);
+            *facts[r][c].figure = r == 1 ? gridFigureLabel(m_scrollView, frame) : gridLabel(m_scrollView, frame, true);
         }
     }
 }
@@ -244,15 +261,16 @@ void TYStockDetailViewController::fillStockGrid(const TYSecurity& s)
     setText(m_currentFloatLabel, changeText(s.changeValue(), 2, s.floatRate()));
     setText(m_lastPriceLabel, TYFigureText::fixed(s.lastPrice(), 2));
     setText(m_openPriceLabel, TYFigureText::fixed(s.openPrice(), 2));
-    setText(m_dealVolumnLabel, TYFigureText::withUnit(s.dealsVolume(), 0, QStringLiteral("手")));
+    // Volumes are counts of lots: never negative, never a fraction.
+    setText(m_dealVolumnLabel, TYFigureText::count(s.dealsVolume(), QStringLiteral("手")));
     setText(m_turnoverRateLabel, TYFigureText::percent(s.turnoverRate(), 2));
     setText(m_highPriceLabel, TYFigureText::fixed(s.highPrice(), 2));
     setText(m_lowPriceLabel, TYFigureText::fixed(s.lowPrice(), 2));
     setText(m_dealAmountLabel, TYFigureText::withUnit(s.dealsNumber(), 0, QStringLiteral("万")));
     setText(m_markectValueLabel, TYFigureText::withUnit(s.circulationMarketValue(), 1, QStringLiteral("亿")));
     setText(m_peRationLabel, TYFigureText::fixed(s.peRate(), 2));
-    setText(m_sellLabel, TYFigureText::fixed(s.buy(), 0));
-    setText(m_buyLabel, TYFigureText::fixed(s.sell(), 0));
+    setText(m_sellLabel, TYFigureText::count(s.buy()));
+    setText(m_buyLabel, TYFigureText::count(s.sell()));
     setText(m_valueLabel, TYFigureText::withUnit(s.stockValue(), 1, QStringLiteral("亿")));
     if (m_indicatorImgView)
         m_indicatorImgView->setImage(arrowFor(s.changeValue(), 2, kUpImage, kDownImage));

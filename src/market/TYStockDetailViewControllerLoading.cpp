@@ -181,8 +181,8 @@ void TYStockDetailViewController::requestKLine(int period)
 
 void TYStockDetailViewController::tellFatherLoadEnded()
 {
-    if (auto* host = dynamic_cast<TYStockDetailHost*>(m_father.data()))
-        host->viewHideHud(m_father->view());
+    if (m_father)
+        m_father->viewHideHud(m_father->hostView());
 }
 
 std::optional<QList<TYSecurity>>* TYStockDetailViewController::periodList(int period)

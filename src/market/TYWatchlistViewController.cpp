@@ -4,7 +4,6 @@
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
-#include "CFormat.h"
 #include "Clock.h"
 #include "Color.h"
 #include "GestureRecognizer.h"
@@ -224,6 +223,11 @@ void TYWatchlistViewController::setSearchResult(const QList<QVariantMap>& result
 
 void TYWatchlistViewController::refreshStockData()
 {
+    // The first appearance refreshes twice in one moment, once as the view
+    // loads and once as it appears: the second waits for the answer to the
+    // first, which ends both loading states, rather than ask the feed again.
+    if (m_quoteRequest && !m_quoteRequest->isFinished())
+        return;
     const QString symbols = TYStockQuoteService::stockSymbolStringForSecurities(m_arrayStocks);
     Analytics::event(QStringLiteral("watchlistLoadPrice"), {{QStringLiteral("watchlist count"), int(m_arrayStocks.size())}});
     // An empty list has nothing to ask the feed for.
@@ -232,6 +236,7 @@ void TYWatchlistViewController::refreshStockData()
         return;
     }
     auto* operation = new HttpRequestOperation(QUrl(TYStockQuoteService::quoteUrlStringWithTencentAPI(symbols, 0)), this);
+    m_quoteRequest = operation;
     QPointer<TYWatchlistViewController> self(this);
     operation->setCompletionBlock(
         [self](HttpRequestOperation*, const QString& text) {
@@ -387,7 +392,12 @@ TableViewCell* TYWatchlistViewController::cellForRowAtIndexPath(TableView* table
     cell->labelName()->setText(s.name());
     cell->labelsymbol()->setText(TessalyWidget::shortSymbol(s.symbol()));
     cell->labelMarketPrice()->setText(TYFigureText::fixed(s.markectPrice(), s.securityTypeId() == 2 ? 4 : 2));
-    cell->imgArrow()->setImage(Images::named(s.priceFlag() ? QStringLiteral("icon_up.png") : QStringLiteral("icon_down.png")));
+    // The arrow points the way the written change does: none beside a dash,
+    // up beside one that rounds to 0.00% (the stored flag says down for -0.001).
+    const TYFigureText::Tone tone = TYFigureText::tone(s.floatRate(), 2);
+    cell->imgArrow()->setImage(tone == TYFigureText::Tone::Missing ? Image()
+                               : Images::named(tone == TYFigureText::Tone::Loss ? QStringLiteral("icon_down.png")
+                                                                                : QStringLiteral("icon_up.png")));
     cell->labelFloatRate()->setText(TYFigureText::percent(s.floatRate(), 2));
     cell->labelTurnoverRate()->setText(TYFigureText::percent(s.turnoverRate(), 2));
     return cell;

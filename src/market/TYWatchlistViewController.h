@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 class Button;
+class HttpRequestOperation;
 class ImageView;
 class PullRefreshHeader;
 class TYSearchResultCell;
@@ -140,4 +141,6 @@ private:
     QPointer<PullRefreshHeader> m_refreshHeaderView;
     QPointer<Button> m_watchlistEmptyAddButton;
     QPointer<Button> m_searchNavButton;
+    // The quote request the feed has not answered yet.
+    QPointer<HttpRequestOperation> m_quoteRequest;
 };

@@ -2,6 +2,7 @@
 
 #include "Endpoints.h"
 #include "NumberCast.h"
+#include "TYFigureText.h"
 #include "TYNumberText.h"
 #include "TYStockQuoteService.h"
 #include "TessalyWidget.h"
@@ -76,6 +77,17 @@ TYSecurity barFrom(const QJsonObject& o)
     return bar;
 }
 
+// A bar whose price no figure label can show (the figure rule's bound, or
+// beyond) is no bar to draw either: a price axis stepped across 1e308 could
+// not be labelled, and the candle would stand for a price nobody quoted.
+bool pricesShown(const TYSecurity& bar)
+{
+    for (double price : {bar.openPrice(), bar.highPrice(), bar.lowPrice(), bar.closePrice()})
+        if (!TYFigureText::shown(price))
+            return false;
+    return true;
+}
+
 QJsonObject replyObject(const QString& json)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
@@ -100,9 +112,13 @@ QList<TYSecurity> TYStockHistoryService::parseHistoryDataWithJSONString(const QS
     QList<TYSecurity> bars;
     const QJsonObject reply = replyObject(json);
     const QJsonArray list = reply.value(QLatin1String("kList")).toArray();
-    for (const QJsonValue& item : list)
-        if (item.isObject())
-            bars.append(barFrom(item.toObject()));
+    for (const QJsonValue& item : list) {
+        if (!item.isObject())
+            continue;
+        const TYSecurity bar = barFrom(item.toObject());
+        if (pricesShown(bar))
+            bars.append(bar);
+    }
     if (const std::optional<TYSecurity> today = shIndexToday(json))
         bars.append(*today);
     return bars;
@@ -113,7 +129,10 @@ std::optional<TYSecurity> TYStockHistoryService::shIndexToday(const QString& jso
     const QJsonValue day = replyObject(json).value(QLatin1String("stockDayData"));
     if (!day.isObject())
         return std::nullopt;
-    return barFrom(day.toObject());
+    const TYSecurity bar = barFrom(day.toObject());
+    if (!pricesShown(bar))
+        return std::nullopt;
+    return bar;
 }
 
 QList<TYSecurity> TYStockHistoryService::parseFundHistoryDataWithJSONString(const QString& json, const QString& symbol)
@@ -126,6 +145,8 @@ QList<TYSecurity> TYStockHistoryService::parseFundHistoryDataWithJSONString(cons
         const QStringList fields = item.toString().split(QLatin1Char(','));
         TYSecurity point;
         point.setClosePrice(TYNumberText::doubleValue(fields.last()));
+        if (!TYFigureText::shown(point.closePrice()))
+            continue;
         point.setSymbol(symbol);
         const QDateTime date = TessalyWidget::dateFromString(fields.first(), QStringLiteral("yyyy-MM-dd"));
         if (date.isValid())

@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "TYDataBaseManager.h"
 #include "TYDatabase.h"
+#include "TYFigureText.h"
 #include "TYNumberText.h"
 #include "TYInvestmentService.h"
 #include "TYPositionService.h"
@@ -71,10 +72,20 @@ std::optional<QStringList> tencentFields(const QString& piece)
     return unquoted(piece.mid(eq + 1)).split(QLatin1Char('~'));
 }
 
+// A stock figure of the single-quote feed in single precision, as the feed
+// has always been read. One beyond single precision keeps its value, which
+// no figure label shows, rather than reading 0: "1e300" is no price of 0.00.
+double singleFigure(const QString& text)
+{
+    const double value = TYNumberText::doubleValue(text);
+    const float narrowed = float(value);
+    return std::isfinite(narrowed) ? double(narrowed) : value;
+}
+
 // Stock layout of the single-quote feed; numbers in single precision.
 void applyStockFields(TYSecurity& s, const QStringList& f)
 {
-    auto num = [&f](int i) { return double(TYNumberText::floatValue(f.at(i))); };
+    auto num = [&f](int i) { return singleFigure(f.at(i)); };
     s.setMarkectPrice(num(3));
     s.setClosePrice(num(3));
     s.setLastPrice(num(4));
@@ -350,8 +361,9 @@ void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content,
                 position.setPrice(listQuoteNumber(fields[2]));
         }
         // A piece without a price (a halted or unknown code) keeps the last
-        // known one: a holding is never valued at 0 by a quote.
-        if (!(position.price() > 0) || !std::isfinite(position.price()))
+        // known one: a holding is never valued at 0 by a quote. Nor at a
+        // price no figure can show: 1e308 would make the book's total "--".
+        if (!(position.price() > 0) || !TYFigureText::shown(position.price()))
             continue;
         position.setAssets(double(position.amount()) * position.price());
         if (TYPositionService::updatePosition(position, db)) {

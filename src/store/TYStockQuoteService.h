@@ -32,7 +32,9 @@ public:
     // ",sh600030,s_jj000001": each security's single-quote symbol after a comma.
     static QString stockSymbolStringForSecurities(const QList<TYSecurity>& securities);
 
-    // Reprices the live holdings named in a list-quote reply.
+    // Reprices the live holdings named in a list-quote reply. A holding whose
+    // piece has no price above 0 that a figure can show (TYFigureText::shown)
+    // keeps its last one.
     static void updatePositionWithQuoteContent(const QString& content);
     // The same on a connection the caller keeps open for its next reads.
     static void updatePositionWithQuoteContent(const QString& content, TYDatabase& db);

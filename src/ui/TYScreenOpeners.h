@@ -8,8 +8,8 @@
 #include <functional>
 
 class TYSideMenuScreen;
+class TYStockDetailHost;
 class TYStockDetailPage;
-class ViewController;
 
 // Where one subsystem's screens need a screen of another, or the shared
 // floor needs the screens of all of them, they ask here; the app fills these
@@ -28,8 +28,8 @@ public:
         int stockStatus = 0;
         TYPositionEntity position;
         bool shouldShowBigChart = false;
-        // Told when the page's first chart load has ended; a TYStockDetailHost.
-        ViewController* father = nullptr;
+        // Told when the page's first chart load has ended; it owns the page.
+        TYStockDetailHost* father = nullptr;
     };
     using StockDetailPageMaker = std::function<TYStockDetailPage*(const StockDetailSetup&)>;
     // The side menu's rows, in order: each makes its row's screen. The app

@@ -18,10 +18,13 @@ public:
 };
 
 // The screen holding such a page, told when the page's first chart load has
-// ended: every overlay of the given view goes.
+// ended: every overlay of the given view goes. It owns the page, which
+// therefore never outlives it.
 class TYStockDetailHost
 {
 public:
     virtual ~TYStockDetailHost();
     virtual void viewHideHud(View* view) = 0;
+    // The host's own view, the one the page hands back to viewHideHud.
+    virtual View* hostView() = 0;
 };

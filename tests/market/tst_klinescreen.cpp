@@ -136,20 +136,21 @@ private slots:
         QVERIFY(chart->series()[0]->crosshairEnabled());
         const ChartRange x = chart->xAxis()->range();
         if (windowDays > 0) {
-            // The window closes a day after the newest candle, whatever the date today.
-            const double end = QDateTime(newest.addDays(1), QTime(0, 0)).toSecsSinceEpoch();
+            // The window closes at the newest candle, whatever the date today.
+            const double end = QDateTime(newest, QTime(0, 0)).toSecsSinceEpoch();
             QCOMPARE(x, ChartRange(end - windowDays * 86400.0, end));
             int inView = 0;
             for (const ChartDataPoint& point : chart->series()[0]->dataPoints()) {
                 const double at = point.xValue().toDateTime().toSecsSinceEpoch();
                 inView += at >= x.minimum() && at <= x.maximum() ? 1 : 0;
             }
-            QCOMPARE(inView, std::min(60, windowDays));
+            // Daily candles, one on each end of the window.
+            QCOMPARE(inView, std::min(60, windowDays + 1));
         } else {
             QVERIFY(!chart->xAxis()->defaultRange().isValid());
-            // From the first record to a day after the last.
+            // From the first record to the last.
             QCOMPARE(x, ChartRange(QDateTime(QDate(2012, 1, 5), QTime()).toSecsSinceEpoch(),
-                                   QDateTime(QDate(2013, 6, 29), QTime()).toSecsSinceEpoch()));
+                                   QDateTime(QDate(2013, 6, 28), QTime()).toSecsSinceEpoch()));
         }
         QVERIFY(Analytics::records().size() >= 1);
         QCOMPARE(Analytics::records().last().name, QString("k线大图界面"));

@@ -8,6 +8,7 @@
 #include "charts/DarkChartTheme.h"
 
 #include <QDateTime>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -51,6 +52,13 @@ private slots:
         // 1.115 is just under in double precision, just over in single.
         QTest::newRow("single precision") << QDate(2014, 12, 31) << QList<double>{1.115, 1.115, 0.995, 1.005}
                                           << QStringList{"2014-12-31", "开盘价: 1.12", "收盘价: 1.00", "最高价: 1.12", "最低价: 1.00"};
+        // By the figure rule: beyond single precision or the rule's bound a
+        // dash, and a price that rounds to zero unsigned.
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("no figure") << QDate(2013, 7, 1) << QList<double>{1e308, inf, -1e308, 1e13}
+                                   << QStringList{"2013-07-01", "开盘价: --", "收盘价: --", "最高价: --", "最低价: --"};
+        QTest::newRow("just below zero") << QDate(2013, 7, 1) << QList<double>{-0.001, 0.004, -0.004, -0.0}
+                                         << QStringList{"2013-07-01", "开盘价: 0.00", "收盘价: 0.00", "最高价: 0.00", "最低价: 0.00"};
     }
     void stockTexts()
     {
@@ -128,6 +136,8 @@ private slots:
         QTest::newRow("1.23456") << 1.23456 << "2013-07-01,\n1.2346";
         // Through single precision 1.00005 falls just under the half.
         QTest::newRow("single precision") << 1.00005 << "2013-07-01,\n1.0000";
+        QTest::newRow("1e308") << 1e308 << "2013-07-01,\n--";
+        QTest::newRow("just below zero") << -0.00001 << "2013-07-01,\n0.0000";
     }
     void fundText()
     {

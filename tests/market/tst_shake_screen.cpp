@@ -292,6 +292,51 @@ private slots:
             s.st.shot(QStringLiteral("shake_card"));
     }
 
+    // The card writes the market list's change by the figure rule: a figure
+    // no label can show is a dash with no arrow, one that rounds to zero is
+    // unsigned with the rising arrow, and nothing is cut.
+    void cardWritesTheRateByTheRule_data()
+    {
+        QTest::addColumn<QString>("changePercent"); // as it stands in the list, quotes and all
+        QTest::addColumn<QString>("rateText");
+        QTest::addColumn<QString>("arrow"); // empty: none
+        QTest::newRow("1e308 as text") << "\"1e308\"" << "--" << "";
+        QTest::newRow("-1e308 as a number") << "-1e308" << "--" << "";
+        QTest::newRow("1e300 as text") << "\"1e300\"" << "--" << "";
+        QTest::newRow("a tenth of a cent below zero") << "\"-0.001\"" << "0.00%" << "icon_up_big.png";
+        QTest::newRow("negative zero") << "-0.0" << "0.00%" << "icon_up_big.png";
+        QTest::newRow("a cent below zero") << "\"-0.01\"" << "-0.01%" << "icon_down_big.png";
+        QTest::newRow("twelve digits") << "\"123456789012.34\"" << "123456789012.34%" << "icon_up_big.png";
+    }
+    void cardWritesTheRateByTheRule()
+    {
+        QFETCH(QString, changePercent);
+        QFETCH(QString, rateText);
+        QFETCH(QString, arrow);
+        Shake s;
+        QString item = entry("sh600030", "中信证券", "@");
+        item.replace(QStringLiteral("\"@\""), changePercent);
+        s.reply = listReply(list({item}));
+        s.pick();
+        Label* rate = s.screen->lableStockRate();
+        QCOMPARE(rate->text(), rateText);
+        QCOMPARE(s.screen->imgArrow()->image().name(), arrow);
+        QCOMPARE(s.screen->imgArrow()->image().isNull(), arrow.isEmpty());
+        // What shows is never cut: the text whole, without its decimals, or a dash.
+        QVERIFY(rate->showsFigure());
+        const QString shown = rate->displayedText();
+        QVERIFY2(!shown.contains(QStringLiteral("…")), qPrintable(shown));
+        QVERIFY2(QFontMetricsF(rate->displayedFont()).horizontalAdvance(shown) <= rate->bounds().width(), qPrintable(shown));
+        const QStringList fitted = rateText.size() > 10
+            ? QStringList{rateText, QString(rateText).remove(QStringLiteral(".34")), QStringLiteral("--")}
+            : QStringList{rateText};
+        QVERIFY2(fitted.contains(shown), qPrintable(shown));
+        if (QByteArray(QTest::currentDataTag()) == "1e308 as text")
+            s.st.shot(QStringLiteral("shake_card_hostile"));
+        if (QByteArray(QTest::currentDataTag()) == "a tenth of a cent below zero")
+            s.st.shot(QStringLiteral("shake_card_rounds_to_zero"));
+    }
+
     void nextShakeMovesCardAway()
     {
         Shake s;

@@ -42,17 +42,27 @@
 #include "charts/ChartView.h"
 #include "charts/Crosshair.h"
 
+#include <QCategoryAxis>
+#include <QChart>
+#include <QDateTimeAxis>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 
 using Fields = QMap<int, QString>;
 using Texts = QMap<QString, QString>;
+
+// An axis that labels for ever (values so large that a step changes
+// nothing) fails its test function within three minutes rather than at
+// ctest's time-out.
+[[maybe_unused]] const bool kFunctionTimeout =
+    qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT") || qputenv("QTEST_FUNCTION_TIMEOUT", "180000");
 
 namespace {
 const QDateTime kNow(QDate(2013, 7, 2), QTime(15, 0));
@@ -314,6 +324,13 @@ void verifyImagesLoaded(View* root)
                      qPrintable(QString("button without image at %1,%2").arg(button->frame().x()).arg(button->frame().y())));
 }
 
+// The date under the end of a chart's date axis, as the axis labels it.
+QString lastDateLabel(ChartView* chart)
+{
+    auto* dates = qobject_cast<QDateTimeAxis*>(chart->qtChart()->axes(Qt::Horizontal).first());
+    return dates ? dates->max().toString(dates->format()) : QString();
+}
+
 // The y pixel of a price on a chart's drawing surface.
 double priceY(ChartView* chart, double price)
 {
@@ -566,38 +583,62 @@ private slots:
         QCOMPARE(d.detail->investMarkectValueLabel()->text(), after);
     }
 
-    // Too long a figure for its width shrinks to 10 px at the least (three
-    // quarters of 13) and is cut with "…" there, rather than shrinking past reading.
-    void figuresKeepAReadableSize_data()
+    // A figure too long for its place shrinks to three quarters of its size
+    // (10 px for 13), then loses its decimals, then reads "--": it is never
+    // cut with "…", which reads as another number ("1234…").
+    void figuresAreNeverCut_data()
     {
-        QTest::addColumn<QString>("volume");
-        QTest::addColumn<int>("amount");
-        QTest::addColumn<bool>("cut");
-        QTest::newRow("fits") << "812" << 1000 << false;
-        QTest::newRow("too long") << "12345678901" << 12345678 << true;
+        QTest::addColumn<Fields>("fields");
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<Texts>("shown"); // what some labels show: the text, fitted
+        QTest::newRow("fits") << Fields{{3, "45.67"}, {4, "45.10"}, {36, "812"}} << qint64(1000)
+                              << Texts{{"volume", "812手"}, {"price", "45.67"}};
+        QTest::newRow("twelve digits")
+            << Fields{{3, "999999999999.99"}, {4, "45.10"}, {36, "123456789012"}, {39, "123456789012.34"},
+                      {33, "123456789.12"}, {7, "123456789012"}}
+            << qint64(12345678) << Texts{{"volume", "--"}, {"pe", "--"}, {"outer", "--"}};
     }
-    void figuresKeepAReadableSize()
+    void figuresAreNeverCut()
     {
-        QFETCH(QString, volume);
-        QFETCH(int, amount);
-        QFETCH(bool, cut);
+        QFETCH(Fields, fields);
+        QFETCH(qint64, amount);
+        QFETCH(Texts, shown);
         Detail d(1, 1);
         TYPositionEntity position;
         position.setAmount(amount);
         position.setBuy_cost(41.5);
         position.setPrice(44.0);
         d.detail->setPosition(position);
-        d.feeds.quote = stockQuote({{3, "45.67"}, {4, "45.10"}, {36, volume}});
+        d.feeds.quote = stockQuote(fields);
         d.show();
         d.waitForQuote();
-        for (Label* label : {d.detail->dealVolumnLabel(), d.detail->investMarkectValueLabel()}) {
-            const QFont shown = label->displayedFont();
-            QVERIFY2(shown.pixelSize() >= 10, qPrintable(label->text()));
-            const bool over = QFontMetricsF(shown).horizontalAdvance(label->text()) > label->bounds().width();
-            QCOMPARE(over, cut);
-            if (cut)
-                QCOMPARE(shown.pixelSize(), 10);
+        TYStockDetailViewController* s = d.detail;
+        const QList<Label*> figures = {s->currentPriceLabel(), s->currentFloatLabel(), s->lastPriceLabel(),
+                                       s->openPriceLabel(), s->dealVolumnLabel(), s->turnoverRateLabel(),
+                                       s->highPriceLabel(), s->lowPriceLabel(), s->dealAmountLabel(),
+                                       s->markectValueLabel(), s->peRationLabel(), s->sellLabel(), s->buyLabel(),
+                                       s->valueLabel(), s->buyPriceLabel(), s->buyAmountLabel(),
+                                       s->investMarkectValueLabel()};
+        for (Label* label : figures) {
+            QVERIFY2(label->showsFigure(), qPrintable(label->text()));
+            const QString text = label->displayedText();
+            QVERIFY2(!text.contains(QStringLiteral("…")), qPrintable(text));
+            const QFont font = label->displayedFont();
+            QVERIFY2(font.pixelSize() >= 10, qPrintable(label->text()));
+            QVERIFY2(QFontMetricsF(font).horizontalAdvance(text) <= label->bounds().width(), qPrintable(text));
+            // The text itself, the text without its decimals, or a dash.
+            if (text != label->text() && text != QStringLiteral("--"))
+                QVERIFY2(label->text().contains(QLatin1Char('.')) && !text.contains(QLatin1Char('.')),
+                         qPrintable(label->text() + QStringLiteral(" as ") + text));
         }
+        const QMap<QString, Label*> named = {{"volume", s->dealVolumnLabel()}, {"price", s->currentPriceLabel()},
+                                             {"pe", s->peRationLabel()}, {"outer", s->buyLabel()}};
+        for (auto it = shown.constBegin(); it != shown.constEnd(); ++it)
+            QCOMPARE(named.value(it.key())->displayedText(), it.value());
+        // Names keep their ellipsis: the title row is no figure.
+        QVERIFY(!s->highPriceTitleLabel()->showsFigure());
+        if (QByteArray(QTest::currentDataTag()) == "twelve digits")
+            d.st.shot("detail_stock_twelve_digits");
     }
 
     // ---- the grids -----------------------------------------------------------------------
@@ -607,7 +648,7 @@ private slots:
         QTest::addColumn<Fields>("fields");
         QTest::addColumn<Texts>("shown");
         QTest::addColumn<QString>("arrow");
-        const QMap<int, QString> full = {{3, "12.34"}, {4, "11.99"}, {5, "12.01"}, {7, "4321.6"}, {8, "5678.4"},
+        const QMap<int, QString> full = {{3, "12.34"}, {4, "11.99"}, {5, "12.01"}, {7, "4322"}, {8, "5678"},
                                          {31, "0.35"}, {32, "1.2"}, {33, "12.5"}, {34, "11.8"}, {36, "812"},
                                          {37, "10234"}, {38, "0.5"}, {39, "15.3"}, {44, "987.64"}, {45, "1234.56"}};
         QTest::newRow("rising") << full
@@ -634,6 +675,16 @@ private slots:
                                  << QMap<QString, QString>{{"price", "--"}, {"change", "--(--)"}, {"volume", "--"},
                                                            {"marketValue", "--"}, {"outer", "--"}, {"last", "0.00"}}
                                  << "";
+        // Beyond single precision, as the feed's figures are read, is no 0.
+        QTest::newRow("beyond single precision") << QMap<int, QString>{{3, "1e300"}, {4, "-1e308"}, {5, "1e39"},
+                                                                       {31, "-1e300"}, {32, "1e300"}}
+                                                 << QMap<QString, QString>{{"price", "--"}, {"last", "--"}, {"open", "--"},
+                                                                           {"change", "--(--)"}}
+                                                 << "";
+        // Volumes are counts of lots: a negative or fractional one is no figure.
+        QTest::newRow("negative counts") << QMap<int, QString>{{36, "-5"}, {7, "-1"}, {8, "2.5"}}
+                                         << QMap<QString, QString>{{"volume", "--"}, {"outer", "--"}, {"inner", "--"}}
+                                         << "icon_up_big.png";
     }
     void stockGrid()
     {
@@ -1358,9 +1409,9 @@ private slots:
         d.appearAgain();
         QCOMPARE(s->candleChartView()->findChildren<ChartView*>(Qt::FindDirectChildrenOnly), made);
         if (type == 1) {
-            // Windows of 30, 150 and 600 days: the day's, loaded, ends a day
-            // after its newest candle; the others, not loaded yet, end now.
-            const double dayEnd = QDateTime(QDate(2013, 7, 2), QTime(0, 0)).toSecsSinceEpoch();
+            // Windows of 30, 150 and 600 days: the day's, loaded, ends at its
+            // newest candle; the others, not loaded yet, end now.
+            const double dayEnd = QDateTime(QDate(2013, 7, 1), QTime(0, 0)).toSecsSinceEpoch();
             QCOMPARE(s->candleChartDay()->xAxis()->defaultRange(), ChartRange(dayEnd - 30 * 86400.0, dayEnd));
             const double now = kNow.toSecsSinceEpoch();
             QCOMPARE(s->candleChartWeek()->xAxis()->defaultRange(), ChartRange(now - 150 * 86400.0, now));
@@ -1415,7 +1466,8 @@ private slots:
             chart = d.detail->candleChartWeek();
         }
         d.render();
-        const double end = QDateTime(newest.addDays(1), QTime(0, 0)).toSecsSinceEpoch();
+        // At the newest candle: the axis's last date is the candle's own.
+        const double end = QDateTime(newest, QTime(0, 0)).toSecsSinceEpoch();
         const double window = (segment == 1 ? 150 : 30) * 86400.0;
         QCOMPARE(chart->xAxis()->defaultRange(), ChartRange(end - window, end));
         const ChartRange shown = chart->xAxis()->range();
@@ -1425,9 +1477,196 @@ private slots:
             const double at = point.xValue().toDateTime().toSecsSinceEpoch();
             inView += at >= shown.minimum() && at <= shown.maximum() ? 1 : 0;
         }
-        QCOMPARE(inView, segment == 1 ? 22 : 30);
+        // Both ends of the window stand on a bar.
+        QCOMPARE(inView, segment == 1 ? 22 : 31);
+        QCOMPARE(lastDateLabel(chart), newest.toString("MM-dd"));
         if (QByteArray(QTest::currentDataTag()) == "day, suspended since March")
             d.st.shot("detail_stock_suspended_day");
+    }
+
+    // A bar wrongly dated years ahead does not take the day window away from
+    // the real bars; one dated tomorrow (the feed's time zone) still counts.
+    void futureBarDoesNotHideTheChart_data()
+    {
+        QTest::addColumn<QDate>("stray");
+        QTest::addColumn<QDate>("last"); // the newest bar the window ends on
+        QTest::addColumn<int>("inView");
+        QTest::newRow("2099-01-01") << QDate(2099, 1, 1) << QDate(2013, 7, 1) << 31;
+        QTest::newRow("tomorrow") << QDate(2013, 7, 3) << QDate(2013, 7, 3) << 30;
+    }
+    void futureBarDoesNotHideTheChart()
+    {
+        QFETCH(QDate, stray);
+        QFETCH(QDate, last);
+        QFETCH(int, inView);
+        Detail d;
+        QList<Bar> list = bars(59);
+        list << Bar{stray, 10.2, 11.0, 10.0, 10.8};
+        d.feeds.kline["DAY"] = klineReply(list);
+        d.show();
+        d.waitForQuote();
+        d.waitForDay();
+        d.render();
+        ChartView* chart = d.detail->candleChartDay();
+        QCOMPARE(chart->series()[0]->dataPoints().size(), 60);
+        const double end = QDateTime(last, QTime(0, 0)).toSecsSinceEpoch();
+        QCOMPARE(chart->xAxis()->range(), ChartRange(end - 30 * 86400.0, end));
+        int shown = 0;
+        for (const ChartDataPoint& point : chart->series()[0]->dataPoints()) {
+            const double at = point.xValue().toDateTime().toSecsSinceEpoch();
+            shown += at >= end - 30 * 86400.0 && at <= end ? 1 : 0;
+        }
+        QCOMPARE(shown, inView);
+        QCOMPARE(lastDateLabel(chart), last.toString("MM-dd"));
+        if (stray.year() == 2099)
+            d.st.shot("detail_stock_future_bar");
+    }
+
+    // ---- replies no figure can show ------------------------------------------------------------
+
+    // A K-line bar with a price no label can show is left out, and the screen
+    // shows what else the reply held: an axis stepping across 1e308 froze
+    // the screen for good. The price axis keeps a handful of labels.
+    void klinesBeyondTheFigureRule_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("candles");
+        const auto flat = [](double price) {
+            QList<Bar> list = bars(60);
+            for (Bar& b : list)
+                b.open = b.high = b.low = b.close = price;
+            return klineReply(list);
+        };
+        QTest::newRow("equal bars at 1e308") << flat(1e308) << 0;
+        QTest::newRow("flat at 1e17") << flat(1e17) << 0;
+        QList<Bar> wide = bars(60);
+        for (Bar& b : wide) {
+            b.low = -1e308;
+            b.high = 1e308;
+        }
+        QTest::newRow("from -1e308 to 1e308") << klineReply(wide) << 0;
+        QList<Bar> one = bars(60);
+        one[5].high = 1e308;
+        QTest::newRow("one bar at 1e308 among 59") << klineReply(one) << 59;
+        QString text = klineReply(bars(60));
+        text.replace(QRegularExpression(QStringLiteral("\"zgcj\":[0-9.]+")), QStringLiteral("\"zgcj\":\"1e300\""));
+        QTest::newRow("highs as text 1e300") << text << 0;
+        QTest::newRow("flat just under the bound") << flat(999999999999.0) << 60;
+    }
+    void klinesBeyondTheFigureRule()
+    {
+        QFETCH(QString, reply);
+        QFETCH(int, candles);
+        Detail d;
+        d.feeds.kline["DAY"] = reply;
+        d.show();
+        d.waitForQuote();
+        d.waitForDay();
+        d.render();
+        ChartView* chart = d.detail->candleChartDay();
+        QCOMPARE(d.detail->dayArray()->size(), candles);
+        QCOMPARE(chart->series()[0]->dataPoints().size(), candles);
+        QVERIFY(chart->renderCount() >= 1);
+        auto* prices = qobject_cast<QCategoryAxis*>(chart->qtChart()->axes(Qt::Vertical).first());
+        QVERIFY(prices);
+        const QStringList labels = prices->categoriesLabels();
+        QVERIFY2(!labels.isEmpty() && labels.size() <= 10, qPrintable(labels.join(QLatin1Char(' '))));
+        for (const QString& label : labels)
+            QVERIFY2(std::abs(prices->endValue(label)) < 1.1e12, qPrintable(label));
+        // The grid reads as for any stock.
+        QCOMPARE(d.detail->currentPriceLabel()->text(), QStringLiteral("12.34"));
+        QVERIFY(d.detail->segmentedControl()->isShownOnScreen());
+        if (QByteArray(QTest::currentDataTag()) == "equal bars at 1e308")
+            d.st.shot("detail_stock_kline_1e308");
+        if (QByteArray(QTest::currentDataTag()) == "one bar at 1e308 among 59")
+            d.st.shot("detail_stock_kline_one_1e308");
+    }
+
+    // The landscape chart's boxes write the K-line reply's figures by the
+    // rule: a price that rounds to zero is unsigned.
+    void landscapeBoxesWriteFiguresByTheRule_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("texts"); // stock: open, close, high, low; fund: the box's text
+        QTest::newRow("stock") << 1 << QStringList{"开盘价: 0.00", "收盘价: 0.00", "最高价: 0.00", "最低价: 0.00"};
+        QTest::newRow("fund") << 2 << QStringList{"2013-06-28,\n0.0000"};
+    }
+    void landscapeBoxesWriteFiguresByTheRule()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, texts);
+        Clock::setInstantAnimations(true);
+        Detail d(type);
+        if (type == 2) {
+            d.feeds.kline["n"] = fundReply({{QDate(2013, 6, 28), -0.00001}, {QDate(2013, 6, 27), 1e308},
+                                            {QDate(2013, 6, 26), 1.2401}});
+        } else {
+            QList<Bar> list = bars(60);
+            list[0] = Bar{QDate(2013, 7, 1), -0.001, 0.004, -0.004, -0.001};
+            list[1].open = 1e308;
+            d.feeds.kline["DAY"] = klineReply(list);
+        }
+        d.show();
+        d.waitForDay();
+        Device::currentDevice()->setOrientation(3);
+        d.st.advance(1);
+        TYKLineViewController* big = d.landscape();
+        QVERIFY(big);
+        ChartView* chart = big->chart();
+        chart->layoutIfNeeded();
+        d.st.settle();
+        QCOMPARE(chart->series()[0]->dataPoints().size(), type == 2 ? 2 : 59);
+        QVERIFY(chart->showCrosshairAtPixel(chart->pixelForPoint(chart->series()[0], 0)));
+        CrosshairTooltip* tip = chart->crosshair()->tooltip();
+        if (auto* stock = qobject_cast<TYStockChartTooltip*>(tip)) {
+            QCOMPARE(stock->label()->text(), QStringLiteral("2013-07-01"));
+            QCOMPARE((QStringList{stock->openPriceLabel()->text(), stock->closePriceLabel()->text(),
+                                  stock->highPriceLabel()->text(), stock->lowPriceLabel()->text()}),
+                     texts);
+        } else {
+            QVERIFY(qobject_cast<TYFundChartTooltip*>(tip));
+            QCOMPARE(QStringList{tip->label()->text()}, texts);
+        }
+        ScreenChecks::verifyLabelsFit(big->view(), ScreenChecks::LabelText::EachLine);
+    }
+
+    // The holding's terms in the footer come from the book, which the maker's
+    // server fills: written by the same rule as the quote.
+    void footerWritesTheBookByTheRule_data()
+    {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<double>("cost");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QStringList>("texts"); // cost, amount, value
+        QTest::newRow("1e308") << qint64(1e13) << 1e308 << 1e308 << QStringList{"--", "--", "--"};
+        QTest::newRow("just below zero") << qint64(100) << -0.001 << -0.00001 << QStringList{"0.00", "100", "0.00"};
+        QTest::newRow("a negative count") << qint64(-5) << 12.5 << 10.0 << QStringList{"12.50", "--", "*"};
+    }
+    void footerWritesTheBookByTheRule()
+    {
+        QFETCH(qint64, amount);
+        QFETCH(double, cost);
+        QFETCH(double, price);
+        QFETCH(QStringList, texts);
+        Detail d(1, 1);
+        TYPositionEntity position;
+        position.setAmount(amount);
+        position.setBuy_cost(cost);
+        position.setPrice(price);
+        d.detail->setPosition(position);
+        d.feeds.holdQuote = true;
+        d.show();
+        const QList<Label*> labels = {d.detail->buyPriceLabel(), d.detail->buyAmountLabel(),
+                                      d.detail->investMarkectValueLabel()};
+        QStringList shown;
+        for (int i = 0; i < labels.size(); ++i) {
+            QVERIFY(labels[i]->showsFigure());
+            shown << (texts[i] == QLatin1String("*") ? texts[i] : labels[i]->text());
+        }
+        QCOMPARE(shown, texts);
+        QTRY_COMPARE(d.feeds.server.heldCount(), 1);
+        d.feeds.server.releaseHeld();
+        d.waitForQuote();
     }
 
     void undatedBarsAreLeftOut()
@@ -1462,6 +1701,10 @@ private slots:
         QCOMPARE(d.detail->titleLabel()->alpha(), 1.0);
         QVERIFY(!chart->xAxis()->style()->child("majorGridLineStyle")->flag("showMajorGridLines", true));
         QVERIFY(!chart->xAxis()->defaultRange().isValid());
+        // From the oldest net value to the newest, not a day past it.
+        QCOMPARE(chart->xAxis()->range(), ChartRange(QDateTime(QDate(2013, 6, 25), QTime()).toSecsSinceEpoch(),
+                                                     QDateTime(QDate(2013, 6, 28), QTime()).toSecsSinceEpoch()));
+        QCOMPARE(lastDateLabel(chart), QStringLiteral("06-28"));
         QVERIFY(chart->legendHidden());
         QVERIFY(chart->title().isEmpty());
         QCOMPARE(chart->series()[0]->dataPoints().size(), 4);

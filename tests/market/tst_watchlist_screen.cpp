@@ -399,16 +399,23 @@ private slots:
         w.quotes = stockQuote(QStringLiteral("sh600030"), QStringLiteral("21.50"), QStringLiteral("-1.5"), QStringLiteral("0.8"))
             + tencentPiece(QStringLiteral("s_jj000001"), 7, {{3, QStringLiteral("1.1234")}, {5, QStringLiteral("0.5")}});
         w.show();
-        // One from loading the view, one from appearing.
-        QTRY_COMPARE(w.quoteRequests().size(), 2);
+        QTRY_COMPARE(w.quoteRequests().size(), 1);
         QCOMPARE(w.quoteRequests()[0].path, QStringLiteral("/q=,sh600030,s_jj000001"));
-        QCOMPARE(w.quoteRequests()[1].path, QStringLiteral("/q=,sh600030,s_jj000001"));
         QTRY_COMPARE(w.rendered(0), QStringLiteral("中信证券|600030|21.50|icon_down.png|-1.50%|0.80%"));
         QCOMPARE(w.rendered(1), QStringLiteral("华夏成长|000001|1.1234|icon_up.png|0.50%|0.00%"));
         // Written to the stored rows.
         QCOMPARE(TYWatchlistService::securityWithSymbol(QStringLiteral("sh600030"), 1)->markectPrice(), 21.5);
         QTRY_VERIFY(!w.screen->isLoading());
         QTRY_COMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Normal);
+
+        // Each later appearance asks once more.
+        w.nav->pushViewController(new ViewController(), false);
+        w.st.advance(1);
+        w.nav->popViewController(false);
+        w.st.advance(1);
+        QTRY_COMPARE(w.quoteRequests().size(), 2);
+        QTRY_VERIFY(!w.screen->isLoading());
+        QCOMPARE(w.quoteRequests()[1].path, QStringLiteral("/q=,sh600030,s_jj000001"));
         int loads = 0;
         for (const Analytics::Record& r : Analytics::records())
             if (r.name == QLatin1String("watchlistLoadPrice")) {
@@ -416,16 +423,74 @@ private slots:
                 QCOMPARE(r.attributes.value(QStringLiteral("watchlist count")), QVariant(2));
             }
         QCOMPARE(loads, 2);
+    }
 
-        // Each later appearance asks once more.
-        w.drain();
-        w.nav->pushViewController(new ViewController(), false);
-        w.st.advance(1);
-        w.nav->popViewController(false);
-        w.st.advance(1);
-        QTRY_COMPARE(w.quoteRequests().size(), 3);
-        w.drain();
-        QCOMPARE(w.quoteRequests().size(), 3);
+    // The first opening loads the view and shows it in one moment; each
+    // would refresh the quotes. The feed is asked once, and its answer ends
+    // the loading state of both.
+    void firstOpeningAsksOnce_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("answered") << true;
+        QTest::newRow("failing") << false;
+    }
+    void firstOpeningAsksOnce()
+    {
+        QFETCH(bool, answered);
+        storeRow(QStringLiteral("sh600030"), QStringLiteral("中信证券"), 1, 12.3, 1.2, 0.5);
+        Watchlist w(false);
+        w.quotes = stockQuote(QStringLiteral("sh600030"), QStringLiteral("21.50"), QStringLiteral("1.5"), QStringLiteral("0.8"));
+        w.quoteStatus = answered ? 200 : 500;
+        w.suggestions[QStringLiteral("zx")] = suggestionReply({QStringLiteral("中信证券|sh600030")});
+        w.show();
+        QTRY_VERIFY(!w.screen->isLoading());
+        QTRY_COMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Normal);
+        // A search is the marker: its request comes after any the opening sent.
+        w.startSearch();
+        w.search(QStringLiteral("zx"), 1);
+        QVERIFY(w.suggestionQueries().contains(QStringLiteral("type=11,12,13,14,15&key=zx")));
+        QCOMPARE(w.quoteRequests().size(), 1);
+        QCOMPARE(w.rendered(0), answered ? QStringLiteral("中信证券|600030|21.50|icon_up.png|1.50%|0.80%")
+                                         : QStringLiteral("中信证券|600030|12.30|icon_up.png|1.20%|0.50%"));
+    }
+
+    // Every figure of a row is written by the figure rule, whatever the feed
+    // sends; the arrow points the way the written change does.
+    void rowsWriteFiguresByTheRule_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("turnover");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("1e308") << "1e308" << "1e308" << "1e308" << "中信证券|600030|--||--|--";
+        QTest::newRow("-1e308") << "-1e308" << "-1e308" << "-1e308" << "中信证券|600030|--||--|--";
+        QTest::newRow("beyond single precision") << "1e300" << "-1e300" << "1e39" << "中信证券|600030|--||--|--";
+        QTest::newRow("a tenth of a cent below zero") << "21.50" << "-0.001" << "-0.001"
+                                                      << "中信证券|600030|21.50|icon_up.png|0.00%|0.00%";
+        QTest::newRow("a cent below zero") << "21.50" << "-0.01" << "0.8"
+                                           << "中信证券|600030|21.50|icon_down.png|-0.01%|0.80%";
+    }
+    void rowsWriteFiguresByTheRule()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, rate);
+        QFETCH(QString, turnover);
+        QFETCH(QString, expected);
+        storeRow(QStringLiteral("sh600030"), QStringLiteral("中信证券"), 1, 12.3, 1.2, 0.5);
+        Watchlist w(false);
+        w.quotes = stockQuote(QStringLiteral("sh600030"), price, rate, turnover);
+        w.show();
+        QTRY_VERIFY(!w.screen->isLoading());
+        QTRY_COMPARE(w.rendered(0), expected);
+        auto* c = qobject_cast<TYOptionalStockCell*>(w.cell(0));
+        for (Label* figure : {c->labelMarketPrice(), c->labelFloatRate(), c->labelTurnoverRate()}) {
+            QVERIFY(figure->showsFigure());
+            QVERIFY2(!figure->displayedText().contains(QStringLiteral("…")), qPrintable(figure->text()));
+        }
+        if (QByteArray(QTest::currentDataTag()) == "1e308") {
+            w.st.advance(0.6); // the loading header closes
+            w.st.shot(QStringLiteral("watchlist_hostile"));
+        }
     }
 
     void pageViews()
@@ -447,7 +512,7 @@ private slots:
         Watchlist w(false);
         w.quoteStatus = 500;
         w.show();
-        QTRY_COMPARE(w.quoteRequests().size(), 2);
+        QTRY_COMPARE(w.quoteRequests().size(), 1);
         QTRY_VERIFY(!w.screen->isLoading());
         QTRY_COMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Normal);
         w.drain();
@@ -767,9 +832,9 @@ private slots:
         auto* screen = menu.openRow<TYWatchlistViewController>(4);
         QVERIFY(screen);
         QVERIFY(screen->revealBlock());
-        // Both price loads of the list (when its view loads and when the
-        // screen shows) are answered before the swipe: an answer reloads the
-        // list, and a reload closes a row's delete button. The feed here
+        // The price load of the list (one, though the view loads and shows
+        // in one moment) is answered before the swipe: an answer reloads
+        // the list, and a reload closes a row's delete button. The feed here
         // answers 404, which the screens log.
         auto feedRequests = [&](const QString& pathPrefix) {
             int n = 0;
@@ -777,7 +842,7 @@ private slots:
                 n += r.op.isEmpty() && r.path.startsWith(pathPrefix) ? 1 : 0;
             return n;
         };
-        QTRY_VERIFY(feedRequests(QStringLiteral("/q=")) == 2 && !screen->isLoading()
+        QTRY_VERIFY(feedRequests(QStringLiteral("/q=")) == 1 && !screen->isLoading()
                     && log.count(QStringLiteral("error msg:")) == feedRequests(QStringLiteral("/")));
         QCOMPARE(screen->arrayStocks().size(), 1);
         menu.verifySwipeAndMenuButton(screen);

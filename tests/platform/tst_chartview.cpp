@@ -25,9 +25,17 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace ChartTestSupport;
+
+// An axis that labels for ever (values so large that a step changes
+// nothing) fails its test function within a minute rather than at
+// ctest's time-out.
+[[maybe_unused]] const bool kFunctionTimeout =
+    qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT") || qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
 
 namespace {
 enum class Kind { Column, Line, Scatter, Candle, Donut };
@@ -555,6 +563,56 @@ private slots:
         QVERIFY(bodies >= 9);
     }
 
+    // A date axis may end at the newest candle: that candle shows whole, its
+    // body reaching past the plot's end into the margin. A candle whose
+    // middle lies past the end is cut at the plot, as ever.
+    void candleOnTheEndShowsWhole_data()
+    {
+        QTest::addColumn<double>("end"); // the axis's end, in days after the first candle
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("ending at the newest") << 9.0 << true;
+        QTest::newRow("ending before the newest's middle") << 8.8 << false;
+    }
+    void candleOnTheEndShowsWhole()
+    {
+        QFETCH(double, end);
+        QFETCH(bool, whole);
+        const QColor rise(220, 30, 30), fall(30, 200, 60);
+        auto* dates = new DateTimeAxis();
+        dates->setDefaultRange(ChartRange(day(0).toSecsSinceEpoch() - 86400.0, day(0).toSecsSinceEpoch() + end * 86400.0));
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {candles(10)};
+        source->makeSeries = [&](int) {
+            auto* c = new CandlestickSeries();
+            c->style()->setValue("risingColor", rise);
+            c->style()->setValue("fallingColor", fall);
+            c->style()->setValue("risingColorGradient", QVariant());
+            c->style()->setValue("fallingColorGradient", QVariant());
+            c->style()->setValue("outlineWidth", 0);
+            return c;
+        };
+        chart->setDataSource(source.get());
+        chart->setXAxis(dates);
+        chart->setYAxis(new NumberAxis());
+        chart->show();
+        chart->layoutIfNeeded();
+        ChartSeries* s = chart->series().first();
+        const QImage shot = shoot(chart.get(), QStringLiteral("chart-candle-on-the-end-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QRectF plot = chart->plotArea();
+        ChartMarks::Mark newest;
+        for (const ChartMarks::Mark& m : chart->marks(s)->drawnMarks())
+            if (m.index == 9)
+                newest = m;
+        QCOMPARE(newest.index, 9);
+        // Wide enough for a pixel of its body to lie clearly past the plot's end.
+        QVERIFY2(newest.rect.right() > plot.right() + 6, qPrintable(QString::number(newest.rect.right() - plot.right())));
+        const QPointF past(newest.rect.right() - 3, newest.rect.center().y());
+        const QColor look = s->dataPoints()[9].value("Close") >= s->dataPoints()[9].value("Open") ? rise : fall;
+        const QColor pixel = shot.pixelColor(chart->drawingSurface()->mapTo(chart.get(), past.toPoint()));
+        QVERIFY2((colourDistance(pixel, look) <= 2) == whole, qPrintable(pixel.name()));
+    }
+
     // A titled series keeps its legend entry although Qt draws none of its marks.
     void titledMarksKeepTheirLegendEntry_data()
     {
@@ -887,6 +945,57 @@ private slots:
         release(chart.get(), chart->plotArea().center());
     }
 
+    // However large or flat the values, a number axis labels a handful of
+    // round values inside its range. At 1e17 or 1e308 adding a step to a
+    // value changes nothing: an axis that stepped its way to the end of its
+    // range never got there, and its labels grew without bound.
+    void numberAxisLabelsStayFew_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<int>("fewest");
+        const double largest = std::numeric_limits<double>::max();
+        QTest::newRow("flat at 1e308") << int(Kind::Line) << QList<double>{1e308, 1e308, 1e308} << 2;
+        QTest::newRow("flat at 1e17") << int(Kind::Line) << QList<double>{1e17, 1e17, 1e17} << 2;
+        QTest::newRow("-1e308 to 1e308") << int(Kind::Line) << QList<double>{-1e308, 0, 1e308} << 2;
+        QTest::newRow("flat at the largest double") << int(Kind::Line) << QList<double>{largest, largest} << 2;
+        QTest::newRow("flat at the lowest double") << int(Kind::Line) << QList<double>{-largest} << 2;
+        // Narrower than the step any round value can take: one label.
+        QTest::newRow("one step of precision at 1e17")
+            << int(Kind::Line) << QList<double>{1e17, std::nextafter(1e17, largest)} << 1;
+        QTest::newRow("candles flat at 1e308") << int(Kind::Candle) << QList<double>{1e308, 1e308} << 2;
+        QTest::newRow("flat at 10") << int(Kind::Line) << QList<double>{10, 10} << 2;
+    }
+    void numberAxisLabelsStayFew()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<double>, values);
+        QFETCH(int, fewest);
+        QList<ChartDataPoint> points;
+        for (int i = 0; i < values.size(); ++i) {
+            const double v = values[i];
+            points << (Kind(kind) == Kind::Candle
+                           ? ChartDataPoint::multiValue(day(i), {{"Open", v}, {"High", v}, {"Low", v}, {"Close", v}})
+                           : ChartDataPoint(QStringLiteral("c%1").arg(i), v));
+        }
+        make(Kind(kind), {points});
+        QCOMPARE(chart->series().first()->dataPoints().size(), values.size());
+        auto* axis = qobject_cast<QCategoryAxis*>(chart->qtChart()->axes(Qt::Vertical).first());
+        QVERIFY(axis);
+        const QStringList labels = axis->categoriesLabels();
+        QVERIFY2(labels.size() >= fewest && labels.size() <= 10, qPrintable(labels.join(QLatin1Char(' '))));
+        double previous = -std::numeric_limits<double>::infinity();
+        for (const QString& label : labels) {
+            QVERIFY2(!label.contains(QLatin1String("inf")) && !label.contains(QLatin1String("nan")), qPrintable(label));
+            const double at = axis->endValue(label);
+            QVERIFY2(at > previous, qPrintable(label));
+            QVERIFY2(at >= axis->min() && at <= axis->max(), qPrintable(label));
+            previous = at;
+        }
+        QVERIFY(std::isfinite(axis->min()) && std::isfinite(axis->max()) && axis->min() < axis->max());
+        shoot(chart.get(), QStringLiteral("chart-axis-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
     void numberLabelsFollowTheFormat_data()
     {
         QTest::addColumn<QString>("format");
@@ -899,6 +1008,13 @@ private slots:
         QTest::newRow("percent style with %.0f keeps the value") << "%.0f" << int(NumberAxis::PercentStyle) << 12500.0 << "12500";
         QTest::newRow("format reading two values is refused") << "%f %f" << int(NumberAxis::NoStyle) << 2.5 << "2.5";
         QTest::newRow("string format is refused") << "%s" << int(NumberAxis::NoStyle) << 2.0 << "2";
+        // A label that reads as zero is not signed.
+        QTest::newRow("%.2f just below zero") << "%.2f" << int(NumberAxis::NoStyle) << -0.001 << "0.00";
+        QTest::newRow("currency just below zero") << "" << int(NumberAxis::CurrencyStyle) << -0.004 << "0.00";
+        QTest::newRow("percent just below zero") << "" << int(NumberAxis::PercentStyle) << -0.004 << "0%";
+        QTest::newRow("negative zero") << "" << int(NumberAxis::NoStyle) << -0.0 << "0";
+        QTest::newRow("a small loss keeps its sign") << "%.2f" << int(NumberAxis::NoStyle) << -0.01 << "-0.01";
+        QTest::newRow("an exponent keeps its sign") << "" << int(NumberAxis::NoStyle) << -1e-5 << "-1e-05";
     }
     void numberLabelsFollowTheFormat()
     {

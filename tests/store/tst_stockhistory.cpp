@@ -15,6 +15,8 @@ private slots:
     void stockReplyShapes_data();
     void stockReplyShapes();
     void fundNetValues();
+    void pricesBeyondTheFigureRule_data();
+    void pricesBeyondTheFigureRule();
     void sortByProperty();
     void barDates_data();
     void barDates();
@@ -145,6 +147,50 @@ void TestStockHistory::fundNetValues()
     QCOMPARE(points.at(2).closePrice(), 0.0);
     QVERIFY(TYStockHistoryService::parseFundHistoryDataWithJSONString(QStringLiteral("{}"), QStringLiteral("x")).isEmpty());
     QVERIFY(TYStockHistoryService::parseFundHistoryDataWithJSONString(QStringLiteral("]"), QStringLiteral("x")).isEmpty());
+}
+
+// A bar or net value with a price no figure can show is left out, so that
+// no chart is asked to draw it; the bars beside it stay.
+void TestStockHistory::pricesBeyondTheFigureRule_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // as it stands in the JSON
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("open 1e308") << "jrkp" << "1e308" << false;
+    QTest::newRow("high as text 1e300") << "zgcj" << "\"1e300\"" << false;
+    QTest::newRow("low -1e308") << "zdcj" << "-1e308" << false;
+    QTest::newRow("close at the bound") << "zjcj" << "1e12" << false;
+    QTest::newRow("close -1e12") << "zjcj" << "-1e12" << false;
+    QTest::newRow("close just under the bound") << "zjcj" << "999999999999.99" << true;
+    QTest::newRow("close a tenth of a cent below zero") << "zjcj" << "-0.001" << true;
+    // Not drawn: the volume keeps what the reply said.
+    QTest::newRow("volume 1e308") << "cjje" << "1e308" << true;
+}
+
+void TestStockHistory::pricesBeyondTheFigureRule()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, kept);
+    const QString bar = QStringLiteral("\"date\":\"%1\",\"jrkp\":11.1,\"zgcj\":11.8,\"zdcj\":10.9,\"zjcj\":11.5,\"%2\":%3");
+    const QString reply = QStringLiteral("{\"kList\":[{%1},{%2}],\"stockDayData\":{%3}}")
+                              .arg(bar.arg("20140102", key, value), bar.arg("20140103", "m5", "1"),
+                                   bar.arg("20140106", key, value));
+    QStringList dates;
+    for (const TYSecurity& b : TYStockHistoryService::parseHistoryDataWithJSONString(reply))
+        dates << b.dateString();
+    QCOMPARE(dates, kept ? QStringList({"20140102", "20140103", "20140106"}) : QStringList({"20140103"}));
+    QCOMPARE(TYStockHistoryService::shIndexToday(reply).has_value(), kept);
+
+    // A fund's net value is its last field.
+    if (key != QLatin1String("zjcj"))
+        return;
+    const QString plain = QString(value).remove(QLatin1Char('"'));
+    const QString fund = QStringLiteral("{\"jzdata\":[\"2014-01-02,1.0,%1\",\"2014-01-03,1.0,1.25\"]}").arg(plain);
+    dates.clear();
+    for (const TYSecurity& p : TYStockHistoryService::parseFundHistoryDataWithJSONString(fund, QStringLiteral("of000001")))
+        dates << p.dateString();
+    QCOMPARE(dates, kept ? QStringList({"20140102", "20140103"}) : QStringList({"20140103"}));
 }
 
 void TestStockHistory::sortByProperty()

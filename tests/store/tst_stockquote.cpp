@@ -54,6 +54,8 @@ private slots:
     void shakePickEdges();
     void listQuoteRepricesLiveHoldings();
     void pricelessPieceKeepsTheLastPrice();
+    void unshowablePriceKeepsTheLastPrice_data();
+    void unshowablePriceKeepsTheLastPrice();
     void listQuoteRowsOfOneSymbol();
     void listQuotePieces_data();
     void listQuotePieces();
@@ -528,6 +530,34 @@ void TestStockQuote::pricelessPieceKeepsTheLastPrice()
     QCOMPARE(holding(1).assets, 750.0);
     QCOMPARE(holding(2).price, 1.2);
     QCOMPARE(holding(2).assets, 1200.0);
+}
+
+// A price no figure can show is refused as a missing one is: the holding
+// keeps its last price and value, and the book's totals stay figures.
+void TestStockQuote::unshowablePriceKeepsTheLastPrice_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<double>("stored"); // of the stock; 7.5 is its last price
+    QTest::newRow("1e308") << "1e308" << 7.5;
+    QTest::newRow("at the bound") << "1000000000000" << 7.5;
+    QTest::newRow("as an exponent 1e300") << "1e300" << 7.5;
+    QTest::newRow("just under the bound") << "999999999999.5" << 999999999999.5;
+    QTest::newRow("a plain price") << "8.25" << 8.25;
+}
+
+void TestStockQuote::unshowablePriceKeepsTheLastPrice()
+{
+    QFETCH(QString, price);
+    QFETCH(double, stored);
+    addHolding(1, QStringLiteral("sh600036"), QStringLiteral("STOCK"), QStringLiteral("LIVE"), 100, 7.5, 750);
+    addHolding(2, QStringLiteral("of000011"), QStringLiteral("FUND"), QStringLiteral("LIVE"), 1000, 1.2, 1200);
+    TYStockQuoteService::updatePositionWithQuoteContent(
+        QStringLiteral("var hq_str_sh600036=\"招商银行,0.00,7.40,%1,0.00\";\n"
+                       "var hq_str_f_000011=\"华夏大盘,%1,0.0000,0.0000,2014-01-02\";\n").arg(price));
+    QCOMPARE(holding(1).price, stored);
+    QCOMPARE(holding(1).assets, 100 * stored);
+    QCOMPARE(holding(2).price, stored == 7.5 ? 1.2 : stored);
+    QCOMPARE(holding(2).assets, 1000 * (stored == 7.5 ? 1.2 : stored));
 }
 
 // Every row of the book, every column, as text exact to the last bit.

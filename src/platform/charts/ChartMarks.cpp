@@ -266,7 +266,16 @@ void ChartMarks::paintCandles(QPainter* painter) const
     // Qt's items drew them: where close candles share a pixel, the order of
     // drawing decides its colour.
     QPainterPath wicks;
+    const QRectF plotClip = candlePlotClip();
     for (const Mark& m : std::as_const(m_drawn)) {
+        // A candle whose middle lies past the plot's end is cut at the plot
+        // as Qt cut it; one standing on the end (an axis that ends at the
+        // newest candle) shows whole, its body reaching into the margin.
+        const bool pastTheEnd = m.rect.center().x() > m_size.width() + 1;
+        if (pastTheEnd) {
+            painter->save();
+            painter->setClipRect(plotClip, Qt::IntersectClip);
+        }
         const Style& style = m.belowBaseline ? m_candleLook.falling : m_candleLook.rising;
         wicks.clear();
         if (!m.upperWick.isNull()) {
@@ -286,13 +295,13 @@ void ChartMarks::paintCandles(QPainter* painter) const
             painter->setPen(Qt::NoPen);
         painter->setBrush(style.brush);
         painter->drawRect(m.rect);
+        if (pastTheEnd)
+            painter->restore();
     }
 }
 
-QRectF ChartMarks::boundingRect() const
+QRectF ChartMarks::candlePlotClip() const
 {
-    if (m_kind != Candles)
-        return QRectF(QPointF(0, 0), m_size);
     // Qt clipped its candles to the plot grown by their pen's width on
     // every side, and a pixel more at the top, each edge rounded to the
     // nearest pixel: a candle at the plot's edge shows over the axis line.
@@ -301,6 +310,14 @@ QRectF ChartMarks::boundingRect() const
     const QRectF clip(QPointF(qRound(plot.left() - pen), qRound(plot.top() - 1 - pen)),
                       QPointF(qRound(plot.right() + pen), qRound(plot.bottom() + pen)));
     return clip.translated(-pos());
+}
+
+QRectF ChartMarks::boundingRect() const
+{
+    if (m_kind != Candles)
+        return QRectF(QPointF(0, 0), m_size);
+    // Room on the right for the widest body standing on the plot's end.
+    return candlePlotClip().adjusted(0, 0, std::ceil(m_candleLook.maximumWidth / 2), 0);
 }
 
 void ChartMarks::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

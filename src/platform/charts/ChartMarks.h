@@ -99,6 +99,8 @@ private:
     void paintCandles(QPainter* painter) const;
     // The wider of the rising and falling pens: how far a candle reaches past its body.
     double candlePenWidth() const;
+    // The plot grown by the candles' pen, as Qt clipped its candles.
+    QRectF candlePlotClip() const;
     QPointF toPlot(double x, double y) const;
 
     Kind m_kind;

@@ -40,6 +40,7 @@
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr double kTitleHeight = 30.0;
@@ -87,6 +88,49 @@ double niceStep(double span, int count)
     const double f = raw / mag;
     const double nice = f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10;
     return nice * mag;
+}
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+
+// A range whose ends coincide, opened so that it has a span: a unit either
+// side, or a twentieth of the value where a unit is lost in the rounding of
+// so large a value (beyond 2^53 a value plus one is the value).
+ChartRange opened(double value)
+{
+    const double pad = (value + 1 != value && value - 1 != value) ? 1.0 : std::abs(value) / 20;
+    return ChartRange(std::max(value - pad, -kLargest), std::min(value + pad, kLargest));
+}
+
+// The values a number axis labels: multiples of a round step across the
+// range, about count of them and never more than count + 2, whatever the
+// range. Counting the labels rather than adding the step until the end is
+// passed: at 1e17 or 1e308 adding a small step changes nothing, and such a
+// loop never ended.
+QList<double> numberTicks(const ChartRange& r, int count)
+{
+    QList<double> ticks;
+    const double lo = r.minimum(), hi = r.maximum();
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo) || count < 1)
+        return ticks;
+    const double span = hi - lo;
+    // -1e308 to 1e308 spans more than a double holds; half of it does not.
+    double step = std::isfinite(span) ? niceStep(span, count) : niceStep(hi / 2 - lo / 2, count) * 2;
+    if (!std::isfinite(step))
+        step = kLargest;
+    const double first = std::ceil(lo / step);
+    const double last = std::floor(hi / step + 1e-9);
+    for (int i = 0; i < count + 2; ++i) {
+        const double k = first + i;
+        if (k > last)
+            break;
+        const double v = k * step;
+        const double tick = std::abs(v) < step * 1e-9 ? 0.0 : v;
+        // Where the step is below the values' precision, neighbours coincide.
+        if (!ticks.isEmpty() && !(tick > ticks.last()))
+            continue;
+        ticks.append(tick);
+    }
+    return ticks;
 }
 
 // Qt's category axis keys its labels by text; repeated labels get invisible
@@ -560,8 +604,13 @@ void ChartView::loadData()
             if (s->kind() != StyleNode::DonutSeries && yAxisOf(s) == y)
                 ext = ext.united(yExtent(s));
         if (ext.isValid()) {
-            const double pad = ext.span() > 0 ? ext.span() * 0.05 : 1.0;
-            ext = ChartRange(ext.minimum() - pad - y->rangePaddingLow(), ext.maximum() + pad + y->rangePaddingHigh());
+            const double lo = ext.minimum(), hi = ext.maximum();
+            // A twentieth of the span either side; the span of -1e308 to
+            // 1e308 overflows, a twentieth of each end does not.
+            const double pad = std::isfinite(hi - lo) ? (hi - lo) * 0.05 : hi * 0.05 - lo * 0.05;
+            const ChartRange padded = hi > lo ? ChartRange(lo - pad, hi + pad) : opened(lo);
+            ext = ChartRange(std::max(padded.minimum() - y->rangePaddingLow(), -kLargest),
+                             std::min(padded.maximum() + y->rangePaddingHigh(), kLargest));
         }
         y->setDataRange(ext);
     }
@@ -892,8 +941,12 @@ void ChartView::syncAxis(ChartAxis* axis)
     const bool isX = axis == m_xAxis;
     applyAxisStyle(axis, q, isX);
     ChartRange r = axis->range();
-    if (!r.isValid() || !(r.span() > 0))
-        r = r.isValid() ? ChartRange(r.minimum() - 1, r.maximum() + 1) : ChartRange(0, 1);
+    if (r.isValid() && !std::isnan(r.minimum()) && !std::isnan(r.maximum()))
+        r = ChartRange(std::clamp(r.minimum(), -kLargest, kLargest), std::clamp(r.maximum(), -kLargest, kLargest));
+    else
+        r = ChartRange(0, 1);
+    if (!(r.span() > 0))
+        r = opened(r.minimum());
     if (auto* dt = qobject_cast<QDateTimeAxis*>(q)) {
         dt->setRange(DateTimeAxis::toDateTime(r.minimum()), DateTimeAxis::toDateTime(r.maximum()));
         dt->setFormat(axis->labelFormat().isEmpty() ? QStringLiteral("MM-dd") : axis->labelFormat());
@@ -918,10 +971,8 @@ void ChartView::syncAxis(ChartAxis* axis)
                     cat->append(uniqueLabel(m_categories[i], seen), i);
         } else {
             const double length = isX ? m_surface->width() : m_surface->height();
-            const double step = niceStep(r.span(), std::clamp(int(length / 32), 2, 8));
             auto* number = qobject_cast<NumberAxis*>(axis);
-            for (double v = std::ceil(r.minimum() / step) * step; v <= r.maximum() + step * 1e-9; v += step) {
-                const double tick = std::abs(v) < step * 1e-9 ? 0.0 : v;
+            for (double tick : numberTicks(r, std::clamp(int(length / 32), 2, 8))) {
                 const QString text = number ? number->formatLabel(tick) : QString::number(tick, 'g', 6);
                 cat->append(uniqueLabel(text, seen), tick);
             }

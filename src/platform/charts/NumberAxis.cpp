@@ -4,23 +4,40 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-QString NumberAxis::formatLabel(double value) const
+namespace {
+// A label that reads as zero carries no sign: "-0.00" under a tick just
+// below zero would read as a loss.
+QString unsignedZero(QString text)
 {
-    const QString f = labelFormat();
+    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
+    const qsizetype minus = text.indexOf(QLatin1Char('-'));
+    if (minus >= 0 && !text.contains(nonZeroDigit))
+        text.remove(minus, 1);
+    return text;
+}
+
+QString styled(double value, const QString& format, NumberAxis::NumberStyle style, const QString& currency)
+{
     // Only one floating conversion is accepted, so a screen's format can never
     // read arguments that are not there.
     static const QRegularExpression one(QStringLiteral("^[^%]*(%%[^%]*)*%[-+ 0#]*\\d*(\\.\\d+)?[fFeEgG]([^%]|%%)*$"));
-    if (!f.isEmpty() && one.match(f).hasMatch())
-        return CFormat::asprintf(f.toUtf8().constData(), value);
-    switch (m_style) {
-    case DecimalStyle:
+    if (!format.isEmpty() && one.match(format).hasMatch())
+        return CFormat::asprintf(format.toUtf8().constData(), value);
+    switch (style) {
+    case NumberAxis::DecimalStyle:
         return QLocale::c().toString(value, 'f', 2);
-    case CurrencyStyle:
-        return m_currency + QString::number(value, 'f', 2);
-    case PercentStyle:
+    case NumberAxis::CurrencyStyle:
+        return currency + QString::number(value, 'f', 2);
+    case NumberAxis::PercentStyle:
         return QString::number(value * 100, 'f', 0) + QLatin1Char('%');
-    case NoStyle:
+    case NumberAxis::NoStyle:
         break;
     }
     return QString::number(value, 'g', 6);
+}
+} // namespace
+
+QString NumberAxis::formatLabel(double value) const
+{
+    return unsignedZero(styled(value, labelFormat(), m_style, m_currency));
 }
