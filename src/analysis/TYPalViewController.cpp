@@ -105,6 +105,10 @@ void TYPalViewController::setTotalCalculation(TotalCalculation calculation)
 void TYPalViewController::loadView()
 {
     m_tableView = TYContentArea::installTable(this, QStringLiteral("tableView"));
+    // The donut and legend stand in the section header; where the rows must
+    // scroll (the pager ends them above its page dots) they take the header
+    // along rather than slide under it.
+    m_tableView->setStyle(TableView::StyleGrouped);
 }
 
 void TYPalViewController::viewDidLoad()

@@ -78,6 +78,22 @@ QRectF windowRect(const View* v)
     return QRectF(v->convertToWindow(QPointF(0, 0)), v->frame().size());
 }
 
+// The part of a view the window shows: its rect cut by every clipping
+// view above it.
+QRectF shownRect(const View* v)
+{
+    QRectF shown = windowRect(v);
+    for (const View* up = v->superview(); up; up = up->superview()) {
+        // A scroll view's own points move with its content: its frame is
+        // placed by the view above it.
+        const View* above = up->superview();
+        const QPointF at = above ? above->convertToWindow(up->frame().topLeft()) : up->frame().topLeft();
+        if (up->clipsToBounds())
+            shown = shown.intersected(QRectF(at, up->frame().size()));
+    }
+    return shown;
+}
+
 struct Pager
 {
     FakeServer server;
@@ -179,11 +195,14 @@ private slots:
         QCOMPARE(p.pager->childViewControllers(),
                  (QList<ViewController*>{p.pager->palVC(), p.pager->palRateVC(), p.pager->palDetailVC()}));
         QCOMPARE(p.pager->pageControl()->numberOfPages(), 3);
-        // The dots stand in the title view, under the title, clear of every page.
-        QCOMPARE(p.pager->pageControl()->superview(), p.pager->titleView());
-        const QRectF dots = windowRect(p.pager->pageControl());
-        QVERIFY2(dots.bottom() <= 64 && dots.top() >= 20, qPrintable(QString("%1 %2").arg(dots.top()).arg(dots.bottom())));
-        QVERIFY(!p.pager->titleLabel()->frame().intersects(p.pager->pageControl()->frame()));
+        // The dots at the bottom of the pager, 33 above the screen's foot
+        // less the bar, centred and as wide as two pages need.
+        QCOMPARE(p.pager->pageControl()->superview(), p.pager->view());
+        const QSizeF dots = PageControl::sizeForNumberOfPages(2);
+        QCOMPARE(p.pager->pageControl()->frame(),
+                 QRectF((320 - dots.width()) / 2, 480 - dots.height() - 44 - 33, dots.width(), dots.height()));
+        QCOMPARE(p.pager->titleLabel()->frame(), QRectF(0, 10, 100, 44 - 20));
+        QCOMPARE(p.pager->titleView()->frame().size(), QSizeF(100, 44));
         QCOMPARE(p.pager->navigationItem()->titleView(), p.pager->titleView());
         QCOMPARE(p.pager->titleLabel()->text(), QStringLiteral("收益汇总"));
         QCOMPARE(p.pager->arrowView()->alpha(), 0.0);
@@ -373,27 +392,47 @@ private slots:
         QVERIFY(!p.hud());
     }
 
-    // No label of any page lies under the dots, and the dots turn the pages
-    // without opening the rates page's list.
+    // No figure, label or button of any page lies under the dots, which
+    // have a band of their own; the summary's rows scroll above it; and the
+    // dots turn the pages without opening the rates page's list.
     void dotsLieOverNoPageContent()
     {
         UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        PalBook::storeHoldings({PalBook::Holding{.id = 1, .name = "甲", .buyCost = 10, .amount = 100, .price = 12, .totalCost = 1000},
+                                PalBook::Holding{.id = 2, .name = "乙", .buyCost = 5, .amount = 100, .price = 6, .totalCost = 500},
+                                PalBook::Holding{.id = 3, .name = "丙", .buyCost = 8, .amount = 100, .price = 7, .totalCost = 800}});
+        PalBook::storeWeeks({{"2014-03-03", 1.5, 15, 1000}, {"2014-03-10", -2.0, -20, 1000}});
+        PalBook::storeMonths({{"2014-03", 3, 30, 1000}});
+        PalBook::storeYears({{"2014", 6, 60, 1000}});
+        PalBook::storeStatistics(2.6, 55.5, 12.3, 4, 1.1);
         Pager p;
         p.st.advance(2.5);
+        p.settle();
         PageControl* dots = p.pager->pageControl();
         QVERIFY(dots->isShownOnScreen());
         const QRectF area = windowRect(dots);
-        for (int page = 0; page < 3; ++page) {
+        const auto checkPage = [&](int page) {
             View* content = page == 0 ? p.pager->palVC()->view()
                 : page == 1           ? static_cast<View*>(p.pager->palRateVC()->view())
                                       : p.pager->palDetailVC()->view();
-            for (Label* label : content->findChildren<Label*>()) {
-                if (!label->isShownOnScreen() || label->text().isEmpty())
+            int seen = 0;
+            for (View* v : content->findChildren<View*>()) {
+                auto* label = qobject_cast<Label*>(v);
+                const bool figure = label && !label->text().isEmpty();
+                if (!(figure || qobject_cast<Button*>(v)) || !v->isShownOnScreen())
                     continue;
-                const QRectF at = windowRect(label);
-                QVERIFY2(!at.intersects(area), qPrintable(QString("page %1: %2").arg(page).arg(label->text())));
+                const QRectF at = shownRect(v);
+                if (at.isEmpty())
+                    continue;
+                ++seen;
+                QVERIFY2(!at.intersects(area), qPrintable(QString("page %1: %2 %3").arg(page).arg(v->metaObject()->className(),
+                                                                                               label ? label->text() : v->objectName())));
             }
-            QVERIFY(!windowRect(content).intersects(area));
+            QVERIFY(seen > 0);
+        };
+        for (int page = 0; page < 3; ++page) {
+            checkPage(page);
+            p.st.shot(QStringLiteral("pal_pager_dots_%1").arg(page));
             const QPointF right = dots->convertToWindow(QPointF(dots->frame().width() - 3, dots->frame().height() / 2));
             if (page < 2) {
                 QTest::mousePress(p.st.window(), Qt::LeftButton, Qt::NoModifier, right.toPoint());
@@ -404,7 +443,21 @@ private slots:
                 QVERIFY(!p.pager->tableViewIsShow());
             }
         }
-        p.st.shot("pal_pager_dots");
+
+        // Back on the summary, its last row comes into view above the band.
+        p.goToPage(0);
+        TYPalViewController* summary = p.pager->palVC();
+        TableView* rows = summary->tableView();
+        QCOMPARE(windowRect(rows).bottom(), area.top());
+        rows->setContentOffset(rows->maximumContentOffset());
+        p.settle();
+        const QRectF total = shownRect(summary->totalLabel());
+        QCOMPARE(total, windowRect(summary->totalLabel()));
+        QVERIFY(total.bottom() <= area.top());
+        // The donut and its legend go up with the rows, never over them.
+        QVERIFY(shownRect(summary->legendScrollView()).bottom() <= shownRect(summary->weekLabel()).top());
+        checkPage(0);
+        p.st.shot("pal_pager_dots_summary_scrolled");
     }
 
     void titleFollowsThePage()
