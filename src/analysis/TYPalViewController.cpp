@@ -3,7 +3,6 @@
 #include "ActivityIndicator.h"
 #include "Analytics.h"
 #include "Button.h"
-#include "CFormat.h"
 #include "ChartSnapshot.h"
 #include "Clock.h"
 #include "Color.h"
@@ -22,7 +21,7 @@
 #include "TYCashFlowService.h"
 #include "TYContentArea.h"
 #include "TYFigureText.h"
-#include "TYLegendView.h"
+#include "TYLegendStrip.h"
 #include "TYPFAnalyzeService.h"
 #include "TYPositionService.h"
 #include "TYShareRoutine.h"
@@ -214,25 +213,19 @@ void TYPalViewController::configLegendScrollView()
 {
     if (!m_legendScrollView || !m_donutChart)
         return;
-    for (View* item : m_legendScrollView->subviews())
-        delete item;
     const double half = view()->frame().width() / 2;
     QVariantList colours;
     if (StyleNode* donut = m_donutChart->theme()->seriesStyle(StyleNode::DonutSeries, 0, false))
         colours = donut->value(QStringLiteral("flavourColors")).toList();
+    QList<TYLegendStrip::Entry> entries;
+    entries.reserve(m_chartDataSource.size());
     for (int i = 0; i < m_chartDataSource.size(); ++i) {
         const TYPositionEntity& p = m_chartDataSource[i];
-        auto* item = new TYLegendView(QRectF(i * half, 0, half, 30));
-        if (!colours.isEmpty())
-            item->indicatorView()->setBackgroundColor(colours[i % colours.size()].value<QColor>());
-        item->nameLabel()->setText(p.name());
-        item->palLabel()->setText(CFormat::asprintf("%.2f", (p.price() - p.buy_cost()) * p.amount() + p.profit()));
-        item->fitTexts();
-        m_legendScrollView->addSubview(item);
+        entries.append({colours.isEmpty() ? QColor() : colours[i % colours.size()].value<QColor>(), p.name(),
+                        TYFigureText::fixed((p.price() - p.buy_cost()) * p.amount() + p.profit(), 2)});
     }
-    m_legendScrollView->setContentSize(QSizeF(m_chartDataSource.size() * half, 30));
-    // Back at the first pair: a strip resting between items would show one cut in half.
-    m_legendScrollView->setContentOffset(QPointF(0, 0));
+    // It shows from the first pair again.
+    m_legendScrollView->setEntries(std::move(entries), half);
 
     // One button serves every rebuild of the strip.
     if (!m_shareButton) {
@@ -320,7 +313,7 @@ void TYPalViewController::viewDidAppear(bool)
 {
     if (!m_donutChart) {
         configChart();
-        m_legendScrollView = new ScrollView(QRectF(0, 0, view()->frame().width(), 30));
+        m_legendScrollView = new TYLegendStrip(QRectF(0, 0, view()->frame().width(), 30));
         m_legendScrollView->setObjectName(QStringLiteral("legendScrollView"));
         m_legendScrollView->setShowsVerticalScrollIndicator(false);
         // It rests on whole pairs of items, never on one cut in half.
@@ -657,7 +650,7 @@ void TYPalViewController::alterLabel(ChartView*, Label* label, const ChartDataPo
         return;
     }
     const float share = float(value) / m_totalInvestmentAmount * 100.0f;
-    label->setText(CFormat::asprintf("%.2f%%", double(share)));
+    label->setText(TYFigureText::percent(double(share), 2));
 }
 
 void TYPalViewController::toggledSelectionForRadialPoint(ChartView*, const ChartDataPoint&, DonutSeries*, const QPointF&)
