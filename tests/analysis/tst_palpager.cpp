@@ -22,6 +22,8 @@
 #include "TYConfiguration.h"
 #include "TYPFAnalyzeService.h"
 #include "TYPalDetailViewController.h"
+#include "TYPalBarChartTooltip.h"
+#include "TYLegendStrip.h"
 #include "TYPalRateViewController.h"
 #include "TYPalRootViewController.h"
 #include "TYPalViewController.h"
@@ -32,6 +34,9 @@
 #include "UserDefaults.h"
 #include "Window.h"
 #include "charts/ChartAxis.h"
+#include "charts/Crosshair.h"
+#include "charts/CrosshairTooltip.h"
+#include "charts/DonutRing.h"
 #include "charts/ChartDataPoint.h"
 #include "charts/ChartSeries.h"
 #include "charts/ChartSurface.h"
@@ -40,6 +45,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -295,6 +301,116 @@ private slots:
         QVERIFY(columns);
         QCOMPARE(columns->dataPoints().size(), 1);
         QVERIFY(qAbs(columns->dataPoints().last().yValue().toDouble() - (-100.0 / 1500 * 100)) < 1e-4);
+    }
+
+    // Hostile figures in the synchronisation reply, as the server may send
+    // them, reach the three pages through the pager's own DataSync: every
+    // figure is written by the one rule.
+    void hostileFiguresFromTheSync_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QStringList>("statistics"); // frequency, win rate, drawdown, volatility, Sharpe
+        QTest::addColumn<QString>("olderWeek");      // the tooltip of a week whose rate is the value
+        const QStringList dashes{"--", "--", "--", "--", "--"};
+        QTest::newRow("1e308") << QJsonValue(1e308) << dashes << QStringLiteral("03-03: --");
+        QTest::newRow("-1e308") << QJsonValue(-1e308) << dashes << QStringLiteral("03-03: --");
+        QTest::newRow("number as text 1e300") << QJsonValue(QStringLiteral("1e300")) << dashes << QStringLiteral("03-03: --");
+        QTest::newRow("-0.001") << QJsonValue(-0.001) << QStringList{"0 次／周", "0.00%", "0.00", "0.00%", "0.00"}
+                                << QStringLiteral("03-03: 0.00%");
+        QTest::newRow("negative count -3") << QJsonValue(-3) << QStringList{"--", "-3.00%", "-3.00", "-3.00%", "-3.00"}
+                                           << QStringLiteral("03-03: -3.00%");
+        QTest::newRow("negative count as text") << QJsonValue(QStringLiteral("-2")) << QStringList{"--", "-2.00%", "-2.00", "-2.00%", "-2.00"}
+                                                << QStringLiteral("03-03: -2.00%");
+    }
+    void hostileFiguresFromTheSync()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(QStringList, statistics);
+        QFETCH(QString, olderWeek);
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("1000"));
+        auto position = [](int id, const QJsonValue& price, const QJsonValue& profit, const QJsonValue& cost) {
+            return QJsonObject{{"pos_id", id}, {"portfolio_id", 1}, {"symbol", QStringLiteral("sh60000%1").arg(id)},
+                               {"name", QStringLiteral("股%1").arg(id)}, {"buy_cost", 10}, {"total_cost", cost},
+                               {"amount", 100}, {"total_amount", 100}, {"profit", profit}, {"rate", 0},
+                               {"status", "LIVE"}, {"security_type", "STOCK"}, {"price", price}, {"isDeleted", 0},
+                               {"createdTime", qint64(1393725600000)}, {"modifiedTime", qint64(1394589600000)}};
+        };
+        const QJsonObject reply{
+            {"position", QJsonArray{position(1, 12, value, 1000), position(2, value, 0, 1000), position(3, 10, 0, value)}},
+            {"portfolioweeklyrate",
+             QJsonArray{QJsonObject{{"portfolioId", 1}, {"weekDate", "2014-03-03"}, {"rate", value}, {"profit", 15}, {"totalCost", 1000}},
+                        QJsonObject{{"portfolioId", 1}, {"weekDate", "2014-03-10"}, {"rate", 0}, {"profit", value}, {"totalCost", 1000}}}},
+            {"portfoliomonthlyrate", QJsonArray{QJsonObject{{"portfolioId", 1}, {"yearmonth", "2014-03"}, {"rate", value},
+                                                            {"profit", value}, {"totalCost", value}}}},
+            {"portfolioanalysis", QJsonArray{QJsonObject{{"pfid", 1}, {"transFrequency", value}, {"winRate", value},
+                                                         {"drawdownRate", value}, {"standDev", value}, {"sharpeRate", value}}}},
+        };
+        Pager p(false);
+        p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
+        p.server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(reply)));
+        p.show();
+        QTRY_COMPARE(p.ops(), QStringList({"MobileRefreshUserRate", "DataSync"}));
+        // The pages redraw in the reply's own step, the summary first.
+        TYPalViewController* summary = p.pager->palVC();
+        QTRY_COMPARE(summary->chartDataSource().size(), 3);
+        p.settle();
+        QTRY_COMPARE(summary->totalRunsInFlight(), 0);
+        p.settle();
+
+        // Raw digits, an infinity, "nan" or a signed zero in any text shown.
+        static const QRegularExpression bad(QStringLiteral("inf|nan|\\d{13}|-0(\\.0*)?(?![\\d.])"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        QStringList seen;
+        const auto checkTexts = [&](View* root, const QString& where) {
+            for (Label* label : root->findChildren<Label*>()) {
+                if (!label->isShownOnScreen() || label->text().isEmpty())
+                    continue;
+                seen << label->text();
+                QVERIFY2(!bad.match(label->text()).hasMatch(), qPrintable(where + QStringLiteral(": ") + label->text()));
+            }
+        };
+
+        QCOMPARE((QStringList{p.pager->palDetailVC()->pfFrequencyLabel()->text(), p.pager->palDetailVC()->pfWinRateLabel()->text(),
+                              p.pager->palDetailVC()->pfMaxBackLabel()->text(), p.pager->palDetailVC()->pfProfitWaveLabel()->text(),
+                              p.pager->palDetailVC()->pfSharpLabel()->text()}),
+                 statistics);
+
+        // The summary: rows, slices and every item of the legend.
+        checkTexts(summary->view(), QStringLiteral("summary"));
+        TYLegendStrip* strip = summary->legendScrollView();
+        QCOMPARE(strip->entries().size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            strip->setContentOffset(QPointF(std::min(i * 160.0, strip->maximumContentOffset().x()), 0));
+            p.settle();
+            QVERIFY(strip->itemForEntry(i));
+            checkTexts(strip, QStringLiteral("legend"));
+        }
+        DonutRing* ring = summary->donutChart()->donutRing(summary->donutChart()->series().first());
+        QVERIFY(ring);
+        for (int k = 0; k < ring->count(); ++k)
+            QVERIFY2(!bad.match(ring->slice(k).label).hasMatch(), qPrintable(ring->slice(k).label));
+        p.st.shot(QStringLiteral("pal_hostile_summary_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+
+        // The rates page and its tooltip, on the stored week and the newest.
+        p.goToPage(1);
+        p.settle();
+        ChartView* chart = p.pager->palRateVC()->columnChart();
+        ChartSeries* columns = chart->series().value(0);
+        QVERIFY(columns);
+        auto* tip = qobject_cast<TYPalBarChartTooltip*>(chart->crosshair()->tooltip());
+        QVERIFY(tip);
+        for (int i : {1, 0}) {
+            QVERIFY(chart->showCrosshairAtPixel(chart->pixelForPoint(columns, i)));
+            p.settle();
+            checkTexts(tip, QStringLiteral("tooltip"));
+        }
+        QCOMPARE(tip->infoLabel()->text(), olderWeek);
+        p.st.shot(QStringLiteral("pal_hostile_rates_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+
+        p.goToPage(2);
+        checkTexts(p.pager->palDetailVC()->view(), QStringLiteral("statistics"));
+        p.st.shot(QStringLiteral("pal_hostile_statistics_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY(seen.size() > 20);
     }
 
     void offlineSendsNothingMore_data()
