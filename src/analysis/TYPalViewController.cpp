@@ -163,6 +163,7 @@ void TYPalViewController::configAccessoryViews()
         label->setBackgroundColor(Color::clear());
         label->setTextAlignment(Qt::AlignRight);
         label->setAdjustsFontSizeToFitWidth(true);
+        label->setShowsFigure(true);
         label->setTextColor(Color::lightText());
         label->setShadowColor(Color::lightTextShadow());
         label->setShadowOffset(QPointF(0, 1));
@@ -338,6 +339,9 @@ void TYPalViewController::updateDisplay()
     // period profit, and counting its floating loss too would take it twice.
     m_firstRender = true;
     loadDataSource();
+    // The header again: the first synchronisation of a book brings its
+    // holdings, and the empty mask must not stay over their donut.
+    m_tableView->reloadData();
     calculate();
     emit displayUpdated();
 }
@@ -471,11 +475,18 @@ void TYPalViewController::updateTotalLabel(const TotalResult& result)
     m_palRateTotal = result.xirr;
     m_palAmountTotal = result.pal;
     if (m_totalLabel) {
-        // An error value, or a search that ended at its bound, stands in
-        // for a rate that cannot be worked out.
-        m_totalLabel->setText(result.error != TYXirrError::None || XIRRData::isUndefinedRate(result.xirr)
-                                  ? QStringLiteral("%1(%2)").arg(TYFigureText::fixed(result.pal, 0), TYFigureText::dash())
-                                  : resultText(result.pal, result.xirr * 100));
+        if (result.error == TYXirrError::TooFewPayments) {
+            // The closing flow alone: the user has entered no cash flow, so
+            // there is nothing to measure the book against (its profit
+            // would be the whole book).
+            m_totalLabel->setText(QStringLiteral("%1(%1)").arg(TYFigureText::dash()));
+        } else if (result.error != TYXirrError::None || XIRRData::isUndefinedRate(result.xirr)) {
+            // An error value, or a search that ended at its bound, stands in
+            // for a rate that cannot be worked out.
+            m_totalLabel->setText(QStringLiteral("%1(%2)").arg(TYFigureText::fixed(result.pal, 0), TYFigureText::dash()));
+        } else {
+            m_totalLabel->setText(resultText(result.pal, result.xirr * 100));
+        }
     }
     if (m_totalIndicator)
         m_totalIndicator->stopAnimating();

@@ -19,6 +19,7 @@
 #include "ProgressHUD.h"
 #include "ScreenTest.h"
 #include "ScrollView.h"
+#include "TYCashFlowService.h"
 #include "TYConfiguration.h"
 #include "TYPFAnalyzeService.h"
 #include "TYPalDetailViewController.h"
@@ -411,6 +412,59 @@ private slots:
         checkTexts(p.pager->palDetailVC()->view(), QStringLiteral("statistics"));
         p.st.shot(QStringLiteral("pal_hostile_statistics_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
         QVERIFY(seen.size() > 20);
+    }
+
+    // A fresh account whose first synchronisation brings its holdings: the
+    // book is real, the shipped demo cash flows enter no figure, and without
+    // a flow of the user's the to-date line has neither a profit nor a
+    // return. The first flow the user enters counts alone.
+    void syncedBookWithoutCashFlows()
+    {
+        Clock::setNow(QDateTime(QDate(2014, 3, 14), QTime(15, 0)));
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("0"));
+        const QJsonObject holding{{"pos_id", 1}, {"portfolio_id", 1}, {"symbol", "sh600000"}, {"name", "浦发银行"},
+                                  {"buy_cost", 10}, {"total_cost", 10000}, {"amount", 1000}, {"total_amount", 1000},
+                                  {"profit", 0}, {"rate", 0}, {"status", "LIVE"}, {"security_type", "STOCK"},
+                                  {"price", 12}, {"isDeleted", 0}, {"createdTime", qint64(1393725600000)},
+                                  {"modifiedTime", qint64(1394589600000)}};
+        const QJsonObject reply{
+            {"position", QJsonArray{holding}},
+            {"portfolioweeklyrate", QJsonArray{QJsonObject{{"portfolioId", 1}, {"weekDate", "2014-03-10"}, {"rate", 0},
+                                                           {"profit", 0}, {"totalCost", 10000}}}}};
+        // The demo ledger is in place, as on every fresh installation.
+        QCOMPARE(TYCashFlowService::allCashflowEntriesWithStatus(1).size(), 3);
+        Pager p(false);
+        p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
+        p.server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(reply)));
+        p.show();
+        QTRY_COMPARE(p.ops(), QStringList({"MobileRefreshUserRate", "DataSync"}));
+        TYPalViewController* summary = p.pager->palVC();
+        QTRY_COMPARE(summary->chartDataSource().size(), 1);
+        QTRY_COMPARE(summary->totalRunsInFlight(), 0);
+        p.settle();
+        QCOMPARE(summary->weekLabel()->text(), QStringLiteral("2000(20.00%)"));
+        QCOMPARE(summary->totalLabel()->text(), QStringLiteral("--(--)"));
+        QVERIFY(!summary->totalIndicator()->isAnimating());
+        // The synced holdings show in the donut, not under the empty mask.
+        QVERIFY(!summary->emptyMask()->isShownOnScreen());
+        QCOMPARE(summary->legendScrollView()->entries().size(), 1);
+        TableView* rows = summary->tableView();
+        rows->setContentOffset(rows->maximumContentOffset());
+        p.st.advance(1);
+        p.settle();
+        QVERIFY(!p.hud());
+        QVERIFY(summary->totalLabel()->isShownOnScreen());
+        p.st.shot(QStringLiteral("pal_summary_synced_book_without_cash_flows"));
+
+        // The user enters a deposit a year back, as the cash-flow form saves
+        // a first entry: the demo rows go, the entry stays.
+        QVERIFY(TYCashFlowService::removeFakeData());
+        PalBook::storeCashFlow(1, 10000, QStringLiteral("2013-03-14"));
+        summary->updateDisplay();
+        QTRY_COMPARE(summary->totalRunsInFlight(), 0);
+        // 12000 now for 10000 a year ago.
+        QTRY_COMPARE(summary->totalLabel()->text(), QStringLiteral("2000(20.00%)"));
+        Clock::resetNow();
     }
 
     void offlineSendsNothingMore_data()

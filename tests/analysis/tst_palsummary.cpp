@@ -594,7 +594,8 @@ private slots:
         QTest::addColumn<double>("pal");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no list") << int(TYXirrError::NoList) << 0.0 << "0(--)";
-        QTest::newRow("too few payments") << int(TYXirrError::TooFewPayments) << 1234.6 << "1235(--)";
+        // Only the closing flow: the user has entered no cash flow.
+        QTest::newRow("too few payments") << int(TYXirrError::TooFewPayments) << 1234.6 << "--(--)";
         QTest::newRow("earlier payment") << int(TYXirrError::EarlierPayment) << -50.4 << "-50(--)";
         QTest::newRow("first is a withdrawal") << int(TYXirrError::FirstIsWithdrawal) << 3000.0 << "3000(--)";
     }
