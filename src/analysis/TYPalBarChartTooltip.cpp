@@ -32,8 +32,9 @@ void TYPalBarChartTooltip::layoutTooltipView()
 
 void TYPalBarChartTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*, ChartView*)
 {
-    // The rate as the chart holds it, in single precision.
-    const float rate = float(point.yValue().toDouble());
+    // The rate as the page holds it, in single precision.
+    const double drawn = point.yValue().toDouble();
+    const float rate = float(m_rate ? m_rate(point.index(), drawn) : drawn);
     m_infoLabel->setText(QStringLiteral("%1: %2").arg(point.xValue().toString(), TYFigureText::percent(double(rate), 2)));
 }
 

@@ -43,6 +43,9 @@
 #include "charts/ChartSurface.h"
 #include "charts/ChartView.h"
 
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -406,6 +409,15 @@ private slots:
             checkTexts(tip, QStringLiteral("tooltip"));
         }
         QCOMPARE(tip->infoLabel()->text(), olderWeek);
+        // The axis keeps to figures it can write.
+        int axisTexts = 0;
+        for (QGraphicsItem* item : chart->qtChart()->scene()->items())
+            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+                if (text->isVisible() && !text->toPlainText().isEmpty()) {
+                    ++axisTexts;
+                    QVERIFY2(!bad.match(text->toPlainText()).hasMatch(), qPrintable(text->toPlainText()));
+                }
+        QVERIFY(axisTexts > 2);
         p.st.shot(QStringLiteral("pal_hostile_rates_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
 
         p.goToPage(2);
