@@ -225,7 +225,7 @@ void TYPalViewController::configLegendScrollView()
         entries.append({colours.isEmpty() ? QColor() : colours[i % colours.size()].value<QColor>(), p.name(),
                         TYFigureText::fixed((p.price() - p.buy_cost()) * p.amount() + p.profit(), 2)});
     }
-    // It shows from the first pair again.
+    // Back at the first pair: a strip resting between items would show one cut in half.
     m_legendScrollView->setEntries(std::move(entries), half);
 
     // One button serves every rebuild of the strip.
