@@ -1,19 +1,24 @@
 // The screens that grow with the book, on generated books in the real
-// database: 10 / 100 / 1,000 live holdings with 100 / 1,000 / 10,000 trades
-// spread over them, the quote feed served on loopback. Per size it prints
+// database: 10 / 100 / 1,000 / 10,000 live holdings with 100 / 1,000 /
+// 10,000 / 100,000 trades spread over them, the quote feed served on
+// loopback. Per size it prints
 //  - the holdings home: first paint, applying one quote reply (the longest
 //    pause of the screen's thread while it does), scrolling its table once;
 //    beside it the floor of writing the same prices in one transaction with
 //    the SQLite C API;
-//  - the trade log: first paint beside the floor of reading the same trades
-//    in one query with the SQLite C API, and scrolling the whole list once
-//    beside a plain QTableView of the same rows scrolled the same way;
-//  - the profit-and-loss page: first paint and the memory it adds per holding;
+//  - the trade log (up to 1,000 holdings and 10,000 trades, where its goals
+//    lie): first paint beside the floor of reading the same trades in one
+//    query with the SQLite C API, and scrolling the whole list once beside a
+//    plain QTableView of the same rows scrolled the same way;
+//  - the profit-and-loss page: first paint, its time per holding, the memory
+//    it adds per holding, and a sideways scroll of its legend strip by whole
+//    pages, drawn after every step;
 //  - the peak resident memory each screen adds, and the process's peak.
 // Medians of several runs; the floors are measured in the same run.
 #include "BenchMemory.h"
 #include "Clock.h"
 #include "NavigationController.h"
+#include "ScrollView.h"
 #include "SummaryViewController.h"
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
@@ -37,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -352,11 +358,15 @@ double plainTableScroll(int trades, const QSizeF& size)
                          view.viewport(), size.height() / 2);
 }
 
+// The legend strip is scrolled by this many pages (or all it has).
+constexpr int kLegendPages = 40;
+
 struct Figures
 {
     QList<double> homePaint, apply, applyPause, applyFloor, homeScroll;
     QList<double> logPaint, logFloor, logScroll, plainScroll;
-    QList<double> palPaint;
+    QList<double> palPaint, legendScroll;
+    int legendSteps = 0;
     qint64 homeKiB = 0, logKiB = 0, palKiB = 0;
 };
 
@@ -380,12 +390,15 @@ void runHome(Window& window, const Size& size, Figures& f, int run)
     // One more reply, asked for as a pull does: the time from asking to the
     // new prices drawn, and the longest pause of the screen's thread.
     const QDateTime last = home->lastUpdateTime();
+    // Every reply prices each holding anew; the list shows them once read back.
+    const double shown = home->stocksArray().value(0).price();
     double pause = 0;
     // The reply's time stamp must differ from the last one's.
     QThread::msleep(2);
     t.restart();
     home->reloadTableViewDataSourceAll();
-    if (!waitFor([home, last] { return home->lastUpdateTime() != last; }, &pause)) {
+    if (!waitFor([home, last, shown] { return home->lastUpdateTime() != last && home->stocksArray().value(0).price() != shown; },
+                 &pause)) {
         std::fprintf(stderr, "no second quote reply\n");
         std::exit(1);
     }
@@ -450,6 +463,19 @@ void runPal(Window& window, const Size& size, Figures& f)
         std::exit(1);
     }
     f.palKiB = std::max(f.palKiB, peakSince(before));
+    // The legend strip page by page, as a swipe leaves it, the strip drawn
+    // each time (what a scroll repaints; the donut above it stays).
+    ScrollView* strip = page->legendScrollView();
+    const double pageWidth = strip->frame().width();
+    const int steps = std::min(kLegendPages, int(std::ceil(strip->maximumContentOffset().x() / pageWidth)));
+    t.restart();
+    for (int i = 1; i <= steps; ++i) {
+        strip->setContentOffset(QPointF(std::min(i * pageWidth, strip->maximumContentOffset().x()), 0));
+        if (strip->grab().isNull())
+            std::exit(1);
+    }
+    f.legendScroll << t.nsecsElapsed() / 1e6;
+    f.legendSteps = steps;
     // The return run on its own thread ends before the page goes.
     waitFor([page] { return page->totalRunsInFlight() == 0; });
     dismiss(window, nav);
@@ -503,14 +529,18 @@ int main(int argc, char** argv)
     window.makeKeyAndVisible();
     pump();
 
-    const QList<Size> sizes = {{10, 100}, {100, 1000}, {1000, 10000}};
+    const QList<Size> sizes = {{10, 100}, {100, 1000}, {1000, 10000}, {10000, 100000}};
+    // The trade log's goals stop at 1,000 symbols and 10,000 trades.
+    constexpr int kLogSizes = 3;
     QList<Figures> all;
-    for (const Size& size : sizes) {
+    for (int i = 0; i < sizes.size(); ++i) {
+        const Size& size = sizes[i];
         Figures f;
         for (int run = 0; run < kRuns; ++run) {
             installBook(templatePath, size);
             runHome(window, size, f, run);
-            runTradeLog(window, size, f);
+            if (i < kLogSizes)
+                runTradeLog(window, size, f);
             runPal(window, size, f);
         }
         all << f;
@@ -525,11 +555,11 @@ int main(int argc, char** argv)
                     median(f.apply), median(f.applyPause), median(f.applyFloor), median(f.apply) / median(f.applyFloor),
                     median(f.homeScroll), f.homeKiB / 1024.0);
     }
-    std::printf("goal at 1,000: apply within 3x the floor; no pause over 100 ms\n\n");
+    std::printf("goal at 1,000: apply within 3x the floor; no pause over 100 ms (at 10,000 too)\n\n");
 
     std::printf("trade log\n%9s %7s %10s %10s %7s %11s %10s %11s %10s %10s\n", "symbols", "trades", "paint ms",
                 "floor ms", "x", "scroll ms", "us/row", "plain ms", "us/row", "peak MiB");
-    for (int i = 0; i < sizes.size(); ++i) {
+    for (int i = 0; i < kLogSizes; ++i) {
         const Figures& f = all[i];
         const int rows = sizes[i].trades;
         std::printf("%9d %7d %10.1f %10.1f %6.2fx %11.1f %10.1f %11.1f %10.1f %10.1f\n", sizes[i].holdings, rows,
@@ -542,13 +572,19 @@ int main(int argc, char** argv)
     std::printf("scroll time per row at 10,000 against 1,000: %.2fx (goal <= 1.5x); "
                 "paint at 10,000 within 3x the floor\n\n", perRowLarge / perRowSmall);
 
-    std::printf("profit and loss\n%9s %12s %10s %12s\n", "holdings", "paint ms", "peak MiB", "KiB/holding");
+    std::printf("profit and loss\n%9s %12s %12s %10s %12s %14s %10s\n", "holdings", "paint ms", "us/holding",
+                "peak MiB", "KiB/holding", "legend pages", "ms/page");
     for (int i = 0; i < sizes.size(); ++i) {
         const Figures& f = all[i];
-        std::printf("%9d %12.1f %10.1f %12.1f\n", sizes[i].holdings, median(f.palPaint), f.palKiB / 1024.0,
-                    double(f.palKiB) / sizes[i].holdings);
+        std::printf("%9d %12.1f %12.1f %10.1f %12.1f %14d %10.2f\n", sizes[i].holdings, median(f.palPaint),
+                    median(f.palPaint) * 1000 / sizes[i].holdings, f.palKiB / 1024.0,
+                    double(f.palKiB) / sizes[i].holdings, f.legendSteps,
+                    f.legendSteps ? median(f.legendScroll) / f.legendSteps : 0.0);
     }
-    std::printf("goal at 1,000: paint under 500 ms, under 20 KiB per holding\n\n");
+    const qsizetype last = sizes.size() - 1;
+    std::printf("paint per holding at 10,000 against 1,000: %.2fx (goal <= 1.5x: it grows linearly)\n",
+                (median(all[last].palPaint) / sizes[last].holdings) / (median(all[last - 1].palPaint) / sizes[last - 1].holdings));
+    std::printf("goal: paint under 500 ms at 1,000 and under 1 s at 10,000, under 20 KiB per holding\n\n");
     std::printf("process peak resident memory %.1f MiB\n", statusKiB("VmHWM") / 1024.0);
     return 0;
 }

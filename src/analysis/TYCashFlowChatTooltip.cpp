@@ -1,10 +1,11 @@
 #include "TYCashFlowChatTooltip.h"
 
-#include "CFormat.h"
 #include "Label.h"
+#include "TYFigureText.h"
 #include "charts/ChartDataPoint.h"
 
 #include <QDateTime>
+#include <cmath>
 
 TYCashFlowChatTooltip::TYCashFlowChatTooltip(const QRectF& frame, QWidget* parent)
     : CrosshairTooltip(frame, parent)
@@ -18,11 +19,11 @@ TYCashFlowChatTooltip::TYCashFlowChatTooltip(const QRectF& frame, QWidget* paren
 
 QString TYCashFlowChatTooltip::textForPoint(const QString& date, float value)
 {
-    const bool in = value < 0;
-    // Adding +0 turns a negative zero into "0" rather than "-0".
-    const double shown = (in ? -double(value) : double(value)) + 0.0;
+    // Money in stands below the line; an amount that rounds to nothing is
+    // neither way, and one the figure rule cannot show is a dash.
+    const bool in = value < 0 && TYFigureText::tone(double(value), 0) != TYFigureText::Tone::Zero;
     return QStringLiteral("%1 %2 : %3")
-        .arg(date, in ? QStringLiteral("投入") : QStringLiteral("取出"), CFormat::asprintf("%.0f", shown));
+        .arg(date, in ? QStringLiteral("投入") : QStringLiteral("取出"), TYFigureText::fixed(std::fabs(double(value)), 0));
 }
 
 void TYCashFlowChatTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*, ChartView*)
@@ -31,8 +32,9 @@ void TYCashFlowChatTooltip::showDataPoint(const ChartDataPoint& point, ChartSeri
     const QString date = x.metaType().id() == QMetaType::QDateTime
         ? x.toDateTime().toString(QStringLiteral("yyyy-MM-dd"))
         : x.toString();
+    const float drawn = point.yValue().toFloat();
     if (m_infoLabel)
-        m_infoLabel->setText(textForPoint(date, point.yValue().toFloat()));
+        m_infoLabel->setText(textForPoint(date, m_amount ? m_amount(point.index(), drawn) : drawn));
 }
 
 void TYCashFlowChatTooltip::placeAtPosition(const QPointF&, View*)
@@ -52,6 +54,8 @@ void TYCashFlowChatTooltip::layoutTooltipView()
             m_infoLabel->setBackgroundColor(labelBackground.alpha() > 0 ? QBrush(labelBackground) : QBrush(Qt::NoBrush));
         }
         m_infoLabel->setAdjustsFontSizeToFitWidth(true);
+        // The amount is never cut.
+        m_infoLabel->setShowsFigure(true);
     }
     if (s) {
         setCornerRadius(s->real(QStringLiteral("defaultCornerRadius"), 0));

@@ -3,6 +3,7 @@
 #include "charts/CrosshairTooltip.h"
 
 #include <QPointer>
+#include <functional>
 
 
 // The cash-flow chart's crosshair box: date, direction and amount of the
@@ -22,7 +23,11 @@ public:
 
     // The text for a column at date text d with value v (deposits negative).
     static QString textForPoint(const QString& date, float value);
+    // Where a column is drawn at another height than its amount: the amount
+    // of column index, drawn at the given value.
+    void setAmountForColumn(std::function<float(int index, float drawn)> amount) { m_amount = std::move(amount); }
 
 private:
     QPointer<Label> m_infoLabel;
+    std::function<float(int, float)> m_amount;
 };

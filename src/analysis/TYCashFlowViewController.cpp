@@ -4,7 +4,6 @@
 #include "Analytics.h"
 #include "BarButtonItem.h"
 #include "Button.h"
-#include "CFormat.h"
 #include "Color.h"
 #include "GestureRecognizer.h"
 #include "ImageView.h"
@@ -17,6 +16,7 @@
 #include "Screen.h"
 #include "TYCashFlowCell.h"
 #include "TYCashFlowService.h"
+#include "TYFigureText.h"
 #include "TYChartViewController.h"
 #include "TYContentArea.h"
 #include "TableView.h"
@@ -331,10 +331,11 @@ TableViewCell* TYCashFlowViewController::cellForRowAtIndexPath(TableView* tableV
         return cell;
     const bool out = flow->cashFlowTypeId() == 2;
     cell->typeLabel()->setText(out ? QStringLiteral("取出") : QStringLiteral("投入"));
-    cell->amountLabel()->setText(CFormat::asprintf("%.1f", flow->amount()));
+    // The ledger's figures follow the rule of every other screen.
+    cell->amountLabel()->setText(TYFigureText::fixed(flow->amount(), 1));
     cell->amountLabel()->setTextColor(out ? kOutColour : kInColour);
     cell->dateLabel()->setText(TessalyWidget::stringFromDate(flow->happenDate(), QStringLiteral("yyyy-MM-dd")));
-    cell->totalAssetLabel()->setText(CFormat::asprintf("%.2f", flow->totalAssets()));
+    cell->totalAssetLabel()->setText(TYFigureText::fixed(flow->totalAssets(), 2));
     return cell;
 }
 

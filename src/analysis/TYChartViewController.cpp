@@ -16,6 +16,7 @@
 #include "TYShareRoutine.h"
 #include "TYCashFlowChatTooltip.h"
 #include "TYCashFlowService.h"
+#include "TYFigureText.h"
 #include "TessalyWidget.h"
 #include "View.h"
 #include "charts/CategoryAxis.h"
@@ -49,6 +50,14 @@ float columnValue(const TYCashFlow& flow)
 {
     const float amount = float(flow.amount());
     return flow.cashFlowTypeId() == 1 ? -amount : amount;
+}
+
+// The height the chart draws: an amount the figure rule cannot show (the
+// closing flow of holdings synced at 1e308) stands at the base line, where
+// it cannot take the axis with it; its tooltip reads the dash.
+double drawnValue(float value)
+{
+    return TYFigureText::shown(double(value)) ? double(value) : 0.0;
 }
 } // namespace
 
@@ -172,7 +181,13 @@ void TYChartViewController::configBarChart()
     y->setLabelFormat(QStringLiteral("%.0f"));
     m_columnChart->setYAxis(y);
 
-    m_columnChart->crosshair()->setTooltip(new TYCashFlowChatTooltip());
+    auto* tooltip = new TYCashFlowChatTooltip();
+    // The amounts as the ledger holds them, the dashes included.
+    QPointer<TYChartViewController> self(this);
+    tooltip->setAmountForColumn([self](int index, float drawn) {
+        return self && index >= 0 && index < self->m_cashFlowArray.size() ? columnValue(self->m_cashFlowArray[index]) : drawn;
+    });
+    m_columnChart->crosshair()->setTooltip(tooltip);
     view()->addSubview(m_columnChart);
 }
 
@@ -257,7 +272,7 @@ ChartDataPoint TYChartViewController::dataPointAtIndex(ChartView*, int dataIndex
         return ChartDataPoint();
     const TYCashFlow& flow = m_cashFlowArray[dataIndex];
     return ChartDataPoint(TessalyWidget::stringFromDate(flow.happenDate(), QStringLiteral("yyyy-MM-dd")),
-                          double(columnValue(flow)));
+                          drawnValue(columnValue(flow)));
 }
 
 ChartAxis* TYChartViewController::yAxisForSeriesAtIndex(ChartView* chart, int)
@@ -269,7 +284,7 @@ QList<float> TYChartViewController::sortedValues() const
 {
     QList<float> values;
     for (const TYCashFlow& flow : m_cashFlowArray)
-        values.append(columnValue(flow));
+        values.append(float(drawnValue(columnValue(flow))));
     std::sort(values.begin(), values.end());
     return values;
 }

@@ -1,8 +1,8 @@
 #include "TYPalBarChartTooltip.h"
 
-#include "CFormat.h"
 #include "Label.h"
 #include "Screen.h"
+#include "TYFigureText.h"
 
 TYPalBarChartTooltip::TYPalBarChartTooltip(const QRectF& frame, QWidget* parent)
     : CrosshairTooltip(frame, parent)
@@ -24,15 +24,18 @@ void TYPalBarChartTooltip::layoutTooltipView()
     }
     m_infoLabel->setFrame(QRectF(10, 5, 80, 10));
     m_infoLabel->setAdjustsFontSizeToFitWidth(true);
+    // The rate is never cut: too long, it loses its decimals, then reads "--".
+    m_infoLabel->setShowsFigure(true);
     setBorderWidth(1);
     setFrame(QRectF(Screen::applicationFrame().width() - 110, 5, 100, 20));
 }
 
 void TYPalBarChartTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*, ChartView*)
 {
-    // The rate as the chart holds it, in single precision.
-    const float rate = float(point.yValue().toDouble());
-    m_infoLabel->setText(QStringLiteral("%1: %2%").arg(point.xValue().toString(), CFormat::asprintf("%.2f", double(rate))));
+    // The rate as the page holds it, in single precision.
+    const double drawn = point.yValue().toDouble();
+    const float rate = float(m_rate ? m_rate(point.index(), drawn) : drawn);
+    m_infoLabel->setText(QStringLiteral("%1: %2").arg(point.xValue().toString(), TYFigureText::percent(double(rate), 2)));
 }
 
 void TYPalBarChartTooltip::placeAtPosition(const QPointF&, View*)

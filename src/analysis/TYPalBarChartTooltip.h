@@ -2,6 +2,7 @@
 #include "charts/CrosshairTooltip.h"
 
 #include <QPointer>
+#include <functional>
 
 class Label;
 
@@ -18,7 +19,11 @@ public:
     void layoutTooltipView();
     void showDataPoint(const ChartDataPoint& point, ChartSeries* series, ChartView* chart) override;
     void placeAtPosition(const QPointF& position, View* canvas) override;
+    // Where a column is drawn at another height than its rate: the rate of
+    // column index, drawn at the given value.
+    void setRateForColumn(std::function<double(int index, double drawn)> rate) { m_rate = std::move(rate); }
 
 private:
     QPointer<Label> m_infoLabel;
+    std::function<double(int, double)> m_rate;
 };

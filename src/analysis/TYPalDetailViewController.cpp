@@ -2,12 +2,12 @@
 
 #include "Analytics.h"
 #include "Button.h"
-#include "CFormat.h"
 #include "Color.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
 #include "Screen.h"
+#include "TYFigureText.h"
 #include "TYPFAnalyzeService.h"
 #include "TYShareRoutine.h"
 #include "TessalyWidget.h"
@@ -18,7 +18,16 @@ const QString TYPalDetailViewController::kShareEvent = QStringLiteral("shareFrom
 namespace {
 // The user's own book.
 constexpr qint32 kOwnPortfolio = 1;
+
+// Trades per week, rounded to whole trades: a count, which cannot fall
+// below zero; a negative one that rounds to nothing is none.
+QString frequencyText(double perWeek)
+{
+    if (perWeek < 0 && TYFigureText::tone(perWeek, 0) == TYFigureText::Tone::Loss)
+        return TYFigureText::dash();
+    return TYFigureText::withUnit(perWeek, 0, QStringLiteral(" 次／周"));
 }
+} // namespace
 
 TYPalDetailViewController::TYPalDetailViewController(const QString& nibName, QObject* parent)
     : ViewController(nibName, parent)
@@ -91,6 +100,9 @@ void TYPalDetailViewController::configSubView()
         m_backgroundView->addSubview(title);
         Label* value = makeLabel(QRectF(title->frame().right() - 5, top, 100, 30), Qt::AlignRight);
         value->setObjectName(QString::fromLatin1(names[k]));
+        // The server's figures are never cut; the two reference ranges are
+        // fixed texts.
+        value->setShowsFigure(k < 5);
         m_backgroundView->addSubview(value);
         *values[k] = value;
     }
@@ -122,11 +134,11 @@ void TYPalDetailViewController::updateDisplay()
     loadData();
     // With no row every figure reads as 0, under the mask.
     const TYPortfolioAnalysisEntity row = m_portfolioAnalysisEntity.value_or(TYPortfolioAnalysisEntity());
-    m_pfFrequencyLabel->setText(CFormat::asprintf("%.0f 次／周", row.trans_frequency()));
-    m_pfWinRateLabel->setText(CFormat::asprintf("%.2f%%", row.win_rate()));
-    m_pfMaxBackLabel->setText(CFormat::asprintf("%.2f", row.drawdown_rate()));
-    m_pfProfitWaveLabel->setText(CFormat::asprintf("%.2f%%", row.standard_dev()));
-    m_pfSharpLabel->setText(CFormat::asprintf("%.2f", row.sharp_rate()));
+    m_pfFrequencyLabel->setText(frequencyText(row.trans_frequency()));
+    m_pfWinRateLabel->setText(TYFigureText::percent(row.win_rate(), 2));
+    m_pfMaxBackLabel->setText(TYFigureText::fixed(row.drawdown_rate(), 2));
+    m_pfProfitWaveLabel->setText(TYFigureText::percent(row.standard_dev(), 2));
+    m_pfSharpLabel->setText(TYFigureText::fixed(row.sharp_rate(), 2));
     m_openFundSharpLabel->setText(QStringLiteral("0.01~0.45"));
     m_privateFundSharpLabel->setText(QStringLiteral("0.71~3.61"));
     configMask();

@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "Screenshot.h"
 #include "TYPFAnalyzeService.h"
+#include "TYFigureText.h"
 #include "TYPalBarChartTooltip.h"
 #include "TYPositionService.h"
 #include "TYRateChart.h"
@@ -32,6 +33,14 @@ const QString TYPalRateViewController::kShareEvent = QStringLiteral("shareFromPA
 
 namespace {
 const QColor kChartBackground(36, 36, 36);
+
+// The height a column is drawn at: a rate the figure rule cannot show (a
+// reply's 1e308) stands at the base line, where it cannot take the axis and
+// its labels with it; its tooltip reads the dash.
+double drawnRate(double rate)
+{
+    return TYFigureText::shown(double(float(rate))) ? rate : 0.0;
+}
 
 template <class Row>
 QList<TYPFDimRateEntity> asRows(const QList<Row>& rows)
@@ -134,13 +143,18 @@ void TYPalRateViewController::updateDisplay()
 
 void TYPalRateViewController::configChart()
 {
+    auto* tooltip = new TYPalBarChartTooltip();
+    QPointer<TYPalRateViewController> self(this);
+    tooltip->setRateForColumn([self](int index, double drawn) {
+        return self && index >= 0 && index < self->m_chartDataSource.size() ? self->m_chartDataSource[index].rate() : drawn;
+    });
     m_columnChart = TYRateChart::install(view(),
                                          {.theme = {.background = kChartBackground,
                                                     .borderWidth = 1.0,
                                                     .titleColour = QColor(),
                                                     .titleShadow = false},
                                           .zooming = true},
-                                         new TYPalBarChartTooltip(), this, this);
+                                         tooltip, this, this);
 }
 
 void TYPalRateViewController::configShareButton()
@@ -277,7 +291,7 @@ ChartDataPoint TYPalRateViewController::dataPointAtIndex(ChartView*, int dataInd
     if (dataIndex == m_chartDataSource.size() - 1)
         recomputeNewestRate();
     const TYPFDimRateEntity& row = m_chartDataSource[dataIndex];
-    return ChartDataPoint(row.displayName(), row.rate());
+    return ChartDataPoint(row.displayName(), drawnRate(row.rate()));
 }
 
 ChartAxis* TYPalRateViewController::yAxisForSeriesAtIndex(ChartView* chart, int)
@@ -292,11 +306,11 @@ void TYPalRateViewController::chartRenderStarted(ChartView* chart, bool)
     // The range is taken before the columns are asked for, so the newest one
     // is worked out first: the range then holds the column as it is drawn.
     recomputeNewestRate();
-    float highest = float(m_chartDataSource.first().rate());
+    float highest = float(drawnRate(m_chartDataSource.first().rate()));
     float lowest = highest;
     for (const TYPFDimRateEntity& row : std::as_const(m_chartDataSource)) {
-        highest = std::max(highest, float(row.rate()));
-        lowest = std::min(lowest, float(row.rate()));
+        highest = std::max(highest, float(drawnRate(row.rate())));
+        lowest = std::min(lowest, float(drawnRate(row.rate())));
     }
     const float hi = highest + 5.0f;
     const float lo = lowest - 5.0f;

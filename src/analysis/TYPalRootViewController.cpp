@@ -20,7 +20,6 @@
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "TapGestureRecognizer.h"
-#include "Touch.h"
 #include "TessalyWidget.h"
 #include "Clock.h"
 
@@ -71,7 +70,7 @@ void TYPalRootViewController::configNavTitleView()
     m_titleView = new View(QRectF(0, 0, 100, barHeight));
     m_titleView->setObjectName(QStringLiteral("titleView"));
     m_titleView->setBackgroundColor(Color::clear());
-    m_titleLabel = new Label(QRectF(0, 8, 100, kDotsTop - 8));
+    m_titleLabel = new Label(QRectF(0, 10, 100, barHeight - 20));
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
     m_titleLabel->setBackgroundColor(Color::clear());
     m_titleLabel->setTextAlignment(Qt::AlignHCenter);
@@ -90,19 +89,12 @@ void TYPalRootViewController::configNavTitleView()
     m_arrowView->setAlpha(0);
     m_titleView->addSubview(m_arrowView);
     auto* tap = new TapGestureRecognizer();
-    // A tap on the dots turns the page; it does not open the list.
-    tap->setDelegate(this);
     tap->addTarget(this, [this](GestureRecognizer* g) {
         if (g->state() == GestureRecognizer::Recognized)
             handleNavTitleViewTapped();
     });
     m_titleView->addGestureRecognizer(tap);
     navigationItem()->setTitleView(m_titleView);
-}
-
-bool TYPalRootViewController::shouldReceiveTouch(GestureRecognizer*, const Touch& touch)
-{
-    return !m_pageControl || !m_pageControl->frame().contains(touch.locationInView(m_titleView));
 }
 
 void TYPalRootViewController::configSubViews()
@@ -139,14 +131,17 @@ void TYPalRootViewController::configSubViews()
     m_pageControl->setObjectName(QStringLiteral("pageControl"));
     m_pageControl->setNumberOfPages(3);
     m_pageControl->setCurrentPage(0);
-    // The pages fill the area below the bar to its last point (the summary's
-    // rows end at its bottom), so no place on them is free of figures: the
-    // dots stand in the title view, under the title.
-    const QSizeF dots = PageControl::sizeForNumberOfPages(3);
-    const double band = Screen::kNavigationBarHeight - kDotsTop;
-    m_pageControl->setFrame(QRectF((m_titleView->frame().width() - dots.width()) / 2, kDotsTop, dots.width(), band));
+    // Sized for two pages: the three dots still fit in it, closer to its edges.
+    const QSizeF dots = PageControl::sizeForNumberOfPages(2);
+    m_pageControl->setFrame(QRectF((width - dots.width()) / 2, Screen::kHeight - dots.height() - 44 - 33,
+                                   dots.width(), dots.height()));
     m_pageControl->addTarget(this, [this] { pageTurn(); }, Control::ValueChanged);
-    m_titleView->addSubview(m_pageControl);
+    root->addSubview(m_pageControl);
+    // The dots get a band of their own, as on the home: the summary's rows
+    // end above it and scroll there, so that no figure lies under a dot.
+    // The other pages end above it already.
+    if (TableView* rows = m_palVC->tableView())
+        rows->setFrame(QRectF(0, 0, width, m_pageControl->frame().top()));
 
     const QRectF f = root->frame();
     m_maskView = new View(QRectF(f.x(), f.y(), f.width(), 0));
@@ -154,8 +149,6 @@ void TYPalRootViewController::configSubViews()
     m_maskView->setBackgroundColor(QColor(Qt::black));
     m_maskView->setAlpha(0.3);
     auto* tap = new TapGestureRecognizer();
-    // A tap on the dots turns the page; it does not open the list.
-    tap->setDelegate(this);
     tap->addTarget(this, [this](GestureRecognizer* g) {
         if (g->state() == GestureRecognizer::Recognized)
             handleMaskViewTapped();

@@ -1,5 +1,4 @@
 #pragma once
-#include "GestureRecognizerDelegate.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "PageControl.h"
@@ -26,8 +25,7 @@
 class TYPalRootViewController : public TYSideMenuScreen,
                                 public TYHttpServiceDelegate,
                                 public TableViewDataSource,
-                                public TableViewDelegate,
-                                public GestureRecognizerDelegate
+                                public TableViewDelegate
 {
     Q_OBJECT
 public:
@@ -77,9 +75,6 @@ public:
                                              const QString& operation, bool success) override;
 
     void scrollViewDidEndDecelerating(ScrollView* scrollView) override;
-    bool shouldReceiveTouch(GestureRecognizer* recognizer, const Touch& touch) override;
-    // Where the dots start in the title view, under the title.
-    static constexpr double kDotsTop = 31;
     int numberOfRowsInSection(TableView* tableView, int section) override;
     TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) override;

@@ -3,7 +3,6 @@
 #include "ActivityIndicator.h"
 #include "Analytics.h"
 #include "Button.h"
-#include "CFormat.h"
 #include "ChartSnapshot.h"
 #include "Clock.h"
 #include "Color.h"
@@ -22,7 +21,7 @@
 #include "TYCashFlowService.h"
 #include "TYContentArea.h"
 #include "TYFigureText.h"
-#include "TYLegendView.h"
+#include "TYLegendStrip.h"
 #include "TYPFAnalyzeService.h"
 #include "TYPositionService.h"
 #include "TYShareRoutine.h"
@@ -105,6 +104,10 @@ void TYPalViewController::setTotalCalculation(TotalCalculation calculation)
 void TYPalViewController::loadView()
 {
     m_tableView = TYContentArea::installTable(this, QStringLiteral("tableView"));
+    // The donut and legend stand in the section header; where the rows must
+    // scroll (the pager ends them above its page dots) they take the header
+    // along rather than slide under it.
+    m_tableView->setStyle(TableView::StyleGrouped);
 }
 
 void TYPalViewController::viewDidLoad()
@@ -160,6 +163,7 @@ void TYPalViewController::configAccessoryViews()
         label->setBackgroundColor(Color::clear());
         label->setTextAlignment(Qt::AlignRight);
         label->setAdjustsFontSizeToFitWidth(true);
+        label->setShowsFigure(true);
         label->setTextColor(Color::lightText());
         label->setShadowColor(Color::lightTextShadow());
         label->setShadowOffset(QPointF(0, 1));
@@ -210,25 +214,19 @@ void TYPalViewController::configLegendScrollView()
 {
     if (!m_legendScrollView || !m_donutChart)
         return;
-    for (View* item : m_legendScrollView->subviews())
-        delete item;
     const double half = view()->frame().width() / 2;
     QVariantList colours;
     if (StyleNode* donut = m_donutChart->theme()->seriesStyle(StyleNode::DonutSeries, 0, false))
         colours = donut->value(QStringLiteral("flavourColors")).toList();
+    QList<TYLegendStrip::Entry> entries;
+    entries.reserve(m_chartDataSource.size());
     for (int i = 0; i < m_chartDataSource.size(); ++i) {
         const TYPositionEntity& p = m_chartDataSource[i];
-        auto* item = new TYLegendView(QRectF(i * half, 0, half, 30));
-        if (!colours.isEmpty())
-            item->indicatorView()->setBackgroundColor(colours[i % colours.size()].value<QColor>());
-        item->nameLabel()->setText(p.name());
-        item->palLabel()->setText(CFormat::asprintf("%.2f", (p.price() - p.buy_cost()) * p.amount() + p.profit()));
-        item->fitTexts();
-        m_legendScrollView->addSubview(item);
+        entries.append({colours.isEmpty() ? QColor() : colours[i % colours.size()].value<QColor>(), p.name(),
+                        TYFigureText::fixed((p.price() - p.buy_cost()) * p.amount() + p.profit(), 2)});
     }
-    m_legendScrollView->setContentSize(QSizeF(m_chartDataSource.size() * half, 30));
     // Back at the first pair: a strip resting between items would show one cut in half.
-    m_legendScrollView->setContentOffset(QPointF(0, 0));
+    m_legendScrollView->setEntries(std::move(entries), half);
 
     // One button serves every rebuild of the strip.
     if (!m_shareButton) {
@@ -316,7 +314,7 @@ void TYPalViewController::viewDidAppear(bool)
 {
     if (!m_donutChart) {
         configChart();
-        m_legendScrollView = new ScrollView(QRectF(0, 0, view()->frame().width(), 30));
+        m_legendScrollView = new TYLegendStrip(QRectF(0, 0, view()->frame().width(), 30));
         m_legendScrollView->setObjectName(QStringLiteral("legendScrollView"));
         m_legendScrollView->setShowsVerticalScrollIndicator(false);
         // It rests on whole pairs of items, never on one cut in half.
@@ -341,6 +339,9 @@ void TYPalViewController::updateDisplay()
     // period profit, and counting its floating loss too would take it twice.
     m_firstRender = true;
     loadDataSource();
+    // The header again: the first synchronisation of a book brings its
+    // holdings, and the empty mask must not stay over their donut.
+    m_tableView->reloadData();
     calculate();
     emit displayUpdated();
 }
@@ -474,11 +475,18 @@ void TYPalViewController::updateTotalLabel(const TotalResult& result)
     m_palRateTotal = result.xirr;
     m_palAmountTotal = result.pal;
     if (m_totalLabel) {
-        // An error value, or a search that ended at its bound, stands in
-        // for a rate that cannot be worked out.
-        m_totalLabel->setText(result.error != TYXirrError::None || XIRRData::isUndefinedRate(result.xirr)
-                                  ? QStringLiteral("%1(%2)").arg(TYFigureText::fixed(result.pal, 0), TYFigureText::dash())
-                                  : resultText(result.pal, result.xirr * 100));
+        if (result.error == TYXirrError::TooFewPayments) {
+            // The closing flow alone: the user has entered no cash flow, so
+            // there is nothing to measure the book against (its profit
+            // would be the whole book).
+            m_totalLabel->setText(QStringLiteral("%1(%1)").arg(TYFigureText::dash()));
+        } else if (result.error != TYXirrError::None || XIRRData::isUndefinedRate(result.xirr)) {
+            // An error value, or a search that ended at its bound, stands in
+            // for a rate that cannot be worked out.
+            m_totalLabel->setText(QStringLiteral("%1(%2)").arg(TYFigureText::fixed(result.pal, 0), TYFigureText::dash()));
+        } else {
+            m_totalLabel->setText(resultText(result.pal, result.xirr * 100));
+        }
     }
     if (m_totalIndicator)
         m_totalIndicator->stopAnimating();
@@ -653,7 +661,7 @@ void TYPalViewController::alterLabel(ChartView*, Label* label, const ChartDataPo
         return;
     }
     const float share = float(value) / m_totalInvestmentAmount * 100.0f;
-    label->setText(CFormat::asprintf("%.2f%%", double(share)));
+    label->setText(TYFigureText::percent(double(share), 2));
 }
 
 void TYPalViewController::toggledSelectionForRadialPoint(ChartView*, const ChartDataPoint&, DonutSeries*, const QPointF&)

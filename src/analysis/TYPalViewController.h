@@ -12,6 +12,7 @@
 #include "TableViewDelegate.h"
 #include "TYPFDimRateEntity.h"
 #include "TYPositionEntity.h"
+#include "TYLegendStrip.h"
 #include "TYSideMenuScreen.h"
 #include "View.h"
 #include "XIRRData.h"
@@ -66,7 +67,7 @@ public:
     void setChartDataSource(const QList<TYPositionEntity>& positions);
     float totalInvestmentAmount() const { return m_totalInvestmentAmount; }
     ChartView* donutChart() const { return m_donutChart; }
-    ScrollView* legendScrollView() const { return m_legendScrollView; }
+    TYLegendStrip* legendScrollView() const { return m_legendScrollView; }
     View* emptyMask() const { return m_emptyMask; }
     Label* weekLabel() const { return m_weekLabel; }
     Label* monthLabel() const { return m_monthLabel; }
@@ -161,7 +162,7 @@ private:
     bool m_chartDataLoaded = false;
     float m_totalInvestmentAmount = 0;
     QPointer<ChartView> m_donutChart;
-    QPointer<ScrollView> m_legendScrollView;
+    QPointer<TYLegendStrip> m_legendScrollView;
     QPointer<View> m_emptyMask;
     QPointer<View> m_weekAccessory, m_monthAccessory, m_quarterAccessory, m_totalAccessory;
     QPointer<Label> m_weekLabel, m_monthLabel, m_quarterLabel, m_totalLabel;

@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
+#include <memory>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -104,8 +105,12 @@ public:
 
     virtual void loadDataSource();
     void updateAssetsDisplay();
-    // Writes a list-quote reply's prices and rereads the holdings.
-    void applyPositionQuotes(const QString& reply);
+    // Writes a list-quote reply's prices; the connection that wrote them,
+    // for the read back, or null when nothing was written.
+    std::shared_ptr<TYDatabase> writePositionQuotes(const QString& reply);
+    // Rereads the holdings after a quote reply, on the connection that
+    // wrote its prices when there is one.
+    void showPositionQuotes(TYDatabase* written);
     // "网络连接已断开" for 2 seconds; every overlay of the view goes with it.
     void showHud();
     virtual void hideHudForView(View* view);

@@ -103,11 +103,22 @@ void SummaryViewController::requestPositionQuotes(bool pulled)
             self->m_lastUpdateTime = Clock::now();
             if (pulled)
                 self->doneLoadingTableViewData();
-            self->applyPositionQuotes(text);
-            self->updateAssetsDisplay();
-            self->redrawChart();
-            if (!pulled)
-                self->resetTableInset();
+            // The prices are written in this pass of the event loop and read
+            // back in the next: on a book of ten thousand holdings the two in
+            // one pass held the screen for over 100 ms.
+            const std::shared_ptr<TYDatabase> written = self->writePositionQuotes(text);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, written, pulled] {
+                    if (!self)
+                        return;
+                    self->showPositionQuotes(written.get());
+                    self->updateAssetsDisplay();
+                    self->redrawChart();
+                    if (!pulled)
+                        self->resetTableInset();
+                },
+                Qt::QueuedConnection);
         },
         [self, pulled](HttpRequestOperation*, const QString& error) {
             if (!self)
@@ -125,22 +136,22 @@ void SummaryViewController::requestPositionQuotes(bool pulled)
     operation->start();
 }
 
-void SummaryViewController::applyPositionQuotes(const QString& reply)
+std::shared_ptr<TYDatabase> SummaryViewController::writePositionQuotes(const QString& reply)
 {
-    if (!TYStockQuoteService::hasQuotePieces(reply)) {
-        loadDataSource();
-        return;
-    }
-    auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
-    if (!db) {
-        loadDataSource();
-        return;
-    }
-    TYStockQuoteService::updatePositionWithQuoteContent(reply, *db);
+    if (!TYStockQuoteService::hasQuotePieces(reply))
+        return nullptr;
+    std::shared_ptr<TYDatabase> db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
+    if (db)
+        TYStockQuoteService::updatePositionWithQuoteContent(reply, *db);
+    return db;
+}
+
+void SummaryViewController::showPositionQuotes(TYDatabase* written)
+{
     // The list is read back on the connection that wrote the prices: a
     // second connection read the schema afresh, and opening and closing it
     // made and removed the write-ahead log's files once more.
-    m_quoteConnection = db.get();
+    m_quoteConnection = written;
     loadDataSource();
     m_quoteConnection = nullptr;
 }

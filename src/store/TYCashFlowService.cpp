@@ -99,9 +99,20 @@ const QString& flowsWithStatus(qint32 status)
 }
 
 // What the return calculation takes of a live row: the day, the direction,
-// the amount and the id that orders a day's flows.
+// the amount, the id that orders a day's flows, and the demo mark.
 const QString kLivePayments =
-    QStringLiteral("select id, cashflow_type, amount, happen_date from ty_cashflow NOT INDEXED where status = ?");
+    QStringLiteral("select id, cashflow_type, amount, happen_date, fake from ty_cashflow NOT INDEXED where status = ?");
+
+// The live flows a figure may take: once the book is real, the demo rows
+// would lend it a history the user never had. The book is looked at only
+// where a demo row is left.
+template <class IsBookReal>
+void dropDemoFlowsOfARealBook(QList<TYCashFlow>& flows, IsBookReal&& isBookReal)
+{
+    const auto demo = [](const TYCashFlow& f) { return f.fake(); };
+    if (std::any_of(flows.cbegin(), flows.cend(), demo) && isBookReal())
+        flows.removeIf(demo);
+}
 
 TYCashFlow paymentFromRow(const TYResultSet& row)
 {
@@ -110,6 +121,7 @@ TYCashFlow paymentFromRow(const TYResultSet& row)
     f.setCashFlowId(row.intForColumn(QStringLiteral("id")));
     f.setCashFlowTypeId(row.intForColumn(QStringLiteral("cashflow_type")));
     f.setHappenDate(dayFromText(row.stringForColumn(QStringLiteral("happen_date"))));
+    f.setFake(row.boolForColumn(QStringLiteral("fake")));
     return f;
 }
 
@@ -225,6 +237,7 @@ QList<TYCashFlow> TYCashFlowService::allCashFlows()
     if (db->open())
         return allCashFlows(*db);
     QList<TYCashFlow> flows = allCashflowEntriesWithStatus(kLive);
+    dropDemoFlowsOfARealBook(flows, [] { return TessalyWidget::isBookReal(); });
     flows.append(closingFlow(TYPositionService::positionWithStatus(QStringLiteral("LIVE"))));
     return flows;
 }
@@ -232,6 +245,7 @@ QList<TYCashFlow> TYCashFlowService::allCashFlows()
 QList<TYCashFlow> TYCashFlowService::allCashFlows(TYDatabase& db)
 {
     QList<TYCashFlow> flows = allCashflowEntriesWithStatus(kLive, db);
+    dropDemoFlowsOfARealBook(flows, [&db] { return TessalyWidget::isBookReal(db); });
     flows.append(closingFlow(TYPositionService::positionWithStatus(QStringLiteral("LIVE"), db)));
     return flows;
 }
@@ -249,6 +263,7 @@ QList<TessalyDate> TYCashFlowService::allCashFlowPayments(TYDatabase& db)
     // The same records allCashFlows() gives, bar the texts no payment uses,
     // through the same ordering and conversion.
     QList<TYCashFlow> flows = TYDataBaseManager::executeQuery(db, kLivePayments, {kLive}, paymentFromRow);
+    dropDemoFlowsOfARealBook(flows, [&db] { return TessalyWidget::isBookReal(db); });
     flows.append(closingFlow(TYPositionService::positionWithStatus(QStringLiteral("LIVE"), db)));
     return TYXirrService::convertCashFlow2TessalyDate(flows);
 }

@@ -36,7 +36,8 @@ public:
     // without copying the records.
     static QList<qsizetype> sortedOrder(const QList<TYCashFlow>& cashFlows, bool ascending);
     // The live flows followed by a closing withdrawal of the live holdings'
-    // market value plus the cash balance, dated now. Writes nothing.
+    // market value plus the cash balance, dated now. Once the book is real
+    // (TessalyWidget::isBookReal) the demo flows are left out. Writes nothing.
     // One connection serves both reads; when it cannot be opened, each read
     // tries (and logs) on its own.
     static QList<TYCashFlow> allCashFlows();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+class TYDatabase;
+
 // Small jobs shared by every screen and several services: dates by pattern,
 // symbols, the commission rate, the network flag, the device model and the
 // chat-screen flag. No state of its own: what it keeps lives in the user
@@ -95,6 +97,12 @@ public:
     static bool shouldShowMaskForCashView();
     // True while neither "fakeRemoved" nor "hideMask" is set.
     static bool hasMask();
+    // True once the book is the user's own: the demo holdings were retired
+    // ("fakeRemoved"), or the synced book holds holdings, live or sold (the
+    // home retires the demo holdings then). From then on the demo cash flows
+    // enter no figure. The second form reads on the caller's connection.
+    static bool isBookReal();
+    static bool isBookReal(TYDatabase& db);
     // True while "fakeRemoved" is not set, then only on the day it was set.
     static bool shouldRefreshHistoryXirr();
 

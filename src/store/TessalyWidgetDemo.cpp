@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 #include "TYCashFlowService.h"
+#include "TYDataBaseManager.h"
 #include "TYInvestmentService.h"
 #include "UserDefaults.h"
 
@@ -15,6 +16,15 @@ const QString TessalyWidget::kFakeRemovedDateKey = QStringLiteral("fakeRemovedDa
 const QString TessalyWidget::kHideMaskKey = QStringLiteral("hideMask");
 
 namespace {
+// Any holding of the server's book, live or sold.
+const QString kAnySyncedHolding = QStringLiteral(
+    "select pos_id from t_position where (status = 'LIVE' or status = 'SOLD') and is_deleted = 0 limit 1");
+
+int posId(const TYResultSet& row)
+{
+    return row.intForColumn(QStringLiteral("pos_id"));
+}
+
 template <class Row>
 bool onlyDemoRows(const QList<Row>& rows)
 {
@@ -40,6 +50,20 @@ bool TessalyWidget::shouldShowMaskForCashView()
 bool TessalyWidget::hasMask()
 {
     return !UserDefaults::boolValue(kFakeRemovedKey) && !UserDefaults::boolValue(kHideMaskKey);
+}
+
+bool TessalyWidget::isBookReal()
+{
+    if (UserDefaults::boolValue(kFakeRemovedKey))
+        return true;
+    return !TYDataBaseManager::executeQuery(kAnySyncedHolding, {}, posId).isEmpty();
+}
+
+bool TessalyWidget::isBookReal(TYDatabase& db)
+{
+    if (UserDefaults::boolValue(kFakeRemovedKey))
+        return true;
+    return !TYDataBaseManager::executeQuery(db, kAnySyncedHolding, {}, posId).isEmpty();
 }
 
 bool TessalyWidget::shouldRefreshHistoryXirr()

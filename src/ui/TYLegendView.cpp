@@ -25,6 +25,7 @@ TYLegendView::TYLegendView(const QRectF& frame, QWidget* parent)
     m_nameLabel->setTextColor(QColor(139, 138, 138));
     m_nameLabel->setShadowColor(QColor(37, 37, 39));
     m_palLabel->setTextColor(QColor(239, 239, 239));
+    m_palLabel->setShowsFigure(true);
     m_palLabel->setShadowColor(QColor(52, 51, 52));
     addSubview(m_palLabel);
     addSubview(m_nameLabel);
@@ -34,14 +35,14 @@ TYLegendView::TYLegendView(const QRectF& frame, QWidget* parent)
 void TYLegendView::fitTexts()
 {
     constexpr double kGap = 5;
-    constexpr double kNameMinimumFontSize = 12;
+    constexpr double kMinimumFontSize = 12;
     const double left = m_nameLabel->frame().x();
     const double right = frame().width() - kGap;
     const double room = right - left - kGap;
     if (room <= 0)
         return;
     // The figure's own width, up to two thirds of the room; a longer figure
-    // shrinks its font to fit there.
+    // is fitted there by the label.
     const double figure = std::ceil(QFontMetricsF(m_palLabel->font()).horizontalAdvance(m_palLabel->text()));
     const double palWidth = std::min(figure, std::floor(room * 2 / 3));
     QRectF pal = m_palLabel->frame();
@@ -52,6 +53,8 @@ void TYLegendView::fitTexts()
     QRectF name = m_nameLabel->frame();
     name.setWidth(room - palWidth);
     m_nameLabel->setFrame(name);
-    // Shrunk no further than still reads; a longer name ends in "…".
-    m_nameLabel->setMinimumFontSize(kNameMinimumFontSize);
+    // Shrunk no further than still reads; a longer name ends in "…", a
+    // longer figure loses its decimals first.
+    m_nameLabel->setMinimumFontSize(kMinimumFontSize);
+    m_palLabel->setMinimumFontSize(kMinimumFontSize);
 }

@@ -16,8 +16,10 @@ public:
     Label* palLabel() const { return m_palLabel; }
 
     // Lays the two texts out once they are set: the figure, which is what
-    // the item is read for, keeps its whole text at the right; the name takes
-    // the room left of it, shrinking and then shortened with an ellipsis.
+    // the item is read for, stands at the right in up to two thirds of the
+    // room (a wider one shrinks, then drops its decimals, then reads "--",
+    // and is never cut); the name takes the room left of it, shrinking and
+    // then shortened with an ellipsis.
     void fitTexts();
 
 private:

@@ -16,6 +16,7 @@
 #include "SqliteFile.h"
 #include "TYCashFlowChatTooltip.h"
 #include "TYChartViewController.h"
+#include "TYSyncService.h"
 #include "TestDatabase.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
@@ -28,6 +29,11 @@
 #include "charts/NumberAxis.h"
 
 #include "charts/ChartRange.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
 
 namespace {
 struct Flow
@@ -246,20 +252,50 @@ private slots:
         QTest::addColumn<QList<Flow>>("flows");
         QTest::addColumn<double>("cash");
         QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QJsonValue>("syncedPrice");
         QTest::newRow("deposit and closing flow") << QList<Flow>{{1, 5000, "2013-05-02"}} << 7300.4
-                                                  << QStringList{"2013-05-02 投入 : 5000", "2014-06-10 取出 : 7300"};
+                                                  << QStringList{"2013-05-02 投入 : 5000", "2014-06-10 取出 : 7300"}
+                                                  << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("withdrawal and an empty book") << QList<Flow>{{2, 250.6, "2013-05-03"}} << 0.0
-                                                      << QStringList{"2013-05-03 取出 : 251", "2014-06-10 取出 : 0"};
+                                                      << QStringList{"2013-05-03 取出 : 251", "2014-06-10 取出 : 0"}
+                                                      << QJsonValue(QJsonValue::Undefined);
+        // An amount that rounds to nothing goes neither way.
+        QTest::newRow("a closing flow that rounds to nothing") << QList<Flow>{{2, 250.6, "2013-05-03"}} << -0.4
+                                                               << QStringList{"2013-05-03 取出 : 251", "2014-06-10 取出 : 0"}
+                                                               << QJsonValue(QJsonValue::Undefined);
+        // The closing flow values the holdings at the prices a
+        // synchronisation stored: one the figure rule cannot show is a dash.
+        QTest::newRow("a holding synced at 1e308") << QList<Flow>{{1, 5000, "2013-05-02"}} << 100.0
+                                                   << QStringList{"2013-05-02 投入 : 5000", "2014-06-10 取出 : --"}
+                                                   << QJsonValue(1e308);
+        QTest::newRow("a holding synced at \"1e300\"") << QList<Flow>{{1, 5000, "2013-05-02"}} << 100.0
+                                                       << QStringList{"2013-05-02 投入 : 5000", "2014-06-10 取出 : --"}
+                                                       << QJsonValue(QStringLiteral("1e300"));
     }
     void tooltip()
     {
         QFETCH(QList<Flow>, flows);
         QFETCH(double, cash);
         QFETCH(QStringList, texts);
+        QFETCH(QJsonValue, syncedPrice);
         book(flows, cash);
+        if (!syncedPrice.isUndefined()) {
+            const QJsonObject holding{{"pos_id", 1}, {"portfolio_id", 1}, {"symbol", "sh600000"}, {"name", "浦发银行"},
+                                      {"buy_cost", 10}, {"total_cost", 1000}, {"amount", 100}, {"total_amount", 100},
+                                      {"status", "LIVE"}, {"security_type", "STOCK"}, {"price", syncedPrice}, {"isDeleted", 0}};
+            const QJsonObject reply{{"position", QJsonArray{holding}}};
+            QVERIFY(TYSyncService::applyDataSyncResponse(QString::fromLatin1(
+                QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact))))));
+        }
         Chart c;
         TYCashFlowChatTooltip* tip = c.tooltip();
         QVERIFY(tip);
+        if (!syncedPrice.isUndefined()) {
+            // The chart keeps its axis and its other columns.
+            QVERIFY(c.view()->yAxis()->defaultRange().span() > 0);
+            QCOMPARE(c.values().first(), -5000.0);
+            c.st.shot(QStringLiteral("cashflow_chart_synced_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+        }
         for (int i = 0; i < texts.size(); ++i) {
             QVERIFY(c.view()->showCrosshairAtPixel(c.columnPixel(i)));
             c.st.settle();

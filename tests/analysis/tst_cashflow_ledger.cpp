@@ -208,6 +208,9 @@ private slots:
                            "取出|1234.6|2014-03-02|1234.50|#d9492d"};
         QTest::newRow("one withdrawal") << QList<Flow>{{2, 0.04, "2014-01-01", 99999999.999}}
                                         << QStringList{"取出|0.0|2014-01-01|100000000.00|#d9492d"};
+        // Stored figures the rule cannot show, and a total that rounds to nothing.
+        QTest::newRow("figures past the rule") << QList<Flow>{{1, 1e300, "2014-01-01", -0.001}, {2, 5, "2014-01-02", 1e13}}
+                                               << QStringList{"投入|--|2014-01-01|0.00|#4baa25", "取出|5.0|2014-01-02|--|#d9492d"};
     }
     void rows()
     {

@@ -19,9 +19,12 @@
 #include "ProgressHUD.h"
 #include "ScreenTest.h"
 #include "ScrollView.h"
+#include "TYCashFlowService.h"
 #include "TYConfiguration.h"
 #include "TYPFAnalyzeService.h"
 #include "TYPalDetailViewController.h"
+#include "TYPalBarChartTooltip.h"
+#include "TYLegendStrip.h"
 #include "TYPalRateViewController.h"
 #include "TYPalRootViewController.h"
 #include "TYPalViewController.h"
@@ -32,14 +35,21 @@
 #include "UserDefaults.h"
 #include "Window.h"
 #include "charts/ChartAxis.h"
+#include "charts/Crosshair.h"
+#include "charts/CrosshairTooltip.h"
+#include "charts/DonutRing.h"
 #include "charts/ChartDataPoint.h"
 #include "charts/ChartSeries.h"
 #include "charts/ChartSurface.h"
 #include "charts/ChartView.h"
 
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -76,6 +86,22 @@ QJsonObject bookReply()
 QRectF windowRect(const View* v)
 {
     return QRectF(v->convertToWindow(QPointF(0, 0)), v->frame().size());
+}
+
+// The part of a view the window shows: its rect cut by every clipping
+// view above it.
+QRectF shownRect(const View* v)
+{
+    QRectF shown = windowRect(v);
+    for (const View* up = v->superview(); up; up = up->superview()) {
+        // A scroll view's own points move with its content: its frame is
+        // placed by the view above it.
+        const View* above = up->superview();
+        const QPointF at = above ? above->convertToWindow(up->frame().topLeft()) : up->frame().topLeft();
+        if (up->clipsToBounds())
+            shown = shown.intersected(QRectF(at, up->frame().size()));
+    }
+    return shown;
 }
 
 struct Pager
@@ -179,11 +205,14 @@ private slots:
         QCOMPARE(p.pager->childViewControllers(),
                  (QList<ViewController*>{p.pager->palVC(), p.pager->palRateVC(), p.pager->palDetailVC()}));
         QCOMPARE(p.pager->pageControl()->numberOfPages(), 3);
-        // The dots stand in the title view, under the title, clear of every page.
-        QCOMPARE(p.pager->pageControl()->superview(), p.pager->titleView());
-        const QRectF dots = windowRect(p.pager->pageControl());
-        QVERIFY2(dots.bottom() <= 64 && dots.top() >= 20, qPrintable(QString("%1 %2").arg(dots.top()).arg(dots.bottom())));
-        QVERIFY(!p.pager->titleLabel()->frame().intersects(p.pager->pageControl()->frame()));
+        // The dots at the bottom of the pager, 33 above the screen's foot
+        // less the bar, centred and as wide as two pages need.
+        QCOMPARE(p.pager->pageControl()->superview(), p.pager->view());
+        const QSizeF dots = PageControl::sizeForNumberOfPages(2);
+        QCOMPARE(p.pager->pageControl()->frame(),
+                 QRectF((320 - dots.width()) / 2, 480 - dots.height() - 44 - 33, dots.width(), dots.height()));
+        QCOMPARE(p.pager->titleLabel()->frame(), QRectF(0, 10, 100, 44 - 20));
+        QCOMPARE(p.pager->titleView()->frame().size(), QSizeF(100, 44));
         QCOMPARE(p.pager->navigationItem()->titleView(), p.pager->titleView());
         QCOMPARE(p.pager->titleLabel()->text(), QStringLiteral("收益汇总"));
         QCOMPARE(p.pager->arrowView()->alpha(), 0.0);
@@ -276,6 +305,178 @@ private slots:
         QVERIFY(columns);
         QCOMPARE(columns->dataPoints().size(), 1);
         QVERIFY(qAbs(columns->dataPoints().last().yValue().toDouble() - (-100.0 / 1500 * 100)) < 1e-4);
+    }
+
+    // Hostile figures in the synchronisation reply, as the server may send
+    // them, reach the three pages through the pager's own DataSync: every
+    // figure is written by the one rule.
+    void hostileFiguresFromTheSync_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QStringList>("statistics"); // frequency, win rate, drawdown, volatility, Sharpe
+        QTest::addColumn<QString>("olderWeek");      // the tooltip of a week whose rate is the value
+        const QStringList dashes{"--", "--", "--", "--", "--"};
+        QTest::newRow("1e308") << QJsonValue(1e308) << dashes << QStringLiteral("03-03: --");
+        QTest::newRow("-1e308") << QJsonValue(-1e308) << dashes << QStringLiteral("03-03: --");
+        QTest::newRow("number as text 1e300") << QJsonValue(QStringLiteral("1e300")) << dashes << QStringLiteral("03-03: --");
+        QTest::newRow("-0.001") << QJsonValue(-0.001) << QStringList{"0 次／周", "0.00%", "0.00", "0.00%", "0.00"}
+                                << QStringLiteral("03-03: 0.00%");
+        QTest::newRow("negative count -3") << QJsonValue(-3) << QStringList{"--", "-3.00%", "-3.00", "-3.00%", "-3.00"}
+                                           << QStringLiteral("03-03: -3.00%");
+        QTest::newRow("negative count as text") << QJsonValue(QStringLiteral("-2")) << QStringList{"--", "-2.00%", "-2.00", "-2.00%", "-2.00"}
+                                                << QStringLiteral("03-03: -2.00%");
+    }
+    void hostileFiguresFromTheSync()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(QStringList, statistics);
+        QFETCH(QString, olderWeek);
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("1000"));
+        auto position = [](int id, const QJsonValue& price, const QJsonValue& profit, const QJsonValue& cost) {
+            return QJsonObject{{"pos_id", id}, {"portfolio_id", 1}, {"symbol", QStringLiteral("sh60000%1").arg(id)},
+                               {"name", QStringLiteral("股%1").arg(id)}, {"buy_cost", 10}, {"total_cost", cost},
+                               {"amount", 100}, {"total_amount", 100}, {"profit", profit}, {"rate", 0},
+                               {"status", "LIVE"}, {"security_type", "STOCK"}, {"price", price}, {"isDeleted", 0},
+                               {"createdTime", qint64(1393725600000)}, {"modifiedTime", qint64(1394589600000)}};
+        };
+        const QJsonObject reply{
+            {"position", QJsonArray{position(1, 12, value, 1000), position(2, value, 0, 1000), position(3, 10, 0, value)}},
+            {"portfolioweeklyrate",
+             QJsonArray{QJsonObject{{"portfolioId", 1}, {"weekDate", "2014-03-03"}, {"rate", value}, {"profit", 15}, {"totalCost", 1000}},
+                        QJsonObject{{"portfolioId", 1}, {"weekDate", "2014-03-10"}, {"rate", 0}, {"profit", value}, {"totalCost", 1000}}}},
+            {"portfoliomonthlyrate", QJsonArray{QJsonObject{{"portfolioId", 1}, {"yearmonth", "2014-03"}, {"rate", value},
+                                                            {"profit", value}, {"totalCost", value}}}},
+            {"portfolioanalysis", QJsonArray{QJsonObject{{"pfid", 1}, {"transFrequency", value}, {"winRate", value},
+                                                         {"drawdownRate", value}, {"standDev", value}, {"sharpeRate", value}}}},
+        };
+        Pager p(false);
+        p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
+        p.server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(reply)));
+        p.show();
+        QTRY_COMPARE(p.ops(), QStringList({"MobileRefreshUserRate", "DataSync"}));
+        // The pages redraw in the reply's own step, the summary first.
+        TYPalViewController* summary = p.pager->palVC();
+        QTRY_COMPARE(summary->chartDataSource().size(), 3);
+        p.settle();
+        QTRY_COMPARE(summary->totalRunsInFlight(), 0);
+        p.settle();
+
+        // Raw digits, an infinity, "nan" or a signed zero in any text shown.
+        static const QRegularExpression bad(QStringLiteral("inf|nan|\\d{13}|-0(\\.0*)?(?![\\d.])"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        QStringList seen;
+        const auto checkTexts = [&](View* root, const QString& where) {
+            for (Label* label : root->findChildren<Label*>()) {
+                if (!label->isShownOnScreen() || label->text().isEmpty())
+                    continue;
+                seen << label->text();
+                QVERIFY2(!bad.match(label->text()).hasMatch(), qPrintable(where + QStringLiteral(": ") + label->text()));
+            }
+        };
+
+        QCOMPARE((QStringList{p.pager->palDetailVC()->pfFrequencyLabel()->text(), p.pager->palDetailVC()->pfWinRateLabel()->text(),
+                              p.pager->palDetailVC()->pfMaxBackLabel()->text(), p.pager->palDetailVC()->pfProfitWaveLabel()->text(),
+                              p.pager->palDetailVC()->pfSharpLabel()->text()}),
+                 statistics);
+
+        // The summary: rows, slices and every item of the legend.
+        checkTexts(summary->view(), QStringLiteral("summary"));
+        TYLegendStrip* strip = summary->legendScrollView();
+        QCOMPARE(strip->entries().size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            strip->setContentOffset(QPointF(std::min(i * 160.0, strip->maximumContentOffset().x()), 0));
+            p.settle();
+            QVERIFY(strip->itemForEntry(i));
+            checkTexts(strip, QStringLiteral("legend"));
+        }
+        DonutRing* ring = summary->donutChart()->donutRing(summary->donutChart()->series().first());
+        QVERIFY(ring);
+        for (int k = 0; k < ring->count(); ++k)
+            QVERIFY2(!bad.match(ring->slice(k).label).hasMatch(), qPrintable(ring->slice(k).label));
+        p.st.shot(QStringLiteral("pal_hostile_summary_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+
+        // The rates page and its tooltip, on the stored week and the newest.
+        p.goToPage(1);
+        p.settle();
+        ChartView* chart = p.pager->palRateVC()->columnChart();
+        ChartSeries* columns = chart->series().value(0);
+        QVERIFY(columns);
+        auto* tip = qobject_cast<TYPalBarChartTooltip*>(chart->crosshair()->tooltip());
+        QVERIFY(tip);
+        for (int i : {1, 0}) {
+            QVERIFY(chart->showCrosshairAtPixel(chart->pixelForPoint(columns, i)));
+            p.settle();
+            checkTexts(tip, QStringLiteral("tooltip"));
+        }
+        QCOMPARE(tip->infoLabel()->text(), olderWeek);
+        // The axis keeps to figures it can write.
+        int axisTexts = 0;
+        for (QGraphicsItem* item : chart->qtChart()->scene()->items())
+            if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item))
+                if (text->isVisible() && !text->toPlainText().isEmpty()) {
+                    ++axisTexts;
+                    QVERIFY2(!bad.match(text->toPlainText()).hasMatch(), qPrintable(text->toPlainText()));
+                }
+        QVERIFY(axisTexts > 2);
+        p.st.shot(QStringLiteral("pal_hostile_rates_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+
+        p.goToPage(2);
+        checkTexts(p.pager->palDetailVC()->view(), QStringLiteral("statistics"));
+        p.st.shot(QStringLiteral("pal_hostile_statistics_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+        QVERIFY(seen.size() > 20);
+    }
+
+    // A fresh account whose first synchronisation brings its holdings: the
+    // book is real, the shipped demo cash flows enter no figure, and without
+    // a flow of the user's the to-date line has neither a profit nor a
+    // return. The first flow the user enters counts alone.
+    void syncedBookWithoutCashFlows()
+    {
+        Clock::setNow(QDateTime(QDate(2014, 3, 14), QTime(15, 0)));
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("0"));
+        const QJsonObject holding{{"pos_id", 1}, {"portfolio_id", 1}, {"symbol", "sh600000"}, {"name", "浦发银行"},
+                                  {"buy_cost", 10}, {"total_cost", 10000}, {"amount", 1000}, {"total_amount", 1000},
+                                  {"profit", 0}, {"rate", 0}, {"status", "LIVE"}, {"security_type", "STOCK"},
+                                  {"price", 12}, {"isDeleted", 0}, {"createdTime", qint64(1393725600000)},
+                                  {"modifiedTime", qint64(1394589600000)}};
+        const QJsonObject reply{
+            {"position", QJsonArray{holding}},
+            {"portfolioweeklyrate", QJsonArray{QJsonObject{{"portfolioId", 1}, {"weekDate", "2014-03-10"}, {"rate", 0},
+                                                           {"profit", 0}, {"totalCost", 10000}}}}};
+        // The demo ledger is in place, as on every fresh installation.
+        QCOMPARE(TYCashFlowService::allCashflowEntriesWithStatus(1).size(), 3);
+        Pager p(false);
+        p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
+        p.server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(reply)));
+        p.show();
+        QTRY_COMPARE(p.ops(), QStringList({"MobileRefreshUserRate", "DataSync"}));
+        TYPalViewController* summary = p.pager->palVC();
+        QTRY_COMPARE(summary->chartDataSource().size(), 1);
+        QTRY_COMPARE(summary->totalRunsInFlight(), 0);
+        p.settle();
+        QCOMPARE(summary->weekLabel()->text(), QStringLiteral("2000(20.00%)"));
+        QCOMPARE(summary->totalLabel()->text(), QStringLiteral("--(--)"));
+        QVERIFY(!summary->totalIndicator()->isAnimating());
+        // The synced holdings show in the donut, not under the empty mask.
+        QVERIFY(!summary->emptyMask()->isShownOnScreen());
+        QCOMPARE(summary->legendScrollView()->entries().size(), 1);
+        TableView* rows = summary->tableView();
+        rows->setContentOffset(rows->maximumContentOffset());
+        p.st.advance(1);
+        p.settle();
+        QVERIFY(!p.hud());
+        QVERIFY(summary->totalLabel()->isShownOnScreen());
+        p.st.shot(QStringLiteral("pal_summary_synced_book_without_cash_flows"));
+
+        // The user enters a deposit a year back, as the cash-flow form saves
+        // a first entry: the demo rows go, the entry stays.
+        QVERIFY(TYCashFlowService::removeFakeData());
+        PalBook::storeCashFlow(1, 10000, QStringLiteral("2013-03-14"));
+        summary->updateDisplay();
+        QTRY_COMPARE(summary->totalRunsInFlight(), 0);
+        // 12000 now for 10000 a year ago.
+        QTRY_COMPARE(summary->totalLabel()->text(), QStringLiteral("2000(20.00%)"));
+        Clock::resetNow();
     }
 
     void offlineSendsNothingMore_data()
@@ -373,27 +574,47 @@ private slots:
         QVERIFY(!p.hud());
     }
 
-    // No label of any page lies under the dots, and the dots turn the pages
-    // without opening the rates page's list.
+    // No figure, label or button of any page lies under the dots, which
+    // have a band of their own; the summary's rows scroll above it; and the
+    // dots turn the pages without opening the rates page's list.
     void dotsLieOverNoPageContent()
     {
         UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        PalBook::storeHoldings({PalBook::Holding{.id = 1, .name = "甲", .buyCost = 10, .amount = 100, .price = 12, .totalCost = 1000},
+                                PalBook::Holding{.id = 2, .name = "乙", .buyCost = 5, .amount = 100, .price = 6, .totalCost = 500},
+                                PalBook::Holding{.id = 3, .name = "丙", .buyCost = 8, .amount = 100, .price = 7, .totalCost = 800}});
+        PalBook::storeWeeks({{"2014-03-03", 1.5, 15, 1000}, {"2014-03-10", -2.0, -20, 1000}});
+        PalBook::storeMonths({{"2014-03", 3, 30, 1000}});
+        PalBook::storeYears({{"2014", 6, 60, 1000}});
+        PalBook::storeStatistics(2.6, 55.5, 12.3, 4, 1.1);
         Pager p;
         p.st.advance(2.5);
+        p.settle();
         PageControl* dots = p.pager->pageControl();
         QVERIFY(dots->isShownOnScreen());
         const QRectF area = windowRect(dots);
-        for (int page = 0; page < 3; ++page) {
+        const auto checkPage = [&](int page) {
             View* content = page == 0 ? p.pager->palVC()->view()
                 : page == 1           ? static_cast<View*>(p.pager->palRateVC()->view())
                                       : p.pager->palDetailVC()->view();
-            for (Label* label : content->findChildren<Label*>()) {
-                if (!label->isShownOnScreen() || label->text().isEmpty())
+            int seen = 0;
+            for (View* v : content->findChildren<View*>()) {
+                auto* label = qobject_cast<Label*>(v);
+                const bool figure = label && !label->text().isEmpty();
+                if (!(figure || qobject_cast<Button*>(v)) || !v->isShownOnScreen())
                     continue;
-                const QRectF at = windowRect(label);
-                QVERIFY2(!at.intersects(area), qPrintable(QString("page %1: %2").arg(page).arg(label->text())));
+                const QRectF at = shownRect(v);
+                if (at.isEmpty())
+                    continue;
+                ++seen;
+                QVERIFY2(!at.intersects(area), qPrintable(QString("page %1: %2 %3").arg(page).arg(v->metaObject()->className(),
+                                                                                               label ? label->text() : v->objectName())));
             }
-            QVERIFY(!windowRect(content).intersects(area));
+            QVERIFY(seen > 0);
+        };
+        for (int page = 0; page < 3; ++page) {
+            checkPage(page);
+            p.st.shot(QStringLiteral("pal_pager_dots_%1").arg(page));
             const QPointF right = dots->convertToWindow(QPointF(dots->frame().width() - 3, dots->frame().height() / 2));
             if (page < 2) {
                 QTest::mousePress(p.st.window(), Qt::LeftButton, Qt::NoModifier, right.toPoint());
@@ -404,7 +625,21 @@ private slots:
                 QVERIFY(!p.pager->tableViewIsShow());
             }
         }
-        p.st.shot("pal_pager_dots");
+
+        // Back on the summary, its last row comes into view above the band.
+        p.goToPage(0);
+        TYPalViewController* summary = p.pager->palVC();
+        TableView* rows = summary->tableView();
+        QCOMPARE(windowRect(rows).bottom(), area.top());
+        rows->setContentOffset(rows->maximumContentOffset());
+        p.settle();
+        const QRectF total = shownRect(summary->totalLabel());
+        QCOMPARE(total, windowRect(summary->totalLabel()));
+        QVERIFY(total.bottom() <= area.top());
+        // The donut and its legend go up with the rows, never over them.
+        QVERIFY(shownRect(summary->legendScrollView()).bottom() <= shownRect(summary->weekLabel()).top());
+        checkPage(0);
+        p.st.shot("pal_pager_dots_summary_scrolled");
     }
 
     void titleFollowsThePage()

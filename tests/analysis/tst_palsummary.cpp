@@ -22,6 +22,7 @@
 #include "SqliteFile.h"
 #include "Endpoints.h"
 #include "TYCashFlowService.h"
+#include "TYLegendStrip.h"
 #include "TYLegendView.h"
 #include "TYPalViewController.h"
 #include "TYXirrService.h"
@@ -115,13 +116,15 @@ struct Summary
         ChartView* chart = page->donutChart();
         return chart->series().isEmpty() ? nullptr : chart->donutRing(chart->series().first());
     }
-    QList<TYLegendView*> legendItems() const
+    int legendCount() const { return int(page->legendScrollView()->entries().size()); }
+    // The item that shows holding i, the strip moved to the pair that holds it.
+    TYLegendView* legendItem(int i) const
     {
-        QList<TYLegendView*> items;
-        for (View* v : page->legendScrollView()->subviews())
-            if (auto* item = qobject_cast<TYLegendView*>(v))
-                items << item;
-        return items;
+        TYLegendStrip* strip = page->legendScrollView();
+        const double pair = strip->frame().width();
+        const double x = std::floor(i * strip->itemWidth() / pair) * pair;
+        strip->setContentOffset(QPointF(std::min(x, strip->maximumContentOffset().x()), 0));
+        return strip->itemForEntry(i);
     }
     QStringList rows() const
     {
@@ -188,7 +191,8 @@ private slots:
         QCOMPARE(picture->image().name(), QStringLiteral("emptysy.png"));
         QCOMPARE(picture->frame().y(), 70.0);
         QCOMPARE(picture->frame().center().x(), 160.0);
-        QCOMPARE(s.legendItems().size(), 0);
+        QCOMPARE(s.legendCount(), 0);
+        QVERIFY(s.page->legendScrollView()->visibleItems().isEmpty());
         // A synchronisation answered afterwards changes none of it.
         s.page->updateDisplay();
         QCOMPARE(s.rows(), QStringList({"0 (0%)", "0 (0%)", "0 (0%)", "0 (0%)"}));
@@ -287,21 +291,24 @@ private slots:
         QCOMPARE(s.page->donutChart()->title(), QStringLiteral("持仓分布与收益"));
         QCOMPARE(s.page->donutChart()->frame(), QRectF(0, 0, 320, 460 - 194));
 
-        const QList<TYLegendView*> items = s.legendItems();
-        QCOMPARE(items.size(), 3);
-        QCOMPARE(items[0]->nameLabel()->text(), QStringLiteral("小盘股"));
-        QCOMPARE(items[0]->palLabel()->text(), QStringLiteral("-120.50"));
-        QCOMPARE(items[1]->palLabel()->text(), QStringLiteral("1000.00"));
-        QCOMPARE(items[1]->frame(), QRectF(160, 0, 160, 30));
+        QCOMPARE(s.legendCount(), 3);
+        QCOMPARE(s.legendItem(0)->nameLabel()->text(), QStringLiteral("小盘股"));
+        QCOMPARE(s.legendItem(0)->palLabel()->text(), QStringLiteral("-120.50"));
+        QCOMPARE(s.legendItem(1)->palLabel()->text(), QStringLiteral("1000.00"));
+        QCOMPARE(s.legendItem(1)->frame(), QRectF(160, 0, 160, 30));
         QCOMPARE(s.page->legendScrollView()->contentSize(), QSizeF(480, 30));
         QCOMPARE(s.page->legendScrollView()->frame(), QRectF(0, 460 - 194, 320, 30));
         const QVariantList colours = s.page->donutChart()->theme()->seriesStyle(StyleNode::DonutSeries, 0)
                                          ->value(QStringLiteral("flavourColors")).toList();
         QVERIFY(colours.size() >= 3);
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(items[i]->indicatorView()->backgroundColor().color(), colours[i].value<QColor>());
+            QCOMPARE(s.legendItem(i)->indicatorView()->backgroundColor().color(), colours[i].value<QColor>());
+            QCOMPARE(s.legendItem(i)->frame(), QRectF(i * 160, 0, 160, 30));
             QCOMPARE(ring->slice(i).brush.color(), colours[i].value<QColor>());
         }
+        QCOMPARE(s.legendItem(2)->nameLabel()->text(), QStringLiteral("基金"));
+        s.page->legendScrollView()->setContentOffset(QPointF(0, 0));
+        s.settle();
         QTRY_VERIFY(!s.page->totalIndicator()->isAnimating());
         s.st.shot(QStringLiteral("pal_summary"));
         QString why;
@@ -327,20 +334,19 @@ private slots:
         calc.openAll();
         TYPalViewController::setTotalCalculation(calc.function());
         Summary s;
-        QTRY_COMPARE(s.legendItems().size(), 5);
-        ScrollView* strip = s.page->legendScrollView();
-        QCOMPARE(s.legendItems()[0]->palLabel()->text(), QStringLiteral("-3714.32"));
-        QCOMPARE(s.legendItems()[1]->palLabel()->text(), QStringLiteral("123456.78"));
+        QTRY_COMPARE(s.legendCount(), 5);
+        TYLegendStrip* strip = s.page->legendScrollView();
+        QCOMPARE(strip->itemForEntry(0)->palLabel()->text(), QStringLiteral("-3714.32"));
+        QCOMPARE(strip->itemForEntry(1)->palLabel()->text(), QStringLiteral("123456.78"));
 
         const auto checkAtRest = [&](const QString& hint) {
             const double x = strip->contentOffset().x();
             QVERIFY2(std::fmod(x, 160) == 0, qPrintable(QString::number(x)));
             QCOMPARE(s.page->legendHint()->text(), hint);
             QVERIFY(s.page->legendHint()->isShownOnScreen());
-            for (TYLegendView* item : s.legendItems()) {
+            QCOMPARE(strip->visibleItems().size(), 2);
+            for (TYLegendView* item : strip->visibleItems()) {
                 const QRectF f = item->frame();
-                if (f.right() <= x || f.left() >= x + 320)
-                    continue;
                 // In view: whole, never cut by the strip's edge.
                 QVERIFY(f.left() >= x && f.right() <= x + 320);
                 Label* figure = item->palLabel();
@@ -366,6 +372,86 @@ private slots:
         s.settle();
         checkAtRest(QStringLiteral("‹ 3/3"));
         s.st.shot(QStringLiteral("pal_legend_five_last"));
+    }
+
+    // A long book: the strip holds only the items in view, each showing its
+    // own holding at its own place, however far it is scrolled.
+    void legendMakesOnlyTheItemsInView()
+    {
+        QList<Holding> holdings;
+        for (int i = 0; i < 400; ++i)
+            holdings << Holding{.id = i + 1, .name = QStringLiteral("股票%1").arg(i), .buyCost = 10, .amount = 100,
+                                .price = 10, .totalCost = 1000, .profit = double(i)};
+        PalBook::storeHoldings(holdings);
+        Calculation calc;
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        TYLegendStrip* strip = s.page->legendScrollView();
+        QTRY_COMPARE(s.legendCount(), 400);
+        QCOMPARE(strip->contentSize(), QSizeF(400 * 160, 30));
+        // Steps that end between items as well as on them, and back.
+        QList<double> offsets;
+        for (double x = 0; x <= strip->maximumContentOffset().x(); x += 1000.5)
+            offsets << x;
+        offsets << strip->maximumContentOffset().x() << 7 << 0;
+        for (const double x : std::as_const(offsets)) {
+            strip->setContentOffset(QPointF(x, 0));
+            const int first = int(x / 160);
+            const int last = std::min(399, int(std::ceil((x + 320) / 160)) - 1);
+            const QList<TYLegendView*> shown = strip->visibleItems();
+            QCOMPARE(shown.size(), last - first + 1);
+            for (int i = first; i <= last; ++i) {
+                TYLegendView* item = strip->itemForEntry(i);
+                QVERIFY(item && item->isShownOnScreen());
+                QCOMPARE(item->frame(), QRectF(i * 160, 0, 160, 30));
+                QCOMPARE(item->nameLabel()->text(), QStringLiteral("股票%1").arg(i));
+                QCOMPARE(item->palLabel()->text(), CFormat::asprintf("%.2f", double(i)));
+            }
+            QVERIFY(!strip->itemForEntry(first - 1) && !strip->itemForEntry(last + 1));
+            // No more items than three in view need, shown or waiting.
+            QVERIFY2(strip->findChildren<TYLegendView*>().size() <= 3,
+                     qPrintable(QString::number(strip->findChildren<TYLegendView*>().size())));
+        }
+        // A drag through the strip shows the same holdings as the offsets do.
+        const QPointF at = strip->convertToWindow(QPointF(300, 15));
+        s.st.drag(at, at - QPointF(250, 0), 20);
+        s.st.advance(2);
+        s.settle();
+        const int first = int(strip->contentOffset().x() / 160);
+        QCOMPARE(strip->itemForEntry(first)->nameLabel()->text(), QStringLiteral("股票%1").arg(first));
+        QVERIFY(strip->findChildren<TYLegendView*>().size() <= 3);
+    }
+
+    // A figure of twelve digits before the point fits its item whole: it
+    // shrinks, then drops its decimals, and is never cut with "…".
+    void legendFigureOfTwelveDigitsIsNeverCut()
+    {
+        PalBook::storeHoldings({Holding{.id = 1, .name = "贵州茅台酒股份", .buyCost = 0, .amount = 1, .price = 123456789012.34,
+                                        .totalCost = 5000},
+                                Holding{.id = 2, .name = "乙", .buyCost = 0, .amount = 1, .price = 987654321098.76,
+                                        .totalCost = 5000}});
+        Calculation calc;
+        calc.openAll();
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QTRY_COMPARE(s.legendCount(), 2);
+        const QStringList whole{QStringLiteral("123456789012"), QStringLiteral("987654321099")};
+        for (int i = 0; i < 2; ++i) {
+            Label* figure = s.legendItem(i)->palLabel();
+            const QString drawn = figure->displayedText();
+            QVERIFY2(!drawn.contains(QChar(0x2026)), qPrintable(drawn));
+            QVERIFY2(QFontMetricsF(figure->displayedFont()).horizontalAdvance(drawn) <= figure->bounds().width() + 0.5,
+                     qPrintable(drawn));
+            // Never smaller than the name beside it may grow.
+            QVERIFY(figure->displayedFont().pixelSize() >= 12);
+            // The whole number stands: at most its decimals are gone.
+            QVERIFY2(drawn == figure->text() || drawn == whole[i], qPrintable(figure->text() + QStringLiteral(" -> ") + drawn));
+        }
+        QCOMPARE(s.legendItem(0)->palLabel()->text(), QStringLiteral("123456789012.34"));
+        s.page->legendScrollView()->setContentOffset(QPointF(0, 0));
+        s.settle();
+        s.st.shot(QStringLiteral("pal_legend_twelve_digits"));
     }
 
     void sliceLabels_data()
@@ -508,7 +594,8 @@ private slots:
         QTest::addColumn<double>("pal");
         QTest::addColumn<QString>("expected");
         QTest::newRow("no list") << int(TYXirrError::NoList) << 0.0 << "0(--)";
-        QTest::newRow("too few payments") << int(TYXirrError::TooFewPayments) << 1234.6 << "1235(--)";
+        // Only the closing flow: the user has entered no cash flow.
+        QTest::newRow("too few payments") << int(TYXirrError::TooFewPayments) << 1234.6 << "--(--)";
         QTest::newRow("earlier payment") << int(TYXirrError::EarlierPayment) << -50.4 << "-50(--)";
         QTest::newRow("first is a withdrawal") << int(TYXirrError::FirstIsWithdrawal) << 3000.0 << "3000(--)";
     }
@@ -606,7 +693,7 @@ private slots:
         QCOMPARE(s.ring()->count(), 3);
         QVERIFY(s.page->donutChart()->renderCount() > renders);
         QCOMPARE(s.page->chartDataSource().size(), 3);
-        QCOMPARE(s.legendItems().size(), 3);
+        QCOMPARE(s.legendCount(), 3);
         QTRY_COMPARE(calc.started.load(), 2);
 
         // Leaving and coming back reloads the holdings and rebuilds the legend.
@@ -618,8 +705,8 @@ private slots:
         s.settle();
         QVERIFY(!s.page->firstRender());
         QCOMPARE(s.ring()->count(), 3);
-        QCOMPARE(s.legendItems().size(), 3);
-        QCOMPARE(s.legendItems()[2]->nameLabel()->text(), QStringLiteral("丙"));
+        QCOMPARE(s.legendCount(), 3);
+        QCOMPARE(s.legendItem(2)->nameLabel()->text(), QStringLiteral("丙"));
         QCOMPARE(s.page->weekLabel()->text(), QStringLiteral("140(7.00%)"));
         int begins = 0, ends = 0;
         for (const Analytics::Record& r : Analytics::records()) {

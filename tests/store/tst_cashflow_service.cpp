@@ -52,6 +52,13 @@ void insertPosition(int id, const char* status, int deleted, int amount, double 
                        "values (?, 1, 'sh600030', 'x', ?, ?, ?, ?)"),
         {id, QString::fromLatin1(status), deleted, amount, price}));
 }
+// The shipped rows taken as the user's own: a synced holding makes the book
+// real, and demo rows would then be left out.
+void ownTheShippedRows()
+{
+    QVERIFY(SqliteFile::run(TestDatabase::path(), QStringLiteral("update ty_cashflow set fake = 0"), {}));
+}
+
 // A payment as a comparable text: day and the exact bits of the amount.
 QStringList described(const QList<TessalyDate>& payments)
 {
@@ -95,6 +102,8 @@ private slots:
     void paymentsAreTheSeriesAsPayments_data();
     void paymentsAreTheSeriesAsPayments();
     void bookChangedBetweenReturnAndProfit();
+    void demoFlowsLeaveTheFiguresOfARealBook_data();
+    void demoFlowsLeaveTheFiguresOfARealBook();
     void missingOrEmptyDatabase_data();
     void missingOrEmptyDatabase();
     void brokenDatabaseLogsEachReadOnce_data();
@@ -312,6 +321,7 @@ void TestCashFlowService::sortedOrderPlacesEveryFlow()
 void TestCashFlowService::paymentsOfTheDemoBook()
 {
     TessalyWidget::initialUserDefaults();
+    ownTheShippedRows();
     insertPosition(1, "LIVE", 0, 300, 11.0);
     QCOMPARE(described(TYCashFlowService::allCashFlowPayments()),
              (QStringList{"2013-3-1 -10000", "2013-7-15 -5000", "2013-10-21 3000", "2014-6-10 11823"}));
@@ -343,6 +353,7 @@ void TestCashFlowService::paymentsAreTheSeriesAsPayments()
 {
     QFETCH(QList<StoredFlow>, stored);
     TessalyWidget::initialUserDefaults();
+    ownTheShippedRows();
     insertPosition(1, "LIVE", 0, 300, 11.0);
     insertPosition(2, "SOLD", 0, 100, 99.0);
     for (const StoredFlow& f : stored)
@@ -384,6 +395,10 @@ void TestCashFlowService::bookChangedBetweenReturnAndProfit()
 {
     // The profit reads the book afresh: nothing of the return's read is kept.
     TessalyWidget::initialUserDefaults();
+    // The user's own flows: a holding below makes the book real, which
+    // would drop demo rows from the figures as well.
+    QVERIFY(TYCashFlowService::removeFakeData());
+    QVERIFY(TYCashFlowService::addCashFlow(entry(1, 9000, QDate(2013, 5, 2))));
     const double before = TYXirrService::calculatePal(TYCashFlowService::allCashFlows());
     const double xirrBefore = TYXirrService::calculateXirr();
     QVERIFY(TYCashFlowService::addCashFlow(entry(2, 1000, QDate(2014, 1, 2))));
@@ -391,6 +406,70 @@ void TestCashFlowService::bookChangedBetweenReturnAndProfit()
     QVERIFY(TYXirrService::calculateXirr() != xirrBefore);
     insertPosition(1, "LIVE", 0, 10, 2.5);
     QCOMPARE(TYXirrService::calculatePal(TYCashFlowService::allCashFlows()), before + 1000.0 + 25.0);
+}
+
+void TestCashFlowService::demoFlowsLeaveTheFiguresOfARealBook_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<bool>("userFlow");
+    QTest::addColumn<bool>("real");
+    QTest::newRow("fresh installation") << QString() << false << false;
+    QTest::newRow("a deleted holding only") << QStringLiteral("deleted") << false << false;
+    QTest::newRow("a synced live holding") << QStringLiteral("LIVE") << false << true;
+    QTest::newRow("a synced sold holding") << QStringLiteral("SOLD") << false << true;
+    QTest::newRow("demo holdings retired") << QStringLiteral("fakeRemoved") << false << true;
+    QTest::newRow("a user's flow beside the demo rows") << QStringLiteral("LIVE") << true << true;
+    QTest::newRow("a user's flow on a fresh book") << QString() << true << false;
+}
+
+// Once the book is real, the shipped demo flows enter no figure: not the
+// series, not its payments, not the return or the profit.
+void TestCashFlowService::demoFlowsLeaveTheFiguresOfARealBook()
+{
+    QFETCH(QString, book);
+    QFETCH(bool, userFlow);
+    QFETCH(bool, real);
+    TessalyWidget::initialUserDefaults();
+    if (book == QLatin1String("deleted"))
+        insertPosition(1, "LIVE", 1, 100, 10.0);
+    else if (book == QLatin1String("fakeRemoved"))
+        UserDefaults::setBool(TessalyWidget::kFakeRemovedKey, true);
+    else if (!book.isEmpty())
+        insertPosition(1, book.toLatin1().constData(), 0, 100, 10.0);
+    qint32 own = -1;
+    if (userFlow) {
+        QVERIFY(TYCashFlowService::addCashFlow(entry(1, 4000, QDate(2014, 1, 6))));
+        own = SqliteFile::scalar(TestDatabase::path(), QStringLiteral("select max(id) from ty_cashflow")).toInt();
+    }
+    QCOMPARE(TessalyWidget::isBookReal(), real);
+    const auto db = TYDataBaseManager::connection();
+    QVERIFY(db->open());
+    QCOMPARE(TessalyWidget::isBookReal(*db), real);
+
+    QList<qint32> expected = real ? QList<qint32>{} : QList<qint32>{1, 2, 3};
+    if (userFlow)
+        expected << own;
+    expected << 0;
+    QCOMPARE(ids(TYCashFlowService::allCashFlows()), expected);
+    QCOMPARE(ids(TYCashFlowService::allCashFlows(*db)), expected);
+    QCOMPARE(TYCashFlowService::allCashFlowPayments().size(), expected.size());
+    QCOMPARE(TYCashFlowService::allCashFlowPayments(*db).size(), expected.size());
+    // The ledger itself still lists them, under its invitation.
+    QCOMPARE(TYCashFlowService::allCashflowEntriesWithStatus(1).size(), 3 + (userFlow ? 1 : 0));
+
+    // Cash 8523 plus a live holding's 1000: the closing value.
+    const double closing = 8523.0 + (book == QLatin1String("LIVE") ? 1000.0 : 0.0);
+    TYXirrError error = TYXirrError::None;
+    TYXirrService::calculateXirr(&error);
+    const double pal = TYXirrService::calculatePal(TYCashFlowService::allCashFlows());
+    if (real && !userFlow) {
+        // The closing flow alone: no flow of the user's to measure against.
+        QCOMPARE(error, TYXirrError::TooFewPayments);
+        QCOMPARE(pal, closing);
+    } else {
+        QCOMPARE(error, TYXirrError::None);
+        QCOMPARE(pal, closing - (real ? 0.0 : 10000.0 + 5000.0 - 3000.0) - (userFlow ? 4000.0 : 0.0));
+    }
 }
 
 void TestCashFlowService::missingOrEmptyDatabase_data()
