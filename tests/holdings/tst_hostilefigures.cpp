@@ -584,9 +584,10 @@ private slots:
                                             << "2030.50" << "icon_up.png" << "12.00" << "120.00" << 19.0;
         QTest::newRow("index falls") << "上证指数,2031.00,2030.50,2025.10,2040.00,2020.00" << "12.00" << "2025.10"
                                      << "icon_down.png" << "12.00" << "120.00" << 19.0;
-        // Not plotted, so it leaves the range to the other prices.
+        // Beyond what a figure can show: the feed's price is refused, and the
+        // holding keeps the price it had.
         QTest::newRow("price 1e308") << "上证指数,2031.00,2030.50,2025.10,2040.00,2020.00" << "1e308" << "2025.10"
-                                     << "icon_down.png" << "--" << "--" << 19.0;
+                                     << "icon_down.png" << "12.00" << "120.00" << 19.0;
         // Plotted in single precision (12345678848), past any int.
         QTest::newRow("price of 12 digits") << "上证指数,2031.00,2030.50,2025.10,2040.00,2020.00" << "12345678901.23"
                                             << "2025.10" << "icon_down.png" << "12345678901.23" << "123456789012.30"
