@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Configures and builds Tessaly in ./build (Debug, with tests): every target,
 # or only the targets named (bash scripts/build.sh tessaly tessaly-devserver).
+# TESSALY_JOBS sets the parallel jobs (default: the processors it may run on).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+say() { echo "tessaly: $*"; }
+say "checking the packages it needs"
 bash scripts/setup.sh
 BUILD_DIR="${TESSALY_BUILD_DIR:-build}"
-LAUNCHER=()
-# A compiler cache, where the machine has one, makes rebuilds of other checkouts cheap.
-if command -v ccache >/dev/null 2>&1; then LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LAUNCHER[@]}" >/dev/null
+JOBS="${TESSALY_JOBS:-$(nproc)}"
+source scripts/compiler-cache.sh
+# A folder configured before keeps its generator (a plain
+# `cmake -S . -B build` makes Makefiles there).
+GENERATOR=(-G Ninja)
+if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then GENERATOR=(); fi
+say "configuring $BUILD_DIR (Debug)"
+cmake -S . -B "$BUILD_DIR" ${GENERATOR[@]+"${GENERATOR[@]}"} -DCMAKE_BUILD_TYPE=Debug \
+  ${CACHE_LAUNCHER[@]+"${CACHE_LAUNCHER[@]}"} >/dev/null
 TARGETS=()
 for t in "$@"; do TARGETS+=(--target "$t"); done
-cmake --build "$BUILD_DIR" -j "$(nproc)" ${TARGETS[@]+"${TARGETS[@]}"}
+say "building ${*:-everything} in $BUILD_DIR ($JOBS jobs)"
+cmake --build "$BUILD_DIR" -j "$JOBS" ${TARGETS[@]+"${TARGETS[@]}"}

@@ -34,13 +34,17 @@ say() { echo "tessaly: $*"; }
 fail() { echo "tessaly: $*" >&2; exit 1; }
 
 # A free port on 127.0.0.1: the wanted one when nothing holds it, else any.
-# Free now is no promise: another run may bind it first (see serve_on).
+# It is tried as the servers bind it (SO_REUSEADDR), so a port whose last
+# connections are still closing (TIME-WAIT, a minute after a quick restart)
+# counts as free, as it is for them. Free now is no promise: another run may
+# bind it first (see serve_on).
 free_port() {
   python3 - "$1" "${2:-0}" <<'PY'
 import socket, sys
 want, avoid = int(sys.argv[1]), int(sys.argv[2])
 for port in (want, 0, 0, 0):
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     try:
         s.bind(("127.0.0.1", port))
         got = s.getsockname()[1]
@@ -107,7 +111,7 @@ if [ "$offline" = 1 ]; then
   quote_choice="quotes: served by the stand-in on this machine (--offline); nothing leaves the machine"
 else
   hosts=$(feed_hosts)
-  quote_choice="quotes: from the public feeds (${hosts// /, }); without internet prices show 0.00: 'bash scripts/run.sh --offline' serves them locally"
+  quote_choice="quotes: from the public feeds (${hosts// /, }); without internet, holdings keep the last price the server's book or a quote gave them: 'bash scripts/run.sh --offline' serves the feeds locally"
 fi
 
 headless=0
@@ -146,6 +150,11 @@ fi
 # terminal reaches this script only, which stops the app before the display
 # it draws on, so the app never sees its X server go.
 rundir=$(mktemp -d "${TMPDIR:-/tmp}/tessaly-run.XXXXXX")
+# Qt wants a private runtime folder; a session without one gets this run's.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 700 "$rundir/runtime"
+  export XDG_RUNTIME_DIR="$rundir/runtime"
+fi
 app_pid=""
 filter_pid=""
 pids=()
@@ -162,6 +171,8 @@ stop_pids() {
   for pid in "$@"; do kill -KILL -- "-$pid" "$pid" 2>/dev/null || true; done
   for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
 }
+# What ended the run, for its last line.
+ending=""
 cleanup() {
   trap '' INT TERM HUP
   if [ -n "$app_pid" ]; then stop_pids "$app_pid"; fi
@@ -174,11 +185,12 @@ cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do rest+=("${pids[i]}"); done
   if [ ${#rest[@]} -gt 0 ]; then stop_pids "${rest[@]}"; fi
   rm -rf "$rundir"
+  say "${ending:-stopped on an error}; everything the run started has stopped" 2>/dev/null || true
 }
 trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+trap 'ending="interrupted (Ctrl+C)"; exit 130' INT
+trap 'ending="stopped by SIGTERM"; exit 143' TERM
+trap 'ending="the terminal went away (SIGHUP)"; exit 129' HUP
 
 # Starts a server ($2 is a function that starts it on the port given and sets
 # started_pid) and makes sure the listener on 127.0.0.1 is that very process:
@@ -207,9 +219,32 @@ serve_on() {
     stop_pids "$started_pid"
     unset 'pids[${#pids[@]}-1]'
   done
-  cat "$log" >&2
+  cat "$log" >&2 2>/dev/null || true
   fail "the $what could not get a port of its own on 127.0.0.1 (five tries); nothing was served"
 }
+
+# Two runs by one user share the stand-in's state (accounts, books, messages)
+# and the app's settings and database, as two phones of one person share one
+# book: a trade made in one shows in the other.
+# Each run holds a shared lock while it goes; one that finds another's tells.
+sharing=""
+data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
+if mkdir -p "$data_home" 2>/dev/null && exec 9>>"$data_home/tessaly-run.lock"; then
+  if ! flock -n -x 9; then
+    sharing="another run of this user is going: the two share the stand-in's accounts and books and the app's settings and database"
+  fi
+  flock -n -s 9 || true
+fi
+
+parts=()
+[ "$use_standin" = 1 ] && parts+=("the stand-in")
+[ "$headless" = 1 ] && parts+=("a virtual display served to a browser tab and VNC viewers")
+parts+=("the app")
+starting="${parts[0]}"
+for ((i = 1; i < ${#parts[@]}; i++)); do
+  if [ "$i" = $((${#parts[@]} - 1)) ]; then starting+=" and ${parts[i]}"; else starting+=", ${parts[i]}"; fi
+done
+say "starting $starting"
 
 # The log file is named by the time here, before the run moves to the market's clock.
 started=$(date +%Y%m%d-%H%M%S)
@@ -223,6 +258,8 @@ if [ "$use_standin" = 1 ]; then
   standin_args=(--demo --demo-phone "$DEMO_PHONE" --demo-password "$DEMO_PASSWORD" --port 0)
   [ "$offline" = 1 ] && standin_args+=(--feeds)
   [ -n "${TESSALY_DEVSERVER_STATE:-}" ] && standin_args+=(--state "$TESSALY_DEVSERVER_STATE")
+  # Made here: the started process opens it only some time after this line.
+  : >"$rundir/devserver.log"
   setsid "$BUILD_DIR/tessaly-devserver" "${standin_args[@]}" >"$rundir/devserver.log" 2>&1 &
   standin_pid=$!
   pids+=("$standin_pid")
@@ -273,7 +310,7 @@ if [ "$headless" = 1 ]; then
     [ -n "$display" ] && break
     sleep 0.05
   done
-  [ -n "$display" ] || { cat "$rundir/xvfb.log" >&2; fail "the virtual X display did not start"; }
+  [ -n "$display" ] || { cat "$rundir/xvfb.log" >&2 || true; fail "the virtual X display did not start"; }
   xauth -q -f "$XAUTHORITY" add ":$display" MIT-MAGIC-COOKIE-1 "$cookie"
   export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 
@@ -326,7 +363,7 @@ for raw in iter(sys.stdin.buffer.readline, b""):
     host = m.group(1).decode("utf-8", "replace") if m else ""
     if host in feeds and host not in said:
         if not said:
-            out.append("tessaly: the quote feed %s cannot be reached (%s): prices show 0.00 until it can; "
+            out.append("tessaly: the quote feed %s cannot be reached (%s): prices are not updated until it can; "
                        "'bash scripts/run.sh --offline' serves the feeds locally" % (host, m.group(0).decode()))
         else:
             out.append("tessaly: the quote feed %s cannot be reached either" % host)
@@ -340,6 +377,7 @@ filter_pid=$!
 
 say "server: $server_choice"
 [ -n "$demo_line" ] && say "$demo_line"
+[ -n "$sharing" ] && say "$sharing"
 say "$quote_choice"
 say "$display_choice"
 say "the app's log: $log_file (here: its warnings and errors only)"
@@ -350,4 +388,5 @@ app_pid=$!
 rc=0
 wait "$app_pid" || rc=$?
 app_pid=""
+ending="the app exited with code $rc"
 exit "$rc"

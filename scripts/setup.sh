@@ -15,11 +15,12 @@ PACKAGES=(
   locales
 )
 
+# One question to dpkg for all of them.
+installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${PACKAGES[@]}" 2>/dev/null \
+  | sed -n 's/^\([^:]*\):install ok installed$/\1/p' | tr '\n' ' ' || true)"
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  case "$installed" in *" $p "*) ;; *) missing+=("$p") ;; esac
 done
 
 if [ ${#missing[@]} -gt 0 ]; then

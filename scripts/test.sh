@@ -42,28 +42,25 @@ stage_start=0
 begin() { stage_start=$(date +%s); echo "== test.sh: stage $1"; }
 finish() { echo "== test.sh: stage $1 passed in $(( $(date +%s) - stage_start )) s"; }
 
+echo "== test.sh: checking the packages it needs"
 bash scripts/setup.sh
-LAUNCHER=()
-if command -v ccache >/dev/null 2>&1; then
-  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  # Lets the compiler cache take units built with a precompiled header.
-  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
-fi
+source scripts/compiler-cache.sh
 # -O0 and line tables only (-g1): most of a build's time is code generation
 # and debug information; the sanitizers' reports keep their file and line.
+echo "== test.sh: configuring $BUILD_DIR"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" -DTESSALY_SANITIZE=ON -DTESSALY_BUILD_FUZZERS=ON \
-  "${LAUNCHER[@]}" >/dev/null
+  ${CACHE_LAUNCHER[@]+"${CACHE_LAUNCHER[@]}"} >/dev/null
 
 if wants tests; then
   begin tests
   build_start=$(date +%s)
   cmake --build "$BUILD_DIR" -j "$JOBS"
   echo "== test.sh: built in $(( $(date +%s) - build_start )) s"
-  # A failing program runs once more before the stage fails, so that a
-  # timing flake on a loaded machine does not hide the rest of a green run; one
-  # that fails twice fails the stage.
-  (cd "$BUILD_DIR" && ctest --output-on-failure --repeat until-pass:2 -j "$JOBS" ${ctest_args[@]+"${ctest_args[@]}"})
+  # No program runs twice: the tests wait for events, never for time, so a
+  # failure is a fault, and a race that shows once in a while fails the stage
+  # as often as it shows.
+  (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" ${ctest_args[@]+"${ctest_args[@]}"})
   finish tests
 fi
 

@@ -134,6 +134,16 @@ void startWatching()
 {
     if (watchingThread() || !QCoreApplication::instance())
         return;
+    {
+        // What an earlier application's thread read is no reading of this
+        // one's: the first read waits for the new thread.
+        SystemView& view = systemView();
+        QMutexLocker lock(&view.mutex);
+        view.done = false;
+        view.backend = false;
+        view.reachability = QNetworkInformation::Reachability::Unknown;
+        view.medium = QNetworkInformation::TransportMedium::Unknown;
+    }
     watchingThread() = new WatchingThread();
     qAddPostRoutine(stopWatching);
     watchingThread()->start();

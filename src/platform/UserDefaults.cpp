@@ -1,5 +1,8 @@
 #include "UserDefaults.h"
 
+#include "Log.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <cstdio>
-#include <sys/stat.h>
+#include <optional>
 
 namespace {
 QMutex& mutex()
@@ -19,69 +22,26 @@ QMutex& mutex()
 
 // The values of one settings file, as the app last wrote them. The file is
 // read once; a test that points XDG_CONFIG_HOME elsewhere gets a fresh store.
-// Which file the store last read or wrote: another process (a test's child,
-// a second instance) may have replaced it since.
-struct Stamp
-{
-    qint64 inode = -1;
-    qint64 size = -1;
-    qint64 modifiedNs = -1;
-    bool operator==(const Stamp&) const = default;
-};
-
-Stamp stampOf(const QString& path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-}
-
 struct Store
 {
     QString path;
     QVariantMap values;
-    Stamp stamp;
-    // The file's bytes when the store last read or wrote it.
+    // The file's bytes when the store last read or wrote it: another process
+    // (a test's child, a second instance) may have replaced them since.
     QByteArray fileText;
     bool loaded = false;
 };
 
-void load(Store& store)
-{
-    store.values.clear();
-    store.stamp = stampOf(store.path);
-    QFile file(store.path);
-    store.fileText = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    QSettings reader(store.path, QSettings::IniFormat);
-    for (const QString& key : reader.allKeys())
-        store.values.insert(key, reader.value(key));
-}
-
-Store& storeLocked()
-{
-    static Store store;
-    const QString path = UserDefaults::filePath();
-    if (!store.loaded || store.path != path) {
-        store = Store{path, {}, {}, {}, true};
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        load(store);
-    }
-    return store;
-}
-
-// Like a settings sync: what another writer put in the file since is taken
-// in before this process's change is written over it.
-void refreshLocked(Store& store)
-{
-    if (stampOf(store.path) != store.stamp)
-        load(store);
-}
-
 const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // A key the INI format writes as it stands, in the [General] section.
-bool plainKey(const QString& key)
+bool plainKey(QStringView key)
 {
     if (key.isEmpty() || key.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return false;
@@ -92,6 +52,108 @@ bool plainKey(const QString& key)
             return false;
     }
     return true;
+}
+
+// A text the INI format writes as it stands: printable ASCII without quotes,
+// escapes, separators, a type marker or blanks at either end.
+bool plainText(QStringView text)
+{
+    if (text.startsWith(QLatin1Char('@')) || text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' ')))
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x7F || u == ';' || u == ',' || u == '=' || u == '"' || u == '\\')
+            return false;
+    }
+    return true;
+}
+
+// A path this process has never used. QSettings keeps one parsed copy per
+// file in a process and trusts it while the file's size and millisecond time
+// look the same, which another writer's change can leave so: only a file it
+// has never seen is sure to be read, or written, as it is.
+QString unseenPath(const QString& beside)
+{
+    static quint64 counter = 0; // under the store's mutex
+    QString path;
+    do
+        path = beside + QStringLiteral(".qsettings-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    while (QFileInfo::exists(path));
+    return path;
+}
+
+// The values of INI text as QSettings reads them. Text as this store writes
+// plain values is read here; anything else (quotes, escapes, typed values,
+// sections, another writer's layout) is handed to QSettings in a file of its
+// own, so that what is read is these bytes and never a cached copy.
+std::optional<QVariantMap> parsePlain(const QByteArray& text)
+{
+    QVariantMap values;
+    if (text.isEmpty())
+        return values;
+    if (!text.startsWith("[General]\n") || !text.endsWith('\n'))
+        return std::nullopt;
+    const QList<QByteArray> lines = text.chopped(1).split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0)
+            return std::nullopt;
+        const QString key = QString::fromLatin1(line.left(eq));
+        const QString value = QString::fromLatin1(line.mid(eq + 1));
+        if (!plainKey(key) || !plainText(value) || values.contains(key))
+            return std::nullopt;
+        values.insert(key, value);
+    }
+    return values;
+}
+
+QVariantMap parse(const QString& besidePath, const QByteArray& text)
+{
+    if (std::optional<QVariantMap> plain = parsePlain(text))
+        return *plain;
+    QVariantMap values;
+    const QString copy = unseenPath(besidePath);
+    QFile file(copy);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.setPermissions(kOwnerOnly)
+        && file.write(text) == text.size() && file.flush()) {
+        file.close();
+        QSettings reader(copy, QSettings::IniFormat);
+        for (const QString& key : reader.allKeys())
+            values.insert(key, reader.value(key));
+    }
+    file.close();
+    QFile::remove(copy);
+    return values;
+}
+
+void load(Store& store)
+{
+    store.fileText = readFile(store.path);
+    store.values = parse(store.path, store.fileText);
+}
+
+Store& storeLocked()
+{
+    static Store store;
+    const QString path = UserDefaults::filePath();
+    if (!store.loaded || store.path != path) {
+        store = Store{path, {}, {}, true};
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        load(store);
+    }
+    return store;
+}
+
+// Like a settings sync: what another writer put in the file since is taken
+// in before this process's change is written over it. The bytes decide: a
+// file's size, time and inode can all come back the same after a change
+// (a same-size rewrite within one tick of the file system's clock, an inode
+// freed by a rename and given to the next file).
+void refreshLocked(Store& store)
+{
+    if (readFile(store.path) != store.fileText)
+        load(store);
 }
 
 // The INI text of a value, where it needs neither quotes, escapes nor a type
@@ -111,25 +173,42 @@ QByteArray plainValue(const QVariant& v)
         return {};
     }
     const QString text = v.toString();
-    if (text.startsWith(QLatin1Char('@')) || text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' ')))
+    if (!plainText(text))
         return {};
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u >= 0x7F || u == ';' || u == ',' || u == '=' || u == '"' || u == '\\')
-            return {};
-        out.append(char(u));
-    }
+    const QByteArray out = text.toLatin1();
     return out.isNull() ? QByteArray("") : out;
 }
 
-// Writes the whole store through to its file. Settings of plain keys and
-// values are written as the INI text they are, replacing the file by a
-// rename and without a disk sync: the write reaches the file at once (a
-// crash of the app loses nothing), and a first launch, which sets a flag
-// after each of its schema scripts, does not wait for the disk at each one.
-// Anything else goes through QSettings, which syncs.
+// The INI text of the values as QSettings writes them, made in a file of
+// its own (see unseenPath).
+QByteArray textThroughQSettings(const QString& besidePath, const QVariantMap& values)
+{
+    const QString scratch = unseenPath(besidePath);
+    QByteArray text;
+    {
+        // Made first, owner-only: QSettings keeps the permissions of the file it replaces.
+        QFile file(scratch);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(kOwnerOnly))
+            return {};
+    }
+    {
+        QSettings writer(scratch, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            writer.setValue(it.key(), it.value());
+        writer.sync();
+        if (writer.status() == QSettings::NoError)
+            text = readFile(scratch);
+    }
+    QFile::remove(scratch);
+    return text;
+}
+
+// Writes the whole store through to its file, replacing it by a rename and
+// without a disk sync: the write reaches the file at once (a crash of the app
+// loses nothing), and a first launch, which sets a flag after each of its
+// schema scripts, does not wait for the disk at each one. Settings of plain
+// keys and values are written as the INI text they are; anything else as
+// QSettings writes it.
 void writeThroughLocked(Store& store)
 {
     QByteArray text("[General]\n");
@@ -139,34 +218,30 @@ void writeThroughLocked(Store& store)
         plain = plainKey(it.key()) && !value.isNull();
         text += it.key().toLatin1() + '=' + value + '\n';
     }
-    if (plain) {
-        // The launch sets values the file already holds (a flag cleared that
-        // is clear): the file stays as it is. The store has just taken in
-        // what another writer put there, so its bytes are the file's.
-        if (text == store.fileText)
-            return;
-        const QString temporary = store.path + QStringLiteral(".new");
-        QFile out(temporary);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.setPermissions(kOwnerOnly)
-            && out.write(text) == text.size() && out.flush()) {
-            out.close();
-            if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(store.path).constData()) == 0) {
-                store.stamp = stampOf(store.path);
-                store.fileText = text;
-                return;
-            }
-        }
-        out.close();
-        QFile::remove(temporary);
+    if (!plain)
+        text = textThroughQSettings(store.path, store.values);
+    if (text.isEmpty()) {
+        qCWarning(lcTessaly, "user defaults: could not write %s", qPrintable(store.path));
+        return;
     }
-    QSettings writer(store.path, QSettings::IniFormat);
-    writer.clear();
-    for (auto it = store.values.cbegin(); it != store.values.cend(); ++it)
-        writer.setValue(it.key(), it.value());
-    writer.sync();
-    QFile::setPermissions(store.path, kOwnerOnly);
-    store.stamp = stampOf(store.path);
-    store.fileText.clear();
+    // The launch sets values the file already holds (a flag cleared that
+    // is clear): the file stays as it is. The store has just taken in
+    // what another writer put there, so its bytes are the file's.
+    if (text == store.fileText)
+        return;
+    const QString temporary = store.path + QStringLiteral(".new");
+    QFile out(temporary);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.setPermissions(kOwnerOnly)
+        && out.write(text) == text.size() && out.flush()) {
+        out.close();
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(store.path).constData()) == 0) {
+            store.fileText = text;
+            return;
+        }
+    }
+    out.close();
+    QFile::remove(temporary);
+    qCWarning(lcTessaly, "user defaults: could not write %s", qPrintable(store.path));
 }
 
 double leadingNumber(const QString& text)

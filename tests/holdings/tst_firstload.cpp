@@ -114,10 +114,8 @@ struct Home
     }
     void settleReplies()
     {
-        for (int i = 0; i < 20; ++i) {
-            QTest::qWait(5);
-            st.settle();
-        }
+        QVERIFY(server.waitForMarker());
+        st.settle();
     }
     int hudCount() const { return int(ProgressHUD::allHUDsForView(home->view()).size()); }
     QString hudText() const
@@ -368,10 +366,8 @@ private slots:
         st.settle();
         QVERIFY(later->topViewController()->isViewLoaded());
         QCOMPARE(RemoteNotifications::enabledRemoteNotificationTypes(), 7);
-        for (int i = 0; i < 20; ++i) {
-            QTest::qWait(5);
-            st.settle();
-        }
+        QVERIFY(server.waitForMarker());
+        st.settle();
         QCOMPARE(server.requestsFor("MobileSavePushInfo").size(), 1);
     }
 };

@@ -221,7 +221,7 @@ private slots:
         ProgressHUD* hud = ProgressHUD::HUDForView(h.home->view());
         QVERIFY(hud);
         QCOMPARE(hud->labelText(), QString("网络连接已断开"));
-        QTest::qWait(30);
+        QVERIFY(h.server.waitForMarker());
         QVERIFY(h.asked.isEmpty());
     }
 

@@ -327,10 +327,8 @@ private slots:
         m.st.settle();
         QCOMPARE(m.nav->topViewController(), m.screen);
         QVERIFY(!m.screen->presentedViewController());
-        for (int i = 0; i < 10; ++i) {
-            QTest::qWait(5);
-            m.st.settle();
-        }
+        QVERIFY(maker.waitForMarker());
+        m.st.settle();
         QCOMPARE(maker.requestCount(), 0);
     }
 };

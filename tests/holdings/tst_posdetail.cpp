@@ -161,13 +161,12 @@ struct Rig
                 out << r;
         return out;
     }
-    // Lets loopback replies arrive and their overlays fade.
+    // Lets loopback replies arrive (a marker request answered after them) and
+    // their overlays fade.
     void letRepliesIn()
     {
-        for (int i = 0; i < 20; ++i) {
-            QTest::qWait(5);
-            st.settle();
-        }
+        QVERIFY(server.waitForMarker());
+        st.settle();
         st.advance(1);
     }
 };
@@ -369,7 +368,7 @@ private slots:
         QVERIFY(BookRows::store(Trade{}));
         r.open(Position{}, true);
         QVERIFY(!ProgressHUD::HUDForView(r.detail->view()));
-        QTest::qWait(30);
+        QVERIFY(r.server.waitForMarker());
         QCOMPARE(r.server.requestCount(), 0);
         // The back button leaves at once.
         QVERIFY(r.st.tap(r.detail->navigationItem()->leftBarButtonItem()->customView()));
@@ -599,7 +598,7 @@ private slots:
         QVERIFY(ProgressHUD::HUDForView(s->view()));
         r.st.advance(0.5);
         QVERIFY(ProgressHUD::allHUDsForView(s->view()).isEmpty());
-        QTest::qWait(20);
+        QVERIFY(r.server.waitForMarker());
         QCOMPARE(r.server.requestCount(), 0);
     }
 

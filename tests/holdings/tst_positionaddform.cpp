@@ -190,7 +190,7 @@ private slots:
         // A refused save leaves the demo in place.
         QCOMPARE(liveDemoRows(), 4);
         QVERIFY(!UserDefaults::contains(TessalyWidget::kFakeRemovedKey));
-        QTest::qWait(20);
+        QVERIFY(a.rig.server.waitForMarker());
         QCOMPARE(a.rig.server.requestCount(), 0);
     }
 
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(a.form->saveButton()->isEnabled());
         a.rig.st.advance(2.2);
         QCOMPARE(TradeFormRig::hudCount(a.form->view()), 0);
-        QTest::qWait(20);
+        QVERIFY(a.rig.server.waitForMarker());
         QCOMPARE(a.rig.server.requestCount(), 0);
     }
 
@@ -237,7 +237,7 @@ private slots:
         a.save();
         a.save();
         QTRY_COMPARE(a.rig.server.heldCount(), 1);
-        QTest::qWait(20);
+        QVERIFY(a.rig.server.waitForMarker());
         QCOMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
         const QJsonObject t = TradeFormRig::p1(a.rig.server.requestsFor("MobileUserAddTrans").first());
         QCOMPARE(t.value("security_type").toString(), QString("FUND"));

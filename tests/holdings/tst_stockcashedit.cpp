@@ -301,10 +301,8 @@ private slots:
         c.rig.st.advance(1);
         QCOMPARE(c.rig.nav->topViewController(), c.rig.opener);
         c.rig.server.releaseHeld();
-        for (int i = 0; i < 20; ++i) {
-            QTest::qWait(5);
-            c.rig.st.settle();
-        }
+        QVERIFY(c.rig.server.waitForMarker());
+        c.rig.st.settle();
         QCOMPARE(TradeFormRig::hudCount(c.rig.opener->view()), 0);
         QCOMPARE(UserDefaults::string(TessalyWidget::kStockCashKey), QString("5"));
     }

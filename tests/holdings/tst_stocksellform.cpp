@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(TradeFormRig::hudCount(s.bar()), 1);
         s.rig.st.advance(0.5);
         QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);
-        QTest::qWait(20);
+        QVERIFY(s.rig.server.waitForMarker());
         QCOMPARE(s.rig.server.requestCount(), 0);
     }
 
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(TradeFormRig::hudCount(s.form->view()), 1);
         s.rig.st.advance(0.5);
         QCOMPARE(TradeFormRig::hudCount(s.form->view()), 0);
-        QTest::qWait(20);
+        QVERIFY(s.rig.server.waitForMarker());
         QCOMPARE(s.rig.server.requestCount(), 0);
         // Logged before the network test.
         QCOMPARE(Analytics::records().last().name, QString("buyStockInTransactionView"));
@@ -321,7 +321,7 @@ private slots:
         s.save();
         QVERIFY(!s.form->saveButton()->isEnabled());
         QTRY_COMPARE(s.rig.server.heldCount(), 1);
-        QTest::qWait(30);
+        QVERIFY(s.rig.server.waitForMarker());
         QCOMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
         QCOMPARE(ProgressHUD::HUDForView(s.form->view())->mode(), int(ProgressHUD::Indeterminate));
 
@@ -405,7 +405,7 @@ private slots:
         if (offlineAtReply) {
             QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("网络连接已断开"));
             QTRY_VERIFY(s.form->saveButton()->isEnabled());
-            QTest::qWait(30);
+            QVERIFY(s.rig.server.waitForMarker());
             QVERIFY(s.rig.server.requestsFor("DataSync").isEmpty());
             TestEnv::setOnline(true);
             s.rig.server.clearScripts();
@@ -521,7 +521,7 @@ private slots:
         QVERIFY(s.form->saveButton()->isEnabled());
         s.rig.st.advance(1.5);
         QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);
-        QTest::qWait(30);
+        QVERIFY(s.rig.server.waitForMarker());
         QCOMPARE(s.rig.server.requestCount(), 0);
         QCOMPARE(s.rig.nav->topViewController(), s.form);
     }

@@ -141,15 +141,13 @@ struct Home
             n += r.path == QStringLiteral("/list=sh000001");
         return n;
     }
-    // Lets the loopback replies arrive.
+    // Lets the loopback replies arrive: a marker request answered after them.
     void waitForReplies(int quoteCount, int indexCount)
     {
         QTRY_COMPARE(quoteRequests().size(), quoteCount);
         QTRY_COMPARE(indexRequests(), indexCount);
-        for (int i = 0; i < 20; ++i) {
-            QTest::qWait(5);
-            st.settle();
-        }
+        QVERIFY(server.waitForMarker());
+        st.settle();
     }
     TableViewCell* cell(int row)
     {
@@ -538,7 +536,7 @@ private slots:
         QCOMPARE(h.hudText(), QString("网络连接已断开"));
         h.st.advance(0.2);
         QVERIFY(ProgressHUD::allHUDsForView(h.home->view()).isEmpty());
-        QTest::qWait(50);
+        QVERIFY(h.server.waitForMarker());
         QCOMPARE(h.server.requestCount(), 0);
         // No quote, but the holding's last known price: 3690 + 8523.
         QCOMPARE(h.home->tillNowProfitLabel()->text(), QString("12213.00"));
@@ -615,7 +613,7 @@ private slots:
         }));
         // A second pull while the first is out does nothing.
         h.st.drag(QPointF(160, 330), QPointF(160, 478), 12);
-        QTest::qWait(50);
+        QVERIFY(h.server.waitForMarker());
         QCOMPARE(h.quoteRequests().size(), 2);
         QCOMPARE(h.indexRequests(), 2);
         h.server.releaseHeld();
@@ -644,7 +642,7 @@ private slots:
     {
         Home h;
         h.waitForReplies(0, 1);
-        QTest::qWait(50);
+        QVERIFY(h.server.waitForMarker());
         QCOMPARE(h.server.requestCount(), 1);
         QCOMPARE(h.home->tillNowProfitLabel()->text(), QString("8523.00"));
         // A pull on an empty book ends by itself.

@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(TradeFormRig::hudCount(e.form->view()), 0);
         QCOMPARE(e.record->amount(), 400);
         QCOMPARE(e.record->price(), 10.25);
-        QTest::qWait(20);
+        QVERIFY(e.rig.server.waitForMarker());
         QCOMPARE(e.rig.server.requestCount(), 0);
     }
 

@@ -129,10 +129,8 @@ struct Log
     void waitFor(const QString& op, int count)
     {
         QTRY_COMPARE(server.requestsFor(op).size(), count);
-        for (int i = 0; i < 20; ++i) {
-            QTest::qWait(5);
-            st.settle();
-        }
+        QVERIFY(server.waitForMarker());
+        st.settle();
     }
     AlertView* alert() const { return st.window()->findChild<AlertView*>(); }
 };
@@ -297,7 +295,7 @@ private slots:
         QCOMPARE(l.hud(), QString("网络连接已断开"));
         l.st.advance(0.5);
         QVERIFY(ProgressHUD::allHUDsForView(l.screen->view()).isEmpty());
-        QTest::qWait(30);
+        QVERIFY(l.server.waitForMarker());
         QCOMPARE(l.server.requestCount(), 0);
     }
 
@@ -311,7 +309,7 @@ private slots:
         UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
         l.server.releaseHeld();
         QTRY_COMPARE(l.hud(), QString("网络连接已断开"));
-        QTest::qWait(30);
+        QVERIFY(l.server.waitForMarker());
         QVERIFY(l.server.requestsFor("DataSync").isEmpty());
         QCOMPARE(l.table()->numberOfSections(), 3);
         // The network-lost overlay takes the spinner with it.
@@ -364,7 +362,7 @@ private slots:
         alert->dismissWithClickedButtonIndex(confirm ? 1 : 0, false);
         l.st.settle();
         if (!confirm) {
-            QTest::qWait(30);
+            QVERIFY(l.server.waitForMarker());
             QCOMPARE(l.server.requestCount(), 0);
             QVERIFY(l.screen->rightBarButton()->isEnabled());
             return;
@@ -394,7 +392,7 @@ private slots:
         l.screen->processRegen();
         QCOMPARE(l.hud(), QString("网络连接已断开"));
         QVERIFY(l.screen->rightBarButton()->isEnabled());
-        QTest::qWait(30);
+        QVERIFY(l.server.waitForMarker());
         QCOMPARE(l.server.requestCount(), 0);
     }
 

@@ -245,7 +245,7 @@ private slots:
         if (changePercent == QLatin1String("3.21"))
             s.st.shot(QStringLiteral("shake_searching"));
         s.st.advance(1.15);
-        QTest::qWait(30);
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.listRequests().size(), 0);
         s.st.advance(0.06);
         QVERIFY(!s.screen->imgShake()->isAnimating());
@@ -407,7 +407,7 @@ private slots:
         QTRY_VERIFY(s.listRequests().size() >= 1);
         if (failure == QLatin1String("hang")) {
             s.st.advance(4.9);
-            QTest::qWait(30);
+            QVERIFY(s.server.waitForMarker());
             QCOMPARE(s.screen->shakeState(), 1);
             s.st.advance(0.2);
         }
@@ -445,7 +445,7 @@ private slots:
         QCOMPARE(s.screen->shakeState(), 0);
         QVERIFY(!s.screen->isShaking());
         QCOMPARE(s.screen->labelSummary()->text(), QStringLiteral("摇一摇，摇出大牛股"));
-        QTest::qWait(30);
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.listRequests().size(), 0);
     }
 

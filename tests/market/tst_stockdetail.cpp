@@ -1009,7 +1009,7 @@ private slots:
         QVERIFY(!ProgressHUD::allHUDsForView(d.detail->view()).isEmpty());
         d.st.advance(0.3);
         QVERIFY(ProgressHUD::allHUDsForView(d.detail->view()).isEmpty());
-        QTest::qWait(30);
+        QVERIFY(d.feeds.server.waitForMarker());
         QCOMPARE(d.feeds.server.requestCount(), 0);
         QVERIFY(father->hidden.isEmpty());
 
@@ -1067,7 +1067,7 @@ private slots:
         QVERIFY(d.detail->indicator()->isAnimating());
         d.feeds.server.releaseHeld();
         QTRY_VERIFY(!d.detail->indicator()->isAnimating());
-        QTest::qWait(20);
+        QVERIFY(d.feeds.server.waitForMarker());
         QCOMPARE(father->hidden.size(), 1 + told);
         QCOMPARE(ProgressHUD::allHUDsForView(father->view()).size(), 1);
     }
@@ -1086,7 +1086,7 @@ private slots:
         QCOMPARE(d.feeds.klines("DAY").size(), 2);
         d.appearAgain();
         d.appearAgain();
-        QTest::qWait(30);
+        QVERIFY(d.feeds.server.waitForMarker());
         QCOMPARE(d.feeds.klines().size(), 2);
         QCOMPARE(d.feeds.quotes().size(), 1);
     }
@@ -1190,7 +1190,7 @@ private slots:
         d.tapSegment(1);
         QCOMPARE(s->candleChartWeek()->alpha(), 1.0);
         QCOMPARE(s->candleChartDay()->alpha(), 0.0);
-        QTest::qWait(30);
+        QVERIFY(d.feeds.server.waitForMarker());
         QCOMPARE(d.feeds.klines("WEEK").size(), 1);
         QCOMPARE(d.feeds.klines("DAY").size(), 1);
     }
@@ -1215,7 +1215,7 @@ private slots:
         QCOMPARE(s->candleChartWeek()->alpha(), 0.0);
         d.feeds.server.releaseHeld();
         QTRY_VERIFY(s->weekArray().has_value() && s->dayArray().has_value());
-        QTest::qWait(20);
+        QVERIFY(d.feeds.server.waitForMarker());
         QCOMPARE(s->selectedIndex(), 2);
         QCOMPARE(s->candleChartMonth()->alpha(), 1.0);
         QCOMPARE(s->candleChartWeek()->alpha(), 0.0);

@@ -159,13 +159,11 @@ struct Watchlist
         }
         return out;
     }
-    // Lets loopback replies in flight arrive.
+    // Lets loopback replies in flight arrive: a marker request answered after them.
     void drain()
     {
-        for (int i = 0; i < 10; ++i) {
-            QTest::qWait(10);
-            st.settle();
-        }
+        QVERIFY(server.waitForMarker());
+        st.settle();
     }
     TableView* table() const { return screen->tableView(); }
     TableView* results() const { return screen->searchDisplayController()->searchResultsTableView(); }

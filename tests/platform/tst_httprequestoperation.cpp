@@ -193,7 +193,7 @@ void TestHttpRequestOperation::droppedWhenOwnerIsGone()
     delete owner;
     QVERIFY(!op);
     m_server->releaseHeld();
-    QTest::qWait(500); // the reply has arrived by now and found nobody
+    QVERIFY(m_server->waitForMarker()); // the reply has arrived by now and found nobody
     QCOMPARE(out.successes, 0);
     QCOMPARE(out.failures, 0);
 }

@@ -3,7 +3,38 @@
 #include "NotificationCenter.h"
 #include "Reachability.h"
 
+#include <QProcess>
 #include <QThread>
+#include <cstdio>
+
+namespace {
+const char* const kTwoApplicationsVariable = "TESSALY_REACHABILITY_TWO_APPLICATIONS";
+
+// The child: one application after the other, each reading the status with
+// a started notifier. Each read must have waited for that application's
+// watching thread: Qt's network information is then loaded on a thread that
+// runs, and the status is what it tells. Exits 0 when both held.
+int twoApplications(int argc, char** argv)
+{
+    for (int round = 1; round <= 2; ++round) {
+        QCoreApplication app(argc, argv);
+        Reachability* reach = Reachability::reachabilityForInternetConnection();
+        reach->startNotifier();
+        const Reachability::NetworkStatus status = reach->currentReachabilityStatus();
+        QNetworkInformation* info = QNetworkInformation::instance();
+        if (!info || !info->thread()->isRunning() || info->thread() == app.thread()) {
+            std::fprintf(stderr, "application %d: the read did not wait for its watching thread\n", round);
+            return 10 + round;
+        }
+        if (status != Reachability::statusFor(info->reachability(), info->transportMedium())) {
+            std::fprintf(stderr, "application %d: the status is not what the system tells\n", round);
+            return 20 + round;
+        }
+        delete reach;
+    }
+    return 0;
+}
+} // namespace
 
 class TestReachability : public QObject
 {
@@ -105,10 +136,38 @@ private slots:
         Reachability::setSimulatedStatus(Reachability::NotReachable);
         QTRY_COMPARE(threads.size(), 3);
         emit info->reachabilityChanged(info->reachability());
-        QTest::qWait(50);
+        // A marker behind the change on the watching thread, behind what that
+        // posts to the main loop, and behind what that posts in turn (an
+        // announcement): when it has run, an announcement would have too.
+        bool markerRan = false;
+        QMetaObject::invokeMethod(info, [&markerRan] {
+            QMetaObject::invokeMethod(qApp, [&markerRan] {
+                QMetaObject::invokeMethod(qApp, [&markerRan] { markerRan = true; }, Qt::QueuedConnection);
+            }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+        QTRY_VERIFY(markerRan);
         QCOMPARE(threads.size(), 3);
         QCOMPARE(reach->currentReachabilityStatus(), Reachability::NotReachable);
         delete reach;
+    }
+
+    // A second application in the same process reads the system's status
+    // afresh, from a watching thread of its own, not what the first one's
+    // thread last read.
+    void secondApplicationReadsAfresh()
+    {
+        if (QNetworkInformation::availableBackends().isEmpty())
+            QSKIP("no network information backend on this machine");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kTwoApplicationsVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY(child.state() == QProcess::NotRunning);
+        const QByteArray err = child.readAllStandardError();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, err.constData());
+        QVERIFY2(child.exitCode() == 0, (QByteArray::number(child.exitCode()) + "\n" + err).constData());
     }
 
     void systemStatus_data()
@@ -135,5 +194,15 @@ private slots:
     }
 };
 
-TESSALY_TEST_MAIN(TestReachability)
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty(kTwoApplicationsVariable))
+        return twoApplications(argc, argv);
+    TestEnv::prepareProcess();
+    QApplication app(argc, argv);
+    TestEnv::prepareApp();
+    TestReachability tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_reachability.moc"

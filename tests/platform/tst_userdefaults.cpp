@@ -3,22 +3,60 @@
 #include "UserDefaults.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <memory>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
-// A reader that parses the file as it now is. QSettings keeps one cache per
-// file in a process and trusts it while the file's size and millisecond
-// stamp are unchanged, which a rewrite by this same process within the same
-// millisecond can leave so; a later stamp makes it read the file again.
-std::unique_ptr<QSettings> freshReader()
+// A reader that parses the file as it now is. QSettings keeps one parsed copy
+// per file in a process and trusts it while the file's size and millisecond
+// time look the same, which two writes within a millisecond leave so; a copy
+// of the file's bytes under a name this process has never opened is read.
+class FreshReader
 {
-    QFile file(UserDefaults::filePath());
-    if (file.exists() && file.open(QIODevice::ReadWrite))
-        file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
-    return std::make_unique<QSettings>(UserDefaults::filePath(), QSettings::IniFormat);
+public:
+    FreshReader()
+    {
+        static int copies = 0;
+        m_path = QDir(TestEnv::homePath()).filePath(QStringLiteral("reader-%1.ini").arg(++copies));
+        QFile::remove(m_path);
+        QVERIFY(QFile::copy(UserDefaults::filePath(), m_path));
+        m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    }
+    ~FreshReader()
+    {
+        m_settings.reset();
+        QFile::remove(m_path);
+    }
+    QSettings* operator->() const { return m_settings.get(); }
+    QSettings& operator*() const { return *m_settings; }
+
+private:
+    QString m_path;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// Replaces the file's bytes as another process would, with a stamp the store
+// may have seen before: in place (the same inode) or by a rename, and with
+// the given modification time.
+void writeAsAnotherProcess(const QByteArray& text, bool inPlace, const QDateTime& modified)
+{
+    const QString path = UserDefaults::filePath();
+    const QString target = inPlace ? path : path + QStringLiteral(".other");
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QCOMPARE(file.write(text), text.size());
+        file.flush();
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    if (!inPlace)
+        QVERIFY(::rename(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0);
 }
 } // namespace
 
@@ -37,6 +75,8 @@ private slots:
     void anotherWritersKeysSurvive();
     void fileIsTheOwnersOnly();
     void valuesTheFileHoldsLeaveItAsItIs();
+    void anotherWritersChangeIsReadWhateverItsStamp_data();
+    void anotherWritersChangeIsReadWhateverItsStamp();
 };
 
 void TestUserDefaults::freshReaderSeesEveryValue_data()
@@ -73,8 +113,8 @@ void TestUserDefaults::freshReaderSeesEveryValue()
     UserDefaults::setValue(QStringLiteral("zzz"), QStringLiteral("last"));
     QCOMPARE(UserDefaults::value(QStringLiteral("probe")), value);
 
-    const auto readerPtr = freshReader();
-    QSettings& reader = *readerPtr;
+    const FreshReader fresh;
+    QSettings& reader = *fresh;
     QCOMPARE(reader.status(), QSettings::NoError);
     QCOMPARE(reader.value(QStringLiteral("probe")), read);
     QCOMPARE(reader.value(QStringLiteral("delta1IsExcuted")).toString(), QStringLiteral("true"));
@@ -89,8 +129,8 @@ void TestUserDefaults::removedKeysLeaveTheFile()
     UserDefaults::remove(QStringLiteral("kNICKNAME"));
     UserDefaults::remove(QStringLiteral("kSTOCKCASH"));
     QVERIFY(!UserDefaults::contains(QStringLiteral("kSTOCKCASH")));
-    const auto readerPtr = freshReader();
-    QSettings& reader = *readerPtr;
+    const FreshReader fresh;
+    QSettings& reader = *fresh;
     QVERIFY(reader.allKeys().isEmpty());
 }
 
@@ -110,8 +150,8 @@ void TestUserDefaults::anotherWritersKeysSurvive()
         other.sync();
     }
     UserDefaults::setValue(QStringLiteral("mine"), QStringLiteral("4"));
-    const auto readerPtr = freshReader();
-    QSettings& reader = *readerPtr;
+    const FreshReader fresh;
+    QSettings& reader = *fresh;
     QCOMPARE(reader.value(QStringLiteral("mine")).toString(), QStringLiteral("4"));
     QCOMPARE(reader.value(QStringLiteral("theirs")).toString(), QStringLiteral("2"));
     QCOMPARE(reader.value(QStringLiteral("later")).toString(), QStringLiteral("3"));
@@ -129,6 +169,12 @@ void TestUserDefaults::fileIsTheOwnersOnly()
 }
 
 namespace {
+QByteArray fileText()
+{
+    QFile file(UserDefaults::filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The file's inode: a write replaces the file, so a new inode means written.
 qint64 fileInode()
 {
@@ -141,8 +187,10 @@ void TestUserDefaults::valuesTheFileHoldsLeaveItAsItIs()
 {
     UserDefaults::setBool(QStringLiteral("isChatViewActive"), false);
     UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), QStringLiteral("8523"));
-    // Read back as a later launch reads it: texts, not the values set.
-    freshReader();
+    // Another writer adds a key: the store reads the file again, as a later
+    // launch reads it: texts, not the values set.
+    writeAsAnotherProcess(fileText() + "theirs=1\n", false, QDateTime::currentDateTime());
+    UserDefaults::synchronize();
     QCOMPARE(UserDefaults::value(QStringLiteral("isChatViewActive")), QVariant(QStringLiteral("false")));
     const qint64 before = fileInode();
     QVERIFY(before >= 0);
@@ -155,9 +203,48 @@ void TestUserDefaults::valuesTheFileHoldsLeaveItAsItIs()
 
     UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), QStringLiteral("8524"));
     QVERIFY(fileInode() != before);
-    const auto readerPtr = freshReader();
-    QCOMPARE(readerPtr->value(QStringLiteral("kSTOCKCASH")).toString(), QStringLiteral("8524"));
-    QCOMPARE(readerPtr->value(QStringLiteral("isChatViewActive")).toString(), QStringLiteral("false"));
+    const FreshReader fresh;
+    QCOMPARE(fresh->value(QStringLiteral("kSTOCKCASH")).toString(), QStringLiteral("8524"));
+    QCOMPARE(fresh->value(QStringLiteral("isChatViewActive")).toString(), QStringLiteral("false"));
+}
+
+void TestUserDefaults::anotherWritersChangeIsReadWhateverItsStamp_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("rewritten in place: same inode, size and time") << true;
+    QTest::newRow("replaced: same size and time") << false;
+}
+
+// Two runs of the app share the file. A change of the other run's must be
+// read before this one writes, or this one's next write puts the old value
+// back; the file's stamp can read the same after such a change.
+void TestUserDefaults::anotherWritersChangeIsReadWhateverItsStamp()
+{
+    QFETCH(bool, inPlace);
+    const QDateTime stamp = QDateTime::currentDateTime().addSecs(-60);
+    writeAsAnotherProcess("[General]\ntheirs=aaaa\n", inPlace, stamp);
+    QCOMPARE(UserDefaults::string(QStringLiteral("theirs")), QStringLiteral("aaaa"));
+
+    writeAsAnotherProcess("[General]\ntheirs=bbbb\n", inPlace, stamp);
+    UserDefaults::setValue(QStringLiteral("mine"), QStringLiteral("1"));
+    QCOMPARE(UserDefaults::string(QStringLiteral("theirs")), QStringLiteral("bbbb"));
+    const FreshReader fresh;
+    QCOMPARE(fresh->value(QStringLiteral("theirs")).toString(), QStringLiteral("bbbb"));
+    QCOMPARE(fresh->value(QStringLiteral("mine")).toString(), QStringLiteral("1"));
+
+    // Values only QSettings writes (quotes, escapes, types) are read from the
+    // file's bytes too.
+    writeAsAnotherProcess("[General]\nname=\"\\x5c0f\"\nmine=1\ntheirs=cccc\n", inPlace, stamp);
+    UserDefaults::synchronize();
+    QCOMPARE(UserDefaults::string(QStringLiteral("name")), QStringLiteral("小"));
+    QCOMPARE(UserDefaults::string(QStringLiteral("theirs")), QStringLiteral("cccc"));
+    writeAsAnotherProcess("[General]\nname=\"\\x5c0f\"\nmine=1\ntheirs=dddd\n", inPlace, stamp);
+    UserDefaults::setValue(QStringLiteral("mine"), QStringLiteral("2"));
+    QCOMPARE(UserDefaults::string(QStringLiteral("theirs")), QStringLiteral("dddd"));
+    const FreshReader after;
+    QCOMPARE(after->value(QStringLiteral("theirs")).toString(), QStringLiteral("dddd"));
+    QCOMPARE(after->value(QStringLiteral("name")).toString(), QStringLiteral("小"));
+    QCOMPARE(after->value(QStringLiteral("mine")).toString(), QStringLiteral("2"));
 }
 
 TESSALY_TEST_MAIN(TestUserDefaults)

@@ -143,7 +143,7 @@ private slots:
         QTRY_VERIFY(!web->isLoading());
         web->loadRequest(QUrl(server.baseUrl() + QStringLiteral("/a")));
         delete web; // the reply still on its way is dropped
-        QTest::qWait(20);
+        QVERIFY(server.waitForMarker());
     }
 };
 

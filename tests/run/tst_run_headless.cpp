@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <QTemporaryDir>
 #include <csignal>
@@ -104,6 +105,18 @@ bool listening(const QString& address)
         for (const QString& line : readText(table).split(QLatin1Char('\n')))
             if (line.simplified().split(QLatin1Char(' ')).value(1) == address
                 && line.simplified().split(QLatin1Char(' ')).value(3) == QLatin1String("0A"))
+                return true;
+    return false;
+}
+
+// Whether a connection of the loopback port is still closing (TIME-WAIT),
+// as the server's side of a connection is after the server went first.
+bool closing(const QString& address)
+{
+    for (const QString& table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")})
+        for (const QString& line : readText(table).split(QLatin1Char('\n')))
+            if (line.simplified().split(QLatin1Char(' ')).value(1) == address
+                && line.simplified().split(QLatin1Char(' ')).value(3) == QLatin1String("06"))
                 return true;
     return false;
 }
@@ -279,6 +292,7 @@ private slots:
     void dryRun();
     void quitAfterLeavesNothingListening();
     void twoRunsAtOnceEachServeTheirOwn();
+    void secondRunSharesAndAQuickRestartKeepsTheAddress();
     void browserViewServesTheAppWhichSignsIn();
 
 private:
@@ -410,6 +424,10 @@ void TestRunHeadless::stopAndCheck(Run& run, int signal, bool toGroup, int exitC
     QVERIFY(run.process.waitForFinished(60000));
     const QString out = run.text();
     QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == exitCode, qPrintable(out));
+    // Its last line says what ended it.
+    const QString ending = signal == SIGINT ? QStringLiteral("interrupted (Ctrl+C)") : QStringLiteral("stopped by SIGTERM");
+    QVERIFY2(out.trimmed().endsWith(QStringLiteral("tessaly: %1; everything the run started has stopped").arg(ending)),
+             qPrintable(out));
     // The app went before its display: it never saw the X server die.
     QVERIFY2(!out.contains(QLatin1String("X11 connection broke")) && !out.contains(QLatin1String("X11 server die")),
              qPrintable(out));
@@ -445,7 +463,8 @@ void TestRunHeadless::dryRun_data()
         << none << QStringList{"TESSALY_SERVER=http://127.0.0.1:9"} << "build: tessaly in \\S+\\n" << "tessaly-devserver";
     QTest::newRow("public feeds") << none << QStringList{"TESSALY_QUOTE_LIST_HOST=http://quotes.example:8080"}
                                   << "quotes: from the public feeds \\(quotes.example, qt.gtimg.cn, .*\\); without "
-                                     "internet prices show 0.00: 'bash scripts/run.sh --offline' serves them locally"
+                                     "internet, holdings keep the last price the server's book or a quote gave them: "
+                                     "'bash scripts/run.sh --offline' serves the feeds locally"
                                   << "8080";
     QTest::newRow("offline") << QStringList{"--offline"} << none
                              << "quotes: served by the stand-in on this machine \\(--offline\\)" << "public feeds";
@@ -478,7 +497,9 @@ void TestRunHeadless::dryRun()
 void TestRunHeadless::quitAfterLeavesNothingListening()
 {
     Run run;
-    startLauncher(run, QStringLiteral("quit"), freePorts(2), {QStringLiteral("TESSALY_QUIT_AFTER_MS=3000")});
+    // A session without a runtime folder, as a root shell has.
+    startLauncher(run, QStringLiteral("quit"), freePorts(2),
+                  {QStringLiteral("TESSALY_QUIT_AFTER_MS=3000"), QStringLiteral("XDG_RUNTIME_DIR=")});
     QList<Listener> seen;
     QList<qint64> started;
     // Watch every process of the run and every socket they listen on, until the app quits by itself.
@@ -503,6 +524,11 @@ void TestRunHeadless::quitAfterLeavesNothingListening()
     QVERIFY2(QFile::exists(run.logFile()), qPrintable(out));
     QVERIFY2(readText(run.logFile()).contains(QLatin1String("token=(none)")), qPrintable(run.logFile()));
     QVERIFY2(!out.contains(QLatin1String("token=(none)")), qPrintable(out));
+    // The app had a runtime folder of its own: Qt did not have to make one up.
+    QVERIFY2(!readText(run.logFile()).contains(QLatin1String("XDG_RUNTIME_DIR")), qPrintable(readText(run.logFile())));
+    QVERIFY2(!out.contains(QLatin1String("another run")), qPrintable(out));
+    QVERIFY2(out.trimmed().endsWith(QLatin1String("tessaly: the app exited with code 0; everything the run started has stopped")),
+             qPrintable(out));
 
     QStringList commands;
     for (const Listener& l : seen) {
@@ -588,6 +614,52 @@ void TestRunHeadless::twoRunsAtOnceEachServeTheirOwn()
     // Stopped as kill(1) does; the browser view's run below is stopped with a Ctrl+C.
     for (Run* run : serving)
         stopAndCheck(*run, SIGTERM, false, 143);
+}
+
+// A second run by the same user says that the two share their state. After
+// a Ctrl+C the ports' last connections are still closing for a minute; a
+// run started again at once gets the same ports all the same, so a browser
+// tab left open connects again.
+void TestRunHeadless::secondRunSharesAndAQuickRestartKeepsTheAddress()
+{
+    const QList<quint16> ports = freePorts(2);
+    const QRegularExpression served(QStringLiteral("VNC viewer: 127\\.0\\.0\\.1:(\\d+)"));
+    {
+        Run first;
+        startLauncher(first, QStringLiteral("restart"), ports);
+        QVERIFY2(!first.waitFor(served, 120000).isEmpty(), first.output.constData());
+        QCOMPARE(first.webPort(), QString::number(ports.at(1)));
+        QCOMPARE(first.vncPort(), QString::number(ports.at(0)));
+        QVERIFY2(!first.text().contains(QLatin1String("another run")), first.output.constData());
+
+        Run second;
+        startLauncher(second, QStringLiteral("restart"), freePorts(2));
+        QVERIFY2(!second.waitFor(served, 120000).isEmpty(), second.output.constData());
+        QVERIFY2(second.text().contains(QLatin1String("tessaly: another run of this user is going: the two share "
+                                                      "the stand-in's accounts and books and the app's settings and database")),
+                 second.output.constData());
+        stopAndCheck(second, SIGINT, true, 130);
+
+        // A tab and a viewer connected when the run stops: the servers close first.
+        QTcpSocket tab;
+        QTcpSocket viewer;
+        tab.connectToHost(QHostAddress::LocalHost, ports.at(1));
+        viewer.connectToHost(QHostAddress::LocalHost, ports.at(0));
+        QVERIFY(tab.waitForConnected(10000) && viewer.waitForConnected(10000));
+        stopAndCheck(first, SIGINT, true, 130);
+        QTRY_VERIFY(tab.state() == QAbstractSocket::UnconnectedState || tab.state() == QAbstractSocket::ClosingState);
+        tab.close();
+        viewer.close();
+        QTRY_VERIFY2_WITH_TIMEOUT(closing(loopback(ports.at(1))),
+                                  "the web port has no connection closing: the check below proves nothing", 30000);
+    }
+    Run again;
+    startLauncher(again, QStringLiteral("restart"), ports);
+    QVERIFY2(!again.waitFor(served, 120000).isEmpty(), again.output.constData());
+    QCOMPARE(again.webPort(), QString::number(ports.at(1)));
+    QCOMPARE(again.vncPort(), QString::number(ports.at(0)));
+    QVERIFY2(!again.text().contains(QLatin1String("another run")), again.output.constData());
+    stopAndCheck(again, SIGINT, true, 130);
 }
 
 void TestRunHeadless::browserViewServesTheAppWhichSignsIn()

@@ -82,10 +82,8 @@ struct ChangePwd
     int hudCount() const { return ProgressHUD::allHUDsForView(screen->view()).size(); }
     void settleReplies()
     {
-        for (int i = 0; i < 20; ++i) {
-            QTest::qWait(5);
-            st.settle();
-        }
+        QVERIFY(server.waitForMarker());
+        st.settle();
     }
 };
 } // namespace

@@ -109,10 +109,8 @@ struct RunningApp
     int hudCount(View* v) const { return ProgressHUD::allHUDsForView(v).size(); }
     void settleReplies()
     {
-        for (int i = 0; i < 20; ++i) {
-            QTest::qWait(5);
-            st.settle();
-        }
+        QVERIFY(server.waitForMarker());
+        st.settle();
     }
     void waitForRequests(const QString& op, int count)
     {

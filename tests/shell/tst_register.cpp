@@ -140,13 +140,12 @@ struct AccountScreen
         QTRY_COMPARE(server.requestsFor(op).size(), count);
         st.settle();
     }
-    // Lets a reply already on its way arrive, without clock time.
+    // Lets a reply already on its way arrive, without clock time: a marker
+    // request answered after it.
     void settleReplies()
     {
-        for (int i = 0; i < 20; ++i) {
-            QTest::qWait(5);
-            st.settle();
-        }
+        QVERIFY(server.waitForMarker());
+        st.settle();
     }
     bool buttonsEnabled() const
     {

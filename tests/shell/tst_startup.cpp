@@ -438,9 +438,13 @@ private slots:
                 sent << (r.op.isEmpty() ? r.path : r.op);
         for (const QString& what : sent)
             QVERIFY2(allowed.contains(what), qPrintable(sent.join(", ")));
-        // Of all the menu's screens only the home has built its view.
+        // Of all the menu's screens only the home has been made; asked for
+        // now, another is made without its view.
         auto* menu = qobject_cast<SideMenuController*>(shown->sideMenuController());
         QVERIFY(menu);
+        QVERIFY(menu->isRowBuilt(0));
+        for (int row = 1; row < menu->numberOfRows(); ++row)
+            QVERIFY2(!menu->isRowBuilt(row), qPrintable(kClasses[row]));
         for (int row = 1; row < menu->numberOfRows(); ++row) {
             auto* nav = qobject_cast<NavigationController*>(menu->controllerAtRow(row));
             QVERIFY2(!nav->topViewController()->isViewLoaded(), qPrintable(kClasses[row]));

@@ -2,9 +2,13 @@
 
 #include "Endpoints.h"
 #include "Gzip.h"
+#include "Network.h"
+#include "TestEnv.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <QStringEncoder>
 #include <QTcpServer>
@@ -41,6 +45,10 @@ FakeReply FakeReply::raw(const QByteArray& body, const QByteArray& contentType)
     r.contentType = contentType;
     return r;
 }
+
+namespace {
+const char* const kMarkerPath = "/fake-server-marker";
+} // namespace
 
 FakeServer::FakeServer(QObject* parent)
     : QObject(parent)
@@ -127,6 +135,24 @@ QByteArray FakeServer::gbk(const QString& text)
     return bytes;
 }
 
+bool FakeServer::waitForMarker()
+{
+    // What is already posted runs first, and what that posts in turn, a few
+    // turns of the loop deep: a request sent from there goes out before the
+    // marker.
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    QNetworkReply* reply = Network::get(QNetworkRequest(QUrl(baseUrl() + QLatin1String(kMarkerPath))));
+    const bool answered = QTest::qWaitFor([reply] { return reply->isFinished(); }, TESSALY_TEST_WAIT_MS);
+    const bool ok = answered && reply->error() == QNetworkReply::NoError && reply->readAll() == "marker";
+    if (!answered)
+        reply->abort();
+    delete reply;
+    // What the replies before the marker's started on the loop has run too.
+    QCoreApplication::processEvents();
+    return ok;
+}
+
 void FakeServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
@@ -173,6 +199,10 @@ void FakeServer::onReadyRead(QTcpSocket* socket)
             req.rawP1 = split >= 0 ? req.body.mid(3, split - 3) : req.body.mid(3);
             req.p1 = QString::fromUtf8(QByteArray::fromPercentEncoding(req.rawP1));
             req.p2 = split >= 0 ? QString::fromLatin1(req.body.mid(split + 4)) : QString();
+        }
+        if (req.path == QLatin1String(kMarkerPath)) {
+            send(socket, FakeReply::raw("marker"));
+            continue;
         }
         m_requests.append(req);
         emit requestReceived(req);

@@ -87,6 +87,14 @@ public:
     int requestCount() const { return m_requests.size(); }
     void clearRequests() { m_requests.clear(); }
 
+    // Waits for a marker: a request of its own, sent through the app's
+    // network manager once the events already posted (and those they post,
+    // ten turns of the loop deep) have run, and answered by this server. A request the app sent before it has reached this
+    // server by then (the manager sends a host's requests in order), and a
+    // reply sent before has reached the app. The way to check that nothing
+    // was sent, without a fixed wait. The marker is not recorded.
+    [[nodiscard]] bool waitForMarker();
+
     // Replies scripted with hold wait here until released, so a test decides
     // exactly when they arrive instead of betting on a real delay.
     int heldCount() const { return m_held.size(); }

@@ -78,11 +78,10 @@ void TradeFormRig::press(View* view)
 void TradeFormRig::waitFor(const QString& op, int count)
 {
     QTRY_COMPARE(server.requestsFor(op).size(), count);
-    // The reply travels back on loopback; clock time stands still meanwhile.
-    for (int i = 0; i < 10; ++i) {
-        QTest::qWait(5);
-        st.settle();
-    }
+    // The reply travels back on loopback (a marker request answered after
+    // it); clock time stands still meanwhile.
+    QVERIFY(server.waitForMarker());
+    st.settle();
 }
 
 QString TradeFormRig::hudText(View* view)
