@@ -18,6 +18,7 @@
 #include "PullRefreshHeader.h"
 #include "RGRadialProgressTheme.h"
 #include "RGRadialProgressView.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "TYChatEntry.h"
 #include "TYChatService.h"
@@ -164,19 +165,6 @@ QColor ringColour(const QImage& image, double degrees)
 {
     const double a = qDegreesToRadians(degrees);
     return image.pixelColor(int(40 + 35.5 * std::sin(a)), int(40 - 35.5 * std::cos(a)));
-}
-// A figure as a figure label may draw it: whole, rounded to a whole number
-// (its unit kept), or a dash; never cut.
-bool readsAsItself(const QString& text, const QString& shown)
-{
-    if (shown == text || shown == QLatin1String("--"))
-        return true;
-    static const QRegularExpression number(QStringLiteral("^(-?\\d+(?:\\.\\d+)?)(.*)$"));
-    const QRegularExpressionMatch whole = number.match(text);
-    const QRegularExpressionMatch drawn = number.match(shown);
-    return whole.hasMatch() && drawn.hasMatch() && !drawn.captured(1).contains(QLatin1Char('.'))
-        && drawn.captured(2) == whole.captured(2)
-        && std::fabs(drawn.captured(1).toDouble() - whole.captured(1).toDouble()) <= 0.5;
 }
 
 } // namespace
@@ -514,7 +502,7 @@ private slots:
         for (Label* figure : {static_cast<Label*>(cell->radicalProgress()->label()), cell->pfDaysLabel()}) {
             const QString shown = figure->displayedText();
             QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
-            QVERIFY2(readsAsItself(figure->text(), shown), qPrintable(figure->text() + " shown as " + shown));
+            QVERIFY2(ScreenChecks::readsAsFigure(figure->text(), shown), qPrintable(figure->text() + " shown as " + shown));
             QVERIFY2(QFontMetricsF(figure->displayedFont()).horizontalAdvance(shown) <= figure->bounds().width() + 0.5,
                      qPrintable(shown));
         }

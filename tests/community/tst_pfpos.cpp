@@ -9,6 +9,7 @@
 #include "PortfolioPageHost.h"
 #include "ProgressHUD.h"
 #include "PullRefreshHeader.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "TYConfiguration.h"
 #include "TYOrderCell.h"
@@ -107,19 +108,6 @@ struct Holdings
         st.drag(from, from + QPointF(0, 300), 10);
     }
 };
-// A figure as a figure label may draw it: whole, rounded to a whole number
-// (its unit kept), or a dash; never cut.
-bool readsAsItself(const QString& text, const QString& shown)
-{
-    if (shown == text || shown == QLatin1String("--"))
-        return true;
-    static const QRegularExpression number(QStringLiteral("^(-?\\d+(?:\\.\\d+)?)(.*)$"));
-    const QRegularExpressionMatch whole = number.match(text);
-    const QRegularExpressionMatch drawn = number.match(shown);
-    return whole.hasMatch() && drawn.hasMatch() && !drawn.captured(1).contains(QLatin1Char('.'))
-        && drawn.captured(2) == whole.captured(2)
-        && std::fabs(drawn.captured(1).toDouble() - whole.captured(1).toDouble()) <= 0.5;
-}
 
 } // namespace
 
@@ -271,7 +259,7 @@ private slots:
                               positionCell->stockPriceLabel(), positionCell->stockMarkectValueLabel()}) {
             const QString shown = figure->displayedText();
             QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
-            QVERIFY2(readsAsItself(figure->text(), shown), qPrintable(figure->text() + " shown as " + shown));
+            QVERIFY2(ScreenChecks::readsAsFigure(figure->text(), shown), qPrintable(figure->text() + " shown as " + shown));
             QVERIFY2(QFontMetricsF(figure->displayedFont()).horizontalAdvance(shown) <= figure->bounds().width() + 0.5,
                      qPrintable(shown));
         }

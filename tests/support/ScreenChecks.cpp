@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextLayout>
 #include <cmath>
@@ -162,4 +163,16 @@ bool ScreenChecks::showsWhole(const View* view, const TableView* table, QString*
                         .arg(text(inWindow))
                         .arg(FirstResponder::keyboardShownFrame().top()));
     return true;
+}
+
+bool ScreenChecks::readsAsFigure(const QString& text, const QString& shown)
+{
+    if (shown == text || shown == QLatin1String("--"))
+        return true;
+    static const QRegularExpression number(QStringLiteral("^(-?\\d+(?:\\.\\d+)?)(.*)$"));
+    const QRegularExpressionMatch whole = number.match(text);
+    const QRegularExpressionMatch drawn = number.match(shown);
+    return whole.hasMatch() && drawn.hasMatch() && !drawn.captured(1).contains(QLatin1Char('.'))
+        && drawn.captured(2) == whole.captured(2)
+        && std::fabs(drawn.captured(1).toDouble() - whole.captured(1).toDouble()) <= 0.5;
 }

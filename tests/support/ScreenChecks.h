@@ -42,4 +42,7 @@ public:
     // of table (when given) and above the keyboard while it is up. Otherwise
     // false, and why in *why.
     static bool showsWhole(const View* view, const TableView* table, QString* why = nullptr);
+    // True when shown is text as a figure label may draw it: whole, rounded
+    // to a whole number (its unit kept), or a dash; never cut.
+    static bool readsAsFigure(const QString& text, const QString& shown);
 };
