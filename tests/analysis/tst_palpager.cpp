@@ -325,6 +325,8 @@ private slots:
                                            << QStringLiteral("03-03: -3.00%");
         QTest::newRow("negative count as text") << QJsonValue(QStringLiteral("-2")) << QStringList{"--", "-2.00%", "-2.00", "-2.00%", "-2.00"}
                                                 << QStringLiteral("03-03: -2.00%");
+        QTest::newRow("twelve digits") << QJsonValue(123456789012.0) << QStringList{"123456789012 次／周", "123456789012.00%", "123456789012.00", "123456789012.00%", "123456789012.00"}
+                                       << QStringLiteral("03-03: 123456790528.00%"); // the tooltip reads the rate in single precision
     }
     void hostileFiguresFromTheSync()
     {
