@@ -94,6 +94,17 @@ Raw rawExchange(quint16 port, const QByteArray& head, qint64 bodyBytes, bool chu
     return r;
 }
 
+// The largest buffer the kernel gives a TCP socket one way ("tcp_wmem" or
+// "tcp_rmem": minimum, default, maximum); 0 when it cannot be read.
+qint64 maxSocketBuffer(const char* name)
+{
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    return fields.size() == 3 ? fields.last().toLongLong() : 0;
+}
+
 QJsonObject payload(const QJsonObject& reply)
 {
     return QJsonDocument::fromJson(QUrl::fromPercentEncoding(reply.value(QStringLiteral("returnCode")).toString().toUtf8()).toUtf8())
@@ -323,8 +334,17 @@ void TestDevServerProcess::rawRequests()
     const Raw r = rawExchange(server.port(), head, bodyBytes, chunked);
     QVERIFY2(r.reply.startsWith("HTTP/1.1 " + status + ' '), r.reply.left(200).constData());
     QVERIFY(r.closed || status == "200");
-    if (status == "413")
-        QVERIFY2(r.sent <= 8 * 1024 * 1024, QByteArray::number(r.sent).constData());
+    if (status == "413") {
+        // What the client counts as sent includes what the kernel holds on
+        // the way: its send buffer, the server's receive buffer, and one read
+        // of the server's socket (which takes all the kernel has). A server
+        // that read on to the end would count the whole 256 MiB.
+        const qint64 inFlight = maxSocketBuffer("tcp_wmem") + 2 * maxSocketBuffer("tcp_rmem");
+        QVERIFY2(inFlight > 0 && 1048576 + inFlight < bodyBytes / 2,
+                 qPrintable(QStringLiteral("this machine's socket buffers (%1 bytes) hide a body read to its end").arg(inFlight)));
+        QVERIFY2(r.sent <= 1048576 + inFlight + 2 * 64 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes sent, %2 in the kernel's buffers").arg(r.sent).arg(inFlight)));
+    }
 
     // A small chunked request is read as before.
     const Raw chunkedOk = rawExchange(
