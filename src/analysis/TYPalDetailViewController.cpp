@@ -23,7 +23,7 @@ constexpr qint32 kOwnPortfolio = 1;
 // below zero; a negative one that rounds to nothing is none.
 QString frequencyText(double perWeek)
 {
-    if (perWeek < 0 && TYFigureText::tone(perWeek, 0) == TYFigureText::Tone::Loss)
+    if (TYFigureText::tone(perWeek, 0) == TYFigureText::Tone::Loss)
         return TYFigureText::dash();
     return TYFigureText::withUnit(perWeek, 0, QStringLiteral(" 次／周"));
 }

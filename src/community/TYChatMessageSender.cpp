@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QSet>
 
-#include <algorithm>
 
 namespace {
 const QString kSendOperation = QStringLiteral("MobileSendMessage");
@@ -105,9 +104,6 @@ QList<TYChatMessageSender::Message> TYChatMessageSender::adoptLeftMessages(QObje
             sender->m_finished = finished;
         }
     }
-    std::stable_sort(found.begin(), found.end(), [](const Message& a, const Message& b) {
-        return a->sendTimeString() < b->sendTimeString();
-    });
     return found;
 }
 

@@ -35,7 +35,7 @@ public:
     // is left for the next opening of its conversation (see adoptLeftMessages).
     static void releaseAll(QObject* owner);
     // The messages of the user's conversation with target that a closed
-    // chat left unsent, oldest first: sends still waiting for their reply,
+    // chat left unsent, in the order they were left: sends still waiting for their reply,
     // which owner now holds (finished runs at their reply in place of what
     // their first screen asked), and sends the server refused after their
     // chat had closed, marked failed for the resend. They stay left until

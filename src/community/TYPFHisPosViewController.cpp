@@ -2,8 +2,8 @@
 
 #include "CFormat.h"
 #include "ImageView.h"
-#include "Images.h"
 #include "Label.h"
+#include "TYCellStyle.h"
 #include "TYFigureText.h"
 #include "TYPFPageStyle.h"
 #include "TYPositionCell.h"
@@ -77,9 +77,6 @@ TableViewCell* TYPFHisPosViewController::cellForRowAtIndexPath(TableView* tableV
     cell->stockPriceLabel()->setText(TYPFPageStyle::percent(position.rate()));
     cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(position.buy_cost(), 2));
     cell->cashLabel()->setText(QString());
-    const TYFigureText::Tone tone = TYFigureText::tone(position.rate(), 2);
-    cell->imgArrow()->setImage(tone == TYFigureText::Tone::Missing ? Image()
-                               : Images::named(tone == TYFigureText::Tone::Loss ? QStringLiteral("icon_down.png")
-                                                                                : QStringLiteral("icon_up.png")));
+    cell->imgArrow()->setImage(TYCellStyle::arrowFor(TYFigureText::tone(position.rate(), 2)));
     return cell;
 }

@@ -7,6 +7,7 @@
 #include "Images.h"
 #include "Label.h"
 #include "TYConfiguration.h"
+#include "TYCellStyle.h"
 #include "TYFigureText.h"
 #include "TYHttpService.h"
 #include "TYOrderCell.h"
@@ -227,11 +228,7 @@ void TYPFPosViewController::configPositionCell(TYPositionCell* cell, const Index
     cell->stockPriceLabel()->setText(TYFigureText::fixed(pal, 2));
     cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(holding.amount() * holding.price(), 2));
     cell->cashLabel()->setText(QStringLiteral(""));
-    // No arrow beside a dash: it would point a way the figure does not show.
-    const TYFigureText::Tone tone = TYFigureText::tone(pal, 2);
-    cell->imgArrow()->setImage(tone == TYFigureText::Tone::Missing ? Image()
-                               : Images::named(tone == TYFigureText::Tone::Loss ? QStringLiteral("icon_down.png")
-                                                                                : QStringLiteral("icon_up.png")));
+    cell->imgArrow()->setImage(TYCellStyle::arrowFor(TYFigureText::tone(pal, 2)));
 }
 
 void TYPFPosViewController::configOrderCell(TYOrderCell* cell, const IndexPath& indexPath)

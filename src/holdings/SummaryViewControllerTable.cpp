@@ -8,6 +8,7 @@
 #include "Images.h"
 #include "Label.h"
 #include "NavigationController.h"
+#include "TYCellStyle.h"
 #include "TYFigureText.h"
 #include "TYPosDetailViewController.h"
 #include "TYPositionCell.h"
@@ -131,9 +132,7 @@ void SummaryViewController::configPositionCell(TYPositionCell* cell, TableView*,
     const double profitAndLoss = (p.price() - p.buy_cost()) * p.amount() + p.profit();
     cell->stockNameLabel()->setText(p.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(p.symbol()));
-    const TYFigureText::Tone tone = TYFigureText::tone(profitAndLoss, 2);
-    if (tone != TYFigureText::Tone::Missing)
-        cell->imgArrow()->setImage(Images::named(tone == TYFigureText::Tone::Loss ? kDownImage : kUpImage));
+    cell->imgArrow()->setImage(TYCellStyle::arrowFor(TYFigureText::tone(profitAndLoss, 2)));
     cell->stockPriceLabel()->setText(TYFigureText::fixed(profitAndLoss, 2));
     cell->stockAmountLabel()->setText(latestPriceText(p));
     cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(p.amount() * p.price(), 2));

@@ -9,6 +9,7 @@
 #include "NavigationController.h"
 #include "Screen.h"
 #include "TYContentArea.h"
+#include "TYCellStyle.h"
 #include "TYFigureText.h"
 #include "TYPosDetailViewController.h"
 #include "TYPositionCell.h"
@@ -121,12 +122,7 @@ TableViewCell* TYHistoryPosViewController::cellForRowAtIndexPath(TableView* tabl
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(p.symbol()));
     cell->stockAmountLabel()->setText(TYFigureText::count(double(p.total_amount())));
     cell->stockPriceLabel()->setText(TYFigureText::percent(p.rate(), 2));
-    // A rate that rounds to zero is no fall; one that shows as a dash points nowhere.
-    const TYFigureText::Tone tone = TYFigureText::tone(p.rate(), 2);
-    cell->imgArrow()->setImage(tone == TYFigureText::Tone::Missing
-                                   ? Image()
-                                   : Images::named(tone == TYFigureText::Tone::Loss ? QStringLiteral("icon_down.png")
-                                                                                    : QStringLiteral("icon_up.png")));
+    cell->imgArrow()->setImage(TYCellStyle::arrowFor(TYFigureText::tone(p.rate(), 2)));
     cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(p.buy_cost(), 2));
     return cell;
 }

@@ -18,6 +18,7 @@
 #include "Screen.h"
 #include "TYStockDetailViewController.h"
 #include "TYShareRoutine.h"
+#include "TYCellStyle.h"
 #include "TYFigureText.h"
 #include "TYStockQuoteService.h"
 #include "TYWatchlistService.h"
@@ -127,17 +128,7 @@ void TYShakeViewController::initStockView(const QString& name, const QString& co
     // the arrow points the way the written figure does (none beside a dash,
     // up beside a rate that rounds to 0.00%).
     const QString rateText = TYFigureText::percent(rate, 2);
-    Image arrow;
-    switch (TYFigureText::tone(rate, 2)) {
-    case TYFigureText::Tone::Missing:
-        break;
-    case TYFigureText::Tone::Loss:
-        arrow = Images::named(QStringLiteral("icon_down_big.png"));
-        break;
-    default:
-        arrow = Images::named(QStringLiteral("icon_up_big.png"));
-        break;
-    }
+    const Image arrow = TYCellStyle::bigArrowFor(TYFigureText::tone(rate, 2));
     if (!m_btnShakeBg) {
         const Image card = Images::named(QStringLiteral("btn_shake.png"));
         const QSizeF size = card.size();

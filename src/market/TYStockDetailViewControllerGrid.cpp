@@ -17,7 +17,6 @@
 
 namespace {
 const QString kUpImage = QStringLiteral("icon_up_big.png");
-const QString kDownImage = QStringLiteral("icon_down_big.png");
 const QColor kTitleGrey(128, 128, 128);
 
 // A figure or heading of the grids; nothing in them changes colour with the sign.
@@ -239,19 +238,6 @@ QString changeText(double change, int decimals, double rate)
 {
     return QStringLiteral("%1(%2)").arg(TYFigureText::fixed(change, decimals), TYFigureText::percent(rate, 2));
 }
-
-// The arrow beside the price: none beside a change that shows as a dash.
-Image arrowFor(double change, int decimals, const QString& up, const QString& down)
-{
-    switch (TYFigureText::tone(change, decimals)) {
-    case TYFigureText::Tone::Missing:
-        return Image();
-    case TYFigureText::Tone::Loss:
-        return Images::named(down);
-    default:
-        return Images::named(up);
-    }
-}
 } // namespace
 
 void TYStockDetailViewController::fillStockGrid(const TYSecurity& s)
@@ -273,7 +259,7 @@ void TYStockDetailViewController::fillStockGrid(const TYSecurity& s)
     setText(m_buyLabel, TYFigureText::count(s.sell()));
     setText(m_valueLabel, TYFigureText::withUnit(s.stockValue(), 1, QStringLiteral("亿")));
     if (m_indicatorImgView)
-        m_indicatorImgView->setImage(arrowFor(s.changeValue(), 2, kUpImage, kDownImage));
+        m_indicatorImgView->setImage(TYCellStyle::bigArrowFor(TYFigureText::tone(s.changeValue(), 2)));
 }
 
 void TYStockDetailViewController::fillFundGrid(const TYSecurity& s)
@@ -291,5 +277,5 @@ void TYStockDetailViewController::fillFundGrid(const TYSecurity& s)
     setText(m_fundSellStatusLabe, s.fundSellStatus());
     // An up arrow beside a falling net value would read as a gain.
     if (m_indicatorImgView)
-        m_indicatorImgView->setImage(arrowFor(s.changeValue(), 4, kUpImage, kDownImage));
+        m_indicatorImgView->setImage(TYCellStyle::bigArrowFor(TYFigureText::tone(s.changeValue(), 4)));
 }

@@ -20,6 +20,7 @@
 #include "Screen.h"
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
+#include "TYCellStyle.h"
 #include "TYFigureText.h"
 #include "TYOptionalStockCell.h"
 #include "TYSearchResultCell.h"
@@ -394,10 +395,7 @@ TableViewCell* TYWatchlistViewController::cellForRowAtIndexPath(TableView* table
     cell->labelMarketPrice()->setText(TYFigureText::fixed(s.markectPrice(), s.securityTypeId() == 2 ? 4 : 2));
     // The arrow points the way the written change does: none beside a dash,
     // up beside one that rounds to 0.00% (the stored flag says down for -0.001).
-    const TYFigureText::Tone tone = TYFigureText::tone(s.floatRate(), 2);
-    cell->imgArrow()->setImage(tone == TYFigureText::Tone::Missing ? Image()
-                               : Images::named(tone == TYFigureText::Tone::Loss ? QStringLiteral("icon_down.png")
-                                                                                : QStringLiteral("icon_up.png")));
+    cell->imgArrow()->setImage(TYCellStyle::arrowFor(TYFigureText::tone(s.floatRate(), 2)));
     cell->labelFloatRate()->setText(TYFigureText::percent(s.floatRate(), 2));
     cell->labelTurnoverRate()->setText(TYFigureText::percent(s.turnoverRate(), 2));
     return cell;

@@ -82,6 +82,21 @@ QString unseenPath(const QString& beside)
     return path;
 }
 
+// A new owner-only file beside the settings, under an unseen path, holding
+// text: QSettings keeps the permissions of a file it writes over. Its path,
+// or an empty one when it could not be made whole.
+QString scratchFile(const QString& beside, const QByteArray& text)
+{
+    const QString path = unseenPath(beside);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.setPermissions(kOwnerOnly)
+        && file.write(text) == text.size() && file.flush())
+        return path;
+    file.close();
+    QFile::remove(path);
+    return QString();
+}
+
 // The values of INI text as QSettings reads them. Text as this store writes
 // plain values is read here; anything else (quotes, escapes, typed values,
 // sections, another writer's layout) is handed to QSettings in a file of its
@@ -113,16 +128,14 @@ QVariantMap parse(const QString& besidePath, const QByteArray& text)
     if (std::optional<QVariantMap> plain = parsePlain(text))
         return *plain;
     QVariantMap values;
-    const QString copy = unseenPath(besidePath);
-    QFile file(copy);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.setPermissions(kOwnerOnly)
-        && file.write(text) == text.size() && file.flush()) {
-        file.close();
+    const QString copy = scratchFile(besidePath, text);
+    if (copy.isEmpty())
+        return values;
+    {
         QSettings reader(copy, QSettings::IniFormat);
         for (const QString& key : reader.allKeys())
             values.insert(key, reader.value(key));
     }
-    file.close();
     QFile::remove(copy);
     return values;
 }
@@ -183,14 +196,10 @@ QByteArray plainValue(const QVariant& v)
 // its own (see unseenPath).
 QByteArray textThroughQSettings(const QString& besidePath, const QVariantMap& values)
 {
-    const QString scratch = unseenPath(besidePath);
+    const QString scratch = scratchFile(besidePath, QByteArray());
+    if (scratch.isEmpty())
+        return {};
     QByteArray text;
-    {
-        // Made first, owner-only: QSettings keeps the permissions of the file it replaces.
-        QFile file(scratch);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(kOwnerOnly))
-            return {};
-    }
     {
         QSettings writer(scratch, QSettings::IniFormat);
         for (auto it = values.cbegin(); it != values.cend(); ++it)

@@ -1,6 +1,7 @@
 #include "TYCellStyle.h"
 
 #include "Color.h"
+#include "Images.h"
 #include "Label.h"
 
 #include <cmath>
@@ -42,4 +43,23 @@ void TYCellStyle::keepReadable(Label* label, double fontSize)
 {
     if (label)
         label->setMinimumFontSize(minimumFontSize(fontSize));
+}
+
+namespace {
+Image arrowOf(TYFigureText::Tone tone, const QString& up, const QString& down)
+{
+    if (tone == TYFigureText::Tone::Missing)
+        return Image();
+    return Images::named(tone == TYFigureText::Tone::Loss ? down : up);
+}
+} // namespace
+
+Image TYCellStyle::arrowFor(TYFigureText::Tone tone)
+{
+    return arrowOf(tone, QStringLiteral("icon_up.png"), QStringLiteral("icon_down.png"));
+}
+
+Image TYCellStyle::bigArrowFor(TYFigureText::Tone tone)
+{
+    return arrowOf(tone, QStringLiteral("icon_up_big.png"), QStringLiteral("icon_down_big.png"));
 }

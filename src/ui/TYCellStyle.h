@@ -2,6 +2,9 @@
 #include <QColor>
 #include <QRectF>
 
+#include "Image.h"
+#include "TYFigureText.h"
+
 class Label;
 class View;
 
@@ -20,4 +23,10 @@ View* selectedBackground(const QRectF& frame);
 // label cuts the text with "…" instead.
 double minimumFontSize(double fontSize);
 void keepReadable(Label* label, double fontSize);
+// The arrow beside a figure of the tone: up for a gain, or for a figure that
+// rounds to zero (no fall); down for a loss; none beside a dash, which points
+// no way.
+Image arrowFor(TYFigureText::Tone tone);
+// The same in the large size, beside a quote's price or the shake card's rate.
+Image bigArrowFor(TYFigureText::Tone tone);
 } // namespace TYCellStyle
