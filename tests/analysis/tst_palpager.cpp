@@ -159,10 +159,11 @@ struct Pager
         return out;
     }
     ProgressHUD* hud() const { return ProgressHUD::HUDForView(pager->view()); }
-    void scriptBook()
+    // The rates refresh answered, then the synchronisation with the reply.
+    void scriptBook(const QJsonObject& reply = bookReply())
     {
         server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
-        server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(bookReply())));
+        server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(reply)));
     }
     void goToPage(int page)
     {
@@ -289,8 +290,7 @@ private slots:
             {"position", QJsonArray{sold}},
             {"portfolioweeklyrate", QJsonArray{QJsonObject{{"portfolioId", 1}, {"weekDate", "2014-03-10"}, {"rate", -13.33},
                                                            {"profit", -200}, {"totalCost", 1500}}}}};
-        p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
-        p.server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(reply)));
+        p.scriptBook(reply);
         p.show();
         QTRY_COMPARE(p.ops(), QStringList({"MobileRefreshUserRate", "DataSync"}));
         p.settle();
@@ -352,8 +352,7 @@ private slots:
                                                          {"drawdownRate", value}, {"standDev", value}, {"sharpeRate", value}}}},
         };
         Pager p(false);
-        p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
-        p.server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(reply)));
+        p.scriptBook(reply);
         p.show();
         QTRY_COMPARE(p.ops(), QStringList({"MobileRefreshUserRate", "DataSync"}));
         // The pages redraw in the reply's own step, the summary first.
@@ -448,8 +447,7 @@ private slots:
         // The demo ledger is in place, as on every fresh installation.
         QCOMPARE(TYCashFlowService::allCashflowEntriesWithStatus(1).size(), 3);
         Pager p(false);
-        p.server.scriptOp(TYPalRootViewController::kRefreshOperation, FakeReply::success(QString()));
-        p.server.scriptOp(TYPalRootViewController::kSyncOperation, FakeReply::success(syncPayload(reply)));
+        p.scriptBook(reply);
         p.show();
         QTRY_COMPARE(p.ops(), QStringList({"MobileRefreshUserRate", "DataSync"}));
         TYPalViewController* summary = p.pager->palVC();

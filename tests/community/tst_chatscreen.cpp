@@ -131,6 +131,15 @@ struct Chat
         QTRY_COMPARE(server.requestsFor(op).size(), count);
         st.settle();
     }
+    // Types the text and taps send at 10:00 on 6 March 2014 (clock time stands
+    // still until the tap is over), then waits for the first send to go out.
+    void sendTyped(const QString& text)
+    {
+        chat->msgTextView()->setText(text);
+        Clock::setNow(QDateTime(QDate(2014, 3, 6), QTime(10, 0, 0)));
+        QVERIFY(st.tap(chat->sendButton()));
+        waitFor(kSend, 1);
+    }
     QString hudText() const
     {
         ProgressHUD* hud = chat ? ProgressHUD::HUDForView(chat->view()) : nullptr;
@@ -576,10 +585,7 @@ private slots:
         c.server.scriptOp(kSend, FakeReply::success(QStringLiteral("ok")));
         LogCapture log;
         c.open();
-        c.chat->msgTextView()->setText(QStringLiteral("马上关"));
-        Clock::setNow(QDateTime(QDate(2014, 3, 6), QTime(10, 0, 0)));
-        QVERIFY(c.st.tap(c.chat->sendButton()));
-        c.waitFor(kSend, 1);
+        c.sendTyped(QStringLiteral("马上关"));
         if (!timesOut)
             QTRY_COMPARE(c.server.heldCount(), 1);
         const QSharedPointer<TYChatMessage> typed = c.chat->dataSourceArray().last();
@@ -663,10 +669,7 @@ private slots:
         c.server.scriptOp(kSend, FakeReply::success(QStringLiteral("ok")));
         LogCapture log;
         c.open();
-        c.chat->msgTextView()->setText(QStringLiteral("还在吗"));
-        Clock::setNow(QDateTime(QDate(2014, 3, 6), QTime(10, 0, 0)));
-        QVERIFY(c.st.tap(c.chat->sendButton()));
-        c.waitFor(kSend, 1);
+        c.sendTyped(QStringLiteral("还在吗"));
         QTRY_COMPARE(c.server.heldCount(), 1);
         c.close();
         QTRY_VERIFY(!c.chat);
@@ -806,10 +809,7 @@ private slots:
         Chat c;
         c.server.scriptOp(kSend, FakeReply::failure(QStringLiteral("SEND_FAILED")));
         c.open();
-        c.chat->msgTextView()->setText(QStringLiteral("还有一个问题"));
-        Clock::setNow(QDateTime(QDate(2014, 3, 6), QTime(10, 0, 0)));
-        QVERIFY(c.st.tap(c.chat->sendButton()));
-        c.waitFor(kSend, 1);
+        c.sendTyped(QStringLiteral("还有一个问题"));
         QTRY_VERIFY(c.chat->dataSourceArray().last()->isReSending());
         c.st.settle();
         TYChatBubbleCell* failed = c.cell(3);

@@ -282,6 +282,19 @@ struct Detail
                                                                   : nav->presentedViewController();
         return qobject_cast<TYKLineViewController*>(shown);
     }
+    // Turns the phone sideways: the landscape screen with its chart laid
+    // out, or null when none came.
+    TYKLineViewController* turnToLandscape()
+    {
+        Device::currentDevice()->setOrientation(3);
+        st.advance(1);
+        TYKLineViewController* big = landscape();
+        if (big) {
+            big->chart()->layoutIfNeeded();
+            st.settle();
+        }
+        return big;
+    }
 };
 
 QMap<QString, QString> figures(TYStockDetailViewController* d)
@@ -1608,13 +1621,9 @@ private slots:
         }
         d.show();
         d.waitForDay();
-        Device::currentDevice()->setOrientation(3);
-        d.st.advance(1);
-        TYKLineViewController* big = d.landscape();
+        TYKLineViewController* big = d.turnToLandscape();
         QVERIFY(big);
         ChartView* chart = big->chart();
-        chart->layoutIfNeeded();
-        d.st.settle();
         QCOMPARE(chart->series()[0]->dataPoints().size(), type == 2 ? 2 : 59);
         QVERIFY(chart->showCrosshairAtPixel(chart->pixelForPoint(chart->series()[0], 0)));
         CrosshairTooltip* tip = chart->crosshair()->tooltip();
@@ -1919,13 +1928,9 @@ private slots:
         }
         d.show();
         d.waitForDay();
-        Device::currentDevice()->setOrientation(3);
-        d.st.advance(1);
-        TYKLineViewController* big = d.landscape();
+        TYKLineViewController* big = d.turnToLandscape();
         QVERIFY(big);
         ChartView* chart = big->chart();
-        chart->layoutIfNeeded();
-        d.st.settle();
         QVERIFY(chart->showCrosshairAtPixel(chart->pixelForPoint(chart->series()[0], 2)));
         CrosshairTooltip* tip = chart->crosshair()->tooltip();
         QVERIFY(tip->isShownOnScreen());

@@ -76,6 +76,19 @@ QList<ChartDataPoint> candles(int n)
     return out;
 }
 
+// Candles in flat colours without an outline, so that a pixel of a body
+// tells which way its candle went.
+CandlestickSeries* flatCandles(const QColor& rise, const QColor& fall)
+{
+    auto* c = new CandlestickSeries();
+    c->style()->setValue("risingColor", rise);
+    c->style()->setValue("fallingColor", fall);
+    c->style()->setValue("risingColorGradient", QVariant());
+    c->style()->setValue("fallingColorGradient", QVariant());
+    c->style()->setValue("outlineWidth", 0);
+    return c;
+}
+
 QList<ChartDataPoint> categoryPoints(const QList<double>& values, const QString& prefix = QStringLiteral("c"))
 {
     QList<ChartDataPoint> out;
@@ -519,12 +532,7 @@ private slots:
         source = std::make_unique<ChartTestSource>();
         source->points = {candles(30)};
         source->makeSeries = [&](int) {
-            auto* c = new CandlestickSeries();
-            c->style()->setValue("risingColor", rise);
-            c->style()->setValue("fallingColor", fall);
-            c->style()->setValue("risingColorGradient", QVariant());
-            c->style()->setValue("fallingColorGradient", QVariant());
-            c->style()->setValue("outlineWidth", 0);
+            CandlestickSeries* c = flatCandles(rise, fall);
             c->style()->setValue("stickColor", stick);
             c->style()->setValue("stickWidth", 3);
             return c;
@@ -583,15 +591,7 @@ private slots:
         chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
         source = std::make_unique<ChartTestSource>();
         source->points = {candles(10)};
-        source->makeSeries = [&](int) {
-            auto* c = new CandlestickSeries();
-            c->style()->setValue("risingColor", rise);
-            c->style()->setValue("fallingColor", fall);
-            c->style()->setValue("risingColorGradient", QVariant());
-            c->style()->setValue("fallingColorGradient", QVariant());
-            c->style()->setValue("outlineWidth", 0);
-            return c;
-        };
+        source->makeSeries = [&](int) { return flatCandles(rise, fall); };
         chart->setDataSource(source.get());
         chart->setXAxis(dates);
         chart->setYAxis(new NumberAxis());
