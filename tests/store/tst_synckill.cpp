@@ -191,7 +191,9 @@ void TestSyncKill::killedApplyLeavesOldOrNewBook()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(child.waitForFinished(120000));
-    const qint64 applyMs = qMax<qint64>(timer.elapsed(), 20);
+    // How long an apply takes now: the machine's load can change while the
+    // kills go on, so every apply that ends on its own measures it afresh.
+    qint64 applyMs = qMax<qint64>(timer.elapsed(), 20);
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     const State after = readState();
@@ -208,7 +210,12 @@ void TestSyncKill::killedApplyLeavesOldOrNewBook()
         QVERIFY(startChild(victim, replyFile));
         // A moment anywhere in the apply, a little past its usual end included.
         const int delayMs = int(QRandomGenerator::global()->bounded(applyMs + applyMs / 10 + 1));
-        if (!victim.waitForFinished(delayMs)) {
+        QElapsedTimer ran;
+        ran.start();
+        if (victim.waitForFinished(delayMs)) {
+            if (victim.exitStatus() == QProcess::NormalExit)
+                applyMs = qMax<qint64>(ran.elapsed(), 20);
+        } else {
             victim.kill();
             QVERIFY(victim.waitForFinished(30000));
         }
