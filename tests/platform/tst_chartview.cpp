@@ -20,6 +20,7 @@
 
 #include <QCandlestickSeries>
 #include <QCategoryAxis>
+#include <QSet>
 #include <QChart>
 #include "Label.h"
 #include <QLegend>
@@ -994,6 +995,42 @@ private slots:
         }
         QVERIFY(std::isfinite(axis->min()) && std::isfinite(axis->max()) && axis->min() < axis->max());
         shoot(chart.get(), QStringLiteral("chart-axis-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    // A format with few decimals writes close round values alike: the axis
+    // labels fewer of them rather than one figure at two heights.
+    void numberLabelsNeverRepeat_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("net values under %.2f") << QList<double>{1.2201, 1.2345, 1.2543, 1.2401} << "%.2f";
+        QTest::newRow("small amounts under %.0f") << QList<double>{0, 1, 3} << "%.0f";
+    }
+    void numberLabelsNeverRepeat()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(QString, format);
+        QList<ChartDataPoint> points;
+        for (int i = 0; i < values.size(); ++i)
+            points << ChartDataPoint(QStringLiteral("c%1").arg(i), values[i]);
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 320));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {points};
+        source->makeSeries = [](int) { return newSeries(Kind::Line); };
+        chart->setDataSource(source.get());
+        chart->setXAxis(new CategoryAxis());
+        auto* y = new NumberAxis();
+        y->setLabelFormat(format);
+        chart->setYAxis(y);
+        chart->show();
+        chart->layoutIfNeeded();
+        auto* axis = qobject_cast<QCategoryAxis*>(chart->qtChart()->axes(Qt::Vertical).first());
+        QVERIFY(axis);
+        QStringList shown;
+        for (QString label : axis->categoriesLabels())
+            shown << label.remove(QChar(0x200B));
+        QVERIFY2(shown.size() >= 2, qPrintable(shown.join(QLatin1Char(' '))));
+        QCOMPARE(QSet<QString>(shown.cbegin(), shown.cend()).size(), shown.size());
     }
 
     void numberLabelsFollowTheFormat_data()

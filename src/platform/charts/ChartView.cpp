@@ -37,6 +37,7 @@
 #include <QScatterSeries>
 #include <QStackedBarSeries>
 #include <QValueAxis>
+#include <QSet>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
@@ -972,10 +973,23 @@ void ChartView::syncAxis(ChartAxis* axis)
         } else {
             const double length = isX ? m_surface->width() : m_surface->height();
             auto* number = qobject_cast<NumberAxis*>(axis);
-            for (double tick : numberTicks(r, std::clamp(int(length / 32), 2, 8))) {
-                const QString text = number ? number->formatLabel(tick) : QString::number(tick, 'g', 6);
-                cat->append(uniqueLabel(text, seen), tick);
+            const auto labelOf = [number](double tick) {
+                return number ? number->formatLabel(tick) : QString::number(tick, 'g', 6);
+            };
+            // Fewer labels where the format writes two neighbours alike: "1.24"
+            // twice, at two heights, would name two values one figure.
+            QList<double> ticks;
+            QStringList texts;
+            for (int count = std::clamp(int(length / 32), 2, 8); count >= 2; --count) {
+                ticks = numberTicks(r, count);
+                texts.clear();
+                for (double tick : std::as_const(ticks))
+                    texts << labelOf(tick);
+                if (QSet<QString>(texts.cbegin(), texts.cend()).size() == texts.size())
+                    break;
             }
+            for (qsizetype i = 0; i < ticks.size(); ++i)
+                cat->append(uniqueLabel(texts[i], seen), ticks[i]);
         }
         cat->setStartValue(r.minimum());
     }
