@@ -97,8 +97,14 @@ protected:
             view.backend = info != nullptr;
         }
         view.loaded.wakeAll();
-        if (info)
-            exec();
+        if (!info)
+            return;
+        exec();
+        // When the application goes, Qt posts the backend's deletion to this
+        // thread just before the quit. The quit can end the loop first; left
+        // undelivered, the backend would outlive its thread and a later
+        // application would be handed it, on a thread that is no more.
+        QCoreApplication::sendPostedEvents();
     }
 };
 

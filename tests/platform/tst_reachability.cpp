@@ -8,27 +8,29 @@
 #include <cstdio>
 
 namespace {
-const char* const kTwoApplicationsVariable = "TESSALY_REACHABILITY_TWO_APPLICATIONS";
+const char* const kInTurnVariable = "TESSALY_REACHABILITY_APPLICATIONS_IN_TURN";
 
 // The child: one application after the other, each reading the status with
 // a started notifier. Each read must have waited for that application's
 // watching thread: Qt's network information is then loaded on a thread that
-// runs, and the status is what it tells. Exits 0 when both held.
-int twoApplications(int argc, char** argv)
+// runs, and the status is what it tells. Exits 0 when every one held.
+// Whether an application's end leaves its backend behind (on a thread that
+// is gone) depends on the order two threads run in, so there are many.
+int applicationsInTurn(int argc, char** argv)
 {
-    for (int round = 1; round <= 2; ++round) {
+    for (int round = 1; round <= 24; ++round) {
         QCoreApplication app(argc, argv);
         Reachability* reach = Reachability::reachabilityForInternetConnection();
         reach->startNotifier();
         const Reachability::NetworkStatus status = reach->currentReachabilityStatus();
         QNetworkInformation* info = QNetworkInformation::instance();
-        if (!info || !info->thread()->isRunning() || info->thread() == app.thread()) {
+        if (!info || !info->thread() || !info->thread()->isRunning() || info->thread() == app.thread()) {
             std::fprintf(stderr, "application %d: the read did not wait for its watching thread\n", round);
-            return 10 + round;
+            return 10;
         }
         if (status != Reachability::statusFor(info->reachability(), info->transportMedium())) {
             std::fprintf(stderr, "application %d: the status is not what the system tells\n", round);
-            return 20 + round;
+            return 20;
         }
         delete reach;
     }
@@ -160,7 +162,7 @@ private slots:
             QSKIP("no network information backend on this machine");
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kTwoApplicationsVariable), QStringLiteral("1"));
+        env.insert(QString::fromLatin1(kInTurnVariable), QStringLiteral("1"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForStarted());
@@ -196,8 +198,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsEmpty(kTwoApplicationsVariable))
-        return twoApplications(argc, argv);
+    if (!qEnvironmentVariableIsEmpty(kInTurnVariable))
+        return applicationsInTurn(argc, argv);
     TestEnv::prepareProcess();
     QApplication app(argc, argv);
     TestEnv::prepareApp();
