@@ -41,7 +41,6 @@
 const QString SummaryViewController::kPageName = QStringLiteral("首页");
 const QString SummaryViewController::kIndexSymbol = QStringLiteral("sh000001");
 const QString SummaryViewController::kUpImage = QStringLiteral("icon_up.png");
-const QString SummaryViewController::kDownImage = QStringLiteral("icon_down.png");
 
 namespace {
 const QString kLastValueKey = QStringLiteral("kLASTVALUE");

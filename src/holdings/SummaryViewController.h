@@ -201,9 +201,8 @@ protected:
     QList<TYPositionEntity> livePositions() const;
 
 private:
-    // The arrows beside a rise and a fall.
+    // The total's icon when no other is stored.
     static const QString kUpImage;
-    static const QString kDownImage;
 
     void runFirstLoadTasks();
     void storeRemoteLogin(const QString& returnCode);

@@ -8,11 +8,11 @@
 #include "Application.h"
 #include "Clock.h"
 #include "HttpRequestOperation.h"
-#include "Images.h"
 #include "LocalizedStrings.h"
 #include "Log.h"
 #include "ProgressHUD.h"
 #include "PullRefreshHeader.h"
+#include "TYCellStyle.h"
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
 #include "TYFigureText.h"
@@ -214,8 +214,7 @@ void SummaryViewController::applyIndexReply(const QString& text)
         const TYFigureText::Tone tone = TYFigureText::shown(shown) ? TYFigureText::tone(shown - base, 2)
                                                                    : TYFigureText::Tone::Missing;
         m_shIndexIndicator->setHidden(tone == TYFigureText::Tone::Missing);
-        if (tone != TYFigureText::Tone::Missing)
-            m_shIndexIndicator->setImage(Images::named(tone == TYFigureText::Tone::Loss ? kDownImage : kUpImage));
+        m_shIndexIndicator->setImage(TYCellStyle::arrowFor(tone));
     }
 }
 
