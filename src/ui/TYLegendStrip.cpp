@@ -16,11 +16,7 @@ void TYLegendStrip::setEntries(QList<Entry> entries, double itemWidth)
     m_entries = std::move(entries);
     // Items keep their views but not what they showed; an item laid out for
     // another width is of no use.
-    for (TYLegendView* item : std::as_const(m_shown)) {
-        item->setHidden(true);
-        m_spare.append(item);
-    }
-    m_shown.clear();
+    retireAll();
     if (itemWidth != m_itemWidth) {
         qDeleteAll(m_spare);
         m_spare.clear();
@@ -52,14 +48,19 @@ void TYLegendStrip::didScroll()
     ScrollView::didScroll();
 }
 
+void TYLegendStrip::retireAll()
+{
+    for (TYLegendView* item : std::as_const(m_shown)) {
+        item->setHidden(true);
+        m_spare.append(item);
+    }
+    m_shown.clear();
+}
+
 void TYLegendStrip::layoutItems()
 {
     if (m_itemWidth <= 0 || m_entries.isEmpty()) {
-        for (TYLegendView* item : std::as_const(m_shown)) {
-            item->setHidden(true);
-            m_spare.append(item);
-        }
-        m_shown.clear();
+        retireAll();
         return;
     }
     // The entries any point of the visible width falls on, a bounce past

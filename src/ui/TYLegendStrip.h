@@ -42,6 +42,8 @@ protected:
 
 private:
     void layoutItems();
+    // Hides every item in view and keeps it for reuse.
+    void retireAll();
 
     QList<Entry> m_entries;
     double m_itemWidth = 0;
