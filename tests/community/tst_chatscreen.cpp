@@ -126,6 +126,14 @@ struct Chat
         for (int i = 0; i < n; ++i)
             st.advance(TYChatViewController::kPollInterval);
     }
+    // The action sheet on screen, if any.
+    ActionSheet* sheet() const
+    {
+        for (ActionSheet* s : st.window()->findChildren<ActionSheet*>())
+            if (s->isVisible())
+                return s;
+        return nullptr;
+    }
     void waitFor(const QString& op, int count)
     {
         QTRY_COMPARE(server.requestsFor(op).size(), count);
@@ -626,10 +634,7 @@ private slots:
         // The resend the bubble offers goes out, and its success stores the message once.
         QVERIFY(c.st.tap(cell->reSendButton()));
         c.st.advance(0.5);
-        ActionSheet* sheet = nullptr;
-        for (ActionSheet* s : c.st.window()->findChildren<ActionSheet*>())
-            if (s->isVisible())
-                sheet = s;
+        ActionSheet* sheet = c.sheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->buttonTitleAtIndex(0), QString("重新发送"));
         c.st.shot("chat_late_failure_resend_sheet");
@@ -696,10 +701,7 @@ private slots:
             // Refused while its chat is open: the bubble's resend, as for any failure.
             cell->handleReSendButtonTapped();
             c.st.advance(0.5);
-            ActionSheet* sheet = nullptr;
-            for (ActionSheet* s : c.st.window()->findChildren<ActionSheet*>())
-                if (s->isVisible())
-                    sheet = s;
+            ActionSheet* sheet = c.sheet();
             QVERIFY(sheet);
             QVERIFY(c.st.tap(sheet->buttonAtIndex(0)));
             c.waitFor(kSend, 2);

@@ -124,12 +124,18 @@ public:
     }
 };
 
-// The reply goes out from the fake server as the maker's server sends it
-// (the JSON percent-encoded in "returnCode") and is written into the book.
-bool syncFromServer(FakeServer& server, const QByteArray& json)
+// The fake server answers the next sync with the reply as the maker's server
+// sends it: the JSON percent-encoded in "returnCode".
+void scriptSync(FakeServer& server, const QByteArray& json)
 {
     server.scriptOp(QStringLiteral("DataSync"),
                     FakeReply::success(QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(json)))));
+}
+
+// The reply goes out from the fake server and is written into the book.
+bool syncFromServer(FakeServer& server, const QByteArray& json)
+{
+    scriptSync(server, json);
     SyncApplier applier;
     TYSyncService::sendDataSyncRequestWithDelegate(&applier);
     if (!QTest::qWaitFor([&] { return applier.replies > 0; }, 10000))
@@ -671,8 +677,7 @@ private slots:
 
         const QByteArray json = reply({liveHolding()}, {trade(1, 1, "sh600030")});
         if (byTheHome) {
-            server.scriptOp(QStringLiteral("DataSync"),
-                            FakeReply::success(QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(json)))));
+            scriptSync(server, json);
             TYSyncService::sendDataSyncRequestWithDelegate(home);
             QTRY_COMPARE(home->stocksArray().size(), 1);
         } else {

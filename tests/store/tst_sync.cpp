@@ -43,9 +43,13 @@ QString installDatabase()
 }
 
 // The "returnCode" of a reply as the server sends it: percent-encoded JSON.
+QString encoded(const QByteArray& json)
+{
+    return QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(json)));
+}
 QString encoded(const QJsonObject& payload)
 {
-    return QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(QJsonDocument(payload).toJson())));
+    return encoded(QJsonDocument(payload).toJson());
 }
 
 QJsonObject position(int id, const QString& status, int amount, qint64 modifiedMs, double price = 99.0)
@@ -419,7 +423,7 @@ void TestSync::recordWithUnreadableIdIsSkipped()
         + ",\"portfolio_id\":1,\"symbol\":\"sh600036\",\"amount\":200,\"status\":\"LIVE\",\"modifiedTime\":1388600000000},"
           "{\"pos_id\":2,\"portfolio_id\":1,\"symbol\":\"sh600000\",\"amount\":5,\"status\":\"LIVE\",\"modifiedTime\":1}]}";
     LogCapture log;
-    QVERIFY(TYSyncService::applyDataSyncResponse(QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(json)))));
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(json)));
     QCOMPARE(row(db, "select symbol, amount from t_position where pos_id = 1"),
              QVariantList({QStringLiteral("sh600030"), 100}));
     QCOMPARE(row(db, "select symbol from t_position where pos_id = 2"), QVariantList({QStringLiteral("sh600000")}));
@@ -488,7 +492,7 @@ void TestSync::recordsOutsideTheBookAreSkipped()
                      "\"type\":\"BUY\",\"modifiedTime\":1}");
     const QByteArray json = "{\"" + table + "\":[" + bad(3) + "," + good + "," + bad(4) + "]}";
     LogCapture log;
-    QVERIFY(TYSyncService::applyDataSyncResponse(QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(json)))));
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(json)));
     const QString sqlTable = table == "position" ? "t_position" : "t_transaction";
     QCOMPARE(SqliteFile::rows(db, "select symbol, amount from " + sqlTable),
              QList<QVariantList>({{QStringLiteral("sh600000"), 200}}));
@@ -508,7 +512,7 @@ void TestSync::bigIdsAndAmountsStoredExactly()
                             "\"amount\":1e18,\"total_amount\":4294967296,\"status\":\"LIVE\",\"modifiedTime\":5}],"
                             "\"transaction\":[{\"trans_id\":4294967311,\"posId\":9007199254740993,\"amount\":1e18,"
                             "\"portfolio_id\":1,\"modifiedTime\":5}]}";
-    QVERIFY(TYSyncService::applyDataSyncResponse(QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(json)))));
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(json)));
     QCOMPARE(SqliteFile::rows(db, "select pos_id, portfolio_id, amount, total_amount from t_position"),
              QList<QVariantList>({{9007199254740993LL, 4294967296LL, 1000000000000000000LL, 4294967296LL}}));
     QCOMPARE(SqliteFile::rows(db, "select tr_id, pos_id, amount from t_transaction"),
