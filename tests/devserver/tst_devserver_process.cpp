@@ -168,6 +168,8 @@ private slots:
     void rawRequests();
     void badOptions_data();
     void badOptions();
+    void feedsWriteNoRequestBack_data();
+    void feedsWriteNoRequestBack();
 
 private:
     QTemporaryDir m_dir;
@@ -378,6 +380,61 @@ void TestDevServerProcess::badOptions()
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), exitCode);
     QVERIFY(!p.readAllStandardOutput().startsWith("PORT"));
+}
+
+void TestDevServerProcess::feedsWriteNoRequestBack_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");    // the whole body, or empty to check only what it holds
+    QTest::addColumn<QByteArray>("holds");   // a piece the body has
+    QTest::addColumn<QByteArray>("lacks");   // a piece it never has
+
+    const QByteArray quotes = "text/html; charset=GBK";
+    const QByteArray script = "application/javascript; charset=GBK";
+    // An unknown code: the single-quote feed's "no match", the list feed no piece at all.
+    QTest::newRow("single quote of a script") << "/q=<script>alert(1)</script>" << quotes
+                                              << QByteArray("v_pv_none_match=\"1\";\n") << QByteArray() << QByteArray("script");
+    QTest::newRow("single quotes, one known") << "/q=sh600030,<b>x</b>,s_jjsh600030" << quotes << QByteArray()
+                                              << QByteArray("v_sh600030=\"1~") << QByteArray("<b>");
+    QTest::newRow("code with a line feed") << "/q=sh600030%0A<i>" << quotes
+                                           << QByteArray("v_pv_none_match=\"1\";\n") << QByteArray() << QByteArray("<i>");
+    QTest::newRow("list quote of a script") << "/list=<script>alert(1)</script>" << script << QByteArray()
+                                            << QByteArray() << QByteArray("script");
+    QTest::newRow("list quotes, one known") << "/list=f_000001,sz'1,of000001" << script << QByteArray()
+                                            << QByteArray("var hq_str_f_000001=\"") << QByteArray("sz'1");
+    // Pages far past the end are empty, never before the start.
+    const QString market = QStringLiteral("/quotes_service/api/json_v2.php/Market_Center.getHQNodeData?node=hs_a");
+    QTest::newRow("market list page 2147483647") << market + "&page=2147483647&num=40" << script << QByteArray("[]")
+                                                 << QByteArray() << QByteArray();
+    QTest::newRow("market list page 21474837 of 100") << market + "&page=21474837&num=100" << script << QByteArray("[]")
+                                                      << QByteArray() << QByteArray();
+    QTest::newRow("market list num 2147483647") << market + "&page=2&num=2147483647" << script << QByteArray("[]")
+                                                << QByteArray() << QByteArray();
+}
+
+void TestDevServerProcess::feedsWriteNoRequestBack()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, holds);
+    QFETCH(QByteArray, lacks);
+    DevServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--feeds"), QStringLiteral("--state"), m_dir.filePath(QStringLiteral("f.sqlite"))}),
+             server.output().constData());
+    const Http h = request(server.baseUrl() + path, "GET");
+    QCOMPARE(h.status, 200);
+    QCOMPARE(h.contentType, contentType);
+    if (!body.isEmpty() || holds.isEmpty())
+        QCOMPARE(h.body, body);
+    if (!holds.isEmpty())
+        QVERIFY2(h.body.contains(holds), h.body.constData());
+    if (!lacks.isEmpty())
+        QVERIFY2(!h.body.contains(lacks), h.body.constData());
+    // Still there to answer the next request.
+    QCOMPARE(request(server.baseUrl() + QStringLiteral("/tessaly/faq.html"), "GET").status, 200);
+    QCOMPARE(server.stop(), 0);
 }
 
 TESSALY_TEST_MAIN(TestDevServerProcess)

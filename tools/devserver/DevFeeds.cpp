@@ -36,6 +36,8 @@ QStringList symbolsOf(const QString& text)
     return out;
 }
 
+// A code the feed does not know is answered as the feeds answer it, and
+// never by writing it back: the request's text is no part of a reply.
 QString listQuoteEntry(const QString& feedSymbol)
 {
     QString symbol = feedSymbol;
@@ -43,7 +45,7 @@ QString listQuoteEntry(const QString& feedSymbol)
     if (fund)
         symbol = QStringLiteral("of") + feedSymbol.mid(2);
     if (!DevMarket::isValidSymbol(symbol) || (fund != symbol.startsWith(QLatin1String("of"))))
-        return QStringLiteral("var hq_str_%1=\"\";\n").arg(feedSymbol);
+        return QString();
     const DevBar b = todayBar(symbol);
     const int dec = DevMarket::decimals(symbol);
     QStringList f;
@@ -70,7 +72,7 @@ QString singleQuoteEntry(const QString& feedSymbol)
     if (fund)
         symbol = QStringLiteral("of") + feedSymbol.mid(4);
     if (!DevMarket::isValidSymbol(symbol) || (fund != symbol.startsWith(QLatin1String("of"))))
-        return QStringLiteral("v_%1=\"\";\n").arg(feedSymbol);
+        return QStringLiteral("v_pv_none_match=\"1\";\n");
     const DevBar b = todayBar(symbol);
     const QString code = symbol.mid(2);
     const double change = b.close - b.previousClose;
@@ -216,7 +218,9 @@ DevFeeds::Reply DevFeeds::marketList(const QUrlQuery& query)
         return ascending ? a.changePct < b.changePct : a.changePct > b.changePct;
     });
     QStringList items;
-    for (int i = (page - 1) * count; i < rows.size() && i < page * count; ++i) {
+    // Counted in 64 bits: page 2147483647 of 100 rows is past the end, not before the start.
+    const qint64 first = (qint64(page) - 1) * count;
+    for (qint64 i = first; i < rows.size() && i < first + count; ++i) {
         const Row& r = rows.at(i);
         const DevBar& b = r.bar;
         items << QStringLiteral("{symbol:\"%1\",code:\"%2\",name:\"%3\",trade:\"%4\",pricechange:\"%5\","

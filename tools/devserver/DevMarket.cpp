@@ -129,7 +129,8 @@ std::optional<DevSecurity> DevMarket::find(const QString& symbol)
 
 bool DevMarket::isValidSymbol(const QString& symbol)
 {
-    static const QRegularExpression re(QStringLiteral("^(sh|sz|of)[0-9]{6}$"));
+    // Anchored at the very end: "$" alone lets a trailing line feed through.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("(sh|sz|of)[0-9]{6}")));
     return re.match(symbol).hasMatch();
 }
 
