@@ -323,6 +323,30 @@ void TestDevServerProcess::rawRequests_data()
     // Still served: a body of 1 MiB exactly, and a small chunked one.
     QTest::newRow("1 MiB announced") << service + "Connection: close\r\nContent-Length: 1048576\r\n\r\n" << qint64(1048576) << false
                                      << QByteArray("200");
+    // A chunk size is plain hexadecimal: no sign, no "0x", nothing ahead of
+    // the digits; a size too long to count is too large.
+    const QByteArray chunks = service + "Transfer-Encoding: chunked\r\n\r\n";
+    QTest::newRow("chunk size -400") << chunks + "-400\r\n" + QByteArray(1024, 'x') << qint64(0) << false << QByteArray("400");
+    QTest::newRow("chunk size -2") << chunks + "-2\r\nab\r\n0\r\n\r\n" << qint64(0) << false << QByteArray("400");
+    QTest::newRow("chunk size 0x10") << chunks + "0x10\r\n" + QByteArray(16, 'x') + "\r\n0\r\n\r\n" << qint64(0) << false
+                                     << QByteArray("400");
+    QTest::newRow("chunk size +10") << chunks + "+10\r\n" + QByteArray(16, 'x') + "\r\n0\r\n\r\n" << qint64(0) << false
+                                    << QByteArray("400");
+    QTest::newRow("space ahead of a chunk size") << chunks + " 10\r\n" + QByteArray(16, 'x') + "\r\n0\r\n\r\n" << qint64(0)
+                                                 << false << QByteArray("400");
+    QTest::newRow("text after a chunk size") << chunks + "10 x\r\n" + QByteArray(16, 'x') + "\r\n0\r\n\r\n" << qint64(0)
+                                             << false << QByteArray("400");
+    QTest::newRow("empty chunk size") << chunks + "\r\n0\r\n\r\n" << qint64(0) << false << QByteArray("400");
+    QTest::newRow("a 1 MiB chunk, then -fffff") << chunks + "100000\r\n" + QByteArray(1048576, 'x') + "\r\n-fffff\r\n"
+                                                << qint64(0) << false << QByteArray("400");
+    QTest::newRow("chunk size past 64 bits") << chunks + "1" + QByteArray(30, '0') + "\r\n" << qint64(0) << false
+                                             << QByteArray("413");
+    QTest::newRow("chunk size of 2^64 - 1") << chunks + "ffffffffffffffff\r\n" << qint64(0) << false << QByteArray("413");
+    // What HTTP allows after the digits: leading zeros, spaces, an extension.
+    QTest::newRow("chunk extensions")
+        << service + "Connection: close\r\nTransfer-Encoding: chunked\r\n\r\n5;name=value\r\np1=%7\r\n000000000000000D \r\n"
+               "B%7D&p2=token\r\n0 ; last\r\n\r\n"
+        << qint64(0) << false << QByteArray("200");
 }
 
 void TestDevServerProcess::rawRequests()
@@ -336,7 +360,7 @@ void TestDevServerProcess::rawRequests()
     const Raw r = rawExchange(server.port(), head, bodyBytes, chunked);
     QVERIFY2(r.reply.startsWith("HTTP/1.1 " + status + ' '), r.reply.left(200).constData());
     QVERIFY(r.closed || status == "200");
-    if (status == "413") {
+    if (status == "413" && bodyBytes > 0) {
         // What the client counts as sent includes what the kernel holds on
         // the way: its send buffer, the server's receive buffer, and one read
         // of the server's socket (which takes all the kernel has). A server

@@ -1,6 +1,7 @@
 // Clients that hold a connection of the stand-in without finishing a
-// request: one that trickles its head a line at a time, and one that says
-// nothing at all. Each is cut off by a time-out, the first with an answer.
+// request: one that trickles its head a line at a time, one that trickles
+// its body a byte at a time, and one that says nothing at all. Each is cut
+// off by a time-out, the first two with an answer.
 #include "DevDatabase.h"
 #include "DevHttpServer.h"
 #include "DevService.h"
@@ -18,11 +19,13 @@ class TestDevServerSlowClients : public QObject
 private slots:
     void initTestCase();
     void trickledHeadIsAnsweredAndClosed();
+    void trickledBodyIsAnsweredAndClosed_data();
+    void trickledBodyIsAnsweredAndClosed();
     void silentConnectionIsClosed();
 
 private:
     // A stand-in listening on a free loopback port with these time-outs.
-    DevTcpServer* listen(int headMs, int idleMs);
+    DevTcpServer* listen(int requestMs, int idleMs);
 
     QTemporaryDir m_dir;
     DevDatabase m_db;
@@ -38,10 +41,10 @@ void TestDevServerSlowClients::initTestCase()
     m_http = std::make_unique<DevHttpServer>(*m_service, false);
 }
 
-DevTcpServer* TestDevServerSlowClients::listen(int headMs, int idleMs)
+DevTcpServer* TestDevServerSlowClients::listen(int requestMs, int idleMs)
 {
     auto* tcp = new DevTcpServer(m_http.get());
-    tcp->setTimeouts(headMs, idleMs);
+    tcp->setTimeouts(requestMs, idleMs);
     if (!tcp->listen(QHostAddress::LocalHost))
         return nullptr;
     m_http->bind(tcp);
@@ -64,6 +67,39 @@ void TestDevServerSlowClients::trickledHeadIsAnsweredAndClosed()
     connect(&trickle, &QTimer::timeout, this, [&] {
         if (client.state() == QAbstractSocket::ConnectedState)
             client.write("X-Slow-" + QByteArray::number(++lines) + ": a\r\n");
+    });
+    trickle.start(50);
+    QTRY_VERIFY(client.state() == QAbstractSocket::UnconnectedState);
+    trickle.stop();
+    reply += client.readAll();
+    QVERIFY2(reply.startsWith("HTTP/1.1 408 "), reply.constData());
+}
+
+void TestDevServerSlowClients::trickledBodyIsAnsweredAndClosed_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    const QByteArray service = "POST /tessaly/service.jsp?op=DataSync HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    QTest::newRow("declared length") << service + "Content-Length: 100000\r\n\r\np1=";
+    QTest::newRow("one chunk") << service + "Transfer-Encoding: chunked\r\n\r\nffff\r\np1=";
+}
+
+void TestDevServerSlowClients::trickledBodyIsAnsweredAndClosed()
+{
+    QFETCH(QByteArray, head);
+    // The head is whole at once; the body comes a byte at a time, each byte
+    // well inside the idle time-out, and never ends.
+    DevTcpServer* tcp = listen(300, 600000);
+    QVERIFY(tcp);
+    QTcpSocket client;
+    QByteArray reply;
+    connect(&client, &QTcpSocket::readyRead, this, [&] { reply += client.readAll(); });
+    client.connectToHost(QStringLiteral("127.0.0.1"), tcp->serverPort());
+    QVERIFY(client.waitForConnected(10000));
+    client.write(head);
+    QTimer trickle;
+    connect(&trickle, &QTimer::timeout, this, [&] {
+        if (client.state() == QAbstractSocket::ConnectedState)
+            client.write("a");
     });
     trickle.start(50);
     QTRY_VERIFY(client.state() == QAbstractSocket::UnconnectedState);

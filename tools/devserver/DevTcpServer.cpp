@@ -1,6 +1,7 @@
 #include "DevTcpServer.h"
 
 #include <QPointer>
+#include <cctype>
 #include <cstring>
 #include <QTcpSocket>
 #include <QTimer>
@@ -113,14 +114,14 @@ private:
 class RequestGuard : public QObject
 {
 public:
-    RequestGuard(QTcpSocket* socket, int headTimeoutMs, int idleTimeoutMs)
+    RequestGuard(QTcpSocket* socket, int requestTimeoutMs, int idleTimeoutMs)
         : QObject(socket)
         , m_socket(socket)
     {
         connect(socket, &QTcpSocket::readyRead, this, &RequestGuard::inspect);
-        m_headTimer.setSingleShot(true);
-        m_headTimer.setInterval(headTimeoutMs);
-        connect(&m_headTimer, &QTimer::timeout, this, [this] {
+        m_requestTimer.setSingleShot(true);
+        m_requestTimer.setInterval(requestTimeoutMs);
+        connect(&m_requestTimer, &QTimer::timeout, this, [this] {
             if (m_state != State::Refused)
                 refuse(408, "Request Timeout");
         });
@@ -173,9 +174,11 @@ private:
         }
         const char c = bytes.at(i);
         m_line.append(c);
-        // The head's clock runs from its first byte to its empty line.
+        // The request's clock runs from the first byte of its head to the
+        // last byte of its body: a body trickled a byte at a time holds the
+        // connection no longer than a head would.
         if (m_state == State::Head && m_headBytes == 0)
-            m_headTimer.start();
+            m_requestTimer.start();
         if (++m_headBytes > DevTcpServer::kMaxHead) {
             refuse(431, "Request Header Fields Too Large");
             return i + 1;
@@ -195,7 +198,9 @@ private:
         case State::Trailer:
             return m_check.feed(c);
         case State::ChunkSize:
-            return m_line.size() <= 64;
+            if (c == '\r')
+                return chunkSizeLine(m_line.chopped(1), true);
+            return m_line.size() <= 64 && chunkSizeLine(m_line, false);
         case State::ChunkEnd:
             return QByteArray("\r\n").startsWith(m_line);
         default:
@@ -277,7 +282,6 @@ private:
 
     void headDone()
     {
-        m_headTimer.stop();
         m_headBytes = 0;
         if (m_chunked && m_length >= 0) {
             refuse(400, "Bad Request");
@@ -301,15 +305,50 @@ private:
         startRequest();
     }
 
+    // Whether a chunk-size line, as far as it came, is hexadecimal digits,
+    // then optional spaces and an extension after ";" (read and ignored, as
+    // HTTP allows). A sign, a "0x", a space ahead of the digits or any other
+    // byte is refused: the size is never read as anything but a plain count.
+    static bool chunkSizeLine(const QByteArray& line, bool whole)
+    {
+        qsizetype i = 0;
+        while (i < line.size() && std::isxdigit(static_cast<unsigned char>(line.at(i))))
+            ++i;
+        if (i == 0)
+            return !whole && line.isEmpty();
+        while (i < line.size() && (line.at(i) == ' ' || line.at(i) == '\t'))
+            ++i;
+        if (i == line.size())
+            return true;
+        if (line.at(i) != ';')
+            return false;
+        for (++i; i < line.size(); ++i) {
+            const auto u = static_cast<unsigned char>(line.at(i));
+            if ((u < 0x20 && u != '\t') || u == 0x7f)
+                return false;
+        }
+        return true;
+    }
+
     void chunkSize(const QByteArray& content)
     {
-        const QByteArray hex = content.left(content.indexOf(';') < 0 ? content.size() : content.indexOf(';')).trimmed();
-        bool ok = !hex.isEmpty() && hex.size() <= 8;
-        const qint64 size = ok ? hex.toLongLong(&ok, 16) : 0;
-        if (!ok) {
+        if (!chunkSizeLine(content, true)) {
             refuse(400, "Bad Request");
             return;
         }
+        qsizetype digits = 0;
+        while (digits < content.size() && std::isxdigit(static_cast<unsigned char>(content.at(digits))))
+            ++digits;
+        qsizetype first = 0;
+        while (first + 1 < digits && content.at(first) == '0')
+            ++first;
+        // Past eight significant digits a size is over any body taken, and
+        // soon past what a count holds: refused before it is read.
+        if (digits - first > 8) {
+            refuse(413, "Payload Too Large");
+            return;
+        }
+        const qint64 size = content.mid(first, digits - first).toLongLong(nullptr, 16);
         m_bodyBytes += size;
         if (m_bodyBytes > DevTcpServer::kMaxBody) {
             refuse(413, "Payload Too Large");
@@ -326,6 +365,7 @@ private:
 
     void startRequest()
     {
+        m_requestTimer.stop();
         m_state = State::Head;
         m_firstLine = true;
         m_check.reset(LineCheck::RequestLine);
@@ -337,7 +377,7 @@ private:
     void refuse(int status, const char* reason)
     {
         m_state = State::Refused;
-        m_headTimer.stop();
+        m_requestTimer.stop();
         const QByteArray body = QByteArray(reason) + '\n';
         m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
                         + "\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Length: "
@@ -364,7 +404,7 @@ private:
     }
 
     QTcpSocket* m_socket;
-    QTimer m_headTimer;
+    QTimer m_requestTimer;
     QTimer m_idleTimer;
     State m_state = State::Head;
     QByteArray m_line;
@@ -388,12 +428,12 @@ void DevTcpServer::incomingConnection(qintptr socketDescriptor)
     }
     // Connected before the HTTP server takes the socket, so the guard sees
     // every byte first.
-    new RequestGuard(socket, m_headTimeoutMs, m_idleTimeoutMs);
+    new RequestGuard(socket, m_requestTimeoutMs, m_idleTimeoutMs);
     addPendingConnection(socket);
 }
 
-void DevTcpServer::setTimeouts(int headMs, int idleMs)
+void DevTcpServer::setTimeouts(int requestMs, int idleMs)
 {
-    m_headTimeoutMs = headMs;
+    m_requestTimeoutMs = requestMs;
     m_idleTimeoutMs = idleMs;
 }
