@@ -37,6 +37,7 @@ private slots:
     void bookRules();
     void syncSendsOnlyWhatChanged();
     void otherUsersTradesAreOutOfReach();
+    void holdingPastTwelveDigitsIsRefused();
 
 private:
     DevService::Reply call(const QString& op, const QJsonObject& body);
@@ -136,8 +137,8 @@ QString TestDevServerBook::holdingText(const QJsonObject& h)
         m_labels.insert(id, QStringLiteral("h%1").arg(m_labels.size() + 1));
     return QStringLiteral("%1 %2 %3/%4 cost=%5 total=%6 profit=%7 deleted=%8")
         .arg(m_labels.value(id), h.value(QStringLiteral("status")).toString())
-        .arg(h.value(QStringLiteral("amount")).toInt())
-        .arg(h.value(QStringLiteral("total_amount")).toInt())
+        .arg(qint64(h.value(QStringLiteral("amount")).toDouble()))
+        .arg(qint64(h.value(QStringLiteral("total_amount")).toDouble()))
         .arg(h.value(QStringLiteral("buy_cost")).toDouble(), 0, 'f', 4)
         .arg(h.value(QStringLiteral("total_cost")).toDouble(), 0, 'f', 2)
         .arg(h.value(QStringLiteral("profit")).toDouble(), 0, 'f', 2)
@@ -282,6 +283,12 @@ void TestDevServerBook::bookRules_data()
         << "INSUFFICIENT_AMOUNT"
         << QStringList{"h1 LIVE 600/1000 cost=10.0050 total=6003.00 profit=798.00 deleted=0"} << QStringList()
         << QStringList();
+    const QStringList bigBuys(22, QStringLiteral("BUY 100000000 1.00 2024-01-02 0 0"));
+    QTest::newRow("22 buys of 100,000,000 shares are counted past 32 bits")
+        << bigBuys << "SUCCESS"
+        << QStringList{"h1 LIVE 2200000000/2200000000 cost=1.0000 total=2200000000.00 profit=0.00 deleted=0"}
+        << QStringList{"h1 LIVE 2200000000/2200000000 cost=1.0000 total=2200000000.00 profit=0.00 deleted=0"}
+        << QStringList{"#22 BUY 100000000 in h1 deleted=0"};
     QTest::newRow("an unknown trade id is refused")
         << QStringList{"BUY 100 10.00 2024-01-02 5 0", "DELETE #7"} << "TRANSACTION_NOT_FOUND"
         << QStringList{"h1 LIVE 100/100 cost=10.0500 total=1005.00 profit=0.00 deleted=0"} << QStringList()
@@ -378,6 +385,35 @@ void TestDevServerBook::otherUsersTradesAreOutOfReach()
                      .returnCode);
     QCOMPARE(theirs.value(QStringLiteral("transaction")).toArray().size(), 0);
     QCOMPARE(sync(QStringLiteral("1980-01-01 00:00:00")).value(QStringLiteral("transaction")).toArray().size(), 1);
+}
+
+void TestDevServerBook::holdingPastTwelveDigitsIsRefused()
+{
+    // 9,999 buys of 100,000,000 shares in one import (under 1 MiB): 999,900,000,000 held.
+    auto import = [this](int count, qint64 amount) {
+        QStringList items;
+        for (int i = 0; i < count; ++i)
+            items << QStringLiteral("{\"symbol\":\"sh600030\",\"type\":\"BUY\",\"amount\":%1,\"price\":1,"
+                                    "\"tr_time\":\"2024-01-02 10:00:00\"}")
+                         .arg(amount);
+        m_clockMs += 10000;
+        const DevService::Reply r = m_service->call(QStringLiteral("MobileUserImportTransactions"),
+                                                    QStringLiteral("{\"pfid\":1,\"items\":[%1]}").arg(items.join(QLatin1Char(','))),
+                                                    m_token);
+        return r.success ? QStringLiteral("SUCCESS") : r.returnCode;
+    };
+    QCOMPARE(import(9999, 100000000), QStringLiteral("SUCCESS"));
+    // One more buy of 100,000,000 would make thirteen digits: refused.
+    QCOMPARE(step(QStringLiteral("BUY 100000000 1.00 2024-01-03 0 0")), QStringLiteral("INVALID_REQUEST"));
+    QCOMPARE(import(1, 100000000), QStringLiteral("INVALID_REQUEST"));
+    // Up to twelve nines is a book, and the refused buys left nothing in it.
+    QCOMPARE(import(1, 99999999), QStringLiteral("SUCCESS"));
+    // From the last import on: the holding without ten thousand trades to send.
+    QStringList held;
+    const QString since = QDateTime::fromMSecsSinceEpoch(m_clockMs, DevTime::zone()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    for (const QJsonValue& v : sync(since).value(QStringLiteral("position")).toArray())
+        held << holdingText(v.toObject());
+    QCOMPARE(held, QStringList{"h1 LIVE 999999999999/999999999999 cost=1.0000 total=999999999999.00 profit=0.00 deleted=0"});
 }
 
 TESSALY_TEST_MAIN(TestDevServerBook)

@@ -61,8 +61,8 @@ DevHolding readHolding(const DevStatement& s)
     h.name = s.text(2);
     h.securityType = s.text(3);
     h.status = s.text(4);
-    h.amount = int(s.integer(5));
-    h.totalAmount = int(s.integer(6));
+    h.amount = s.integer(5);
+    h.totalAmount = s.integer(6);
     h.buyCost = s.real(7);
     h.totalCost = s.real(8);
     h.profit = s.real(9);
@@ -276,6 +276,10 @@ DevWalk DevBook::walk(QList<DevTrade> trades)
             boughtCost += t.amount * t.price + t.fees();
             h.amount += t.amount;
             h.totalAmount += t.amount;
+            if (h.totalAmount > kMaxShares) {
+                w.overBound = true;
+                return w;
+            }
         } else {
             if (t.amount > h.amount) {
                 w.oversold = true;
@@ -380,6 +384,8 @@ DevBook::Result DevBook::replay(const QString& symbol)
     const DevWalk w = walk(liveTradesOf(symbol));
     if (w.oversold)
         return Result::InsufficientAmount;
+    if (w.overBound)
+        return Result::InvalidRequest;
 
     QList<DevHolding> existing;
     {

@@ -38,8 +38,8 @@ struct DevHolding
     QString name;
     QString securityType;
     QString status; // "LIVE" or "SOLD"
-    int amount = 0;
-    int totalAmount = 0;
+    qint64 amount = 0;
+    qint64 totalAmount = 0;
     double buyCost = 0;   // per share, fees included
     double totalCost = 0; // live: cost of the shares held; closed: all that was paid for the holding
     double profit = 0;    // realised
@@ -67,6 +67,7 @@ struct DevWalk
     QList<QList<qint64>> tradesPerHolding;
     QList<DevRealised> realised;
     bool oversold = false;              // a sell of more than was held
+    bool overBound = false;             // a holding past DevBook::kMaxShares
 };
 
 // The book of one user (portfolio 1) or one community portfolio, kept by
@@ -78,6 +79,11 @@ class DevBook
 {
 public:
     enum class Result { Ok, InvalidRequest, InsufficientAmount, TransactionNotFound, StorageFailed };
+
+    // The most shares one holding may have bought: twelve digits, the most
+    // a figure of the app shows. A trade that takes a holding past it is
+    // refused as an invalid request.
+    static constexpr qint64 kMaxShares = 999'999'999'999;
 
     DevBook(DevDatabase& db, qint64 bookId);
     // The book of a user's portfolio, made on first use.
