@@ -64,11 +64,47 @@ Params paramsFor(const QString& symbol)
     return {s->base, 0.02, 0.0003};
 }
 
-// Log-price offsets per calendar day since the series start, grown on demand.
-QHash<QString, QVector<double>>& cache()
+// The offset's move from calendar day i - 1 to day i of the series.
+double stepOn(const Params& p, quint64 seed, qint64 i, double previous)
 {
-    static QHash<QString, QVector<double>> c;
+    if (!DevTime::isTradingDay(kSeriesStart.addDays(i)))
+        return 0.0;
+    // Mean-reverting towards the base keeps a decade of walk in a sane range.
+    const double pull = -0.002 * previous;
+    return std::clamp(p.drift * 0.2 + pull + p.vol * normal(seed, i, 0), -0.095, 0.095);
+}
+
+// Log-price offsets per calendar day since the series start, grown on
+// demand, for the symbols asked most recently.
+struct CachedWalk
+{
+    QVector<double> offsets;
+    quint64 lastUse = 0;
+};
+
+QHash<QString, CachedWalk>& cache()
+{
+    static QHash<QString, CachedWalk> c;
     return c;
+}
+
+QVector<double>& offsetsOf(const QString& symbol)
+{
+    static quint64 uses = 0;
+    QHash<QString, CachedWalk>& c = cache();
+    auto it = c.find(symbol);
+    if (it == c.end()) {
+        if (c.size() >= DevMarket::kCachedSymbols) {
+            auto oldest = c.begin();
+            for (auto i = c.begin(); i != c.end(); ++i)
+                if (i->lastUse < oldest->lastUse)
+                    oldest = i;
+            c.erase(oldest);
+        }
+        it = c.insert(symbol, CachedWalk());
+    }
+    it->lastUse = ++uses;
+    return it->offsets;
 }
 } // namespace
 
@@ -162,21 +198,50 @@ double DevMarket::rawClose(const QString& symbol, const QDate& date)
     const qint64 day = kSeriesStart.daysTo(date);
     if (day <= 0)
         return p.base;
-    QVector<double>& offsets = cache()[symbol];
+    QVector<double>& offsets = offsetsOf(symbol);
     if (offsets.isEmpty())
         offsets.append(0.0);
     const quint64 seed = symbolSeed(symbol);
-    while (offsets.size() <= day) {
-        const qint64 i = offsets.size();
-        double step = 0.0;
-        if (DevTime::isTradingDay(kSeriesStart.addDays(i))) {
-            // Mean-reverting towards the base keeps a decade of walk in a sane range.
-            const double pull = -0.002 * offsets.last();
-            step = std::clamp(p.drift * 0.2 + pull + p.vol * normal(seed, i, 0), -0.095, 0.095);
-        }
-        offsets.append(offsets.last() + step);
-    }
+    while (offsets.size() <= day)
+        offsets.append(offsets.last() + stepOn(p, seed, offsets.size(), offsets.last()));
     return p.base * std::exp(offsets.at(day));
+}
+
+QDate DevMarket::firstMovingDay()
+{
+    return kSeriesStart.addDays(1);
+}
+
+int DevMarket::cachedSymbols()
+{
+    return int(cache().size());
+}
+
+DevPriceWalk::DevPriceWalk(const QString& symbol)
+    : m_seed(symbolSeed(symbol))
+    , m_decimals(DevMarket::decimals(symbol))
+{
+    const Params p = paramsFor(symbol);
+    m_base = p.base;
+    m_vol = p.vol;
+    m_drift = p.drift;
+}
+
+double DevPriceWalk::close(const QDate& date)
+{
+    const qint64 day = kSeriesStart.daysTo(DevTime::tradingDayOnOrBefore(date));
+    if (day <= 0)
+        return DevMarket::round(m_base, m_decimals);
+    if (day < m_day) {
+        m_day = 0;
+        m_offset = 0.0;
+    }
+    const Params p{m_base, m_vol, m_drift};
+    while (m_day < day) {
+        ++m_day;
+        m_offset += stepOn(p, m_seed, m_day, m_offset);
+    }
+    return DevMarket::round(m_base * std::exp(m_offset), m_decimals);
 }
 
 double DevMarket::close(const QString& symbol, const QDate& date)

@@ -51,6 +51,37 @@ public:
     static QList<DevBar> periodBars(const QString& symbol, const QDate& from, const QDate& to, bool monthly);
     static double round(double value, int decimals);
 
+    // Every close before this day is the security's base price: the series
+    // moves from here on.
+    static QDate firstMovingDay();
+
+    // The walks of the symbols asked most recently are kept, at most
+    // kCachedSymbols of them (about 40 kB each): the oldest goes first.
+    static constexpr int kCachedSymbols = 512;
+    static int cachedSymbols();
+
 private:
+    friend class DevPriceWalk;
     static double rawClose(const QString& symbol, const QDate& date);
+};
+
+// The closes of one symbol for days asked in order, walked as it goes:
+// what a calculation over many symbols and years needs, without the cache
+// of DevMarket (which keeps only the symbols asked last) or the cost of a
+// look-up per symbol and day. The closes are those of DevMarket::close.
+class DevPriceWalk
+{
+public:
+    explicit DevPriceWalk(const QString& symbol);
+    // The close on the day; a day before the last one asked walks again from the start.
+    double close(const QDate& date);
+
+private:
+    double m_base;
+    double m_vol;
+    double m_drift;
+    quint64 m_seed;
+    int m_decimals;
+    qint64 m_day = 0;      // days since the series start
+    double m_offset = 0.0; // log-price offset on that day
 };

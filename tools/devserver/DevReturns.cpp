@@ -3,9 +3,9 @@
 #include "DevMarket.h"
 #include "DevTime.h"
 
-#include <QHash>
 #include <QMap>
 #include <cmath>
+#include <map>
 
 namespace {
 double pct(double v)
@@ -28,40 +28,63 @@ DevReturns::DevReturns(const QList<DevTrade>& liveTrades, const QDate& from, con
     }
     if (!from.isValid() || from > today)
         return;
-    QHash<QString, int> shares;
-    QHash<QString, double> cost; // of the shares held, at average cost
+    // What is held of each symbol, in symbol order, so that a day's value
+    // is summed in the same order every time.
+    struct Held
+    {
+        explicit Held(const QString& symbol)
+            : prices(symbol)
+        {
+        }
+        qint64 shares = 0;
+        double cost = 0; // of the shares held, at average cost
+        DevPriceWalk prices;
+    };
+    std::map<QString, Held> held;
     QMap<QDate, QList<DevTrade>> byDay;
     for (const DevTrade& t : liveTrades)
         byDay[t.date()].append(t);
     QMap<QDate, double> realisedByDay;
     for (const DevRealised& r : m_walk.realised)
         realisedByDay[r.date] += r.profit;
+    // Until the prices first move, only a trade changes what the book is
+    // worth: a book begun decades earlier costs no more than one begun then.
+    const QDate firstMovingDay = DevMarket::firstMovingDay();
 
     double previousValue = 0;
     for (QDate d = from; d <= today; d = d.addDays(1)) {
         double bought = 0;
         double sold = 0;
-        for (const DevTrade& t : byDay.value(d)) {
-            if (t.type == QLatin1String("BUY")) {
-                bought += t.amount * t.price + t.fees();
-                shares[t.symbol] += t.amount;
-                cost[t.symbol] += t.amount * t.price + t.fees();
-            } else {
-                const int held = shares.value(t.symbol);
-                if (held > 0)
-                    cost[t.symbol] -= cost.value(t.symbol) / held * std::min(held, t.amount);
-                shares[t.symbol] = std::max(0, held - t.amount);
-                sold += t.amount * t.price - t.fees();
+        const auto trades = byDay.constFind(d);
+        const bool traded = trades != byDay.cend();
+        if (traded) {
+            for (const DevTrade& t : *trades) {
+                Held& h = held.try_emplace(t.symbol, t.symbol).first->second;
+                if (t.type == QLatin1String("BUY")) {
+                    bought += t.amount * t.price + t.fees();
+                    h.shares += t.amount;
+                    h.cost += t.amount * t.price + t.fees();
+                } else {
+                    if (h.shares > 0)
+                        h.cost -= h.cost / double(h.shares) * double(std::min<qint64>(h.shares, t.amount));
+                    h.shares = std::max<qint64>(0, h.shares - t.amount);
+                    sold += t.amount * t.price - t.fees();
+                }
             }
         }
         if (!DevTime::isTradingDay(d) && bought == 0 && sold == 0)
             continue;
         Day day;
         day.date = d;
-        for (auto it = shares.cbegin(); it != shares.cend(); ++it) {
-            if (it.value() > 0) {
-                day.value += it.value() * DevMarket::close(it.key(), d);
-                day.costBase += cost.value(it.key());
+        if (!traded && d < firstMovingDay && !m_days.isEmpty()) {
+            day.value = m_days.last().value;
+            day.costBase = m_days.last().costBase;
+        } else {
+            for (auto& [symbol, h] : held) {
+                if (h.shares > 0) {
+                    day.value += double(h.shares) * h.prices.close(d);
+                    day.costBase += h.cost;
+                }
             }
         }
         // Money put in counts from the start of the day, money taken out at its end.
