@@ -124,12 +124,16 @@ bool DevAccounts::checkPassword(qint64 userId, const QString& password) const
     return sameBytes(hashPassword(password, s.blob(0), int(s.integer(2))), s.blob(1));
 }
 
-bool DevAccounts::setPassword(qint64 userId, const QString& password)
+bool DevAccounts::setPassword(qint64 userId, const QString& password, const QString& keepToken)
 {
     const QByteArray salt = randomBytes(16);
     DevStatement s(m_db.handle(), "UPDATE users SET salt = ?, pwd_hash = ?, iterations = ? WHERE id = ?");
     s.bindAll(salt, hashPassword(password, salt, m_iterations), m_iterations, userId);
-    return s.exec();
+    if (!s.exec())
+        return false;
+    DevStatement end(m_db.handle(), "DELETE FROM tokens WHERE user_id = ? AND token_hash IS NOT ?");
+    end.bindAll(userId, keepToken.isEmpty() ? QByteArray() : tokenHash(keepToken));
+    return end.exec();
 }
 
 bool DevAccounts::setBalance(qint64 userId, double balance)

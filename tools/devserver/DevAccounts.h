@@ -37,7 +37,11 @@ public:
     // An account nobody can sign in to (customer service, the traders).
     bool createServiceAccount(qint64 id, const QString& name);
     bool checkPassword(qint64 userId, const QString& password) const;
-    bool setPassword(qint64 userId, const QString& password);
+    // A new password ends every sign-in of the account but the one that set
+    // it (keepToken; none for a recovery by code): whoever held the old
+    // password is out. A second sign-in ends no other: two phones of one
+    // person share one book.
+    bool setPassword(qint64 userId, const QString& password, const QString& keepToken = QString());
     bool setBalance(qint64 userId, double balance);
     // A new token for every sign-in; the text is handed to the client once.
     QString issueToken(qint64 userId);

@@ -192,6 +192,7 @@ DevService::Reply DevService::dispatch(const QString& operation, const QString& 
     const std::optional<DevUser> user = m_accounts.userByToken(p2);
     if (!user)
         return fail(kInvalidToken);
+    m_requestToken = p2;
 
     static const QHash<QString, Handler> handlers = {
         {QStringLiteral("MobileResetPassword"), &DevService::resetPassword},
@@ -291,6 +292,7 @@ DevService::Reply DevService::forgetPassword(const QJsonObject& p1, bool* commit
         *commitAnyway = true;
         return fail(kCodeInvalid);
     }
+    // Whoever held the lost password is signed out: only this sign-in holds.
     if (!m_accounts.setPassword(user->id, password))
         return fail(kServerError);
     const QString token = m_accounts.issueToken(user->id);
@@ -307,7 +309,8 @@ DevService::Reply DevService::resetPassword(const QJsonObject& p1, const DevUser
         return fail(kPasswordIncorrect);
     if (!DevAccounts::isValidPassword(next))
         return fail(kPasswordInvalid);
-    return m_accounts.setPassword(user.id, next) ? ok() : fail(kServerError);
+    // The phone that changed it stays signed in; every other sign-in ends.
+    return m_accounts.setPassword(user.id, next, m_requestToken) ? ok() : fail(kServerError);
 }
 
 DevService::Reply DevService::remoteLogin(const QJsonObject&, const DevUser& user)

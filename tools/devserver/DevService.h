@@ -68,6 +68,7 @@ private:
 
     DevDatabase& m_db;
     DevAccounts m_accounts;
+    QString m_requestToken; // the sign-in of the request being handled
     qint64 m_replyDelayMs = 2000;
     std::function<void(const QString&, const QString&)> m_codeSink;
 };
