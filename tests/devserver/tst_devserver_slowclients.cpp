@@ -18,9 +18,8 @@ class TestDevServerSlowClients : public QObject
 
 private slots:
     void initTestCase();
-    void trickledHeadIsAnsweredAndClosed();
-    void trickledBodyIsAnsweredAndClosed_data();
-    void trickledBodyIsAnsweredAndClosed();
+    void trickledRequestIsAnsweredAndClosed_data();
+    void trickledRequestIsAnsweredAndClosed();
     void silentConnectionIsClosed();
 
 private:
@@ -51,43 +50,23 @@ DevTcpServer* TestDevServerSlowClients::listen(int requestMs, int idleMs)
     return tcp;
 }
 
-void TestDevServerSlowClients::trickledHeadIsAnsweredAndClosed()
+void TestDevServerSlowClients::trickledRequestIsAnsweredAndClosed_data()
 {
-    // The idle time-out is out of reach: each line keeps the connection busy.
-    DevTcpServer* tcp = listen(300, 600000);
-    QVERIFY(tcp);
-    QTcpSocket client;
-    QByteArray reply;
-    connect(&client, &QTcpSocket::readyRead, this, [&] { reply += client.readAll(); });
-    client.connectToHost(QStringLiteral("127.0.0.1"), tcp->serverPort());
-    QVERIFY(client.waitForConnected(10000));
-    client.write("GET /tessaly/faq.html HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-    QTimer trickle;
-    int lines = 0;
-    connect(&trickle, &QTimer::timeout, this, [&] {
-        if (client.state() == QAbstractSocket::ConnectedState)
-            client.write("X-Slow-" + QByteArray::number(++lines) + ": a\r\n");
-    });
-    trickle.start(50);
-    QTRY_VERIFY(client.state() == QAbstractSocket::UnconnectedState);
-    trickle.stop();
-    reply += client.readAll();
-    QVERIFY2(reply.startsWith("HTTP/1.1 408 "), reply.constData());
-}
-
-void TestDevServerSlowClients::trickledBodyIsAnsweredAndClosed_data()
-{
-    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("start"); // written at once
+    QTest::addColumn<QByteArray>("piece"); // then written every 50 ms, for ever
     const QByteArray service = "POST /tessaly/service.jsp?op=DataSync HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    QTest::newRow("declared length") << service + "Content-Length: 100000\r\n\r\np1=";
-    QTest::newRow("one chunk") << service + "Transfer-Encoding: chunked\r\n\r\nffff\r\np1=";
+    QTest::newRow("head, a line at a time") << QByteArray("GET /tessaly/faq.html HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+                                            << QByteArray("X-Slow: a\r\n");
+    QTest::newRow("declared body, a byte at a time") << service + "Content-Length: 100000\r\n\r\np1=" << QByteArray("a");
+    QTest::newRow("chunked body, a byte at a time") << service + "Transfer-Encoding: chunked\r\n\r\nffff\r\np1="
+                                                    << QByteArray("a");
 }
 
-void TestDevServerSlowClients::trickledBodyIsAnsweredAndClosed()
+void TestDevServerSlowClients::trickledRequestIsAnsweredAndClosed()
 {
-    QFETCH(QByteArray, head);
-    // The head is whole at once; the body comes a byte at a time, each byte
-    // well inside the idle time-out, and never ends.
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, piece);
+    // The idle time-out is out of reach: each piece keeps the connection busy.
     DevTcpServer* tcp = listen(300, 600000);
     QVERIFY(tcp);
     QTcpSocket client;
@@ -95,11 +74,11 @@ void TestDevServerSlowClients::trickledBodyIsAnsweredAndClosed()
     connect(&client, &QTcpSocket::readyRead, this, [&] { reply += client.readAll(); });
     client.connectToHost(QStringLiteral("127.0.0.1"), tcp->serverPort());
     QVERIFY(client.waitForConnected(10000));
-    client.write(head);
+    client.write(start);
     QTimer trickle;
     connect(&trickle, &QTimer::timeout, this, [&] {
         if (client.state() == QAbstractSocket::ConnectedState)
-            client.write("a");
+            client.write(piece);
     });
     trickle.start(50);
     QTRY_VERIFY(client.state() == QAbstractSocket::UnconnectedState);
