@@ -22,6 +22,7 @@
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
 #include "SummaryViewController.h"
+#include "SyncReplies.h"
 #include "TYChatViewController.h"
 #include "TYConfiguration.h"
 #include "TYHistoryPosViewController.h"
@@ -166,6 +167,18 @@ QString layoutFault(QWidget* root)
     return QString();
 }
 
+// Why a screen fails with an outside text, or empty: its view must be on
+// screen, the text must show there, and nothing may lay out more of it than
+// its place can show.
+QString screenFault(QWidget* window, View* shown, const QString& text)
+{
+    if (!shown || !shown->isShownOnScreen())
+        return QStringLiteral("the screen is not shown");
+    if (!reached(window, text))
+        return QStringLiteral("the text '%1' shows nowhere").arg(text.left(12));
+    return layoutFault(window);
+}
+
 QString shotName(const QString& screen)
 {
     return QStringLiteral("hostiletexts_%1").arg(screen).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]+")),
@@ -202,33 +215,6 @@ QByteArray bookReply()
         + trade(2, 2, "sh601000") + "],\"portfoliomonthlyrate\":[" + month + "]}";
 }
 
-// Applies a "DataSync" reply as the screens that synchronise apply it.
-class SyncApplier : public QObject, public TYHttpServiceDelegate
-{
-public:
-    int replies = 0;
-    bool applied = false;
-    void serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode, const QString&, bool success) override
-    {
-        ++replies;
-        if (success)
-            applied = TYSyncService::applyDataSyncResponse(returnCode);
-    }
-};
-
-// The fake server answers a sync with the reply as the maker's server sends
-// it, and the book is written from it.
-bool syncFromServer(FakeServer& server, const QByteArray& json)
-{
-    server.scriptOp(QStringLiteral("DataSync"),
-                    FakeReply::success(QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(json)))));
-    SyncApplier applier;
-    TYSyncService::sendDataSyncRequestWithDelegate(&applier);
-    if (!QTest::qWaitFor([&] { return applier.replies > 0; }, TESSALY_TEST_WAIT_MS))
-        return false;
-    return applier.applied;
-}
-
 FakeReply percentEncoded(const QJsonObject& payload)
 {
     return FakeReply::success(
@@ -247,16 +233,7 @@ class TestHostileTexts : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        TestDatabase::installFresh();
-        TYConfiguration::setToken(kToken);
-        TYConfiguration::setUserId(3);
-        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("1"));
-        UserDefaults::setBool(TessalyWidget::kHideMaskKey, true);
-        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("0"));
-        TessalyWidget::setSideBarVisibleHook({});
-    }
+    void init() { freshSignedInBook(kToken); }
 
     // Names, trade names, remarks and a month's name from a synchronisation,
     // through every screen of the book that shows them.
@@ -359,10 +336,7 @@ private slots:
             st.settle();
             shown = form->view();
         }
-        QVERIFY(shown);
-        QVERIFY(shown->isShownOnScreen());
-        QVERIFY2(reached(st.window(), text), qPrintable(screen));
-        const QString fault = layoutFault(st.window());
+        const QString fault = screenFault(st.window(), shown, text);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         st.shot(shotName(screen));
     }
@@ -419,7 +393,7 @@ private slots:
         });
         ScreenTest st;
         View* shown = nullptr;
-        QString text = name;
+        const QString text = name;
         if (screen == "home search") {
             auto* home = new SummaryViewController();
             st.show(new NavigationController(home));
@@ -482,10 +456,7 @@ private slots:
             st.advance(0.4);
             shown = shake->view();
         }
-        QVERIFY(shown);
-        QVERIFY(shown->isShownOnScreen());
-        QVERIFY2(reached(st.window(), text), qPrintable(screen));
-        const QString fault = layoutFault(st.window());
+        const QString fault = screenFault(st.window(), shown, text);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         st.shot(shotName(screen));
     }
@@ -591,10 +562,7 @@ private slots:
                 QVERIFY(chart->showCrosshairAtPixel(chart->pixelForPoint(chart->series().value(0), 0)));
             st.settle();
         }
-        QVERIFY(shown);
-        QVERIFY(shown->isShownOnScreen());
-        QVERIFY2(reached(st.window(), text), QTest::currentDataTag());
-        const QString fault = layoutFault(st.window());
+        const QString fault = screenFault(st.window(), shown, text);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         st.shot(shotName(QStringLiteral("portfolio_%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
     }
@@ -633,11 +601,9 @@ private slots:
         // The long message in view, and the table's own measure of its row.
         chat->tableView()->scrollToRowAtIndexPath(IndexPath::indexPathForRow(0, 0), TableView::ScrollPositionTop, false);
         st.settle();
-        QVERIFY(chat->view()->isShownOnScreen());
-        QVERIFY(reached(st.window(), content));
         const double row = chat->tableView()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)).height();
         QVERIFY2(row < 20 * TextBound::kReadingLength, qPrintable(QString::number(row)));
-        const QString fault = layoutFault(st.window());
+        const QString fault = screenFault(st.window(), chat->view(), content);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         st.shot(shotName(QStringLiteral("chat")));
         // The end of the long message, and the one after it.
@@ -661,9 +627,7 @@ private slots:
         auto* inbox = new TYMessageViewController(QStringLiteral("TYMessageViewController"));
         st.show(new NavigationController(inbox));
         st.advance(1);
-        QVERIFY(inbox->view()->isShownOnScreen());
-        QVERIFY(reached(st.window(), body));
-        const QString fault = layoutFault(st.window());
+        const QString fault = screenFault(st.window(), inbox->view(), body);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         st.shot(shotName(QStringLiteral("notice")));
     }
