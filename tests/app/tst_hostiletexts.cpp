@@ -97,16 +97,16 @@ const QString kRemark = longText(QStringLiteral("交易备注"));
 const QString kMonth = longText(QStringLiteral("2013-12"));
 
 // Whether the text reaches a view under root on screen: a label or a text
-// view given it (or, editable, its start), or a chart's category or point
-// named with its head.
+// view given it (or, editable, its start) within its own text, or a chart's
+// category or point named with its head.
 bool reached(QWidget* root, const QString& text)
 {
     const QString head = text.left(60);
     for (Label* label : root->findChildren<Label*>())
-        if (label->isShownOnScreen() && label->text().startsWith(head))
+        if (label->isShownOnScreen() && label->text().contains(head))
             return true;
     for (TextView* view : root->findChildren<TextView*>())
-        if (view->isShownOnScreen() && view->text().startsWith(head))
+        if (view->isShownOnScreen() && view->text().contains(head))
             return true;
     for (ChartView* chart : root->findChildren<ChartView*>()) {
         if (!chart->isShownOnScreen())
@@ -469,7 +469,8 @@ private slots:
         QTest::addColumn<int>("page"); // -1: the list
         QTest::addColumn<QString>("text");
         QTest::newRow("portfolio list") << -1 << longText(QStringLiteral("组合简介"));
-        QTest::newRow("portfolio home") << 0 << longText(QStringLiteral("组合名称"));
+        // Its last trade names a stock.
+        QTest::newRow("portfolio home") << 0 << longText(QStringLiteral("组合持仓"));
         QTest::newRow("portfolio information") << 1 << longText(QStringLiteral("组合简介"));
         QTest::newRow("trader") << 2 << longText(QStringLiteral("交易员资产"));
         // A date is labelled from its month on.
@@ -510,6 +511,8 @@ private slots:
                                          {"lastYearRate", 35.5}}},
             {"holdings", QJsonArray{QJsonObject{{"name", stock}, {"symbol", "sh600030"}, {"price", 10.5},
                                                 {"buy_cost", 10}, {"amount", 200}, {"profit", 100}}}},
+            {"lastTrans", QJsonObject{{"name", stock}, {"symbol", "sh600030"}, {"type", "BUY"}, {"amount", 100},
+                                      {"price", 10.0}, {"tr_time", "2014-03-06 14:59:59"}}},
             {"orders", QJsonArray{QJsonObject{{"name", stock}, {"symbol", "sz000002"}, {"price", 8.456}, {"amount", 300},
                                               {"type", "BUY"}, {"createdTime", "2014-03-06 14:59:59"}}}}};
         server.scriptOp(QStringLiteral("MobileGetPortfolio"),
