@@ -1,13 +1,13 @@
 #pragma once
 #include <QString>
 
-// A text from outside (a name from a sync or a feed, a description, a chat
-// or a notice) cut by characters to what its place on a screen can show,
-// before anything lays it out or measures it: Qt's eliding and wrapping
-// measure the whole text they are given, and a chart's axis shortens a
-// label by laying out each of its prefixes, so a name of 100,000 characters
-// would hold a screen for minutes. Counting characters costs nothing
-// whatever the length.
+// A text cut by characters, which costs nothing whatever its length. A text
+// from outside (a name from a sync or a feed, a description, a chat or a
+// notice) is cut to what its place on a screen can show before anything
+// lays it out or measures it: Qt's eliding and wrapping measure the whole
+// text they are given, and a chart's axis shortens a label by laying out
+// each of its prefixes, so a name of 100,000 characters would hold a screen
+// for minutes.
 class TextBound
 {
 public:
