@@ -25,6 +25,7 @@
 #include "TYDatePickerPanel.h"
 #include "TYFormPieces.h"
 #include "TYSyncService.h"
+#include "TextBound.h"
 #include "TableView.h"
 #include "TessalyWidget.h"
 #include "TYSideMenuPan.h"
@@ -310,12 +311,7 @@ QString TYTradeFormViewController::remarkText() const
 
 QString TYTradeFormViewController::cutRemark(const QString& remark)
 {
-    if (remark.size() <= kRemarkLimit)
-        return remark;
-    qsizetype cut = kRemarkLimit;
-    if (remark.at(cut - 1).isHighSurrogate())
-        --cut;
-    return remark.left(cut);
+    return TextBound::prefix(remark, kRemarkLimit);
 }
 
 // ---- overlays -------------------------------------------------------------------------

@@ -80,7 +80,9 @@ void TYTransactionEditViewController::configSubViews()
     // The store writes an absent remark as the text "(null)".
     if (t.remarks() == QLatin1String("(null)"))
         t.setRemarks(QString(""));
-    m_remarkTextView->setText(t.remarks());
+    // The view shows the remark as the save will post it: a longer one
+    // from the server would keep the editor laying out for seconds.
+    m_remarkTextView->setText(cutRemark(t.remarks()));
     m_typeSegment->setSelectedSegmentIndex(t.type() == QLatin1String("BUY") ? 0 : 1);
     m_typeSegment->setUserInteractionEnabled(false);
 }

@@ -1,6 +1,7 @@
 #include "Label.h"
 
 #include "CFormat.h"
+#include "TextBound.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -143,37 +144,44 @@ void Label::setShowsFigure(bool on)
     update();
 }
 
+QString Label::shownText() const
+{
+    const qsizetype length = m_lines == 0 ? TextBound::kReadingLength : m_lines * TextBound::kLineLength;
+    return TextBound::elided(m_text, length);
+}
+
 QFont Label::displayedFont() const
 {
     QFont f = m_font;
     if (m_lines != 1 || m_text.isEmpty())
         return f;
     if (m_figure) {
-        fitFigure(m_text, f, bounds().width(), m_shrink, m_minSize);
+        fitFigure(shownText(), f, bounds().width(), m_shrink, m_minSize);
         return f;
     }
     if (!m_shrink)
         return f;
-    return shrunkToFit(f, m_text, bounds().width(), m_minSize);
+    return shrunkToFit(f, shownText(), bounds().width(), m_minSize);
 }
 
 QString Label::displayedText() const
 {
     if (m_lines != 1)
-        return m_text;
+        return shownText();
     QFont f = m_font;
     if (m_figure)
-        return fitFigure(m_text, f, bounds().width(), m_shrink, m_minSize);
-    return QFontMetricsF(displayedFont()).elidedText(m_text, Qt::ElideRight, bounds().width());
+        return fitFigure(shownText(), f, bounds().width(), m_shrink, m_minSize);
+    return QFontMetricsF(displayedFont()).elidedText(shownText(), Qt::ElideRight, bounds().width());
 }
 
 QSizeF Label::sizeThatFits(const QSizeF& size) const
 {
     const QFontMetricsF fm(m_font);
-    if (m_lines == 1 || m_text.isEmpty())
-        return QSizeF(std::ceil(fm.horizontalAdvance(m_text)), std::ceil(fm.height()));
+    const QString text = shownText();
+    if (m_lines == 1 || text.isEmpty())
+        return QSizeF(std::ceil(fm.horizontalAdvance(text)), std::ceil(fm.height()));
     const double width = size.width() > 0 ? size.width() : 10000;
-    const QRectF r = fm.boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, m_text);
+    const QRectF r = fm.boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
     double h = r.height();
     if (m_lines > 0)
         h = std::min(h, fm.lineSpacing() * m_lines);
@@ -195,7 +203,7 @@ void Label::draw(QPainter& p)
     } else {
         const int maxLines = m_lines > 0 ? m_lines : std::max(1, int(b.height() / fm.lineSpacing()));
         // A line feed starts a new line; each paragraph wraps on its own.
-        const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+        const QStringList paragraphs = shownText().split(QLatin1Char('\n'));
         for (const QString& paragraph : paragraphs) {
             if (paragraph.isEmpty()) {
                 lines << QString();

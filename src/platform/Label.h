@@ -42,7 +42,8 @@ public:
     // The font actually drawn (smaller when shrunk to fit).
     QFont displayedFont() const;
     // The text actually drawn on one line: the text, cut with "…" where it
-    // does not fit, or for a figure its fitted form.
+    // does not fit, or for a figure its fitted form. On several lines, the
+    // text the lines are laid out from.
     QString displayedText() const;
     // A figure fitted to width as a figure label draws it: the text and the
     // font, shrunk to no less than minimumSize when shrink is on. For views
@@ -61,6 +62,11 @@ protected:
     void draw(QPainter& painter) override;
 
 private:
+    // The text as far as the label could ever show it, cut by characters
+    // before any measuring: a line's worth for each line, and a reading's
+    // worth where the height decides the lines. text() keeps what was set.
+    QString shownText() const;
+
     QString m_text;
     QFont m_font;
     QColor m_color = Qt::black;

@@ -4,6 +4,7 @@
 #include "EditMenu.h"
 #include "FirstResponder.h"
 #include "Label.h"
+#include "TextBound.h"
 #include "TextViewDelegate.h"
 #include "Touch.h"
 #include "TouchRouter.h"
@@ -214,7 +215,9 @@ void TextView::render()
     QTextOption option = m_edit->document()->defaultTextOption();
     option.setAlignment(m_align);
     m_edit->document()->setDefaultTextOption(option);
-    const QString text = m_rules->text();
+    // A read-only view lays out a reading's worth of what it was given; an
+    // editable one holds its whole text, which the user edits.
+    const QString text = m_editable ? m_rules->text() : TextBound::elided(m_rules->text(), TextBound::kReadingLength);
     if (!m_editable && m_detectors != DetectNone) {
         QString html;
         qsizetype last = 0;

@@ -15,7 +15,8 @@ class QTextEdit;
 // input-method composition, and every change passes the delegate's
 // should-change check before it stays. A read-only view can turn web
 // addresses and phone numbers into links that open through the application;
-// its text is shown as it is, never read as markup.
+// its text is shown as it is, never read as markup, as far as a reader reads
+// (TextBound::kReadingLength characters, ending in "…" when cut).
 class TextView : public View, public Responder, private TextEditing::Host
 {
     Q_OBJECT
@@ -25,7 +26,8 @@ public:
     explicit TextView(const QRectF& frame = QRectF(), QWidget* parent = nullptr);
     ~TextView() override;
 
-    // The text as last accepted (during a should-change check, the text before the change).
+    // The text as last accepted (during a should-change check, the text
+    // before the change); a read-only view keeps all of what it was given.
     QString text() const;
     // From code: no textViewDidChange.
     void setText(const QString& text);

@@ -12,6 +12,7 @@
 #include "TYSyncTransEntity.h"
 #include "TYJsonValue.h"
 #include "TYReplyReader.h"
+#include "TextBound.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -925,15 +926,8 @@ TYTransactionEntity TYSyncService::wrapTransactionEntitySymbol(const QString& na
     t.setEarnpoint(earnPoint);
     t.setCommission(commission);
     t.setTr_time(tranDate);
-    QString remark = remarks;
-    if (remark.size() >= 100) {
-        qsizetype cut = 99;
-        // Never leave half of a surrogate pair at the end.
-        if (remark.at(cut - 1).isHighSurrogate())
-            --cut;
-        remark.truncate(cut);
-    }
-    t.setRemarks(remark);
+    // A remark of 100 characters or more keeps its first 99.
+    t.setRemarks(TextBound::prefix(remarks, 99));
     t.setPortfolio_id(1);
     return t;
 }

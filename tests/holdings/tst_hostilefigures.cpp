@@ -20,6 +20,7 @@
 #include "ScrollView.h"
 #include "SqliteFile.h"
 #include "SummaryViewController.h"
+#include "SyncReplies.h"
 #include "TYConfiguration.h"
 #include "TYHistoryPosViewController.h"
 #include "TYHttpService.h"
@@ -108,39 +109,6 @@ QByteArray trade(int id, int posId, const QByteArray& symbol, const Members& cha
 QByteArray reply(const QByteArrayList& positions, const QByteArrayList& trades)
 {
     return "{\"position\":[" + positions.join(',') + "],\"transaction\":[" + trades.join(',') + "]}";
-}
-
-// Applies a "DataSync" reply as the screens that synchronise apply it.
-class SyncApplier : public QObject, public TYHttpServiceDelegate
-{
-public:
-    int replies = 0;
-    bool applied = false;
-    void serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode, const QString&, bool success) override
-    {
-        ++replies;
-        if (success)
-            applied = TYSyncService::applyDataSyncResponse(returnCode);
-    }
-};
-
-// The fake server answers the next sync with the reply as the maker's server
-// sends it: the JSON percent-encoded in "returnCode".
-void scriptSync(FakeServer& server, const QByteArray& json)
-{
-    server.scriptOp(QStringLiteral("DataSync"),
-                    FakeReply::success(QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(json)))));
-}
-
-// The reply goes out from the fake server and is written into the book.
-bool syncFromServer(FakeServer& server, const QByteArray& json)
-{
-    scriptSync(server, json);
-    SyncApplier applier;
-    TYSyncService::sendDataSyncRequestWithDelegate(&applier);
-    if (!QTest::qWaitFor([&] { return applier.replies > 0; }, 10000))
-        return false;
-    return applier.applied;
 }
 
 // The first text under root that breaks the figure rule, with the label's
@@ -251,16 +219,7 @@ class TestHostileFigures : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        TestDatabase::installFresh();
-        TYConfiguration::setToken(kToken);
-        TYConfiguration::setUserId(3);
-        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("1"));
-        UserDefaults::setBool(TessalyWidget::kHideMaskKey, true);
-        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("0"));
-        TessalyWidget::setSideBarVisibleHook({});
-    }
+    void init() { freshSignedInBook(kToken); }
 
     // ---- the closed-positions page ---------------------------------------------------------
 

@@ -29,6 +29,7 @@
 #include <QGraphicsLineItem>
 #include "Label.h"
 #include "NumberCast.h"
+#include "TextBound.h"
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -566,6 +567,11 @@ void ChartView::loadData()
                 if (!ok)
                     continue; // no usable x: nothing to place it at
             }
+            // A category's text labels the axis and the tooltips: Qt's axis
+            // shortens a label by laying out each of its prefixes, so it gets
+            // no more than a line can show.
+            if (p.xValue().typeId() == QMetaType::QString)
+                p.setXValue(TextBound::elided(p.xValue().toString(), TextBound::kLineLength));
             labels << p.xValue().toString();
             s->m_points.append(p);
         }
