@@ -262,6 +262,9 @@ View* SummaryViewController::wrapSectionHeader()
     m_shIndexIndicator = new ImageView(QRectF(QPointF(iconX, (30 - indicatorImage.size().height()) / 2 + 2), indicatorImage.size()));
     m_shIndexIndicator->setImage(indicatorImage);
     m_shIndexIndicator->setContentMode(ImageView::Center);
+    // No arrow before there is a figure: a rise shown while the index quote
+    // fails would be a rise nobody quoted.
+    m_shIndexIndicator->setHidden(true);
     strip->addSubview(m_shIndexIndicator);
     const double indexX = m_shIndexIndicator->frame().right() + 5;
     m_shIndexLabel = headerLabel(QRectF(indexX, 5, width - indexX, 20), 14, true);

@@ -208,6 +208,10 @@ void SummaryViewController::applyIndexReply(const QString& text)
             shown = base;
         if (TYNumberText::doubleValue(fields[1]) == 0)
             shown = base;
+        // No index stands below zero: such a piece is no quote, and the
+        // header keeps what it showed, as for a failed request.
+        if (shown < 0 || base < 0)
+            continue;
         m_shIndexLabel->setText(TYFigureText::fixed(shown, 2));
         // A change that rounds to zero is no fall; one that cannot be shown
         // points nowhere.

@@ -1,10 +1,10 @@
 #include "TYTransactionEditViewController.h"
 
 #include "Analytics.h"
-#include "CFormat.h"
 #include "Clock.h"
 #include "SegmentedControl.h"
 #include "TYConfiguration.h"
+#include "TYFigureText.h"
 #include "TYFormNumber.h"
 #include "TYHttpService.h"
 #include "TYSyncService.h"
@@ -66,17 +66,21 @@ void TYTransactionEditViewController::configSubViews()
                   QStringLiteral("输入目标价格")}});
     configDateRow(t.tr_time());
 
-    const auto money = [](double v) { return CFormat::asprintf("%.2f", v); };
+    // The stored figures by the figure rule ("-0.00" is 0.00). One the rule
+    // cannot show leaves its field empty, with its placeholder asking for a
+    // value: a dash is no number to edit, and an empty price cannot be saved.
+    const auto shown = [](const QString& text) { return text == TYFigureText::dash() ? QString() : text; };
+    const auto money = [&](double v) { return shown(TYFigureText::fixed(v, 2)); };
     m_earnPointTextFiled->setText(money(t.earnpoint()));
     m_cutPointTextFiled->setText(money(t.cutpoint()));
     // A fund is priced to four decimals: two would round the stored price
     // and post the rounded one with any other edit.
     const bool fund = t.security_type() == QLatin1String("FUND");
-    m_priceTextFiled->setText(CFormat::asprintf(fund ? "%.4f" : "%.2f", t.price()));
+    m_priceTextFiled->setText(shown(TYFigureText::fixed(t.price(), fund ? 4 : 2)));
     m_taxTextFiled->setText(money(t.tax()));
     m_changeFeeTextFiled->setText(money(t.changefee()));
     m_commissionTextFiled->setText(money(t.commission()));
-    m_amountTextFiled->setText(QString::number(t.amount()));
+    m_amountTextFiled->setText(shown(TYFigureText::count(double(t.amount()))));
     // The store writes an absent remark as the text "(null)".
     if (t.remarks() == QLatin1String("(null)"))
         t.setRemarks(QString(""));

@@ -77,13 +77,19 @@ TYSecurity barFrom(const QJsonObject& o)
     return bar;
 }
 
-// A bar whose price no figure label can show (the figure rule's bound, or
-// beyond) is no bar to draw either: a price axis stepped across 1e308 could
-// not be labelled, and the candle would stand for a price nobody quoted.
+// A price no figure label can show (the figure rule's bound, or beyond) is
+// none to draw either: a price axis stepped across 1e308 could not be
+// labelled, and the candle would stand for a price nobody quoted. Nor is one
+// below zero, which no trade was ever made at.
+bool quotable(double price)
+{
+    return TYFigureText::shown(price) && price >= 0;
+}
+
 bool pricesShown(const TYSecurity& bar)
 {
     for (double price : {bar.openPrice(), bar.highPrice(), bar.lowPrice(), bar.closePrice()})
-        if (!TYFigureText::shown(price))
+        if (!quotable(price))
             return false;
     return true;
 }
@@ -145,7 +151,7 @@ QList<TYSecurity> TYStockHistoryService::parseFundHistoryDataWithJSONString(cons
         const QStringList fields = item.toString().split(QLatin1Char(','));
         TYSecurity point;
         point.setClosePrice(TYNumberText::doubleValue(fields.last()));
-        if (!TYFigureText::shown(point.closePrice()))
+        if (!quotable(point.closePrice()))
             continue;
         point.setSymbol(symbol);
         const QDateTime date = TessalyWidget::dateFromString(fields.first(), QStringLiteral("yyyy-MM-dd"));

@@ -122,6 +122,20 @@ void applyFundFields(TYSecurity& s, const QStringList& f)
     s.setPriceFlag(s.floatRate() >= 0);
 }
 
+// Whether a single-quote piece's prices can be quoted at all: no price, last
+// close, open, high or low (a stock), no price or net value (a fund) below
+// zero. A piece with one is no quote; the list-quote reader refuses such a
+// price as well.
+bool pricesQuotable(const QStringList& f, int type)
+{
+    static const QList<int> stockPrices{3, 4, 5, 33, 34};
+    static const QList<int> fundPrices{3, 4};
+    for (int i : type == 2 ? fundPrices : stockPrices)
+        if (TYNumberText::doubleValue(f.at(i)) < 0)
+            return false;
+    return true;
+}
+
 bool isKeyChar(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
@@ -393,11 +407,11 @@ TYSecurity TYStockQuoteService::parseTencentQuoteContent(const QString& content,
         if (!fields)
             continue;
         if (type == 2) {
-            if (fields->size() >= kFundFieldCount) {
+            if (fields->size() >= kFundFieldCount && pricesQuotable(*fields, type)) {
                 applyFundFields(security, *fields);
                 any = true;
             }
-        } else if (fields->size() >= kStockFieldCount) {
+        } else if (fields->size() >= kStockFieldCount && pricesQuotable(*fields, type)) {
             applyStockFields(security, *fields);
             any = true;
         }

@@ -42,7 +42,8 @@ public:
     static bool hasQuotePieces(const QString& content);
     // One record from a single-quote reply; type 2 reads the fund layout,
     // anything else the stock layout. Symbol and name are left to the caller.
-    // read, if given, says whether the reply held a quote of that layout.
+    // read, if given, says whether the reply held a quote of that layout; a
+    // piece with a price below zero is none.
     static TYSecurity parseTencentQuoteContent(const QString& content, int type, bool* read = nullptr);
     // Stores the quotes of a single-quote reply in the active watchlist rows.
     static void updatePositionWithTencentQuoteContent(const QString& content);

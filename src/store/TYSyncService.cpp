@@ -10,6 +10,7 @@
 #include "TYPositionService.h"
 #include "TessalyWidget.h"
 #include "TYSyncTransEntity.h"
+#include "TYFigureText.h"
 #include "TYJsonValue.h"
 #include "TYReplyReader.h"
 #include "TextBound.h"
@@ -86,11 +87,25 @@ void logNegativeCount(const char* key, const Item& item)
     tyLog(QStringLiteral("a record skipped: %1 is a negative share count (%2)").arg(QLatin1StringView(key), shownForLog(item)));
 }
 
-// A stored record refused for want of the id it is stored under: as id 0,
+// A stored record refused for want of the key it is stored under: as id 0,
 // every such record of a reply would land on one row.
 void logMissingKey(const char* key, const Item& item)
 {
     tyLog(QStringLiteral("a record skipped: its key %1 is %2").arg(QLatin1StringView(key), shownForLog(item)));
+}
+
+// A stored record refused for a key that is there but names no row.
+void logUnreadableKey(const char* key, const Item& item)
+{
+    tyLog(QStringLiteral("a record skipped: its key %1 is unreadable (%2)").arg(QLatin1StringView(key), shownForLog(item)));
+}
+
+// A stored record refused for a price, a cost, a fee or a share count that
+// no figure shows: kept, it would turn the book's totals into dashes for as
+// long as nothing repairs it, and a trade's price is never repaired.
+void logBeyondBound(const char* key, const Item& item)
+{
+    tyLog(QStringLiteral("a record skipped: %1 is beyond what the book holds (%2)").arg(QLatin1StringView(key), shownForLog(item)));
 }
 
 // An id or a count of a record read by hand; nullopt (logged) refuses the record.
@@ -103,8 +118,10 @@ std::optional<qint64> wholeOrRefuse(const QJsonObject& o, const char* key)
     return n;
 }
 
-// Why a member refuses its record.
-enum class Refusal { None, NotWhole, Negative };
+// Why a member refuses its record. BeyondBound refuses only a record that
+// is to be stored: a list that only shows records writes such a member as
+// the figure rule does.
+enum class Refusal { None, NotWhole, Negative, BeyondBound };
 
 // How one record of a reply is read: each member by its name, then what the
 // record takes whatever the reply says. The same table serves a reply read
@@ -114,12 +131,14 @@ struct RecordShape
 {
     // read() refuses the record when the member is one it cannot be kept
     // with (an id that is no whole number, a negative share count). A key is
-    // the id a stored record's row is found by.
+    // what a stored record's row is found by; keyReads, if set, says whether
+    // a key that is there names a row at all.
     struct Field
     {
         const char* key;
         Refusal (*read)(Record&, const Item&);
         bool isKey = false;
+        bool (*keyReads)(const Item&) = nullptr;
     };
     QList<Field> fields;
     void (*fixed)(Record&) = nullptr;
@@ -140,13 +159,24 @@ struct RecordShape
             fixed(r);
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const Field& field = fields.at(i);
-            if (forStore && field.isKey && (items[i].kind == Item::Other || items[i].kind == Item::Null)) {
-                logMissingKey(field.key, items[i]);
-                return std::nullopt;
+            if (forStore && field.isKey) {
+                if (items[i].kind == Item::Other || items[i].kind == Item::Null) {
+                    logMissingKey(field.key, items[i]);
+                    return std::nullopt;
+                }
+                if (field.keyReads && !field.keyReads(items[i])) {
+                    logUnreadableKey(field.key, items[i]);
+                    return std::nullopt;
+                }
             }
             switch (field.read(r, items[i])) {
             case Refusal::None:
                 break;
+            case Refusal::BeyondBound:
+                if (!forStore)
+                    break;
+                logBeyondBound(field.key, items[i]);
+                return std::nullopt;
             case Refusal::NotWhole:
                 logRefused(field.key, items[i]);
                 return std::nullopt;
@@ -187,7 +217,7 @@ struct RecordShape
         return Refusal::None;                                                                                          \
     }
 // Share counts: exact and not below zero, or the record is refused (a
-// missing count is none).
+// missing count is none); a stored one also within what a figure shows.
 #define TY_COUNT(Record, setter)                                                                                       \
     [](Record& r, const Item& v) {                                                                                     \
         const std::optional<qint64> n = TYJsonValue::wholeValue(v);                                                    \
@@ -196,7 +226,14 @@ struct RecordShape
         if (*n < 0)                                                                                                    \
             return Refusal::Negative;                                                                                  \
         r.setter(*n);                                                                                                  \
-        return Refusal::None;                                                                                          \
+        return TYFigureText::shown(double(*n)) ? Refusal::None : Refusal::BeyondBound;                                 \
+    }
+// Prices, costs and fees of the book: a stored one within what a figure shows.
+#define TY_MONEY(Record, setter)                                                                                       \
+    [](Record& r, const Item& v) {                                                                                     \
+        const double x = TYJsonValue::doubleValue(v);                                                                  \
+        r.setter(x);                                                                                                   \
+        return TYFigureText::shown(x) ? Refusal::None : Refusal::BeyondBound;                                          \
     }
 
 const RecordShape<TYPositionEntity>& positionShape()
@@ -207,15 +244,15 @@ const RecordShape<TYPositionEntity>& positionShape()
         {"portfolio_id", TY_WHOLE(R, setPortfolio_id)},
         {"symbol", TY_READ(R, setSymbol, textValue)},
         {"name", TY_READ(R, setName, textValue)},
-        {"buy_cost", TY_READ(R, setBuy_cost, doubleValue)},
-        {"total_cost", TY_READ(R, setTotal_cost, doubleValue)},
+        {"buy_cost", TY_MONEY(R, setBuy_cost)},
+        {"total_cost", TY_MONEY(R, setTotal_cost)},
         {"amount", TY_COUNT(R, setAmount)},
         {"profit", TY_READ(R, setProfit, doubleValue)},
         {"rate", TY_READ(R, setRate, doubleValue)},
         {"security_type", TY_READ(R, setSecurity_type, textValue)},
         {"risk", TY_READ(R, setRisk, intValue)},
         {"status", TY_READ(R, setStatus, textValue)},
-        {"price", TY_READ(R, setPrice, doubleValue)},
+        {"price", TY_MONEY(R, setPrice)},
         {"assets", TY_READ(R, setAssets, doubleValue)},
         {"weight", TY_READ(R, setWeight, doubleValue)},
         {"start_time", TY_READ(R, setStart_time, textValue)},
@@ -242,15 +279,15 @@ const RecordShape<TYTransactionEntity>& transactionShape()
         {"symbol", TY_READ(R, setSymbol, textValue)},
         {"name", TY_READ(R, setName, textValue)},
         {"portfolio_id", TY_WHOLE(R, setPortfolio_id)},
-        {"price", TY_READ(R, setPrice, doubleValue)},
+        {"price", TY_MONEY(R, setPrice)},
         {"type", TY_READ(R, setType, textValue)},
         {"security_type", TY_READ(R, setSecurity_type, textValue)},
         {"tr_time", TY_READ(R, setTr_time, textValue)},
         {"createdTime", TY_READ(R, setCreatedTime, textValue)},
         {"modifiedTime", TY_READ(R, setModifiedTime, textValue)},
-        {"tax", TY_READ(R, setTax, doubleValue)},
-        {"changefee", TY_READ(R, setChangefee, doubleValue)},
-        {"commission", TY_READ(R, setCommission, doubleValue)},
+        {"tax", TY_MONEY(R, setTax)},
+        {"changefee", TY_MONEY(R, setChangefee)},
+        {"commission", TY_MONEY(R, setCommission)},
         {"cutpoint", TY_READ(R, setCutpoint, doubleValue)},
         {"earnpoint", TY_READ(R, setEarnpoint, doubleValue)},
         {"isDeleted", TY_READ(R, setIsDeleted, boolValue)},
@@ -259,12 +296,14 @@ const RecordShape<TYTransactionEntity>& transactionShape()
     return shape;
 }
 
-// The members every period rate has, ahead of its own.
+// The members every period rate has, ahead of its own. A rate row is stored
+// under its portfolio and its period; a missing portfolio is portfolio 0, as
+// it always was, but a row without its period has no place in the table.
 template <class R>
 QList<typename RecordShape<R>::Field> rateFields()
 {
     return {
-        {"portfolioId", TY_WHOLE(R, setPfId), true},
+        {"portfolioId", TY_WHOLE(R, setPfId)},
         {"rate", TY_READ(R, setRate, doubleValue)},
         {"profit", TY_READ(R, setProfit, doubleValue)},
         {"deleted", TY_READ(R, setIsDeleted, boolValue)},
@@ -272,6 +311,11 @@ QList<typename RecordShape<R>::Field> rateFields()
         {"modifiedTime", TY_READ(R, setModifiedTime, textValue)},
         {"totalCost", TY_READ(R, setTotal_cost, doubleValue)},
     };
+}
+
+QDate weekDateOf(const Item& v)
+{
+    return QDate::fromString(TYJsonValue::textValue(v), QStringLiteral("yyyy-MM-dd"));
 }
 
 template <class R>
@@ -285,10 +329,15 @@ const RecordShape<TYPFWeekRateEntity>& weekRateShape()
     using R = TYPFWeekRateEntity;
     static const RecordShape<R> shape{
         rateFields<R>() + QList<RecordShape<R>::Field>{
-            {"weekDate", [](R& r, const Item& v) {
-                 r.setWeekDate(QDate::fromString(TYJsonValue::textValue(v), QStringLiteral("yyyy-MM-dd")));
+            {"weekDate",
+             [](R& r, const Item& v) {
+                 r.setWeekDate(weekDateOf(v));
                  return Refusal::None;
-             }}},
+             },
+             true,
+             // A week that is no date would be stored without one, a new
+             // row with every reply.
+             [](const Item& v) { return weekDateOf(v).isValid(); }}},
         noUser<R>};
     return shape;
 }
@@ -297,15 +346,16 @@ const RecordShape<TYPFMonthRateEntity>& monthRateShape()
 {
     using R = TYPFMonthRateEntity;
     static const RecordShape<R> shape{
-        rateFields<R>() + QList<RecordShape<R>::Field>{{"yearmonth", TY_READ(R, setYearMonth, textValue)}}, noUser<R>};
+        rateFields<R>() + QList<RecordShape<R>::Field>{{"yearmonth", TY_READ(R, setYearMonth, textValue), true}},
+        noUser<R>};
     return shape;
 }
 
 const RecordShape<TYPFYearRateEntity>& yearRateShape()
 {
     using R = TYPFYearRateEntity;
-    static const RecordShape<R> shape{rateFields<R>() + QList<RecordShape<R>::Field>{{"year", TY_READ(R, setYear, intValue)}},
-                                      noUser<R>};
+    static const RecordShape<R> shape{
+        rateFields<R>() + QList<RecordShape<R>::Field>{{"year", TY_READ(R, setYear, intValue), true}}, noUser<R>};
     return shape;
 }
 
@@ -346,6 +396,7 @@ const RecordShape<TYPortfolioAnalysisEntity>& analysisShape()
 #undef TY_READ
 #undef TY_WHOLE
 #undef TY_COUNT
+#undef TY_MONEY
 
 // The records of a "DataSync" reply.
 struct DataSyncPayload

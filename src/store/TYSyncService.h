@@ -53,9 +53,10 @@ public:
     // committed together or not at all, then afterBook runs (the positions
     // home reloads there). False when the payload does not decode or the
     // reply could not be committed; a record refused on its own (an id that
-    // is no whole number or is missing where the record's row is found by
-    // it, a share count that is negative or no whole number, a constraint)
-    // is logged and skipped without failing the apply.
+    // is no whole number, a key its row is found by that is missing or names
+    // no row, a share count that is negative or no whole number, a price,
+    // cost, fee or share count beyond what a figure shows, a constraint) is
+    // logged and skipped without failing the apply.
     static bool applyDataSyncResponse(const QString& returnCode, const std::function<void()>& afterBook = {});
 
     // Reply parsers: one record per object element, in order; a value that

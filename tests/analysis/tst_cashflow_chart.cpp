@@ -31,9 +31,7 @@
 #include "charts/ChartRange.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 namespace {
 struct Flow
@@ -263,8 +261,9 @@ private slots:
         QTest::newRow("a closing flow that rounds to nothing") << QList<Flow>{{2, 250.6, "2013-05-03"}} << -0.4
                                                                << QStringList{"2013-05-03 取出 : 251", "2014-06-10 取出 : 0"}
                                                                << QJsonValue(QJsonValue::Undefined);
-        // The closing flow values the holdings at the prices a
-        // synchronisation stored: one the figure rule cannot show is a dash.
+        // The closing flow values the holdings at the prices the book holds:
+        // one the figure rule cannot show, kept by a book written before the
+        // sync refused such prices, is a dash.
         QTest::newRow("a holding synced at 1e308") << QList<Flow>{{1, 5000, "2013-05-02"}} << 100.0
                                                    << QStringList{"2013-05-02 投入 : 5000", "2014-06-10 取出 : --"}
                                                    << QJsonValue(1e308);
@@ -283,9 +282,9 @@ private slots:
             const QJsonObject holding{{"pos_id", 1}, {"portfolio_id", 1}, {"symbol", "sh600000"}, {"name", "浦发银行"},
                                       {"buy_cost", 10}, {"total_cost", 1000}, {"amount", 100}, {"total_amount", 100},
                                       {"status", "LIVE"}, {"security_type", "STOCK"}, {"price", syncedPrice}, {"isDeleted", 0}};
-            const QJsonObject reply{{"position", QJsonArray{holding}}};
-            QVERIFY(TYSyncService::applyDataSyncResponse(QString::fromLatin1(
-                QUrl::toPercentEncoding(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact))))));
+            // Written as such a book took it: the record as the reply gave it.
+            QList<TYPositionEntity> positions = TYSyncService::parsePositionSyncResponse(QJsonArray{holding});
+            QVERIFY(TYSyncService::updatePositionWithSyncResult(positions));
         }
         Chart c;
         TYCashFlowChatTooltip* tip = c.tooltip();

@@ -315,24 +315,28 @@ private slots:
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QStringList>("statistics"); // frequency, win rate, drawdown, volatility, Sharpe
         QTest::addColumn<QString>("olderWeek");      // the tooltip of a week whose rate is the value
+        // The holdings booked: the sync refuses one priced or costed past
+        // what a figure shows.
+        QTest::addColumn<int>("holdings");
         const QStringList dashes{"--", "--", "--", "--", "--"};
-        QTest::newRow("1e308") << QJsonValue(1e308) << dashes << QStringLiteral("03-03: --");
-        QTest::newRow("-1e308") << QJsonValue(-1e308) << dashes << QStringLiteral("03-03: --");
-        QTest::newRow("number as text 1e300") << QJsonValue(QStringLiteral("1e300")) << dashes << QStringLiteral("03-03: --");
+        QTest::newRow("1e308") << QJsonValue(1e308) << dashes << QStringLiteral("03-03: --") << 1;
+        QTest::newRow("-1e308") << QJsonValue(-1e308) << dashes << QStringLiteral("03-03: --") << 1;
+        QTest::newRow("number as text 1e300") << QJsonValue(QStringLiteral("1e300")) << dashes << QStringLiteral("03-03: --") << 1;
         QTest::newRow("-0.001") << QJsonValue(-0.001) << QStringList{"0 次／周", "0.00%", "0.00", "0.00%", "0.00"}
-                                << QStringLiteral("03-03: 0.00%");
+                                << QStringLiteral("03-03: 0.00%") << 3;
         QTest::newRow("negative count -3") << QJsonValue(-3) << QStringList{"--", "-3.00%", "-3.00", "-3.00%", "-3.00"}
-                                           << QStringLiteral("03-03: -3.00%");
+                                           << QStringLiteral("03-03: -3.00%") << 3;
         QTest::newRow("negative count as text") << QJsonValue(QStringLiteral("-2")) << QStringList{"--", "-2.00%", "-2.00", "-2.00%", "-2.00"}
-                                                << QStringLiteral("03-03: -2.00%");
+                                                << QStringLiteral("03-03: -2.00%") << 3;
         QTest::newRow("twelve digits") << QJsonValue(123456789012.0) << QStringList{"123456789012 次／周", "123456789012.00%", "123456789012.00", "123456789012.00%", "123456789012.00"}
-                                       << QStringLiteral("03-03: 123456790528.00%"); // the tooltip reads the rate in single precision
+                                       << QStringLiteral("03-03: 123456790528.00%") << 3; // the tooltip reads the rate in single precision
     }
     void hostileFiguresFromTheSync()
     {
         QFETCH(QJsonValue, value);
         QFETCH(QStringList, statistics);
         QFETCH(QString, olderWeek);
+        QFETCH(int, holdings);
         UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("1000"));
         auto position = [](int id, const QJsonValue& price, const QJsonValue& profit, const QJsonValue& cost) {
             return QJsonObject{{"pos_id", id}, {"portfolio_id", 1}, {"symbol", QStringLiteral("sh60000%1").arg(id)},
@@ -357,7 +361,7 @@ private slots:
         QTRY_COMPARE(p.ops(), QStringList({"MobileRefreshUserRate", "DataSync"}));
         // The pages redraw in the reply's own step, the summary first.
         TYPalViewController* summary = p.pager->palVC();
-        QTRY_COMPARE(summary->chartDataSource().size(), 3);
+        QTRY_COMPARE(summary->chartDataSource().size(), holdings);
         p.settle();
         QTRY_COMPARE(summary->totalRunsInFlight(), 0);
         p.settle();
@@ -383,8 +387,8 @@ private slots:
         // The summary: rows, slices and every item of the legend.
         checkTexts(summary->view(), QStringLiteral("summary"));
         TYLegendStrip* strip = summary->legendScrollView();
-        QCOMPARE(strip->entries().size(), 3);
-        for (int i = 0; i < 3; ++i) {
+        QCOMPARE(strip->entries().size(), holdings);
+        for (int i = 0; i < holdings; ++i) {
             strip->setContentOffset(QPointF(std::min(i * 160.0, strip->maximumContentOffset().x()), 0));
             p.settle();
             QVERIFY(strip->itemForEntry(i));

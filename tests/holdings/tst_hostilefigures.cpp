@@ -42,6 +42,8 @@
 #include "charts/ChartView.h"
 
 #include <QFontMetricsF>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace {
@@ -109,6 +111,22 @@ QByteArray trade(int id, int posId, const QByteArray& symbol, const Members& cha
 QByteArray reply(const QByteArrayList& positions, const QByteArrayList& trades)
 {
     return "{\"position\":[" + positions.join(',') + "],\"transaction\":[" + trades.join(',') + "]}";
+}
+
+// The reply written into the book: by the sync, and for an older book also
+// as a version before the sync refused records beyond the figure bound wrote
+// it, every record as the reply gives it. Such a book still holds them.
+bool book(FakeServer& server, const QByteArray& json, bool older)
+{
+    if (!syncFromServer(server, json))
+        return false;
+    if (!older)
+        return true;
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    QList<TYPositionEntity> positions = TYSyncService::parsePositionSyncResponse(o.value(QStringLiteral("position")));
+    const QList<TYTransactionEntity> trades =
+        TYSyncService::parseTransactionSyncResponse(o.value(QStringLiteral("transaction")));
+    return TYSyncService::updatePositionWithSyncResult(positions) && TYSyncService::updateTransactionWithSyncResult(trades);
 }
 
 // The first text under root that breaks the figure rule, with the label's
@@ -228,37 +246,43 @@ private slots:
         QTest::addColumn<QByteArray>("member");
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QString>("row"); // name|symbol|count|arrow|rate|cost; empty: no row
-        QTest::newRow("rate 1e308") << QByteArray("rate") << QByteArray("1e308") << "唐山港|601000|1200||--|3.05";
-        QTest::newRow("rate -1e308") << QByteArray("rate") << QByteArray("-1e308") << "唐山港|601000|1200||--|3.05";
+        // Held by a book written before the sync refused such records.
+        QTest::addColumn<bool>("older");
+        QTest::newRow("rate 1e308") << QByteArray("rate") << QByteArray("1e308") << "唐山港|601000|1200||--|3.05" << false;
+        QTest::newRow("rate -1e308") << QByteArray("rate") << QByteArray("-1e308") << "唐山港|601000|1200||--|3.05" << false;
         QTest::newRow("rate as text 1e300") << QByteArray("rate") << QByteArray("\"1e300\"")
-                                            << "唐山港|601000|1200||--|3.05";
+                                            << "唐山港|601000|1200||--|3.05" << false;
         // A loss that rounds away is no loss: neither sign nor falling arrow.
         QTest::newRow("rate -0.001") << QByteArray("rate") << QByteArray("-0.001")
-                                     << "唐山港|601000|1200|icon_up.png|0.00%|3.05";
+                                     << "唐山港|601000|1200|icon_up.png|0.00%|3.05" << false;
         QTest::newRow("cost 1e308") << QByteArray("buy_cost") << QByteArray("1e308")
-                                    << "唐山港|601000|1200|icon_down.png|-12.35%|--";
+                                    << "唐山港|601000|1200|icon_down.png|-12.35%|--" << true;
         QTest::newRow("cost as text 1e300") << QByteArray("buy_cost") << QByteArray("\"1e300\"")
-                                            << "唐山港|601000|1200|icon_down.png|-12.35%|--";
+                                            << "唐山港|601000|1200|icon_down.png|-12.35%|--" << true;
         QTest::newRow("cost -0.001") << QByteArray("buy_cost") << QByteArray("-0.001")
-                                     << "唐山港|601000|1200|icon_down.png|-12.35%|0.00";
+                                     << "唐山港|601000|1200|icon_down.png|-12.35%|0.00" << false;
         // Twelve digits are a figure like any other: shrunk, never cut.
         QTest::newRow("cost of 12 digits") << QByteArray("buy_cost") << QByteArray("123456789012.34")
-                                           << "唐山港|601000|1200|icon_down.png|-12.35%|123456789012.34";
+                                           << "唐山港|601000|1200|icon_down.png|-12.35%|123456789012.34" << false;
         QTest::newRow("rate 999999999999.999") << QByteArray("rate") << QByteArray("999999999999.999")
-                                               << "唐山港|601000|1200||--|3.05";
+                                               << "唐山港|601000|1200||--|3.05" << false;
         // Outside the book: the record is not stored, so there is no row.
-        QTest::newRow("negative count") << QByteArray("total_amount") << QByteArray("-1200") << QString();
+        QTest::newRow("negative count") << QByteArray("total_amount") << QByteArray("-1200") << QString() << false;
+        QTest::newRow("cost 1e308 by a sync") << QByteArray("buy_cost") << QByteArray("1e308") << QString() << false;
+        QTest::newRow("count bought 1e12 by a sync") << QByteArray("total_amount") << QByteArray("1000000000000")
+                                                     << QString() << false;
     }
     void closedPositions()
     {
         QFETCH(QByteArray, member);
         QFETCH(QByteArray, value);
         QFETCH(QString, row);
+        QFETCH(bool, older);
         FakeServer server;
         QVERIFY(server.start());
         server.useAsMakerServer();
         server.useAsHost("TESSALY_QUOTE_LIST_HOST");
-        QVERIFY(syncFromServer(server, reply({closedHolding({{member, value}})}, {trade(1, 2, "sh601000")})));
+        QVERIFY(book(server, reply({closedHolding({{member, value}})}, {trade(1, 2, "sh601000")}), older));
         UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
         ScreenTest st;
         auto* home = new SummaryViewController();
@@ -286,44 +310,46 @@ private slots:
         QTest::addColumn<QString>("figures");
         QTest::addColumn<QColor>("rateColour");
         QTest::addColumn<QColor>("profitColour");
+        // Held by a book written before the sync refused such records.
+        QTest::addColumn<bool>("older");
 
         // A live holding: the figures are worked out from the stored terms.
         QTest::newRow("live, cost 1e308") << true << QByteArray("buy_cost") << QByteArray("1e308")
-                                          << "--|--|120.00|10|12.00|--|14.50|9.25" << kPanelGrey << kPanelGrey;
+                                          << "--|--|120.00|10|12.00|--|14.50|9.25" << kPanelGrey << kPanelGrey << true;
         QTest::newRow("live, cost as text 1e300") << true << QByteArray("buy_cost") << QByteArray("\"1e300\"")
-                                                  << "--|--|120.00|10|12.00|--|14.50|9.25" << kPanelGrey << kPanelGrey;
+                                                  << "--|--|120.00|10|12.00|--|14.50|9.25" << kPanelGrey << kPanelGrey << true;
         QTest::newRow("live, target 1e308") << true << QByteArray("earnpoint") << QByteArray("1e308")
-                                            << "20.00%|20.00|120.00|10|12.00|10.00|--|9.25" << kRed << kRed;
+                                            << "20.00%|20.00|120.00|10|12.00|10.00|--|9.25" << kRed << kRed << false;
         QTest::newRow("live, stop -1e308") << true << QByteArray("cutpoint") << QByteArray("-1e308")
-                                           << "20.00%|20.00|120.00|10|12.00|10.00|14.50|--" << kRed << kRed;
+                                           << "20.00%|20.00|120.00|10|12.00|10.00|14.50|--" << kRed << kRed << false;
         QTest::newRow("live, price 1e308") << true << QByteArray("price") << QByteArray("1e308")
-                                           << "--|--|--|10|--|10.00|14.50|9.25" << kPanelGrey << kPanelGrey;
+                                           << "--|--|--|10|--|10.00|14.50|9.25" << kPanelGrey << kPanelGrey << true;
         QTest::newRow("live, price as text 1e300") << true << QByteArray("price") << QByteArray("\"1e300\"")
-                                                   << "--|--|--|10|--|10.00|14.50|9.25" << kPanelGrey << kPanelGrey;
+                                                   << "--|--|--|10|--|10.00|14.50|9.25" << kPanelGrey << kPanelGrey << true;
         QTest::newRow("live, profit -20.001") << true << QByteArray("profit") << QByteArray("-20.001")
                                               << "0.00%|0.00|120.00|10|12.00|10.00|14.50|9.25" << kPanelGrey
-                                              << kPanelGrey;
+                                              << kPanelGrey << false;
         QTest::newRow("live, stop -0.001") << true << QByteArray("cutpoint") << QByteArray("-0.001")
-                                           << "20.00%|20.00|120.00|10|12.00|10.00|14.50|0.00" << kRed << kRed;
+                                           << "20.00%|20.00|120.00|10|12.00|10.00|14.50|0.00" << kRed << kRed << false;
         // A closed holding shows its stored profit and rate; the latest
         // price waits for a quote ("0.00" offline).
         QTest::newRow("closed, rate 1e308") << false << QByteArray("rate") << QByteArray("1e308")
-                                            << "--|-451.80||1200|0.00|3.05|3.60|2.70" << kPanelGrey << kGreen;
+                                            << "--|-451.80||1200|0.00|3.05|3.60|2.70" << kPanelGrey << kGreen << false;
         QTest::newRow("closed, rate -0.001") << false << QByteArray("rate") << QByteArray("-0.001")
-                                             << "0.00%|-451.80||1200|0.00|3.05|3.60|2.70" << kPanelGrey << kGreen;
+                                             << "0.00%|-451.80||1200|0.00|3.05|3.60|2.70" << kPanelGrey << kGreen << false;
         QTest::newRow("closed, profit -1e308") << false << QByteArray("profit") << QByteArray("-1e308")
-                                               << "-12.35%|--||1200|0.00|3.05|3.60|2.70" << kGreen << kPanelGrey;
+                                               << "-12.35%|--||1200|0.00|3.05|3.60|2.70" << kGreen << kPanelGrey << false;
         QTest::newRow("closed, profit -0.001") << false << QByteArray("profit") << QByteArray("-0.001")
-                                               << "-12.35%|0.00||1200|0.00|3.05|3.60|2.70" << kGreen << kPanelGrey;
+                                               << "-12.35%|0.00||1200|0.00|3.05|3.60|2.70" << kGreen << kPanelGrey << false;
         QTest::newRow("closed, cost 1e308") << false << QByteArray("buy_cost") << QByteArray("1e308")
-                                            << "-12.35%|-451.80||1200|0.00|--|3.60|2.70" << kGreen << kGreen;
+                                            << "-12.35%|-451.80||1200|0.00|--|3.60|2.70" << kGreen << kGreen << true;
         QTest::newRow("closed, target as text 1e300") << false << QByteArray("earnpoint") << QByteArray("\"1e300\"")
-                                                      << "-12.35%|-451.80||1200|0.00|3.05|--|2.70" << kGreen << kGreen;
+                                                      << "-12.35%|-451.80||1200|0.00|3.05|--|2.70" << kGreen << kGreen << false;
         QTest::newRow("closed, stop 1e308") << false << QByteArray("cutpoint") << QByteArray("1e308")
-                                            << "-12.35%|-451.80||1200|0.00|3.05|3.60|--" << kGreen << kGreen;
+                                            << "-12.35%|-451.80||1200|0.00|3.05|3.60|--" << kGreen << kGreen << false;
         QTest::newRow("closed, profit of 12 digits") << false << QByteArray("profit") << QByteArray("-123456789012.34")
                                                      << "-12.35%|-123456789012.34||1200|0.00|3.05|3.60|2.70" << kGreen
-                                                     << kGreen;
+                                                     << kGreen << false;
     }
     void positionSummary()
     {
@@ -333,12 +359,13 @@ private slots:
         QFETCH(QString, figures);
         QFETCH(QColor, rateColour);
         QFETCH(QColor, profitColour);
+        QFETCH(bool, older);
         FakeServer server;
         QVERIFY(server.start());
         server.useAsMakerServer();
         server.useAsHost("TESSALY_QUOTE_SINGLE_HOST");
         const QByteArray holding = live ? liveHolding({{member, value}}) : closedHolding({{member, value}});
-        QVERIFY(syncFromServer(server, reply({holding}, {trade(1, live ? 1 : 2, live ? "sh600030" : "sh601000")})));
+        QVERIFY(book(server, reply({holding}, {trade(1, live ? 1 : 2, live ? "sh600030" : "sh601000")}), older));
         UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
         Detail d(server);
         QVERIFY(d.open(live ? 1 : 2, live));
@@ -399,27 +426,34 @@ private slots:
         QTest::addColumn<QByteArray>("member");
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QString>("row"); // type|price|count|date; empty: no row
-        QTest::newRow("price 1e308") << QByteArray("price") << QByteArray("1e308") << "买入|--|100|2013-03-01";
-        QTest::newRow("price -1e308") << QByteArray("price") << QByteArray("-1e308") << "买入|--|100|2013-03-01";
+        // Held by a book written before the sync refused such records.
+        QTest::addColumn<bool>("older");
+        QTest::newRow("price 1e308") << QByteArray("price") << QByteArray("1e308") << "买入|--|100|2013-03-01" << true;
+        QTest::newRow("price -1e308") << QByteArray("price") << QByteArray("-1e308") << "买入|--|100|2013-03-01" << true;
         QTest::newRow("price as text 1e300") << QByteArray("price") << QByteArray("\"1e300\"")
-                                             << "买入|--|100|2013-03-01";
-        QTest::newRow("price -0.001") << QByteArray("price") << QByteArray("-0.001") << "买入|0.00|100|2013-03-01";
+                                             << "买入|--|100|2013-03-01" << true;
+        QTest::newRow("price -0.001") << QByteArray("price") << QByteArray("-0.001") << "买入|0.00|100|2013-03-01" << false;
         QTest::newRow("price of 12 digits") << QByteArray("price") << QByteArray("123456789012.34")
-                                            << "买入|123456789012.34|100|2013-03-01";
-        QTest::newRow("negative count") << QByteArray("amount") << QByteArray("-100") << QString();
+                                            << "买入|123456789012.34|100|2013-03-01" << false;
+        QTest::newRow("negative count") << QByteArray("amount") << QByteArray("-100") << QString() << false;
+        QTest::newRow("price 1e308 by a sync") << QByteArray("price") << QByteArray("1e308") << QString() << false;
+        QTest::newRow("fee -1e308 by a sync") << QByteArray("commission") << QByteArray("-1e308") << QString() << false;
     }
     void tradeLog()
     {
         QFETCH(QByteArray, member);
         QFETCH(QByteArray, value);
         QFETCH(QString, row);
+        QFETCH(bool, older);
         FakeServer server;
         QVERIFY(server.start());
         server.useAsMakerServer();
         // A second trade keeps the detail open when the first is refused.
-        QVERIFY(syncFromServer(server, reply({liveHolding()}, {trade(1, 1, "sh600030", {{member, value}}),
-                                                               trade(2, 1, "sh600030", {{"type", "\"SELL\""},
-                                                                                        {"tr_time", "\"2013-02-01 10:00:00\""}})})));
+        QVERIFY(book(server,
+                     reply({liveHolding()}, {trade(1, 1, "sh600030", {{member, value}}),
+                                             trade(2, 1, "sh600030", {{"type", "\"SELL\""},
+                                                                      {"tr_time", "\"2013-02-01 10:00:00\""}})}),
+                     older));
         UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
         Detail d(server);
         QVERIFY(d.open(1, true));
@@ -493,12 +527,14 @@ private slots:
         QTest::addColumn<QString>("cash");     // the stored cash balance, a text
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("cashRow");
-        QTest::newRow("price 1e308") << QByteArray("1e308") << "8523" << "--" << "8523.00";
-        QTest::newRow("price as text 1e300") << QByteArray("\"1e300\"") << "8523" << "--" << "8523.00";
-        QTest::newRow("cash as text 1e300") << QByteArray("12") << "1e300" << "--" << "--";
-        QTest::newRow("cash -1e308") << QByteArray("12") << "-1e308" << "--" << "--";
-        QTest::newRow("cash -0.001") << QByteArray("12") << "-120.001" << "0.00" << "-120.00";
-        QTest::newRow("total of 12 digits") << QByteArray("12") << "123456789000" << "123456789120.00" << "123456789000.00";
+        // Held by a book written before the sync refused such records.
+        QTest::addColumn<bool>("older");
+        QTest::newRow("price 1e308") << QByteArray("1e308") << "8523" << "--" << "8523.00" << true;
+        QTest::newRow("price as text 1e300") << QByteArray("\"1e300\"") << "8523" << "--" << "8523.00" << true;
+        QTest::newRow("cash as text 1e300") << QByteArray("12") << "1e300" << "--" << "--" << false;
+        QTest::newRow("cash -1e308") << QByteArray("12") << "-1e308" << "--" << "--" << false;
+        QTest::newRow("cash -0.001") << QByteArray("12") << "-120.001" << "0.00" << "-120.00" << false;
+        QTest::newRow("total of 12 digits") << QByteArray("12") << "123456789000" << "123456789120.00" << "123456789000.00" << false;
     }
     void homeTotal()
     {
@@ -506,10 +542,11 @@ private slots:
         QFETCH(QString, cash);
         QFETCH(QString, total);
         QFETCH(QString, cashRow);
+        QFETCH(bool, older);
         FakeServer server;
         QVERIFY(server.start());
         server.useAsMakerServer();
-        QVERIFY(syncFromServer(server, reply({liveHolding({{"price", price}})}, {trade(1, 1, "sh600030")})));
+        QVERIFY(book(server, reply({liveHolding({{"price", price}})}, {trade(1, 1, "sh600030")}), older));
         UserDefaults::setValue(TessalyWidget::kStockCashKey, cash);
         UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
         ScreenTest st;
@@ -527,6 +564,43 @@ private slots:
         QCOMPARE(columns.size(), 1);
         QCOMPARE(columns.first().yValue().isNull(), total == "--" && cash == "8523");
         st.shot(shotName("home"));
+    }
+
+    // A reply that prices a holding and a trade past the figure bound beside
+    // good ones: the good ones are booked and the others skipped, so the
+    // home's total stays a figure while the feeds are down, and the trade
+    // log holds no price of 309 digits.
+    void recordsBeyondTheBoundLeaveTheBookShown()
+    {
+        FakeServer server;
+        QVERIFY(server.start());
+        server.useAsMakerServer();
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("8523"));
+        const QByteArray hostile = liveHolding({{"pos_id", "3"}, {"symbol", "\"sh600036\""}, {"name", "\"招商银行\""},
+                                                {"price", "1e308"}});
+        QVERIFY(syncFromServer(server, reply({liveHolding(), hostile},
+                                             {trade(1, 1, "sh600030"), trade(2, 1, "sh600030", {{"price", "1e308"}})})));
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        {
+            ScreenTest st;
+            auto* home = new SummaryViewController();
+            st.show(new NavigationController(home));
+            st.advance(2.5);
+            QCOMPARE(home->stocksArray().size(), 1);
+            QCOMPARE(home->tillNowProfitLabel()->text(), QString("8643.00"));
+            QCOMPARE(rowText(home->tableView(), 0).section('|', 0, 2), QString("中信证券|600030|12.00"));
+            const QString fault = figureFault(home->view());
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            st.shot(QStringLiteral("hostile_home_records_beyond_the_bound"));
+        }
+        Detail d(server);
+        QVERIFY(d.open(1, true));
+        d.detail->scrollView()->setContentOffset(QPointF(320, 0));
+        d.st.advance(1);
+        QCOMPARE(d.log()->tableView()->numberOfRowsInSection(0), 1);
+        auto* c = qobject_cast<TYTLogCell*>(d.log()->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
+        QVERIFY(c);
+        QCOMPARE(c->priceLabel()->text(), QString("10.00"));
     }
 
     // The feeds: the index and the holdings' prices.
@@ -664,18 +738,21 @@ private slots:
     {
         QTest::addColumn<QByteArray>("price");
         QTest::addColumn<QString>("latest");
-        QTest::newRow("1e308") << QByteArray("1e308") << "--";
-        QTest::newRow("as text 1e300") << QByteArray("\"1e300\"") << "--";
-        QTest::newRow("12 digits") << QByteArray("123456789012.34") << "123456789012.34";
+        // Held by a book written before the sync refused such records.
+        QTest::addColumn<bool>("older");
+        QTest::newRow("1e308") << QByteArray("1e308") << "--" << true;
+        QTest::newRow("as text 1e300") << QByteArray("\"1e300\"") << "--" << true;
+        QTest::newRow("12 digits") << QByteArray("123456789012.34") << "123456789012.34" << false;
     }
     void myPositionsLatestPrice()
     {
         QFETCH(QByteArray, price);
         QFETCH(QString, latest);
+        QFETCH(bool, older);
         FakeServer server;
         QVERIFY(server.start());
         server.useAsMakerServer();
-        QVERIFY(syncFromServer(server, reply({liveHolding({{"price", price}})}, {trade(1, 1, "sh600030")})));
+        QVERIFY(book(server, reply({liveHolding({{"price", price}})}, {trade(1, 1, "sh600030")}), older));
         UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
         ScreenTest st;
         auto* screen = new TYMyPosViewController();

@@ -45,6 +45,7 @@
 #include "ChartTestSupport.h"
 
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <optional>
 
@@ -95,6 +96,7 @@ struct Home
     PanGestureRecognizer* sidePan = nullptr;
     QString index = indexReply(QStringLiteral("上证指数,2031.00,2030.50,2025.10,2040.00,2020.00"));
     QString quotes;
+    int indexStatus = 200;
     int quoteStatus = 200;
     bool holdQuotes = false;
 
@@ -107,7 +109,9 @@ struct Home
                 return std::nullopt;
             const bool isIndex = r.path == QStringLiteral("/list=sh000001");
             FakeReply reply = FakeReply::raw(FakeServer::gbk(isIndex ? index : quotes), "application/x-javascript; charset=GBK");
-            if (!isIndex) {
+            if (isIndex) {
+                reply.status = indexStatus;
+            } else {
                 reply.status = quoteStatus;
                 reply.hold = holdQuotes;
             }
@@ -680,6 +684,53 @@ private slots:
         QTRY_COMPARE(h.home->shIndexLabel()->text(), shown);
         QCOMPARE(h.home->shIndexIndicator()->image().name(), arrow);
         QVERIFY(!h.home->shIndexIndicator()->image().isNull());
+    }
+
+    // Until the index quote gives a figure, the header shows none and points
+    // nowhere: no rise (or fall) that nobody quoted. A piece that gives no
+    // figure later keeps the last one.
+    void indexWithoutAFigure_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("request fails") << 503 << indexReply("上证指数,2031.00,2030.50,2025.10,2040.00");
+        QTest::newRow("garbage") << 200 << "<html>无</html>;";
+        QTest::newRow("three fields") << 200 << indexReply("上证指数,2031.00,2030.50");
+        QTest::newRow("index -5") << 200 << indexReply("上证指数,2031.00,2030.50,-5,2040.00");
+        QTest::newRow("index -0.001") << 200 << indexReply("上证指数,2031.00,2030.50,-0.001,2040.00");
+        QTest::newRow("previous close -5") << 200 << indexReply("上证指数,2031.00,-5,2025.10,2040.00");
+        QTest::newRow("not opened, previous close -5") << 200 << indexReply("上证指数,0.00,-5.00,2025.10,0.00");
+    }
+    void indexWithoutAFigure()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reply);
+        Home h(false);
+        h.index = reply;
+        h.indexStatus = status;
+        h.show();
+        h.waitForReplies(0, 1);
+        QCOMPARE(h.home->shIndexLabel()->text(), QString());
+        QVERIFY(h.home->shIndexIndicator()->isHidden());
+        h.render();
+        h.st.shot(QStringLiteral("home_index_without_figure_")
+                  + QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_")));
+
+        // A figure, when one comes, with its arrow; then no figure again:
+        // the last one stays.
+        const QList<QPair<QString, int>> pulls{
+            {indexReply(QStringLiteral("上证指数,2031.00,2030.50,2025.10,2040.00")), 200}, {reply, status}};
+        for (const auto& [index, indexStatus] : pulls) {
+            h.index = index;
+            h.indexStatus = indexStatus;
+            const int before = h.indexRequests();
+            h.home->refreshHeaderDidTriggerRefresh(h.home->refreshHeaderView());
+            h.waitForReplies(0, before + 1);
+            h.st.advance(0.011);
+            QCOMPARE(h.home->shIndexLabel()->text(), QString("2025.10"));
+            QVERIFY(!h.home->shIndexIndicator()->isHidden());
+            QCOMPARE(h.home->shIndexIndicator()->image().name(), QString("icon_down.png"));
+        }
     }
 
     void chartRange_data()

@@ -124,6 +124,55 @@ private slots:
             e.rig.st.shot("edit_form_fund");
     }
 
+    // The stored figures by the figure rule: a tiny loss rounded away is 0.00,
+    // never "-0.00"; one the rule cannot show leaves its field to its
+    // placeholder, never 309 digits or a dash to edit.
+    void storedFiguresByTheRule_data()
+    {
+        QTest::addColumn<QString>("securityType");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QStringList>("fields"); // quantity, price, commission, transfer fee, tax, target, stop
+        const QStringList stored{"400", "10.25", "6.00", "0.50", "4.10", "12.30", "9.22"};
+        auto with = [&](int i, const QString& text) {
+            QStringList f = stored;
+            f[i] = text;
+            return f;
+        };
+        QTest::newRow("transfer fee -0.001") << "STOCK" << "changefee" << -0.001 << with(3, "0.00");
+        QTest::newRow("commission -0.004") << "STOCK" << "commission" << -0.004 << with(2, "0.00");
+        QTest::newRow("tax -1e308") << "STOCK" << "tax" << -1e308 << with(4, "");
+        QTest::newRow("stop -0.001") << "STOCK" << "cutpoint" << -0.001 << with(6, "0.00");
+        QTest::newRow("target 1e308") << "STOCK" << "earnpoint" << 1e308 << with(5, "");
+        QTest::newRow("price 1e308") << "STOCK" << "price" << 1e308 << with(1, "");
+        QTest::newRow("price rounding past twelve digits") << "STOCK" << "price" << 999999999999.996 << with(1, "");
+        QTest::newRow("price of twelve digits") << "STOCK" << "price" << 123456789012.34 << with(1, "123456789012.34");
+        QTest::newRow("fund price 1e308") << "FUND" << "price" << 1e308 << with(1, "");
+        QTest::newRow("fund price -0.00001") << "FUND" << "price" << -0.00001 << with(1, "0.0000");
+        QTest::newRow("count 1e13") << "STOCK" << "amount" << 1e13 << with(0, "");
+        QTest::newRow("count -100") << "STOCK" << "amount" << -100.0 << with(0, "");
+    }
+    void storedFiguresByTheRule()
+    {
+        QFETCH(QString, securityType);
+        QFETCH(QString, member);
+        QFETCH(double, value);
+        QFETCH(QStringList, fields);
+        TYTransactionEntity t = trade(securityType, "BUY");
+        const QMetaObject& meta = TYTransactionEntity::staticMetaObject;
+        QVERIFY(meta.property(meta.indexOfProperty(member.toLatin1().constData())).writeOnGadget(&t, value));
+        Edit e(t);
+        QCOMPARE(e.fields(), fields);
+        e.rig.st.shot(QStringLiteral("edit_form_stored_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+        // A price the form cannot show is never posted back as it stood.
+        if (member == "price" && fields[1].isEmpty()) {
+            e.save();
+            QCOMPARE(TradeFormRig::hudText(e.form->view()), QString("交易价格输入有误"));
+            QVERIFY(e.rig.server.waitForMarker());
+            QCOMPARE(e.rig.server.requestCount(), 0);
+        }
+    }
+
     // The stored values read on their near-black boxes, and the input being
     // typed into stays clear of the keyboard.
     void valuesReadInSight_data()

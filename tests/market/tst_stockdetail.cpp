@@ -689,7 +689,7 @@ private slots:
                                                            {"marketValue", "--"}, {"outer", "--"}, {"last", "0.00"}}
                                  << "";
         // Beyond single precision, as the feed's figures are read, is no 0.
-        QTest::newRow("beyond single precision") << QMap<int, QString>{{3, "1e300"}, {4, "-1e308"}, {5, "1e39"},
+        QTest::newRow("beyond single precision") << QMap<int, QString>{{3, "1e300"}, {4, "1e308"}, {5, "1e39"},
                                                                        {31, "-1e300"}, {32, "1e300"}}
                                                  << QMap<QString, QString>{{"price", "--"}, {"last", "--"}, {"open", "--"},
                                                                            {"change", "--(--)"}}
@@ -720,6 +720,34 @@ private slots:
         }
         // No figure changes colour with the sign.
         QCOMPARE(d.detail->currentFloatLabel()->textColor(), QColor(239, 239, 239));
+    }
+
+    // A quote with a price below zero is no quote: the grid shows no "-5.00";
+    // it waits for the next quote, as after a failed one.
+    void negativeQuoteShowsNoFigure_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<Fields>("fields");
+        QTest::newRow("stock price -5") << 1 << Fields{{3, "-5"}};
+        QTest::newRow("stock low -5") << 1 << Fields{{34, "-5"}};
+        QTest::newRow("fund price -5") << 2 << Fields{{3, "-5"}, {4, "3.4567"}};
+        QTest::newRow("fund net value -5") << 2 << Fields{{3, "1.2345"}, {4, "-5"}};
+    }
+    void negativeQuoteShowsNoFigure()
+    {
+        QFETCH(int, type);
+        QFETCH(Fields, fields);
+        Detail d(type);
+        d.feeds.quote = type == 2 ? fundQuote(fields) : stockQuote(fields);
+        d.show();
+        QTRY_COMPARE(d.feeds.quotes().size(), 1);
+        QVERIFY(d.feeds.server.waitForMarker());
+        d.st.advance(1);
+        QVERIFY(!d.detail->security().has_value());
+        const QMap<QString, QString> now = figures(d.detail);
+        for (auto it = now.constBegin(); it != now.constEnd(); ++it)
+            QVERIFY2(!it.value().contains(QLatin1Char('-')), qPrintable(it.key() + ": " + it.value()));
+        d.st.shot(QStringLiteral("detail_negative_quote_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
     }
 
     void stockLayout()
@@ -1596,7 +1624,8 @@ private slots:
     }
 
     // The landscape chart's boxes write the K-line reply's figures by the
-    // rule: a price that rounds to zero is unsigned.
+    // rule: a price that rounds to zero reads 0.00. A price below zero,
+    // however little, is no bar or net value at all.
     void landscapeBoxesWriteFiguresByTheRule_data()
     {
         QTest::addColumn<int>("type");
@@ -1611,12 +1640,13 @@ private slots:
         Clock::setInstantAnimations(true);
         Detail d(type);
         if (type == 2) {
-            d.feeds.kline["n"] = fundReply({{QDate(2013, 6, 28), -0.00001}, {QDate(2013, 6, 27), 1e308},
-                                            {QDate(2013, 6, 26), 1.2401}});
+            d.feeds.kline["n"] = fundReply({{QDate(2013, 6, 28), 0.00001}, {QDate(2013, 6, 27), 1e308},
+                                            {QDate(2013, 6, 26), 1.2401}, {QDate(2013, 6, 25), -0.00001}});
         } else {
-            QList<Bar> list = bars(60);
-            list[0] = Bar{QDate(2013, 7, 1), -0.001, 0.004, -0.004, -0.001};
+            QList<Bar> list = bars(61);
+            list[0] = Bar{QDate(2013, 7, 1), 0.001, 0.004, 0, 0.001};
             list[1].open = 1e308;
+            list[2].low = -0.001;
             d.feeds.kline["DAY"] = klineReply(list);
         }
         d.show();

@@ -149,8 +149,8 @@ void TestStockHistory::fundNetValues()
     QVERIFY(TYStockHistoryService::parseFundHistoryDataWithJSONString(QStringLiteral("]"), QStringLiteral("x")).isEmpty());
 }
 
-// A bar or net value with a price no figure can show is left out, so that
-// no chart is asked to draw it; the bars beside it stay.
+// A bar or net value with a price no figure can show, or one below zero, is
+// left out, so that no chart is asked to draw it; the bars beside it stay.
 void TestStockHistory::pricesBeyondTheFigureRule_data()
 {
     QTest::addColumn<QString>("key");
@@ -162,7 +162,13 @@ void TestStockHistory::pricesBeyondTheFigureRule_data()
     QTest::newRow("close at the bound") << "zjcj" << "1e12" << false;
     QTest::newRow("close -1e12") << "zjcj" << "-1e12" << false;
     QTest::newRow("close just under the bound") << "zjcj" << "999999999999.99" << true;
-    QTest::newRow("close a tenth of a cent below zero") << "zjcj" << "-0.001" << true;
+    // No trade is made below zero, however little.
+    QTest::newRow("close a tenth of a cent below zero") << "zjcj" << "-0.001" << false;
+    QTest::newRow("close -5") << "zjcj" << "-5" << false;
+    QTest::newRow("open -5") << "jrkp" << "-5" << false;
+    QTest::newRow("high as text -5") << "zgcj" << "\"-5\"" << false;
+    QTest::newRow("low -5") << "zdcj" << "-5" << false;
+    QTest::newRow("close 0") << "zjcj" << "0" << true;
     // Not drawn: the volume keeps what the reply said.
     QTest::newRow("volume 1e308") << "cjje" << "1e308" << true;
 }

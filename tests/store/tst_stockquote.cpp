@@ -44,6 +44,8 @@ private slots:
     void singleQuoteFields_data();
     void singleQuoteFields();
     void quoteFetchForFund();
+    void negativePriceIsNoQuote_data();
+    void negativePriceIsNoQuote();
     void suggestions_data();
     void suggestions();
     void staleSuggestionReplyIsDropped();
@@ -259,7 +261,7 @@ void TestStockQuote::singleQuoteFields()
     }
     // A falling quote clears the flag; stock numbers travel in single precision.
     const TYSecurity down = TYStockQuoteService::parseTencentQuoteContent(
-        tencentPiece(QStringLiteral("x"), 46, {{5, QStringLiteral("-0.1")}, {32, QStringLiteral("-0.1")}}), type);
+        tencentPiece(QStringLiteral("x"), 46, {{type == 2 ? 5 : 32, QStringLiteral("-0.1")}}), type);
     QCOMPARE(down.priceFlag(), false);
     QCOMPARE(down.floatRate(), type == 2 ? -0.1 : double(-0.1f));
 }
@@ -291,6 +293,63 @@ void TestStockQuote::quoteFetchForFund()
     QTRY_VERIFY(!error.isEmpty());
     QVERIFY(!completed);
     QCOMPARE(m_server->requests().value(1).path, QStringLiteral("/q=sh600030"));
+}
+
+void TestStockQuote::negativePriceIsNoQuote_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("quote"); // whether the piece is read as a quote
+    QTest::newRow("stock price -5") << 1 << 3 << "-5" << false;
+    QTest::newRow("stock price -0.001") << 1 << 3 << "-0.001" << false;
+    QTest::newRow("stock price -1e308") << 1 << 3 << "-1e308" << false;
+    QTest::newRow("stock last close -5") << 1 << 4 << "-5" << false;
+    QTest::newRow("stock open -5") << 1 << 5 << "-5" << false;
+    QTest::newRow("stock high -5") << 1 << 33 << "-5" << false;
+    QTest::newRow("stock low -5") << 1 << 34 << "-5" << false;
+    QTest::newRow("fund price -5") << 2 << 3 << "-5" << false;
+    QTest::newRow("fund net value -5") << 2 << 4 << "-5" << false;
+    // A fall is no negative price.
+    QTest::newRow("stock change -5") << 1 << 31 << "-5" << true;
+    QTest::newRow("stock change percent -5") << 1 << 32 << "-5" << true;
+    QTest::newRow("fund change -5") << 2 << 6 << "-5" << true;
+    QTest::newRow("stock price 0") << 1 << 3 << "0" << true;
+}
+
+void TestStockQuote::negativePriceIsNoQuote()
+{
+    QFETCH(int, type);
+    QFETCH(int, field);
+    QFETCH(QString, value);
+    QFETCH(bool, quote);
+    const QString piece = tencentPiece(type == 2 ? QStringLiteral("s_jj000001") : QStringLiteral("sh600030"),
+                                       type == 2 ? 23 : 46, {{field, value}});
+    bool read = true;
+    const TYSecurity parsed = TYStockQuoteService::parseTencentQuoteContent(piece, type, &read);
+    QCOMPARE(read, quote);
+    if (!quote) {
+        QCOMPARE(parsed.markectPrice(), 0.0);
+        QCOMPARE(parsed.openPrice(), 0.0);
+        QCOMPARE(parsed.fundValue(), 0.0);
+    }
+    // A good piece before a refused one keeps its quote: the refused piece
+    // writes nothing over it.
+    const TYSecurity kept = TYStockQuoteService::parseTencentQuoteContent(
+        tencentPiece(QStringLiteral("sh600030"), type == 2 ? 23 : 46) + piece, type, &read);
+    QVERIFY(read);
+    QCOMPARE(kept.markectPrice(), quote && field == 3 ? value.toDouble() : 3.5);
+
+    // The screens' fetch: such a reply is a failure, never a quote of -5.
+    m_server->serveGet(QStringLiteral("/q="), FakeReply::raw(FakeServer::gbk(piece), "text/html; charset=GBK"));
+    QObject owner;
+    std::optional<TYSecurity> got;
+    QString error;
+    TYStockQuoteService::requestQuoteForSymbol(type == 2 ? QStringLiteral("of000001") : QStringLiteral("sh600030"), type,
+                                               &owner, [&](const TYSecurity& s) { got = s; },
+                                               [&](const QString& e) { error = e; });
+    QTRY_VERIFY(got.has_value() || !error.isEmpty());
+    QCOMPARE(got.has_value(), quote);
 }
 
 void TestStockQuote::suggestions_data()

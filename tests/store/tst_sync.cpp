@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -125,6 +126,11 @@ private slots:
     void recordWithUnreadableIdIsSkipped();
     void recordsOutsideTheBookAreSkipped_data();
     void recordsOutsideTheBookAreSkipped();
+    void figuresBeyondTheBoundAreSkipped_data();
+    void figuresBeyondTheBoundAreSkipped();
+    void rateRowWithoutPortfolioIsPortfolioZero();
+    void rateRowWithoutPeriodIsSkipped_data();
+    void rateRowWithoutPeriodIsSkipped();
     void bigIdsAndAmountsStoredExactly();
     void holdingAndTradeParsers();
     void periodAndStatisticsParsers();
@@ -505,21 +511,201 @@ void TestSync::recordsOutsideTheBookAreSkipped()
     }
 }
 
+void TestSync::figuresBeyondTheBoundAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("table");  // "position" or "transaction"
+    QTest::addColumn<QByteArray>("member"); // also the column it is stored in
+    QTest::addColumn<QByteArray>("value");  // raw JSON
+    QTest::addColumn<bool>("kept");
+    struct Row
+    {
+        const char* tag;
+        const char* table;
+        const char* member;
+        const char* value;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"holding price 1e308", "position", "price", "1e308", false},
+        {"holding price -1e308", "position", "price", "-1e308", false},
+        {"holding price as text 1e300", "position", "price", "\"1e300\"", false},
+        {"holding price 1.5e12", "position", "price", "1.5e12", false},
+        {"holding price at the bound", "position", "price", "1e12", false},
+        {"holding price -1e12", "position", "price", "-1e12", false},
+        {"holding price below the bound", "position", "price", "999999999999.99", true},
+        {"holding cost 1e308", "position", "buy_cost", "1e308", false},
+        {"holding cost -1e308", "position", "buy_cost", "-1e308", false},
+        {"holding cost below the bound", "position", "buy_cost", "-999999999999.99", true},
+        {"holding total cost 1e308", "position", "total_cost", "1e308", false},
+        {"holding total cost at the bound", "position", "total_cost", "-1e12", false},
+        {"holding count at the bound", "position", "amount", "1000000000000", false},
+        {"holding count 1e18", "position", "amount", "1e18", false},
+        {"holding count below the bound", "position", "amount", "999999999999", true},
+        {"holding count bought 2e12", "position", "total_amount", "2000000000000", false},
+        {"trade price 1e308", "transaction", "price", "1e308", false},
+        {"trade price -1e308", "transaction", "price", "-1e308", false},
+        {"trade price as text 1e300", "transaction", "price", "\"1e300\"", false},
+        {"trade price at the bound", "transaction", "price", "1e12", false},
+        {"trade price below the bound", "transaction", "price", "999999999999.99", true},
+        {"trade tax 1e308", "transaction", "tax", "1e308", false},
+        {"trade transfer fee -1e308", "transaction", "changefee", "-1e308", false},
+        {"trade commission 1.5e12", "transaction", "commission", "1.5e12", false},
+        {"trade commission below the bound", "transaction", "commission", "999999999999.99", true},
+        {"trade count at the bound", "transaction", "amount", "1000000000000", false},
+    };
+    for (const Row& r : rows)
+        QTest::newRow(r.tag) << QByteArray(r.table) << QByteArray(r.member) << QByteArray(r.value) << r.kept;
+}
+
+void TestSync::figuresBeyondTheBoundAreSkipped()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, member);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, kept);
+    const QString db = installDatabase();
+    const bool holding = table == "position";
+    // Two records carrying the figure around a good one; written by hand, so
+    // that the reply says 1e308 as a server would write it.
+    auto record = [&](int id, const QByteArray& symbol, const QByteArray& figure) {
+        QList<QPair<QByteArray, QByteArray>> members{
+            {holding ? "pos_id" : "trans_id", QByteArray::number(id)}, {"posId", "1"}, {"portfolio_id", "1"},
+            {"symbol", "\"" + symbol + "\""}, {"amount", "200"}, {"price", "10.5"}, {"type", "\"BUY\""},
+            {"status", "\"LIVE\""}, {"modifiedTime", "1388600000000"}};
+        if (!figure.isNull()) {
+            auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == member; });
+            if (it != members.end())
+                it->second = figure;
+            else
+                members.append({member, figure});
+        }
+        QByteArrayList out;
+        for (const auto& m : members)
+            out << "\"" + m.first + "\":" + m.second;
+        return "{" + out.join(',') + "}";
+    };
+    const QByteArray json = "{\"" + table + "\":[" + record(3, "sz000003", value) + ","
+        + record(1, "sh600000", QByteArray()) + "," + record(4, "sz000004", value) + "]}";
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(json)));
+    const QString sqlTable = holding ? "t_position" : "t_transaction";
+    const QString idColumn = holding ? "pos_id" : "tr_id";
+    const QList<QVariantList> stored = SqliteFile::rows(db, "select " + idColumn + ", symbol from " + sqlTable
+                                                                + " order by " + idColumn);
+    const QString logged = QString::fromLatin1(member) + " is beyond what the book holds";
+    if (!kept) {
+        QCOMPARE(stored, QList<QVariantList>({{1, QStringLiteral("sh600000")}}));
+        QCOMPARE(log.count(logged), 2);
+        // What the screens read: the good record alone.
+        if (holding)
+            QCOMPARE(TYPositionService::positionWithStatus(QStringLiteral("LIVE")).size(), 1);
+        else
+            QCOMPARE(TYTransactionService::transactionWithTransId(3).has_value(), false);
+        return;
+    }
+    QCOMPARE(stored, QList<QVariantList>({{1, QStringLiteral("sh600000")},
+                                          {3, QStringLiteral("sz000003")},
+                                          {4, QStringLiteral("sz000004")}}));
+    QCOMPARE(log.count(logged), 0);
+    // Stored as sent.
+    QCOMPARE(SqliteFile::scalar(db, "select " + QString::fromLatin1(member) + " from " + sqlTable + " where "
+                                        + idColumn + " = 3"),
+             member.contains("amount") ? QVariant(value.toLongLong()) : QVariant(value.toDouble()));
+}
+
+void TestSync::rateRowWithoutPortfolioIsPortfolioZero()
+{
+    const QString db = installDatabase();
+    const QJsonObject reply{
+        {"portfolioweeklyrate", QJsonArray{QJsonObject{{"weekDate", "2014-03-03"}, {"rate", 1.5}}}},
+        {"portfoliomonthlyrate", QJsonArray{QJsonObject{{"yearmonth", "2014-03"}, {"rate", 2.5}}}},
+        {"portfolioyearlyrate", QJsonArray{QJsonObject{{"year", 2014}, {"rate", 3.5}},
+                                           QJsonObject{{"portfolioId", QJsonValue::Null}, {"year", 2013}, {"rate", 4.5}}}},
+    };
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(reply)));
+    QCOMPARE(SqliteFile::rows(db, "select portfolio_id, week_date, rate from t_portfolio_weekly_rate"),
+             QList<QVariantList>({{0, QStringLiteral("2014-03-03"), 1.5}}));
+    QCOMPARE(SqliteFile::rows(db, "select portfolio_id, yearmonth, rate from t_portfolio_monthly_rate"),
+             QList<QVariantList>({{0, QStringLiteral("2014-03"), 2.5}}));
+    QCOMPARE(SqliteFile::rows(db, "select portfolio_id, year, rate from t_portfolio_yearly_rate order by year"),
+             QList<QVariantList>({{0, 2013, 4.5}, {0, 2014, 3.5}}));
+    QVERIFY(!log.contains("a record skipped"));
+    // As the rates page reads them.
+    const QList<TYPFYearRateEntity> years = TYPFAnalyzeService::allYearRateEntities();
+    QCOMPARE(years.size(), 2);
+    QCOMPARE(years.last().year(), 2014);
+    QCOMPARE(years.last().rate(), 3.5);
+    QCOMPARE(TYPFAnalyzeService::allWeekRateEntities().value(0).displayName(), QStringLiteral("03-03"));
+}
+
+void TestSync::rateRowWithoutPeriodIsSkipped_data()
+{
+    QTest::addColumn<QByteArray>("array");
+    QTest::addColumn<QByteArray>("period");  // the good row's period member
+    QTest::addColumn<QByteArray>("missing"); // the bad rows' period member, or none
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("week missing") << QByteArray("portfolioweeklyrate") << QByteArray("\"weekDate\":\"2014-03-03\"")
+                                  << QByteArray() << "t_portfolio_weekly_rate" << "its key weekDate is missing";
+    QTest::newRow("week null") << QByteArray("portfolioweeklyrate") << QByteArray("\"weekDate\":\"2014-03-03\"")
+                               << QByteArray("\"weekDate\":null") << "t_portfolio_weekly_rate"
+                               << "its key weekDate is null";
+    QTest::newRow("week no date") << QByteArray("portfolioweeklyrate") << QByteArray("\"weekDate\":\"2014-03-03\"")
+                                  << QByteArray("\"weekDate\":\"2014-13-45\"") << "t_portfolio_weekly_rate"
+                                  << "its key weekDate is unreadable (2014-13-45)";
+    QTest::newRow("month missing") << QByteArray("portfoliomonthlyrate") << QByteArray("\"yearmonth\":\"2014-03\"")
+                                   << QByteArray() << "t_portfolio_monthly_rate" << "its key yearmonth is missing";
+    QTest::newRow("month null") << QByteArray("portfoliomonthlyrate") << QByteArray("\"yearmonth\":\"2014-03\"")
+                                << QByteArray("\"yearmonth\":null") << "t_portfolio_monthly_rate"
+                                << "its key yearmonth is null";
+    QTest::newRow("year missing") << QByteArray("portfolioyearlyrate") << QByteArray("\"year\":2014") << QByteArray()
+                                  << "t_portfolio_yearly_rate" << "its key year is missing";
+    QTest::newRow("year null") << QByteArray("portfolioyearlyrate") << QByteArray("\"year\":2014")
+                               << QByteArray("\"year\":null") << "t_portfolio_yearly_rate" << "its key year is null";
+}
+
+void TestSync::rateRowWithoutPeriodIsSkipped()
+{
+    QFETCH(QByteArray, array);
+    QFETCH(QByteArray, period);
+    QFETCH(QByteArray, missing);
+    QFETCH(QString, table);
+    QFETCH(QString, logged);
+    const QString db = installDatabase();
+    auto rate = [](const QByteArray& member, const char* value) {
+        return "{\"portfolioId\":1," + (member.isEmpty() ? QByteArray() : member + ",") + "\"rate\":" + value + "}";
+    };
+    // Two rows without a period around a good one: stored, they would pile
+    // up one more with every reply, or land on one row of no period.
+    const QByteArray json = "{\"" + array + "\":[" + rate(missing, "7.5") + "," + rate(period, "1.5") + ","
+        + rate(missing, "8.5") + "]}";
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(json)));
+    QCOMPARE(SqliteFile::rows(db, "select portfolio_id, rate from " + table), QList<QVariantList>({{1, 1.5}}));
+    QCOMPARE(log.count(logged), 2);
+    // A second reply alike adds nothing.
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(json)));
+    QCOMPARE(count(db, table), 1);
+}
+
 void TestSync::bigIdsAndAmountsStoredExactly()
 {
     const QString db = installDatabase();
+    // The largest share counts the book holds, given as a number with an
+    // exponent: past 32 bits, read whole.
     const QByteArray json = "{\"position\":[{\"pos_id\":9007199254740993,\"portfolio_id\":4294967296,"
-                            "\"amount\":1e18,\"total_amount\":4294967296,\"status\":\"LIVE\",\"modifiedTime\":5}],"
-                            "\"transaction\":[{\"trans_id\":4294967311,\"posId\":9007199254740993,\"amount\":1e18,"
+                            "\"amount\":9.99999999999e11,\"total_amount\":4294967296,\"status\":\"LIVE\",\"modifiedTime\":5}],"
+                            "\"transaction\":[{\"trans_id\":4294967311,\"posId\":9007199254740993,\"amount\":9.99999999999e11,"
                             "\"portfolio_id\":1,\"modifiedTime\":5}]}";
     QVERIFY(TYSyncService::applyDataSyncResponse(encoded(json)));
     QCOMPARE(SqliteFile::rows(db, "select pos_id, portfolio_id, amount, total_amount from t_position"),
-             QList<QVariantList>({{9007199254740993LL, 4294967296LL, 1000000000000000000LL, 4294967296LL}}));
+             QList<QVariantList>({{9007199254740993LL, 4294967296LL, 999999999999LL, 4294967296LL}}));
     QCOMPARE(SqliteFile::rows(db, "select tr_id, pos_id, amount from t_transaction"),
-             QList<QVariantList>({{4294967311LL, 9007199254740993LL, 1000000000000000000LL}}));
+             QList<QVariantList>({{4294967311LL, 9007199254740993LL, 999999999999LL}}));
     const auto p = TYPositionService::positionWithPosId(9007199254740993LL);
     QVERIFY(p);
-    QCOMPARE(p->amount(), qint64(1000000000000000000LL));
+    QCOMPARE(p->amount(), qint64(999999999999LL));
     QCOMPARE(p->portfolio_id(), qint64(4294967296LL));
     const auto t = TYTransactionService::transactionWithTransId(4294967311LL);
     QVERIFY(t);
@@ -528,7 +714,7 @@ void TestSync::bigIdsAndAmountsStoredExactly()
     const QJsonObject out = QJsonDocument::fromJson(TYSyncService::convertEntity2JSON(*t).toUtf8()).object();
     QCOMPARE(out.value("trans_id").toInteger(), 4294967311LL);
     QCOMPARE(out.value("posId").toInteger(), 9007199254740993LL);
-    QCOMPARE(out.value("amount").toInteger(), 1000000000000000000LL);
+    QCOMPARE(out.value("amount").toInteger(), 999999999999LL);
 }
 
 void TestSync::periodAndStatisticsParsers()
@@ -1007,7 +1193,7 @@ void TestSync::missingOrWrongKindPartsSkipOnlyThemselves()
     reply["position"] = QJsonValue::Null;
     reply["transaction"] = "oops";
     reply.remove("portfoliomonthlyrate");
-    reply["portfolioyearlyrate"] = QJsonArray{5, QJsonObject{{"portfolioId", 1}, {"year", 2014}}, "x"};
+    reply["portfolioyearlyrate"] = QJsonArray{5, QJsonObject{{"year", 2014}}, "x"};
     QVERIFY(TYSyncService::applyDataSyncResponse(encoded(reply)));
     QCOMPARE(count(db, "t_position"), 0);
     QCOMPARE(count(db, "t_transaction"), 0);
