@@ -138,7 +138,7 @@ bool syncFromServer(FakeServer& server, const QByteArray& json)
     scriptSync(server, json);
     SyncApplier applier;
     TYSyncService::sendDataSyncRequestWithDelegate(&applier);
-    if (!QTest::qWaitFor([&] { return applier.replies > 0; }, 10000))
+    if (!QTest::qWaitFor([&] { return applier.replies > 0; }, TESSALY_TEST_WAIT_MS))
         return false;
     return applier.applied;
 }
