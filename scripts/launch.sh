@@ -5,7 +5,8 @@
 #   and with --offline it also plays the four public quote feeds;
 # - the screen: the desktop when there is a display; otherwise a virtual X
 #   display served on 127.0.0.1 only, to a browser tab (noVNC through
-#   websockify) and to VNC viewers (x11vnc -localhost).
+#   websockify) and to VNC viewers (x11vnc -localhost), both behind a VNC
+#   password made afresh for each run, which the printed address carries.
 # The app's log goes to a file named on the console, which shows its warnings
 # and errors only. Everything it starts is stopped by process id, the app
 # first, when the app exits or the run is interrupted (exit 130 on SIGINT,
@@ -131,15 +132,21 @@ else
 fi
 
 # The page opens already connected, the phone's screen scaled to the tab.
-page_address() { echo "http://127.0.0.1:$1/vnc.html?autoconnect=1&resize=scale"; }
+# The password goes after the '#': the page reads it there, and a browser
+# never sends that part, so it reaches no server's log.
+page_address() { echo "http://127.0.0.1:$1/vnc.html?autoconnect=1&resize=scale#password=$2"; }
 display_line() {
-  echo "no display: served on 127.0.0.1 only; open $(page_address "$1") in a browser (VNC viewer: 127.0.0.1:$2; from another machine: ssh -L $1:127.0.0.1:$1 <this machine>)"
+  echo "no display: served on 127.0.0.1 only; open $(page_address "$1" "$3") in a browser (VNC viewer: 127.0.0.1:$2, password $3; from another machine: ssh -L $1:127.0.0.1:$1 <this machine>)"
 }
 
 if [ "$dry_run" = 1 ]; then
   say "server: $server_choice"
   say "$quote_choice"
-  if [ "$headless" = 1 ]; then say "$(display_line "$web_port" "$vnc_port")"; else say "$display_choice"; fi
+  if [ "$headless" = 1 ]; then
+    say "$(display_line "$web_port" "$vnc_port" "<secret>") (<secret>: a password each run makes afresh)"
+  else
+    say "$display_choice"
+  fi
   exit 0
 fi
 
@@ -314,9 +321,16 @@ if [ "$headless" = 1 ]; then
   xauth -q -f "$XAUTHORITY" add ":$display" MIT-MAGIC-COOKIE-1 "$cookie"
   export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 
+  # Browsers let any web page open a WebSocket to 127.0.0.1, and the web
+  # proxy takes them all: the VNC server asks every viewer, the page and
+  # the proxy's included, for this run's password. It reaches the server in
+  # a file of this run's private folder, which the server removes once read
+  # (not on its command line, which every user sees); VNC reads 8 characters.
+  view_secret=$(python3 -c 'import secrets, string; a = string.ascii_letters + string.digits; print("".join(secrets.choice(a) for _ in range(8)))')
   start_vnc() {
+    (umask 077 && printf '%s\n' "$view_secret" >"$rundir/vnc-password")
     setsid x11vnc -display "$DISPLAY" -auth "$XAUTHORITY" -localhost -noipv6 -rfbport "$1" -forever -shared \
-      -nopw -quiet -o "$rundir/x11vnc.log" >/dev/null 2>&1 &
+      -passwdfile "rm:$rundir/vnc-password" -quiet -o "$rundir/x11vnc.log" >/dev/null 2>&1 &
     started_pid=$!
   }
   start_web() {
@@ -328,7 +342,7 @@ if [ "$headless" = 1 ]; then
   web_port=$(free_port "$web_port")
   serve_on "browser view" start_web "${web_port:-0}" "$rundir/websockify.log"
   web_port=$served_port
-  display_choice=$(display_line "$web_port" "$vnc_port")
+  display_choice=$(display_line "$web_port" "$vnc_port" "$view_secret")
 fi
 
 # The app's log, all of it, in a file; its warnings and errors on the console,

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins
   qt6-httpserver-dev qt6-websockets-dev
   xvfb xauth x11vnc novnc websockify python3
-  libgl-dev libsqlite3-dev zlib1g-dev libfontconfig-dev
+  libgl-dev libsqlite3-dev zlib1g-dev libfontconfig-dev libssl-dev
   fonts-wqy-microhei
   clang libclang-rt-14-dev
   locales

@@ -10,8 +10,12 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 QMutex& mutex()
@@ -68,7 +72,9 @@ bool plainText(QStringView text)
     return true;
 }
 
-// A path this process has never used. QSettings keeps one parsed copy per
+// A path this process has never used, and no other process uses (it bears
+// this one's id): a write goes through such a file, so that another run's
+// write never truncates or mixes into it. QSettings keeps one parsed copy per
 // file in a process and trusts it while the file's size and millisecond time
 // look the same, which another writer's change can leave so: only a file it
 // has never seen is sure to be read, or written, as it is.
@@ -139,6 +145,43 @@ QVariantMap parse(const QString& besidePath, const QByteArray& text)
     QFile::remove(copy);
     return values;
 }
+
+// The lock two runs of the app take, each for the whole of a change: read
+// the file, change a value, write the file. Without it each writes back what
+// it read before the other's write, and one's keys are lost. It is the
+// kernel's lock on an open file, which goes with the process however it
+// ends, so a run killed while it writes never holds up the next; the file
+// it is taken on stays, empty, beside the settings.
+class FileLock
+{
+public:
+    explicit FileLock(const QString& settingsPath)
+        : m_fd(::open(QFile::encodeName(settingsPath + QStringLiteral(".lock")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd < 0)
+            return;
+        int rc;
+        do
+            rc = ::flock(m_fd, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // and the lock with it
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
 
 void load(Store& store)
 {
@@ -215,9 +258,10 @@ QByteArray textThroughQSettings(const QString& besidePath, const QVariantMap& va
 // Writes the whole store through to its file, replacing it by a rename and
 // without a disk sync: the write reaches the file at once (a crash of the app
 // loses nothing), and a first launch, which sets a flag after each of its
-// schema scripts, does not wait for the disk at each one. Settings of plain
-// keys and values are written as the INI text they are; anything else as
-// QSettings writes it.
+// schema scripts, does not wait for the disk at each one. A reader, in this
+// run or another, finds the old file or the new one, never a part. Settings
+// of plain keys and values are written as the INI text they are; anything
+// else as QSettings writes it. The caller holds the file lock.
 void writeThroughLocked(Store& store)
 {
     QByteArray text("[General]\n");
@@ -238,18 +282,14 @@ void writeThroughLocked(Store& store)
     // what another writer put there, so its bytes are the file's.
     if (text == store.fileText)
         return;
-    const QString temporary = store.path + QStringLiteral(".new");
-    QFile out(temporary);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.setPermissions(kOwnerOnly)
-        && out.write(text) == text.size() && out.flush()) {
-        out.close();
+    const QString temporary = scratchFile(store.path, text);
+    if (!temporary.isEmpty()) {
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(store.path).constData()) == 0) {
             store.fileText = text;
             return;
         }
+        QFile::remove(temporary);
     }
-    out.close();
-    QFile::remove(temporary);
     qCWarning(lcTessaly, "user defaults: could not write %s", qPrintable(store.path));
 }
 
@@ -324,12 +364,17 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
 {
     QMutexLocker lock(&mutex());
     Store& s = storeLocked();
-    refreshLocked(s);
+    const FileLock fileLock(s.path);
+    if (fileLock.held())
+        refreshLocked(s);
     if (!value.isValid())
         s.values.remove(key);
     else
         s.values.insert(key, value);
-    writeThroughLocked(s);
+    if (fileLock.held())
+        writeThroughLocked(s);
+    else
+        qCWarning(lcTessaly, "user defaults: could not write %s", qPrintable(s.path));
 }
 
 void UserDefaults::setBool(const QString& key, bool value)

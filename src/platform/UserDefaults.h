@@ -5,7 +5,8 @@
 // The persistent key-value store of settings and flags: an INI file in the
 // app's config folder. An absent key is distinct from an empty text, every
 // write reaches the file at once, the file is readable by its owner only,
-// and every call is safe from any thread.
+// and every call is safe from any thread. Runs of the app share the file:
+// none loses another's writes, and none reads it half written.
 class UserDefaults
 {
 public:

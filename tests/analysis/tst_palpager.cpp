@@ -137,7 +137,7 @@ struct Pager
     {
         // Return runs started by the summary page finish before the store goes.
         if (pager && pager->palVC())
-            (void)QTest::qWaitFor([this] { return !pager || !pager->palVC() || pager->palVC()->totalRunsInFlight() == 0; }, 10000);
+            (void)QTest::qWaitFor([this] { return !pager || !pager->palVC() || pager->palVC()->totalRunsInFlight() == 0; }, TESSALY_TEST_WAIT_MS);
     }
     void show()
     {

@@ -235,6 +235,7 @@ private slots:
         s.table()->setContentOffset(s.table()->contentOffset() + QPointF(0, 1));
         s.scrollToBottom();
         s.st.settle();
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.requests(), 2);
 
         s.log.clear();
@@ -256,6 +257,7 @@ private slots:
             s.waitForRequests(3);
             QCOMPARE(s.pageNoOf(2), QString("3"));
         } else {
+            QVERIFY(s.server.waitForMarker());
             QCOMPARE(s.requests(), 2);
         }
     }
@@ -276,6 +278,7 @@ private slots:
         QVERIFY(!s.page->shouldLoadMore());
         s.scrollToBottom();
         s.scrollToBottom();
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.requests(), 1);
     }
 
@@ -348,6 +351,7 @@ private slots:
         s.st.advance(0.6);
         QCOMPARE(s.hudCount(), 0);
         s.scrollToBottom();
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.requests(), 3);
 
         // A pull starts again from page 1, and paging with it.
@@ -470,6 +474,7 @@ private slots:
         s.page->setIsSubscriber(true);
         s.st.settle();
         QVERIFY(!s.mask());
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.requests(), 1);
 
         s.page->setIsSubscriber(false);
@@ -496,6 +501,7 @@ private slots:
         s.st.settle();
         QCOMPARE(s.table()->contentOffset(), QPointF(0, 0));
         QCOMPARE(s.page->refreshHeaderView()->state(), PullRefreshHeader::Normal);
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.requests(), 1);
 
         // Subscribing takes it away and asks for page 1 under the spinner.
@@ -549,6 +555,7 @@ private slots:
         s.st.advance(0.6);
         QCOMPARE(s.hudCount(), 0);
         s.st.settle();
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.requests(), 1);
         QCOMPARE(s.names(), namesOf("a", 3));
     }
@@ -563,6 +570,7 @@ private slots:
         QCOMPARE(s.page->currentPage(), 1);
         QVERIFY(!s.spinning());
         s.st.settle();
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.requests(), 1);
     }
 

@@ -149,6 +149,7 @@ private slots:
         QVERIFY(hasRecord("beginPage", "角色选择界面"));
         s.st.shot("vt_role");
         s.st.settle();
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.server.requestCount(), 0);
         s.tapSideMenuButton(s.entry);
         QCOMPARE(s.revealed, 1);
@@ -196,6 +197,7 @@ private slots:
         QTRY_COMPARE(s.sent(kList), 1);
         s.tapSideMenuButton(list);
         QCOMPARE(s.revealed, 1);
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.sent(kMine), 1);
     }
 
@@ -228,6 +230,7 @@ private slots:
         s.st.advance(0.5);
         QCOMPARE(ProgressHUD::allHUDsForView(s.entry->view()).size(), 0);
         s.st.settle();
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.server.requestCount(), 0);
         // The role is kept all the same.
         QCOMPARE(UserDefaults::string("TY_KEY_SELECTED_CATEGORY"), QString("INVESTOR"));
@@ -255,6 +258,7 @@ private slots:
         s.st.advance(1.5);
         QCOMPARE(ProgressHUD::allHUDsForView(s.entry->view()).size(), 0);
         QCOMPARE(s.top(), s.entry);
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.sent(kGet), 0);
     }
 
@@ -271,6 +275,7 @@ private slots:
             QCOMPARE(UserDefaults::string("TY_KEY_SELECTED_CATEGORY"), QString("MASTER"));
             QVERIFY(UserDefaults::boolValue("TY_KEY_CATEGORY_SELECTED"));
             s.st.settle();
+            QVERIFY(s.server.waitForMarker());
             QCOMPARE(s.server.requestCount(), 0);
         }
         // The next start: the role goes out on load, and no role screen is built.
@@ -325,6 +330,8 @@ private slots:
             s.entry->view();
         else
             showEntry();
+        if (failure == "offline")
+            QVERIFY(s.server.waitForMarker());
         QTRY_COMPARE(s.sent(kMine), failure == "offline" ? 0 : 1);
         if (failure == "server")
             QTRY_COMPARE(s.hudText(s.entry->view()), QString("服务器出错，请稍后再试"));
@@ -345,6 +352,7 @@ private slots:
         }
         QTRY_VERIFY(qobject_cast<TYPFDetailViewController*>(s.top()));
         QCOMPARE(qobject_cast<TYPFDetailViewController*>(s.top())->pfId(), 12);
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.sent(kMine), failure == "server" ? 2 : 1);
         for (const RecordedRequest& r : s.server.requestsFor(kMine))
             QCOMPARE(r.p1, QString(R"({"category":"INVESTOR"})"));
@@ -353,6 +361,7 @@ private slots:
         s.st.show(other);
         showEntry();
         s.st.advance(1);
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.sent(kMine), failure == "server" ? 2 : 1);
     }
 
@@ -422,6 +431,7 @@ private slots:
         QTRY_COMPARE(s.sent(kList), 1);
         s.tapSideMenuButton(list);
         QCOMPARE(s.revealed, 1);
+        QVERIFY(s.server.waitForMarker());
         QCOMPARE(s.sent(kMine), 0);
     }
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <memory>
 #include <cstdio>
@@ -64,6 +65,95 @@ void writeAsAnotherProcess(const QByteArray& text, bool inPlace, const QDateTime
 // QSettings for the rest; either way a fresh QSettings reader must see every
 // value as the app wrote it, and values written by another writer in between
 // must survive the app's next write.
+namespace {
+const QByteArray kWriterFlag = "--write-settings";
+constexpr int kKeysEach = 500;
+
+QString keyOf(const QString& tag, int n)
+{
+    return QStringLiteral("w%1-%2").arg(tag).arg(n, 3, 10, QLatin1Char('0'));
+}
+
+// Long enough that a file of a thousand keys takes a while to write.
+QString valueOf(const QString& tag, int n)
+{
+    return QStringLiteral("%1-%2-").arg(tag).arg(n) + QString(40, QLatin1Char('x'));
+}
+
+// The child, in the home it inherits: says which file it writes, waits for
+// the word, then writes count keys of its own, one at a time, as a second
+// run of the app sets its values.
+int writeInChild(const char* tag, const char* count)
+{
+    int argc = 1;
+    char name[] = "tst_userdefaults";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+    std::printf("%s\n", qPrintable(UserDefaults::filePath()));
+    std::fflush(stdout);
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 2;
+    const QString t = QString::fromLatin1(tag);
+    const int n = QByteArray(count).toInt();
+    for (int i = 0; i < n; ++i)
+        UserDefaults::setValue(keyOf(t, i), valueOf(t, i));
+    return 0;
+}
+
+// Starts a writer child and waits until it names the file it writes, which
+// must be this process's.
+void startWriter(QProcess& child, const QString& tag, int count)
+{
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QString::fromLatin1(kWriterFlag), tag, QString::number(count)});
+    child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    child.start();
+    QVERIFY(child.waitForStarted(TESSALY_TEST_WAIT_MS));
+    while (!child.canReadLine())
+        QVERIFY(child.waitForReadyRead(TESSALY_TEST_WAIT_MS));
+    QCOMPARE(QString::fromLocal8Bit(child.readLine()).trimmed(), UserDefaults::filePath());
+}
+
+// What is wrong with the settings file as a reader finds it: it must be
+// whole, and hold of each writer's keys a run from its first, as many as
+// at the last look or more (a writer never removes one). held: the count of
+// each writer's keys at the last look, updated.
+QString problemWith(const QByteArray& text, QHash<QString, int>& held)
+{
+    if (!text.startsWith("[General]\n") || !text.endsWith('\n'))
+        return QStringLiteral("not a whole file (%1 bytes): %2").arg(text.size()).arg(QString::fromLatin1(text.right(80)));
+    QHash<QString, QSet<int>> keys;
+    const QList<QByteArray> lines = text.chopped(1).split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = QString::fromLatin1(lines.at(i));
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        const QString tag = key.mid(1).section(QLatin1Char('-'), 0, 0);
+        const int n = key.section(QLatin1Char('-'), 1).toInt();
+        if (!key.startsWith(QLatin1Char('w')) || keyOf(tag, n) != key || line != key + QLatin1Char('=') + valueOf(tag, n))
+            return QStringLiteral("a line cut or mixed: %1").arg(line);
+        keys[tag].insert(n);
+    }
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        const QSet<int> mine = keys.value(it.key());
+        for (int n = 0; n < int(mine.size()); ++n)
+            if (!mine.contains(n))
+                return QStringLiteral("writer %1: key %2 of %3 is missing").arg(it.key()).arg(n).arg(mine.size());
+        if (mine.size() < it.value())
+            return QStringLiteral("writer %1: %2 keys where the file held %3").arg(it.key()).arg(mine.size()).arg(it.value());
+        it.value() = int(mine.size());
+    }
+    return QString();
+}
+
+QByteArray fileText()
+{
+    QFile file(UserDefaults::filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
 class TestUserDefaults : public QObject
 {
     Q_OBJECT
@@ -77,6 +167,8 @@ private slots:
     void valuesTheFileHoldsLeaveItAsItIs();
     void anotherWritersChangeIsReadWhateverItsStamp_data();
     void anotherWritersChangeIsReadWhateverItsStamp();
+    void twoProcessesKeepEachOthersWrites();
+    void aWriterKilledMidWriteHoldsNoOneUp();
 };
 
 void TestUserDefaults::freshReaderSeesEveryValue_data()
@@ -169,12 +261,6 @@ void TestUserDefaults::fileIsTheOwnersOnly()
 }
 
 namespace {
-QByteArray fileText()
-{
-    QFile file(UserDefaults::filePath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The file's inode: a write replaces the file, so a new inode means written.
 qint64 fileInode()
 {
@@ -247,5 +333,100 @@ void TestUserDefaults::anotherWritersChangeIsReadWhateverItsStamp()
     QCOMPARE(after->value(QStringLiteral("mine")).toString(), QStringLiteral("2"));
 }
 
-TESSALY_TEST_MAIN(TestUserDefaults)
+// Two runs of the app write their settings at the same moment: neither
+// loses the other's, and a third that reads meanwhile never finds the file
+// empty or cut short.
+void TestUserDefaults::twoProcessesKeepEachOthersWrites()
+{
+    // A value this run set before, as the token is: the two must not lose it either.
+    const QString before = QStringLiteral("t");
+    UserDefaults::setValue(keyOf(before, 0), valueOf(before, 0));
+    const QStringList tags{QStringLiteral("a"), QStringLiteral("b")};
+    QProcess writers[2];
+    for (int i = 0; i < 2; ++i)
+        startWriter(writers[i], tags.at(i), kKeysEach);
+    for (QProcess& w : writers)
+        w.write("go\n");
+    for (QProcess& w : writers)
+        QVERIFY(w.waitForBytesWritten(TESSALY_TEST_WAIT_MS));
+
+    // This process reads the file as it is, time and again, until both are done.
+    QHash<QString, int> held{{before, 1}, {tags.at(0), 0}, {tags.at(1), 0}};
+    int looks = 0;
+    while (writers[0].state() != QProcess::NotRunning || writers[1].state() != QProcess::NotRunning) {
+        const QString problem = problemWith(fileText(), held);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("look %1: %2").arg(looks).arg(problem)));
+        ++looks;
+        QCoreApplication::processEvents();
+    }
+    for (QProcess& w : writers) {
+        const QByteArray err = w.readAllStandardError();
+        QVERIFY2(w.exitStatus() == QProcess::NormalExit && w.exitCode() == 0, err.constData());
+        // Neither a failed write nor a reader's half file.
+        QVERIFY2(!err.contains("could not write") && !err.contains("Empty key"), err.constData());
+    }
+    qInfo("%d looks at the file while the two wrote", looks);
+
+    UserDefaults::synchronize();
+    const FreshReader fresh;
+    QCOMPARE(fresh->allKeys().size(), 2 * kKeysEach + 1);
+    for (const QString& tag : tags) {
+        for (int n = 0; n < kKeysEach; ++n) {
+            QCOMPARE(UserDefaults::string(keyOf(tag, n)), valueOf(tag, n));
+            QCOMPARE(fresh->value(keyOf(tag, n)).toString(), valueOf(tag, n));
+        }
+    }
+    QCOMPARE(UserDefaults::string(keyOf(before, 0)), valueOf(before, 0));
+    // Nothing the writers made on their way holds the settings, or is open to others.
+    const QDir folder = QFileInfo(UserDefaults::filePath()).dir();
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.fileName() == QFileInfo(UserDefaults::filePath()).fileName())
+            continue;
+        QVERIFY2(entry.size() == 0, qPrintable(entry.fileName()));
+        QVERIFY2(!(entry.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                          | QFileDevice::WriteOther)),
+                 qPrintable(entry.fileName()));
+    }
+}
+
+// A run killed while it writes its settings leaves a whole file, and holds
+// up no later writer.
+void TestUserDefaults::aWriterKilledMidWriteHoldsNoOneUp()
+{
+    constexpr int kKills = 10;
+    QHash<QString, int> held;
+    for (int k = 0; k < kKills; ++k) {
+        const QString tag = QStringLiteral("k%1").arg(k);
+        held.insert(tag, 0);
+        QProcess victim;
+        startWriter(victim, tag, 100000);
+        victim.write("go\n");
+        // Killed as soon as it has written once: it is writing again by then.
+        QTRY_VERIFY(fileText().contains(keyOf(tag, 0).toLatin1()) || victim.state() == QProcess::NotRunning);
+        victim.kill();
+        QVERIFY(victim.waitForFinished(TESSALY_TEST_WAIT_MS));
+        QCOMPARE(victim.exitStatus(), QProcess::CrashExit);
+        const QString problem = problemWith(fileText(), held);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("kill %1: %2").arg(k).arg(problem)));
+
+        QProcess next;
+        startWriter(next, QStringLiteral("n%1").arg(k), 1);
+        next.write("go\n");
+        QVERIFY2(next.waitForFinished(TESSALY_TEST_WAIT_MS), "a writer after the kill waits on");
+        QCOMPARE(next.exitCode(), 0);
+        QVERIFY(fileText().contains(keyOf(QStringLiteral("n%1").arg(k), 0).toLatin1()));
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == kWriterFlag)
+        return writeInChild(argv[2], argv[3]);
+    TestEnv::prepareProcess();
+    QApplication app(argc, argv);
+    TestEnv::prepareApp();
+    TestUserDefaults tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_userdefaults.moc"

@@ -1,7 +1,8 @@
 // The run command on a machine without a display: the app's screen is served
-// on 127.0.0.1 only, to a browser tab and to VNC viewers, with the stand-in
-// server beside it, by processes of that run alone even when two runs start at
-// once; a signal stops it all, the app first, and nothing is left running.
+// on 127.0.0.1 only, to a browser tab and to VNC viewers that have the run's
+// password, with the stand-in server beside it, by processes of that run alone
+// even when two runs start at once; a signal stops it all, the app first, and
+// nothing is left running.
 #include "AppDelegate.h"
 #include "Application.h"
 #include "BarButtonItem.h"
@@ -22,6 +23,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -33,6 +35,7 @@
 #include <QUrlQuery>
 #include <QTemporaryDir>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 
@@ -193,7 +196,7 @@ QImage frameWhere(VncClient& client, const std::function<bool(const QImage&)>& t
     const QDeadlineTimer deadline(timeoutMs);
     QImage frame;
     do {
-        frame = client.frame(5000);
+        frame = client.frame();
         if (!frame.isNull() && test(frame))
             return frame;
         QTest::qWait(100);
@@ -250,9 +253,9 @@ struct Run
     {
         if (process.state() != QProcess::NotRunning) {
             ::kill(-pid_t(process.processId()), SIGINT);
-            if (!process.waitForFinished(30000))
+            if (!process.waitForFinished(TESSALY_TEST_WAIT_MS))
                 process.kill();
-            process.waitForFinished(5000);
+            process.waitForFinished(TESSALY_TEST_WAIT_MS);
         }
         const QString log = logFile();
         if (!log.isEmpty() && !QTest::currentTestFailed())
@@ -279,6 +282,11 @@ struct Run
     }
     QString webPort() { return QRegularExpression(QStringLiteral("open http://127\\.0\\.0\\.1:(\\d+)/vnc\\.html")).match(text()).captured(1); }
     QString vncPort() { return QRegularExpression(QStringLiteral("VNC viewer: 127\\.0\\.0\\.1:(\\d+)")).match(text()).captured(1); }
+    // The view's password, as the run tells it to a VNC viewer.
+    QString password()
+    {
+        return QRegularExpression(QStringLiteral("VNC viewer: 127\\.0\\.0\\.1:\\d+, password ([A-Za-z0-9]+);")).match(text()).captured(1);
+    }
 };
 } // namespace
 
@@ -298,8 +306,13 @@ private slots:
 private:
     // Starts scripts/launch.sh headless, in a home of its own, asking for the ports given.
     void startLauncher(Run& run, const QString& name, const QList<quint16>& ports, const QStringList& extraEnv = {});
-    // Waits until the run serves its screen: a frame through its VNC port shows the sign-in screen.
+    // Waits until the run serves its screen: a frame through its VNC port, with
+    // the password it printed, shows the sign-in screen.
     void waitForSignIn(Run& run, VncClient& client);
+    // The same through the browser page's way in: a WebSocket to the web
+    // port from the page's origin, with the password of the printed address.
+    void waitForSignInThroughPage(const QString& address, VncClient& client);
+    void waitForSignInFrame(VncClient& client);
     // Stops the run with the signal, as a terminal (the whole group) or kill(1) (the launcher) sends it,
     // and checks that everything it started is gone, quietly.
     void stopAndCheck(Run& run, int signal, bool toGroup, int exitCode);
@@ -396,7 +409,7 @@ void TestRunHeadless::startLauncher(Run& run, const QString& name, const QList<q
     run.process.setProcessChannelMode(QProcess::MergedChannels);
     run.process.setChildProcessModifier([] { ::setpgid(0, 0); });
     run.process.start(QStringLiteral("bash"), {ProjectPaths::sourceDir() + QStringLiteral("/scripts/launch.sh")});
-    QVERIFY(run.process.waitForStarted(10000));
+    QVERIFY(run.process.waitForStarted(TESSALY_TEST_WAIT_MS));
 }
 
 void TestRunHeadless::waitForSignIn(Run& run, VncClient& client)
@@ -404,7 +417,27 @@ void TestRunHeadless::waitForSignIn(Run& run, VncClient& client)
     const QString vncPort =
         run.waitFor(QRegularExpression(QStringLiteral("VNC viewer: 127\\.0\\.0\\.1:(\\d+)")), 120000);
     QVERIFY2(!vncPort.isEmpty(), run.output.constData());
-    QVERIFY2(client.connectTo(quint16(vncPort.toUInt())), qPrintable(client.error()));
+    QVERIFY2(!run.password().isEmpty(), run.output.constData());
+    QVERIFY2(client.connectTo(quint16(vncPort.toUInt()), run.password()), qPrintable(client.error()));
+    waitForSignInFrame(client);
+}
+
+void TestRunHeadless::waitForSignInThroughPage(const QString& address, VncClient& client)
+{
+    const QUrl page(address);
+    const QString password = QUrlQuery(page.fragment()).queryItemValue(QStringLiteral("password"));
+    QVERIFY2(!password.isEmpty(), qPrintable(address));
+    // noVNC's page, unless its address names another path.
+    QString path = QUrlQuery(page.query()).queryItemValue(QStringLiteral("path"));
+    if (path.isEmpty())
+        path = QStringLiteral("websockify");
+    const QByteArray origin = QStringLiteral("http://%1:%2").arg(page.host()).arg(page.port()).toLatin1();
+    QVERIFY2(client.connectThroughWeb(quint16(page.port()), path, origin, password), qPrintable(client.error()));
+    waitForSignInFrame(client);
+}
+
+void TestRunHeadless::waitForSignInFrame(VncClient& client)
+{
     QCOMPARE(client.size(), QSize(320, 480));
     const QImage frame =
         frameWhere(client, [this](const QImage& f) { return likeness(f, m_signInReference) > 0.9; }, 60000);
@@ -447,7 +480,9 @@ void TestRunHeadless::dryRun_data()
     QTest::addColumn<QString>("absent");
     const QStringList none;
     QTest::newRow("no display") << none << none
-                                << "open http://127.0.0.1:\\d+/vnc.html\\?autoconnect=1&resize=scale in a browser"
+                                << "open http://127.0.0.1:\\d+/vnc.html\\?autoconnect=1&resize=scale#password=<secret> in a "
+                                   "browser \\(VNC viewer: 127.0.0.1:\\d+, password <secret>;.*\\(<secret>: a password each run "
+                                   "makes afresh\\)"
                                 << "0.0.0.0";
     QTest::newRow("no display, ports asked for") << none << QStringList{"TESSALY_VNC_PORT=0", "TESSALY_WEB_PORT=0"}
                                                  << "127.0.0.1 only; open http://127.0.0.1:\\d{4,5}/vnc.html" << ":0/";
@@ -645,7 +680,7 @@ void TestRunHeadless::secondRunSharesAndAQuickRestartKeepsTheAddress()
         QTcpSocket viewer;
         tab.connectToHost(QHostAddress::LocalHost, ports.at(1));
         viewer.connectToHost(QHostAddress::LocalHost, ports.at(0));
-        QVERIFY(tab.waitForConnected(10000) && viewer.waitForConnected(10000));
+        QVERIFY(tab.waitForConnected(TESSALY_TEST_WAIT_MS) && viewer.waitForConnected(TESSALY_TEST_WAIT_MS));
         stopAndCheck(first, SIGINT, true, 130);
         QTRY_VERIFY(tab.state() == QAbstractSocket::UnconnectedState || tab.state() == QAbstractSocket::ClosingState);
         tab.close();
@@ -686,19 +721,43 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     // The browser page comes from loopback.
     QNetworkAccessManager manager;
     QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(address)));
-    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
+    QTRY_VERIFY(reply->isFinished());
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     QVERIFY(reply->readAll().contains("noVNC"));
     reply->deleteLater();
 
-    // A frame through the VNC port shows the sign-in screen as the app draws it.
+    // The page connects by itself, as a browser opens it: a frame through its
+    // way in, with the password its address carries, shows the sign-in screen
+    // as the app draws it.
     VncClient client;
-    waitForSignIn(run, client);
+    waitForSignInThroughPage(address, client);
     if (QTest::currentTestFailed())
         return;
-    QImage frame = client.frame(5000);
+    QImage frame = client.frame();
     saveShot(frame, QStringLiteral("run_headless_signin"));
     QVERIFY(colours(frame) > 20);
+
+    // Without the password no one gets a screen: neither a page of another
+    // site, which a browser lets open a WebSocket to 127.0.0.1, nor a viewer
+    // at the VNC port; the server offers no way in without one.
+    const QString password = run.password();
+    QCOMPARE(QUrlQuery(QUrl(address).fragment()).queryItemValue(QStringLiteral("password")), password);
+    QString wrong = password;
+    wrong[0] = wrong.at(0) == QLatin1Char('a') ? QLatin1Char('b') : QLatin1Char('a');
+    for (const QString& tried : {QString(), wrong}) {
+        VncClient page;
+        QVERIFY2(!page.connectThroughWeb(quint16(run.webPort().toUInt()), QStringLiteral("websockify"),
+                                         "http://evil.example", tried),
+                 "a page of another site got the screen");
+        QVERIFY2(!page.securityTypes().isEmpty() && !page.securityTypes().contains(char(1)), qPrintable(page.error()));
+        VncClient viewer;
+        QVERIFY2(!viewer.connectTo(quint16(run.vncPort().toUInt()), tried), "a viewer without the password got the screen");
+        QVERIFY2(!viewer.securityTypes().isEmpty() && !viewer.securityTypes().contains(char(1)), qPrintable(viewer.error()));
+        const QString refusal = tried.isEmpty() ? QStringLiteral("the server wants a password")
+                                                : QStringLiteral("security handshake failed");
+        QCOMPARE(page.error(), refusal);
+        QCOMPARE(viewer.error(), refusal);
+    }
 
     // Signing in as a person at the viewer would: tap, type, tap.
     client.click(m_phoneField);
@@ -724,12 +783,42 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     const QString log = run.logFile();
     const QString notFound = QStringLiteral("Host %1 not found").arg(feedHost);
     QTRY_VERIFY_WITH_TIMEOUT(readText(log).count(notFound) >= 2, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(run.text().contains(QStringLiteral("quote feed %1 cannot be reached").arg(feedHost)), 10000);
+    QTRY_VERIFY(run.text().contains(QStringLiteral("quote feed %1 cannot be reached").arg(feedHost)));
     QVERIFY2(run.text().count(QLatin1String("cannot be reached")) == 1, qPrintable(run.text()));
     QVERIFY2(run.text().contains(QLatin1String("--offline")), qPrintable(run.text()));
     // The synchronisation reply is in the log file, not on the console.
     QVERIFY2(readText(log).contains(QLatin1String("REVEIVE RESPONSE FROM SERVICE[DataSync]")), qPrintable(log));
     QVERIFY2(!run.text().contains(QLatin1String("REVEIVE RESPONSE")), qPrintable(run.text()));
+
+    // The password is on no command line of the run's (which every user of
+    // the machine sees), in none of its logs and in no file of its own folder.
+    QString runFolder;
+    for (const qint64 pid : processTree(run.process.processId())) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            QVERIFY2(!args.at(i).contains(password.toLatin1()), args.at(i).constData());
+            if (args.at(i) == "-o" && args.value(0).endsWith("x11vnc"))
+                runFolder = QFileInfo(QString::fromLocal8Bit(args.value(i + 1))).absolutePath();
+        }
+    }
+    QVERIFY2(!runFolder.isEmpty(), "the VNC server's log names no folder of the run's");
+    QVERIFY(!(QFile::permissions(runFolder) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeGroup
+                                               | QFileDevice::ExeOther)));
+    int files = 0;
+    for (QDirIterator it(runFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        struct stat st;
+        // A pipe would wait for a writer.
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        ++files;
+        QVERIFY2(!readText(path).contains(password), qPrintable(path));
+    }
+    QVERIFY2(files >= 3, qPrintable(runFolder));
+    QVERIFY(!readText(log).contains(password));
 
     stopAndCheck(run, SIGINT, true, 130);
 }

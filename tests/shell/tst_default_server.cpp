@@ -132,7 +132,7 @@ void TestDefaultServer::signInSendsNothingOutside()
     QVERIFY(!failure.isEmpty() && failure != QLatin1String("REQUEST_TIMEOUT_ERROR"));
     QTRY_VERIFY_WITH_TIMEOUT(ProgressHUD::HUDForView(login->view())
                                  && ProgressHUD::HUDForView(login->view())->labelText() == failure,
-                             20000);
+                             TESSALY_TEST_WAIT_MS);
     st.advance(0.5);
     st.shot(QStringLiteral("default_server_signin_failed"));
 

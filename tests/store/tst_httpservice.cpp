@@ -259,7 +259,7 @@ void TestHttpService::oversizedRepliesFail()
     LogCapture log;
     RecordingDelegate d;
     QPointer<TYHttpService> service = send(&d, QStringLiteral("DataSync"));
-    QTRY_VERIFY_WITH_TIMEOUT(service.isNull(), 20000);
+    QTRY_VERIFY(service.isNull());
     QCOMPARE(d.calls.size(), 1);
     QVERIFY(!d.calls[0].success);
     QCOMPARE(d.calls[0].returnCode, expectedCode);

@@ -123,7 +123,7 @@ QString TestStockQuote::fetch(const QString& url)
     op->setCompletionBlock([&](HttpRequestOperation*, const QString& t) { text = t; done = true; },
                            [&](HttpRequestOperation*, const QString&) { done = true; });
     op->start();
-    if (!QTest::qWaitFor([&] { return done; }))
+    if (!QTest::qWaitFor([&] { return done; }, TESSALY_TEST_WAIT_MS))
         qWarning() << "no reply for" << url;
     return text;
 }

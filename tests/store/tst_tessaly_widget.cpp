@@ -115,7 +115,7 @@ void TestTessalyWidget::datesFromTheClockAndAnotherThread()
                                                    QStringLiteral("yyyy-MM-dd"));
     });
     thread->start();
-    QVERIFY(thread->wait(5000));
+    QVERIFY(thread->wait(TESSALY_TEST_WAIT_MS));
     delete thread;
     QCOMPARE(fromThread, QStringLiteral("2013-12-31"));
     Clock::setManual(false);

@@ -2,6 +2,7 @@
 
 #include "Endpoints.h"
 #include "ProjectPaths.h"
+#include "TestEnv.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -29,7 +30,7 @@ bool DevServerProcess::start(const QStringList& arguments)
     m_output.clear();
     m_port = 0;
     m_process.start(executable(), arguments + QStringList{QStringLiteral("--port"), QStringLiteral("0")});
-    if (!m_process.waitForStarted(10000))
+    if (!m_process.waitForStarted(TESSALY_TEST_WAIT_MS))
         return false;
     // The first line names the port; it comes once the state is seeded.
     const QDeadlineTimer deadline(60000);
@@ -54,9 +55,9 @@ int DevServerProcess::stop()
     if (m_process.state() == QProcess::NotRunning)
         return m_process.exitCode();
     ::kill(pid_t(m_process.processId()), SIGTERM);
-    if (!m_process.waitForFinished(20000)) {
+    if (!m_process.waitForFinished(TESSALY_TEST_WAIT_MS)) {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(TESSALY_TEST_WAIT_MS);
         return -1;
     }
     m_output += m_process.readAll();

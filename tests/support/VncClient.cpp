@@ -1,7 +1,13 @@
 #include "VncClient.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QtEndian>
+
+// VNC authentication is DES, which OpenSSL keeps only among its older calls.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/des.h>
 
 namespace {
 QByteArray u16(quint16 v)
@@ -17,6 +23,53 @@ QByteArray u32(quint32 v)
     qToBigEndian(v, b.data());
     return b;
 }
+
+// A frame a browser would send: binary, masked.
+QByteArray webFrame(const QByteArray& payload)
+{
+    QByteArray out(1, char(0x82));
+    if (payload.size() < 126) {
+        out += char(0x80 | payload.size());
+    } else if (payload.size() < 65536) {
+        out += char(0x80 | 126);
+        out += u16(quint16(payload.size()));
+    } else {
+        out += char(0x80 | 127);
+        out += u32(0) + u32(quint32(payload.size()));
+    }
+    const quint32 mask = QRandomGenerator::global()->generate();
+    const QByteArray maskBytes = u32(mask);
+    out += maskBytes;
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        out += char(payload.at(i) ^ maskBytes.at(i % 4));
+    return out;
+}
+
+// The answer to the server's challenge: the challenge encrypted under the
+// password, each key byte's bits in reverse order as the protocol has it.
+QByteArray vncResponse(const QByteArray& challenge, const QString& password)
+{
+    DES_cblock key{};
+    const QByteArray latin = password.toLatin1().left(8);
+    for (qsizetype i = 0; i < latin.size(); ++i) {
+        quint8 b = quint8(latin.at(i));
+        quint8 reversed = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            reversed |= quint8(((b >> bit) & 1) << (7 - bit));
+        key[i] = reversed;
+    }
+    DES_key_schedule schedule;
+    DES_set_key_unchecked(&key, &schedule);
+    QByteArray out(16, 0);
+    for (int block = 0; block < 2; ++block) {
+        DES_cblock in;
+        DES_cblock encrypted;
+        memcpy(in, challenge.constData() + 8 * block, 8);
+        DES_ecb_encrypt(&in, &encrypted, &schedule, DES_ENCRYPT);
+        memcpy(out.data() + 8 * block, encrypted, 8);
+    }
+    return out;
+}
 } // namespace
 
 VncClient::~VncClient()
@@ -29,42 +82,156 @@ void VncClient::close()
     if (m_socket.state() != QAbstractSocket::UnconnectedState) {
         m_socket.abort();
     }
+    m_wire.clear();
+    m_in.clear();
+}
+
+bool VncClient::receive(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (!m_web) {
+            if (m_socket.bytesAvailable() > 0) {
+                m_in += m_socket.readAll();
+                return true;
+            }
+        } else {
+            m_wire += m_socket.readAll();
+            // Takes apart the frames that are whole; returns once one brought data.
+            bool got = false;
+            for (;;) {
+                if (m_wire.size() < 2)
+                    break;
+                const quint8 opcode = quint8(m_wire.at(0)) & 0x0F;
+                const bool masked = quint8(m_wire.at(1)) & 0x80;
+                qint64 length = quint8(m_wire.at(1)) & 0x7F;
+                qsizetype head = 2;
+                if (length == 126) {
+                    if (m_wire.size() < 4)
+                        break;
+                    length = qFromBigEndian<quint16>(m_wire.constData() + 2);
+                    head = 4;
+                } else if (length == 127) {
+                    if (m_wire.size() < 10)
+                        break;
+                    length = qint64(qFromBigEndian<quint64>(m_wire.constData() + 2));
+                    head = 10;
+                }
+                if (masked || length < 0 || length > (64 << 20)) {
+                    m_error = QStringLiteral("a frame no server sends");
+                    return false;
+                }
+                if (m_wire.size() < head + length)
+                    break;
+                if (opcode == 0x8) {
+                    // What came before the close is read first; the close
+                    // stays for the read after.
+                    if (got)
+                        return true;
+                    m_error = QStringLiteral("the web proxy closed the WebSocket");
+                    return false;
+                }
+                const QByteArray payload = m_wire.mid(head, length);
+                m_wire.remove(0, head + length);
+                if (opcode == 0x0 || opcode == 0x1 || opcode == 0x2) {
+                    m_in += payload;
+                    got = got || !payload.isEmpty();
+                }
+            }
+            if (got)
+                return true;
+        }
+        if (deadline.hasExpired() || !m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            m_error = QStringLiteral("read timed out or failed: %1").arg(m_socket.errorString());
+            return false;
+        }
+    }
 }
 
 bool VncClient::readExactly(char* into, qint64 count, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    qint64 got = 0;
-    while (got < count) {
-        if (m_socket.bytesAvailable() == 0
-            && !m_socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            m_error = QStringLiteral("read timed out or failed: %1").arg(m_socket.errorString());
+    while (m_in.size() < count)
+        if (!receive(int(std::max<qint64>(1, deadline.remainingTime()))))
             return false;
-        }
-        const qint64 n = m_socket.read(into + got, count - got);
-        if (n < 0) {
-            m_error = m_socket.errorString();
-            return false;
-        }
-        got += n;
-    }
+    memcpy(into, m_in.constData(), size_t(count));
+    m_in.remove(0, count);
     return true;
 }
 
 bool VncClient::send(const QByteArray& bytes)
 {
-    if (m_socket.write(bytes) != bytes.size())
+    const QByteArray wire = m_web ? webFrame(bytes) : bytes;
+    if (m_socket.write(wire) != wire.size())
         return false;
-    return m_socket.waitForBytesWritten(5000) || m_socket.bytesToWrite() == 0;
+    return m_socket.waitForBytesWritten(TESSALY_TEST_WAIT_MS) || m_socket.bytesToWrite() == 0;
 }
 
-bool VncClient::connectTo(quint16 port, int timeoutMs)
+bool VncClient::open(quint16 port, int timeoutMs)
 {
+    close();
+    m_error.clear();
+    m_securityTypes.clear();
     m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     if (!m_socket.waitForConnected(timeoutMs)) {
         m_error = m_socket.errorString();
         return false;
     }
+    return true;
+}
+
+bool VncClient::connectTo(quint16 port, const QString& password, int timeoutMs)
+{
+    m_web = false;
+    return open(port, timeoutMs) && handshake(password, timeoutMs);
+}
+
+bool VncClient::connectThroughWeb(quint16 port, const QString& path, const QByteArray& origin,
+                                  const QString& password, int timeoutMs)
+{
+    m_web = false;
+    if (!open(port, timeoutMs) || !upgrade(path, origin, timeoutMs))
+        return false;
+    m_web = true;
+    return handshake(password, timeoutMs);
+}
+
+bool VncClient::upgrade(const QString& path, const QByteArray& origin, int timeoutMs)
+{
+    QByteArray nonce(16, 0);
+    for (char& c : nonce)
+        c = char(QRandomGenerator::global()->bounded(256));
+    const QByteArray key = nonce.toBase64();
+    const QByteArray request = "GET /" + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_socket.peerPort())
+        + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key
+        + "\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Protocol: binary\r\nOrigin: " + origin + "\r\n\r\n";
+    if (!send(request))
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_in.contains("\r\n\r\n")) {
+        if (m_in.size() > 16384) {
+            m_error = QStringLiteral("no end to the web proxy's answer");
+            return false;
+        }
+        if (!receive(int(std::max<qint64>(1, deadline.remainingTime()))))
+            return false;
+    }
+    const qsizetype end = m_in.indexOf("\r\n\r\n") + 4;
+    const QByteArray answer = m_in.left(end);
+    // What came after the answer is the first frame's start.
+    m_wire = m_in.mid(end);
+    m_in.clear();
+    const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                                       QCryptographicHash::Sha1).toBase64();
+    if (!answer.startsWith("HTTP/1.1 101") || !answer.toLower().contains("sec-websocket-accept: " + accept.toLower())) {
+        m_error = QStringLiteral("the web proxy did not open a WebSocket: %1").arg(QString::fromLatin1(answer.left(200)));
+        return false;
+    }
+    return true;
+}
+
+bool VncClient::handshake(const QString& password, int timeoutMs)
+{
     char version[12];
     if (!readExactly(version, 12, timeoutMs))
         return false;
@@ -80,16 +247,30 @@ bool VncClient::connectTo(quint16 port, int timeoutMs)
         m_error = QStringLiteral("the server refused the connection");
         return false;
     }
-    QByteArray types(count, 0);
-    if (!readExactly(types.data(), count, timeoutMs))
+    m_securityTypes = QByteArray(count, 0);
+    if (!readExactly(m_securityTypes.data(), count, timeoutMs))
         return false;
-    if (!types.contains(char(1))) {
-        m_error = QStringLiteral("the server wants a password");
-        return false;
+    if (password.isEmpty()) {
+        if (!m_securityTypes.contains(char(1))) {
+            m_error = QStringLiteral("the server wants a password");
+            return false;
+        }
+        send(QByteArray(1, char(1)));
+    } else {
+        if (!m_securityTypes.contains(char(2))) {
+            m_error = QStringLiteral("the server takes no password");
+            return false;
+        }
+        send(QByteArray(1, char(2)));
+        QByteArray challenge(16, 0);
+        if (!readExactly(challenge.data(), 16, timeoutMs))
+            return false;
+        send(vncResponse(challenge, password));
     }
-    send(QByteArray(1, char(1)));
     char result[4];
-    if (!readExactly(result, 4, timeoutMs) || qFromBigEndian<quint32>(result) != 0) {
+    if (!readExactly(result, 4, timeoutMs))
+        return false;
+    if (qFromBigEndian<quint32>(result) != 0) {
         m_error = QStringLiteral("security handshake failed");
         return false;
     }
