@@ -27,7 +27,7 @@ Http request(const QString& url, const QByteArray& method, const QByteArray& bod
     QNetworkRequest r{QUrl(url)};
     r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply = manager.sendCustomRequest(r, method, body);
-    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 20000))
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, TESSALY_TEST_WAIT_MS))
         return {};
     Http h;
     h.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -72,7 +72,7 @@ Raw rawExchange(quint16 port, const QByteArray& head, qint64 bodyBytes, bool chu
     Raw r;
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(10000))
+    if (!socket.waitForConnected(TESSALY_TEST_WAIT_MS))
         return r;
     socket.write(head);
     const QByteArray piece(64 * 1024, 'x');
@@ -80,15 +80,15 @@ Raw rawExchange(quint16 port, const QByteArray& head, qint64 bodyBytes, bool chu
     while (r.sent < bodyBytes && socket.state() == QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0) {
         socket.write(framed);
         r.sent += piece.size();
-        if (!socket.waitForBytesWritten(20000))
+        if (!socket.waitForBytesWritten(TESSALY_TEST_WAIT_MS))
             break;
     }
     r.reply += socket.readAll();
-    while (!wholeReply(r.reply) && socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(20000))
+    while (!wholeReply(r.reply) && socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(TESSALY_TEST_WAIT_MS))
         r.reply += socket.readAll();
     // A refusal closes the connection after its answer.
     if (!r.reply.startsWith("HTTP/1.1 200 ") && socket.state() == QAbstractSocket::ConnectedState)
-        socket.waitForDisconnected(20000);
+        socket.waitForDisconnected(TESSALY_TEST_WAIT_MS);
     r.reply += socket.readAll();
     r.closed = socket.state() != QAbstractSocket::ConnectedState;
     return r;

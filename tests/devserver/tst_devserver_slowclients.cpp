@@ -73,7 +73,7 @@ void TestDevServerSlowClients::trickledRequestIsAnsweredAndClosed()
     QByteArray reply;
     connect(&client, &QTcpSocket::readyRead, this, [&] { reply += client.readAll(); });
     client.connectToHost(QStringLiteral("127.0.0.1"), tcp->serverPort());
-    QVERIFY(client.waitForConnected(10000));
+    QVERIFY(client.waitForConnected(TESSALY_TEST_WAIT_MS));
     client.write(start);
     QTimer trickle;
     connect(&trickle, &QTimer::timeout, this, [&] {
@@ -93,7 +93,7 @@ void TestDevServerSlowClients::silentConnectionIsClosed()
     QVERIFY(tcp);
     QTcpSocket client;
     client.connectToHost(QStringLiteral("127.0.0.1"), tcp->serverPort());
-    QVERIFY(client.waitForConnected(10000));
+    QVERIFY(client.waitForConnected(TESSALY_TEST_WAIT_MS));
     QTRY_VERIFY(client.state() == QAbstractSocket::UnconnectedState);
     QCOMPARE(client.readAll(), QByteArray());
 }

@@ -111,7 +111,7 @@ Answer TestDevServerStore::send(const QString& op, const QString& p1, const QStr
     auto* service = new TYHttpService();
     service->setDelegate(&m_collector);
     service->sendRequest(kTYServiceURL(), op, p1, p2, 3.0);
-    if (!QTest::qWaitFor([&] { return m_collector.answers.value(op).done; }, 20000))
+    if (!QTest::qWaitFor([&] { return m_collector.answers.value(op).done; }, TESSALY_TEST_WAIT_MS))
         return {};
     return m_collector.answers.value(op);
 }
@@ -137,7 +137,7 @@ Answer TestDevServerStore::syncAndApply()
 {
     m_collector.answers.remove(QStringLiteral("DataSync"));
     TYSyncService::sendDataSyncRequestWithDelegate(&m_collector);
-    if (!QTest::qWaitFor([&] { return m_collector.answers.value(QStringLiteral("DataSync")).done; }, 20000))
+    if (!QTest::qWaitFor([&] { return m_collector.answers.value(QStringLiteral("DataSync")).done; }, TESSALY_TEST_WAIT_MS))
         return {};
     const Answer a = m_collector.answers.value(QStringLiteral("DataSync"));
     if (a.success && !TYSyncService::applyDataSyncResponse(a.returnCode))
@@ -153,7 +153,7 @@ QString TestDevServerStore::get(const QString& url)
     op->setCompletionBlock([&](HttpRequestOperation*, const QString& t) { text = t; done = true; },
                            [&](HttpRequestOperation*, const QString& e) { qWarning("GET failed: %s", qPrintable(e)); done = true; });
     op->start();
-    if (!QTest::qWaitFor([&] { return done; }, 20000))
+    if (!QTest::qWaitFor([&] { return done; }, TESSALY_TEST_WAIT_MS))
         return {};
     return text;
 }
@@ -296,7 +296,7 @@ void TestDevServerStore::suggestionsAndMarketListReadBack()
         found = list;
         done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(done, TESSALY_TEST_WAIT_MS);
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().value(QStringLiteral("symbol")).toString(), QStringLiteral("sh600030"));
     QCOMPARE(found.first().value(QStringLiteral("name")).toString(), QStringLiteral("中信证券"));
@@ -306,7 +306,7 @@ void TestDevServerStore::suggestionsAndMarketListReadBack()
         found = list;
         done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(done, TESSALY_TEST_WAIT_MS);
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().value(QStringLiteral("symbol")).toString(), QStringLiteral("of000001"));
 
@@ -316,7 +316,7 @@ void TestDevServerStore::suggestionsAndMarketListReadBack()
         red = list;
         done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(done, TESSALY_TEST_WAIT_MS);
     QVERIFY(red.size() >= 20);
     for (int i = 1; i < red.size(); ++i)
         QVERIFY(red.at(i - 1).floatRate() >= red.at(i).floatRate());
@@ -435,7 +435,7 @@ void TestDevServerStore::registrationWithThePrintedCode()
                 .success);
     // No text message: the code is on the stand-in's console.
     QString code;
-    QTRY_VERIFY_WITH_TIMEOUT(!(code = printedCode(phone, 1)).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(code = printedCode(phone, 1)).isEmpty(), TESSALY_TEST_WAIT_MS);
 
     TYUserInfo reg;
     reg.setUserName(phone);
@@ -481,7 +481,7 @@ void TestDevServerStore::registrationWithThePrintedCode()
                  QStringLiteral("token"))
                 .success);
     QString secondCode;
-    QTRY_VERIFY_WITH_TIMEOUT(!(secondCode = printedCode(phone, 2)).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(secondCode = printedCode(phone, 2)).isEmpty(), TESSALY_TEST_WAIT_MS);
     TYUserInfo recover;
     recover.setUserName(phone);
     recover.setNewpwd(QStringLiteral("recovered-pass"));
@@ -516,7 +516,7 @@ void TestDevServerStore::oldHoldingsUploadBecomesTheBook()
         {QStringLiteral("sz000651"), QStringLiteral("格力电器"), 300, 1, 1, QStringLiteral("2024-02-01 10:00:00"), 35.2, 0}));
     m_collector.answers.remove(QStringLiteral("MobileUserImportTransactions"));
     QVERIFY(TYDataBaseManager::performDataImportTask(&m_collector));
-    QVERIFY(QTest::qWaitFor([&] { return m_collector.answers.value(QStringLiteral("MobileUserImportTransactions")).done; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return m_collector.answers.value(QStringLiteral("MobileUserImportTransactions")).done; }, TESSALY_TEST_WAIT_MS));
     const Answer a = m_collector.answers.value(QStringLiteral("MobileUserImportTransactions"));
     QVERIFY2(a.success, qPrintable(a.returnCode));
     QVERIFY(syncAndApply().success);
