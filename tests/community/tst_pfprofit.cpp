@@ -217,7 +217,6 @@ private slots:
         Chart c;
         c.show(withRates({3.7, 12.2}));
         c.show(withRates(rates));
-        QCOMPARE(c.yRange(), ChartRange(lower, upper));
         ChartSeries* s = c.chart()->series().value(0);
         QVERIFY(s);
         QCOMPARE(s->dataPoints().size(), rates.size());
@@ -230,23 +229,27 @@ private slots:
         for (const QString& label : yAxis->categoriesLabels())
             QVERIFY2(!bad.match(label).hasMatch(), qPrintable(label));
 
-        // Each point drawn shows its own day and rate; a rate past the bound
-        // keeps its day on the x axis but has no point to stop at.
+        // Each point drawn shows its own day and rate.
+        const auto drawn = [&](int i) { return std::isfinite(rates[i]) && std::fabs(rates[i]) < 1e12; };
         QStringList shown;
         for (int i = 0; i < rates.size(); ++i) {
-            QCOMPARE(s->dataPoints()[i].xValue().toString(), QDate(2014, 3, 1).addDays(i).toString("MM-dd"));
+            if (!drawn(i))
+                continue;
             const QPointF at = c.chart()->pixelForPoint(s, i);
-            if (std::isfinite(rates[i]) && std::fabs(rates[i]) < 1e12) {
-                QVERIFY(!at.isNull());
-                QVERIFY(c.chart()->plotArea().adjusted(-1, -1, 1, 1).contains(at));
-                QVERIFY(c.chart()->showCrosshairAtPixel(at));
-                c.st.settle();
-                shown << c.chart()->crosshair()->tooltip()->label()->text();
-            } else {
-                QVERIFY(at.isNull());
-            }
+            QVERIFY(!at.isNull());
+            QVERIFY(c.chart()->plotArea().adjusted(-1, -1, 1, 1).contains(at));
+            QVERIFY(c.chart()->showCrosshairAtPixel(at));
+            c.st.settle();
+            shown << c.chart()->crosshair()->tooltip()->label()->text();
         }
         QCOMPARE(shown, tooltips);
+        // A rate past the bound keeps its day on the x axis but has no point
+        // to stop at.
+        for (int i = 0; i < rates.size(); ++i) {
+            QCOMPARE(s->dataPoints()[i].xValue().toString(), QDate(2014, 3, 1).addDays(i).toString("MM-dd"));
+            QCOMPARE(c.chart()->pixelForPoint(s, i).isNull(), !drawn(i));
+        }
+        QCOMPARE(c.yRange(), ChartRange(lower, upper));
         if (QTest::currentDataTag() == QLatin1String("1e308"))
             c.st.shot("pf_profit_1e308");
     }

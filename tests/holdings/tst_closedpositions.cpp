@@ -145,9 +145,10 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("arrow");
         QTest::newRow("room enough") << -0.4 << "" << "-0.40%" << "icon_down.png";
-        // 12345678.5049 is written 12345678.50%; rounded from that text it
-        // would read 12345678%, rounded from the rate it is 12345679%.
-        QTest::newRow("rounded once, from the rate") << 12345678.5049 << "12345679%" << "12345679%" << "icon_up.png";
+        // 1234.5049 is written 1234.50%; rounded from that text (to even) it
+        // would read 1234%, rounded from the rate it is 1235%.
+        QTest::newRow("rounded once, from the rate") << 1234.5049 << "1235%" << "1235%" << "icon_up.png";
+        QTest::newRow("eight digits, rounded once") << 12345678.5049 << "12345679%" << "12345679%" << "icon_up.png";
         // Rounded whole, the rate has thirteen digits.
         QTest::newRow("rounded past the bound") << 999999999999.5 << "1000000000000%" << "--" << "";
         // A loss that reads 0% for want of room points no way down.
