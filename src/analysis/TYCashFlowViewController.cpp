@@ -16,7 +16,7 @@
 #include "Screen.h"
 #include "TYCashFlowCell.h"
 #include "TYCashFlowService.h"
-#include "TYFigureText.h"
+#include "TYCellStyle.h"
 #include "TYChartViewController.h"
 #include "TYContentArea.h"
 #include "TableView.h"
@@ -332,10 +332,10 @@ TableViewCell* TYCashFlowViewController::cellForRowAtIndexPath(TableView* tableV
     const bool out = flow->cashFlowTypeId() == 2;
     cell->typeLabel()->setText(out ? QStringLiteral("取出") : QStringLiteral("投入"));
     // The ledger's figures follow the rule of every other screen.
-    cell->amountLabel()->setText(TYFigureText::fixed(flow->amount(), 1));
+    TYCellStyle::showFigure(cell->amountLabel(), flow->amount(), 1);
     cell->amountLabel()->setTextColor(out ? kOutColour : kInColour);
     cell->dateLabel()->setText(TessalyWidget::stringFromDate(flow->happenDate(), QStringLiteral("yyyy-MM-dd")));
-    cell->totalAssetLabel()->setText(TYFigureText::fixed(flow->totalAssets(), 2));
+    TYCellStyle::showFigure(cell->totalAssetLabel(), flow->totalAssets(), 2);
     return cell;
 }
 

@@ -32,10 +32,13 @@ void TYPalBarChartTooltip::layoutTooltipView()
 
 void TYPalBarChartTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*, ChartView*)
 {
-    // The rate as the page holds it, in single precision.
+    // The rate as the page holds it, as read: in single precision 12345678.91
+    // would read 12345679.00.
     const double drawn = point.yValue().toDouble();
-    const float rate = float(m_rate ? m_rate(point.index(), drawn) : drawn);
-    m_infoLabel->setText(QStringLiteral("%1: %2").arg(point.xValue().toString(), TYFigureText::percent(double(rate), 2)));
+    const double rate = m_rate ? m_rate(point.index(), drawn) : drawn;
+    const QString day = point.xValue().toString();
+    m_infoLabel->setFigure(QStringLiteral("%1: %2").arg(day, TYFigureText::percent(rate, 2)),
+                           QStringLiteral("%1: %2").arg(day, TYFigureText::percent(rate, 0)));
 }
 
 void TYPalBarChartTooltip::placeAtPosition(const QPointF&, View*)

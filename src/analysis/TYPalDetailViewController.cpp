@@ -7,6 +7,7 @@
 #include "Images.h"
 #include "Label.h"
 #include "Screen.h"
+#include "TYCellStyle.h"
 #include "TYFigureText.h"
 #include "TYPFAnalyzeService.h"
 #include "TYShareRoutine.h"
@@ -135,10 +136,10 @@ void TYPalDetailViewController::updateDisplay()
     // With no row every figure reads as 0, under the mask.
     const TYPortfolioAnalysisEntity row = m_portfolioAnalysisEntity.value_or(TYPortfolioAnalysisEntity());
     m_pfFrequencyLabel->setText(frequencyText(row.trans_frequency()));
-    m_pfWinRateLabel->setText(TYFigureText::percent(row.win_rate(), 2));
-    m_pfMaxBackLabel->setText(TYFigureText::fixed(row.drawdown_rate(), 2));
-    m_pfProfitWaveLabel->setText(TYFigureText::percent(row.standard_dev(), 2));
-    m_pfSharpLabel->setText(TYFigureText::fixed(row.sharp_rate(), 2));
+    TYCellStyle::showFigure(m_pfWinRateLabel, row.win_rate(), 2, QStringLiteral("%"));
+    TYCellStyle::showFigure(m_pfMaxBackLabel, row.drawdown_rate(), 2);
+    TYCellStyle::showFigure(m_pfProfitWaveLabel, row.standard_dev(), 2, QStringLiteral("%"));
+    TYCellStyle::showFigure(m_pfSharpLabel, row.sharp_rate(), 2);
     m_openFundSharpLabel->setText(QStringLiteral("0.01~0.45"));
     m_privateFundSharpLabel->setText(QStringLiteral("0.71~3.61"));
     configMask();

@@ -61,10 +61,13 @@ double applicationHeight()
 }
 
 // "%.0f(%.2f%%)": the profit and the rate in per cent, each a dash when it
-// cannot be shown.
-QString resultText(double profit, double ratePercent)
+// cannot be shown; too wide, the rate is written again without decimals.
+void showResult(Label* label, double profit, double ratePercent)
 {
-    return QStringLiteral("%1(%2)").arg(TYFigureText::fixed(profit, 0), TYFigureText::percent(ratePercent, 2));
+    const auto written = [&](int decimals) {
+        return QStringLiteral("%1(%2)").arg(TYFigureText::fixed(profit, 0), TYFigureText::percent(ratePercent, decimals));
+    };
+    label->setFigure(written(2), written(0));
 }
 } // namespace
 
@@ -222,8 +225,9 @@ void TYPalViewController::configLegendScrollView()
     entries.reserve(m_chartDataSource.size());
     for (int i = 0; i < m_chartDataSource.size(); ++i) {
         const TYPositionEntity& p = m_chartDataSource[i];
+        const double profit = (p.price() - p.buy_cost()) * p.amount() + p.profit();
         entries.append({colours.isEmpty() ? QColor() : colours[i % colours.size()].value<QColor>(), p.name(),
-                        TYFigureText::fixed((p.price() - p.buy_cost()) * p.amount() + p.profit(), 2)});
+                        TYFigureText::fixed(profit, 2), TYFigureText::fixed(profit, 0)});
     }
     // Back at the first pair: a strip resting between items would show one cut in half.
     m_legendScrollView->setEntries(std::move(entries), half);
@@ -425,7 +429,7 @@ void TYPalViewController::calculatePeriod(int dimension, Label* label, ActivityI
     } else {
         const double profit = latest->profit() + floatProfit();
         const double cost = latest->total_cost();
-        label->setText(resultText(profit, cost == 0 ? 0.0 : profit / cost * 100));
+        showResult(label, profit, cost == 0 ? 0.0 : profit / cost * 100);
     }
     indicator->stopAnimating();
 }
@@ -485,7 +489,7 @@ void TYPalViewController::updateTotalLabel(const TotalResult& result)
             // for a rate that cannot be worked out.
             m_totalLabel->setText(QStringLiteral("%1(%2)").arg(TYFigureText::fixed(result.pal, 0), TYFigureText::dash()));
         } else {
-            m_totalLabel->setText(resultText(result.pal, result.xirr * 100));
+            showResult(m_totalLabel, result.pal, result.xirr * 100);
         }
     }
     if (m_totalIndicator)

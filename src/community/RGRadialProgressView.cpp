@@ -4,6 +4,7 @@
 #include "LocalizedStrings.h"
 #include "RGRadialProgressLabel.h"
 #include "RGRadialProgressTheme.h"
+#include "TYCellStyle.h"
 #include "TYFigureText.h"
 #include "TYPFPageStyle.h"
 
@@ -146,8 +147,10 @@ void RGRadialProgressView::setPfRate(float rate)
     m_pfRate = rate;
     if (!m_label)
         return;
-    m_label->setTextColor(TYPFPageStyle::toneColor(rate, 2));
-    m_label->setText(TYFigureText::percent(rate, 2));
+    TYCellStyle::showFigure(m_label, rate, 2, QStringLiteral("%"));
+    // Red or green the way the rate reads as drawn: a loss drawn "0%" for
+    // want of room is none.
+    m_label->setTextColor(TYPFPageStyle::toneColor(TYFigureText::toneOf(m_label->displayedText())));
 }
 
 void RGRadialProgressView::draw(QPainter& painter)

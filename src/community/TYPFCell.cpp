@@ -11,6 +11,11 @@
 #include "TYPFPageStyle.h"
 
 namespace {
+// The ring's rate shrinks to 12 px, as the holdings legend's figures do: its
+// 65-point hole holds "-12.34%" from about 16 px down, and three quarters of
+// the ring's 32 px would take the decimals of nearly every rate.
+constexpr double kRateMinimumFontSize = 12;
+
 Label* cellLabel(const QRectF& frame, double fontSize, bool bold, const QColor& color, Qt::Alignment align, bool shrink)
 {
     auto* label = new Label(frame);
@@ -82,7 +87,9 @@ TYPFCell::TYPFCell(Style style, const QString& reuseIdentifier, QWidget* parent)
     m_radicalProgress->setObjectName(QStringLiteral("radicalProgress"));
     m_radicalProgress->setProgressTotal(4);
     m_radicalProgress->setProgressCounter(1);
-    if (Label* rate = m_radicalProgress->label())
+    if (Label* rate = m_radicalProgress->label()) {
         rate->setShowsFigure(true);
+        rate->setMinimumFontSize(kRateMinimumFontSize);
+    }
     content->addSubview(m_radicalProgress);
 }

@@ -74,9 +74,8 @@ TableViewCell* TYPFHisPosViewController::cellForRowAtIndexPath(TableView* tableV
     cell->stockNameLabel()->setText(position.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(position.symbol()));
     cell->stockAmountLabel()->setText(TYFigureText::count(position.total_amount()));
-    cell->stockPriceLabel()->setText(TYPFPageStyle::percent(position.rate()));
-    cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(position.buy_cost(), 2));
+    TYCellStyle::showFigure(cell->stockPriceLabel(), position.rate(), 2, QStringLiteral("%"));
+    TYCellStyle::showFigure(cell->stockMarkectValueLabel(), position.buy_cost(), 2);
     cell->cashLabel()->setText(QString());
-    cell->imgArrow()->setImage(TYCellStyle::arrowFor(TYFigureText::tone(position.rate(), 2)));
     return cell;
 }

@@ -163,7 +163,12 @@ QString TYPFPageStyle::percent(double rate)
 
 QColor TYPFPageStyle::toneColor(double value, int decimals)
 {
-    switch (TYFigureText::tone(value, decimals)) {
+    return toneColor(TYFigureText::tone(value, decimals));
+}
+
+QColor TYPFPageStyle::toneColor(TYFigureText::Tone tone)
+{
+    switch (tone) {
     case TYFigureText::Tone::Gain:
         return red();
     case TYFigureText::Tone::Loss:

@@ -3,6 +3,8 @@
 #include <QRectF>
 #include <QString>
 
+#include "TYFigureText.h"
+
 class Button;
 class ImageView;
 class Label;
@@ -64,4 +66,5 @@ public:
     static QString percent(double rate);
     // Red for a gain, green for a loss, otherwise (zero or not shown) grey.
     static QColor toneColor(double value, int decimals);
+    static QColor toneColor(TYFigureText::Tone tone);
 };

@@ -224,11 +224,10 @@ void TYPFPosViewController::configPositionCell(TYPositionCell* cell, const Index
     const double pal = (holding.price() - holding.buy_cost()) * holding.amount() + holding.profit();
     cell->stockNameLabel()->setText(holding.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(holding.symbol()));
-    cell->stockAmountLabel()->setText(TYFigureText::fixed(holding.price(), 2));
-    cell->stockPriceLabel()->setText(TYFigureText::fixed(pal, 2));
-    cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(holding.amount() * holding.price(), 2));
+    TYCellStyle::showFigure(cell->stockAmountLabel(), holding.price(), 2);
+    TYCellStyle::showFigure(cell->stockPriceLabel(), pal, 2);
+    TYCellStyle::showFigure(cell->stockMarkectValueLabel(), holding.amount() * holding.price(), 2);
     cell->cashLabel()->setText(QStringLiteral(""));
-    cell->imgArrow()->setImage(TYCellStyle::arrowFor(TYFigureText::tone(pal, 2)));
 }
 
 void TYPFPosViewController::configOrderCell(TYOrderCell* cell, const IndexPath& indexPath)
@@ -236,7 +235,7 @@ void TYPFPosViewController::configOrderCell(TYOrderCell* cell, const IndexPath& 
     const TYOrderEntity order = m_orderArray.value(indexPath.row);
     cell->stockNameLabel()->setText(order.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(order.symbol()));
-    cell->stockPriceLabel()->setText(TYFigureText::fixed(order.price(), 2));
+    TYCellStyle::showFigure(cell->stockPriceLabel(), order.price(), 2);
     cell->stockAmountLabel()->setText(TYFigureText::count(order.amount()));
     cell->orderTypeLabel()->setText(order.type() == QLatin1String("SELL") ? QStringLiteral("卖出") : QStringLiteral("买入"));
     cell->setTimeText(order.createdTime());

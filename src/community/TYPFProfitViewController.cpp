@@ -4,6 +4,7 @@
 #include "CustomChartTheme.h"
 #include "Label.h"
 #include "Screen.h"
+#include "TYFigureText.h"
 #include "TYPFLineChartCrosshairTooltip.h"
 #include "TYPortfolioEntity.h"
 #include "TYRateChart.h"
@@ -20,13 +21,23 @@ namespace {
 const QString kPageName = QStringLiteral("组合收益图界面");
 const QColor kChartBackground(36, 36, 36);
 
-// The rates as the chart weighs them: single precision, ascending.
+// A server's rate is drawn only where a figure can show it: 1e308 or 1e17
+// would stretch the y axis past anything its labels can write, and under
+// -1e308 every other point lies on one line, where the crosshair cannot tell
+// them apart. Such a rate keeps its day on the x axis but has no point.
+bool drawn(const TYRateEntity& rate)
+{
+    return TYFigureText::shown(rate.value());
+}
+
+// The rates drawn as the chart weighs them: single precision, ascending.
 QList<float> sortedRates(const QList<TYRateEntity>& rates)
 {
     QList<float> values;
     values.reserve(rates.size());
     for (const TYRateEntity& r : rates)
-        values.append(float(r.value()));
+        if (drawn(r))
+            values.append(float(r.value()));
     std::sort(values.begin(), values.end());
     return values;
 }
@@ -136,7 +147,7 @@ ChartDataPoint TYPFProfitViewController::dataPointAtIndex(ChartView*, int dataIn
     const QString name = rate.displayName();
     // A date "yyyy-MM-dd" is labelled "MM-dd"; a shorter label stays empty.
     const QString label = name.size() >= 7 ? name.mid(5) : QStringLiteral("");
-    return ChartDataPoint(label, rate.value());
+    return ChartDataPoint(label, drawn(rate) ? QVariant(rate.value()) : QVariant());
 }
 
 ChartAxis* TYPFProfitViewController::yAxisForSeriesAtIndex(ChartView* chart, int)
@@ -146,7 +157,8 @@ ChartAxis* TYPFProfitViewController::yAxisForSeriesAtIndex(ChartView* chart, int
 
 void TYPFProfitViewController::chartRenderStarted(ChartView* chart, bool)
 {
-    if (!chart || !chart->yAxis() || m_chartDataSource.isEmpty())
+    // Rates that are none of them drawn leave the range as no rates do.
+    if (!chart || !chart->yAxis() || std::none_of(m_chartDataSource.cbegin(), m_chartDataSource.cend(), drawn))
         return;
     const double high = calculateMaxPoint();
     const double low = calculateMinPoint();

@@ -36,7 +36,8 @@ public:
     // The portfolio is not kept.
     void updateDisplay(const TYPortfolioEntity& portfolio);
 
-    // The y range's bounds: 5 beyond the highest and lowest rate (10 with no rates).
+    // The y range's bounds: 5 beyond the highest and lowest rate drawn (10
+    // with none); a rate past the figure bound is not drawn.
     double calculateMaxPoint() const;
     double calculateMinPoint() const;
 

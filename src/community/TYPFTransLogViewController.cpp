@@ -3,6 +3,7 @@
 #include "CFormat.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "TYCellStyle.h"
 #include "TYOrderCell.h"
 #include "TYFigureText.h"
 #include "TYPFPageStyle.h"
@@ -69,7 +70,7 @@ TableViewCell* TYPFTransLogViewController::cellForRowAtIndexPath(TableView* tabl
     cell->stockNameLabel()->setText(trade.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(trade.symbol()));
     cell->orderTypeLabel()->setText(trade.type() == QLatin1String("SELL") ? QStringLiteral("卖出") : QStringLiteral("买入"));
-    cell->stockPriceLabel()->setText(TYFigureText::fixed(trade.price(), 2));
+    TYCellStyle::showFigure(cell->stockPriceLabel(), trade.price(), 2);
     cell->stockAmountLabel()->setText(TYFigureText::count(trade.amount()));
     cell->setTimeText(trade.tr_time());
     return cell;

@@ -21,7 +21,7 @@
 #include "ScrollView.h"
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
-#include "TYFigureText.h"
+#include "TYCellStyle.h"
 #include "TYHistoryPosViewController.h"
 #include "TYInvestmentService.h"
 #include "TYSideMenuPan.h"
@@ -461,7 +461,7 @@ void SummaryViewController::updateAssetsDisplay()
         total += p.amount() * p.price();
     total += TYXirrService::currentCashValue();
     if (m_tillNowProfitLabel)
-        m_tillNowProfitLabel->setText(TYFigureText::fixed(total, 2));
+        TYCellStyle::showFigure(m_tillNowProfitLabel, total, 2);
 }
 
 // ---- overlays ------------------------------------------------------------------

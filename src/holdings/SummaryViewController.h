@@ -188,8 +188,8 @@ protected:
     void configPullRefreshControl();
     // The view over the holdings; its height is the section header's.
     virtual View* wrapSectionHeader();
-    // The latest price as a holding's row shows it.
-    virtual QString latestPriceText(const TYPositionEntity& position) const;
+    // The decimals of the latest price as a holding's row shows it.
+    virtual int latestPriceDecimals(const TYPositionEntity& position) const;
     // How long "网络连接已断开" stands.
     virtual double networkLostSeconds() const { return 2.0; }
     void setTitleArray(const QStringList& titles) { m_titleArray = titles; }

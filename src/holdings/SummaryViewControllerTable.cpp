@@ -9,7 +9,6 @@
 #include "Label.h"
 #include "NavigationController.h"
 #include "TYCellStyle.h"
-#include "TYFigureText.h"
 #include "TYPosDetailViewController.h"
 #include "TYPositionCell.h"
 #include "TYSearchResultCell.h"
@@ -119,12 +118,11 @@ void SummaryViewController::configPositionCell(TYPositionCell* cell, TableView*,
     cell->textLabel()->setTextColor(Color::lightText());
     cell->setAccessoryType(TableViewCell::AccessoryNone);
     cell->cashLabel()->setText(QString());
-    cell->imgArrow()->setImage(Image());
 
     if (indexPath.row >= m_stocksArray.size()) {
         for (Label* label : {cell->stockNameLabel(), cell->stockSymbolLabel(), cell->stockPriceLabel(), cell->stockAmountLabel()})
             label->setText(QString());
-        cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(UserDefaults::doubleValue(TessalyWidget::kStockCashKey), 2));
+        TYCellStyle::showFigure(cell->stockMarkectValueLabel(), UserDefaults::doubleValue(TessalyWidget::kStockCashKey), 2);
         cell->cashLabel()->setText(QStringLiteral("余额"));
         return;
     }
@@ -132,16 +130,16 @@ void SummaryViewController::configPositionCell(TYPositionCell* cell, TableView*,
     const double profitAndLoss = (p.price() - p.buy_cost()) * p.amount() + p.profit();
     cell->stockNameLabel()->setText(p.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(p.symbol()));
-    cell->imgArrow()->setImage(TYCellStyle::arrowFor(TYFigureText::tone(profitAndLoss, 2)));
-    cell->stockPriceLabel()->setText(TYFigureText::fixed(profitAndLoss, 2));
-    cell->stockAmountLabel()->setText(latestPriceText(p));
-    cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(p.amount() * p.price(), 2));
+    // The arrow follows the profit as drawn (TYPositionCell).
+    TYCellStyle::showFigure(cell->stockPriceLabel(), profitAndLoss, 2);
+    TYCellStyle::showFigure(cell->stockAmountLabel(), p.price(), latestPriceDecimals(p));
+    TYCellStyle::showFigure(cell->stockMarkectValueLabel(), p.amount() * p.price(), 2);
 }
 
-QString SummaryViewController::latestPriceText(const TYPositionEntity& p) const
+int SummaryViewController::latestPriceDecimals(const TYPositionEntity& p) const
 {
     const bool fund = p.security_type() == QLatin1String("FUND");
-    return TYFigureText::fixed(p.price(), fund ? 4 : 2);
+    return fund ? 4 : 2;
 }
 
 void SummaryViewController::didSelectRowAtIndexPath(TableView* tableView, const IndexPath& indexPath)

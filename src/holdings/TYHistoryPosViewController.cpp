@@ -121,9 +121,8 @@ TableViewCell* TYHistoryPosViewController::cellForRowAtIndexPath(TableView* tabl
     cell->stockNameLabel()->setText(p.name());
     cell->stockSymbolLabel()->setText(TessalyWidget::shortSymbol(p.symbol()));
     cell->stockAmountLabel()->setText(TYFigureText::count(double(p.total_amount())));
-    cell->stockPriceLabel()->setText(TYFigureText::percent(p.rate(), 2));
-    cell->imgArrow()->setImage(TYCellStyle::arrowFor(TYFigureText::tone(p.rate(), 2)));
-    cell->stockMarkectValueLabel()->setText(TYFigureText::fixed(p.buy_cost(), 2));
+    TYCellStyle::showFigure(cell->stockPriceLabel(), p.rate(), 2, QStringLiteral("%"));
+    TYCellStyle::showFigure(cell->stockMarkectValueLabel(), p.buy_cost(), 2);
     return cell;
 }
 

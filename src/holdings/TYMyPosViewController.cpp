@@ -6,7 +6,6 @@
 #include "LocalizedStrings.h"
 #include "NotificationCenter.h"
 #include "ProgressHUD.h"
-#include "TYFigureText.h"
 #include "TYFormPieces.h"
 
 const QString TYMyPosViewController::kPageName = QStringLiteral("我的持仓界面");
@@ -33,9 +32,9 @@ View* TYMyPosViewController::wrapSectionHeader()
                                                        QStringLiteral("盈亏"), QStringLiteral("市值")});
 }
 
-QString TYMyPosViewController::latestPriceText(const TYPositionEntity& position) const
+int TYMyPosViewController::latestPriceDecimals(const TYPositionEntity&) const
 {
-    return TYFigureText::fixed(position.price(), 2);
+    return 2;
 }
 
 void TYMyPosViewController::viewWillAppear(bool)

@@ -32,6 +32,6 @@ public:
 protected:
     View* wrapSectionHeader() override;
     // Two decimals, for funds too.
-    QString latestPriceText(const TYPositionEntity& position) const override;
+    int latestPriceDecimals(const TYPositionEntity& position) const override;
     double networkLostSeconds() const override { return 1.0; }
 };

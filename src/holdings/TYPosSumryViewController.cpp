@@ -7,6 +7,7 @@
 #include "Images.h"
 #include "ProgressHUD.h"
 #include "Screen.h"
+#include "TYCellStyle.h"
 #include "TYFigureText.h"
 #include "TYShareRoutine.h"
 #include "TYStockQuoteService.h"
@@ -22,10 +23,10 @@ const QColor kGain = Color::rgb(255, 0, 0);
 const QColor kLoss = Color::rgb(0, 255, 0);
 const QColor kPanelText = Color::rgb(125, 124, 124);
 
-// A figure that rounds to zero, or shows as a dash, is neither gain nor loss.
-QColor bySign(double value, int decimals = 2)
+// A figure that reads as zero, or shows as a dash, is neither gain nor loss.
+QColor toneColour(TYFigureText::Tone tone)
 {
-    switch (TYFigureText::tone(value, decimals)) {
+    switch (tone) {
     case TYFigureText::Tone::Gain:
         return kGain;
     case TYFigureText::Tone::Loss:
@@ -76,6 +77,18 @@ void TYPosSumryViewController::configSubViews()
                           m_positionLabel.data(), m_costLabel.data(), m_markectPriceLabel.data(), m_earnPointLabel.data(),
                           m_cutPointLabel.data(), m_holdDaysLabel.data()})
         figure->setShowsFigure(true);
+    // Profit and rate are red or green the way the figure they go by reads as
+    // drawn (a loss drawn "0" for want of room is no loss, nor a dash): a
+    // live holding's both by its profit, a closed one's each by its own.
+    const bool live = m_isCurrentPosition;
+    QPointer<Label> rate = m_palLabel;
+    TYCellStyle::followTone(m_profitLabel, [profit = m_profitLabel, rate, live](TYFigureText::Tone tone) {
+        profit->setTextColor(toneColour(tone));
+        if (live && rate)
+            rate->setTextColor(toneColour(tone));
+    });
+    if (!live)
+        TYCellStyle::followTone(m_palLabel, [rate](TYFigureText::Tone tone) { rate->setTextColor(toneColour(tone)); });
     showBuildTimeValues();
 }
 
@@ -222,19 +235,15 @@ void TYPosSumryViewController::showBuildTimeValues()
 {
     const TYPositionEntity p = m_position.value_or(TYPositionEntity());
     m_amountLabel->setText(TYFigureText::count(double(m_isCurrentPosition ? p.amount() : p.total_amount())));
-    m_markectValueLabel->setText(TYFigureText::fixed(p.amount() * p.price(), 2));
+    TYCellStyle::showFigure(m_markectValueLabel, p.amount() * p.price(), 2);
     if (m_isCurrentPosition) {
         const double pl = (p.price() - p.buy_cost()) * p.amount() + p.profit();
-        m_profitLabel->setText(TYFigureText::fixed(pl, 2));
-        m_profitLabel->setTextColor(bySign(pl));
-        m_palLabel->setTextColor(bySign(pl));
+        TYCellStyle::showFigure(m_profitLabel, pl, 2);
     } else {
-        m_profitLabel->setText(TYFigureText::fixed(p.profit(), 2));
-        m_profitLabel->setTextColor(bySign(p.profit()));
-        m_palLabel->setText(TYFigureText::percent(p.rate(), 2));
-        m_palLabel->setTextColor(bySign(p.rate()));
+        TYCellStyle::showFigure(m_profitLabel, p.profit(), 2);
+        TYCellStyle::showFigure(m_palLabel, p.rate(), 2, QStringLiteral("%"));
     }
-    m_markectPriceLabel->setText(TYFigureText::fixed(p.price(), 2));
+    TYCellStyle::showFigure(m_markectPriceLabel, p.price(), 2);
     showStoredTerms();
 
     for (Label* value : {m_positionLabel.data(), m_isCurrentPosition ? m_endDateLabel.data() : m_markectValueLabel.data()}) {
@@ -252,9 +261,9 @@ void TYPosSumryViewController::showBuildTimeValues()
 void TYPosSumryViewController::showStoredTerms()
 {
     const TYPositionEntity p = m_position.value_or(TYPositionEntity());
-    m_costLabel->setText(TYFigureText::fixed(p.buy_cost(), 2));
-    m_earnPointLabel->setText(TYFigureText::fixed(p.earnpoint(), 2));
-    m_cutPointLabel->setText(TYFigureText::fixed(p.cutpoint(), 2));
+    TYCellStyle::showFigure(m_costLabel, p.buy_cost(), 2);
+    TYCellStyle::showFigure(m_earnPointLabel, p.earnpoint(), 2);
+    TYCellStyle::showFigure(m_cutPointLabel, p.cutpoint(), 2);
     m_holdDaysLabel->setText(TYFigureText::count(holdDays(), QStringLiteral(" 天")));
     m_startDateLabel->setText(p.start_time());
     m_endDateLabel->setText(p.end_time());
@@ -267,7 +276,7 @@ void TYPosSumryViewController::updateDisplay()
     // A trade since the page was built changes cost, target and stop.
     showStoredTerms();
     if (!m_isCurrentPosition) {
-        m_markectPriceLabel->setText(TYFigureText::fixed(m_security ? m_security->markectPrice() : 0.0, 2));
+        TYCellStyle::showFigure(m_markectPriceLabel, m_security ? m_security->markectPrice() : 0.0, 2);
         ProgressHUD::hideAllHUDsForView(view(), true);
         return;
     }
@@ -277,16 +286,14 @@ void TYPosSumryViewController::updateDisplay()
         if (m_position)
             m_position->setPrice(p.price());
     }
-    m_markectPriceLabel->setText(TYFigureText::fixed(p.price(), 2));
-    m_markectValueLabel->setText(TYFigureText::fixed(p.price() * p.amount(), 2));
+    TYCellStyle::showFigure(m_markectPriceLabel, p.price(), 2);
+    TYCellStyle::showFigure(m_markectValueLabel, p.price() * p.amount(), 2);
     m_amountLabel->setText(TYFigureText::count(double(p.amount())));
     const double pl = (p.price() - p.buy_cost()) * p.amount() + p.profit();
-    m_profitLabel->setText(TYFigureText::fixed(pl, 2));
+    TYCellStyle::showFigure(m_profitLabel, pl, 2);
     // Without a cost there is no rate to speak of (a vanished record reads as zeros).
     const double rate = p.total_cost() != 0 ? pl / p.total_cost() * 100 : 0;
-    m_palLabel->setText(TYFigureText::percent(rate, 2));
-    m_profitLabel->setTextColor(bySign(pl));
-    m_palLabel->setTextColor(bySign(pl));
+    TYCellStyle::showFigure(m_palLabel, rate, 2, QStringLiteral("%"));
 }
 
 // ---- quote ---------------------------------------------------------------------------------

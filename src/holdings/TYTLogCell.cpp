@@ -37,7 +37,7 @@ void TYTLogCell::showTransaction(const TYTransactionEntity& trade)
     const QDateTime time = TessalyWidget::dateFromString(trade.tr_time(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     m_dateLabel->setText(time.isValid() ? TessalyWidget::stringFromDate(time, QStringLiteral("yyyy-MM-dd")) : QString());
     m_amountLabel->setText(TYFigureText::count(double(trade.amount())));
-    m_priceLabel->setText(TYFigureText::fixed(trade.price(), 2));
+    TYCellStyle::showFigure(m_priceLabel, trade.price(), 2);
     m_typeLabel->setText(trade.type() == QLatin1String("BUY") ? QStringLiteral("买入") : QStringLiteral("卖出"));
 }
 

@@ -34,6 +34,9 @@ TYOptionalStockCell::TYOptionalStockCell(Style style, const QString& reuseIdenti
     // The name may end in "…"; a figure is never cut.
     for (Label* figure : {m_labelMarketPrice.data(), m_labelFloatRate.data(), m_labelTurnoverRate.data()})
         figure->setShowsFigure(true);
+    // The arrow points the way the change reads as drawn: none beside a dash,
+    // up beside one drawn 0.00% or "0%" (the stored flag says down for -0.001).
+    TYCellStyle::arrowFollows(m_imgArrow, m_labelFloatRate);
 }
 
 void TYOptionalStockCell::setSelected(bool selected, bool animated)

@@ -19,7 +19,6 @@
 #include "TYStockDetailViewController.h"
 #include "TYShareRoutine.h"
 #include "TYCellStyle.h"
-#include "TYFigureText.h"
 #include "TYStockQuoteService.h"
 #include "TYWatchlistService.h"
 #include "TessalyWidget.h"
@@ -124,11 +123,6 @@ QRectF TYShakeViewController::parkedCardFrame() const
 void TYShakeViewController::initStockView(const QString& name, const QString& code, double rate)
 {
     const QString shortCode = code.mid(2);
-    // The rate comes from the market list: written by the figure rule, and
-    // the arrow points the way the written figure does (none beside a dash,
-    // up beside a rate that rounds to 0.00%).
-    const QString rateText = TYFigureText::percent(rate, 2);
-    const Image arrow = TYCellStyle::bigArrowFor(TYFigureText::tone(rate, 2));
     if (!m_btnShakeBg) {
         const Image card = Images::named(QStringLiteral("btn_shake.png"));
         const QSizeF size = card.size();
@@ -147,14 +141,17 @@ void TYShakeViewController::initStockView(const QString& name, const QString& co
         button->addSubview(m_imgArrow);
         m_lableStockRate = cardLabel(QRectF(128, -2, 80, h), 27, Color::lightText(), Qt::AlignHCenter);
         m_lableStockRate->setShowsFigure(true);
+        // The arrow points the way the rate reads as drawn: none beside a
+        // dash, up beside a rate drawn 0.00% or "0%".
+        TYCellStyle::bigArrowFollows(m_imgArrow, m_lableStockRate);
         button->addSubview(m_lableStockRate);
         view()->addSubview(button);
         m_btnShakeBg = button;
     }
     m_lableStockName->setText(name);
     m_lableStockCode->setText(shortCode);
-    m_lableStockRate->setText(rateText);
-    m_imgArrow->setImage(arrow);
+    // The rate comes from the market list: written by the figure rule.
+    TYCellStyle::showFigure(m_lableStockRate, rate, 2, QStringLiteral("%"));
 
     QPointer<Button> card = m_btnShakeBg;
     card->setHidden(false);

@@ -24,17 +24,17 @@ void TYStockChartTooltip::configSubViews()
 
 void TYStockChartTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*, ChartView*)
 {
-    // The prices went through single precision on their way from the feed;
-    // reading them the same way keeps the last digit the feed's.
-    const float high = float(point.value(QStringLiteral("High")));
-    const float low = float(point.value(QStringLiteral("Low")));
-    const float open = float(point.value(QStringLiteral("Open")));
-    const float close = float(point.value(QStringLiteral("Close")));
+    // The prices as the reader read them: in single precision 123456789012.34
+    // would read 123456790528.00.
+    const double high = point.value(QStringLiteral("High"));
+    const double low = point.value(QStringLiteral("Low"));
+    const double open = point.value(QStringLiteral("Open"));
+    const double close = point.value(QStringLiteral("Close"));
     label()->setText(TessalyWidget::stringFromDate(point.xValue().toDateTime(), QStringLiteral("yyyy-MM-dd")));
-    m_highPriceLabel->setText(QStringLiteral("最高价: ") + TYFigureText::fixed(double(high), 2));
-    m_lowPriceLabel->setText(QStringLiteral("最低价: ") + TYFigureText::fixed(double(low), 2));
-    m_openPriceLabel->setText(QStringLiteral("开盘价: ") + TYFigureText::fixed(double(open), 2));
-    m_closePriceLabel->setText(QStringLiteral("收盘价: ") + TYFigureText::fixed(double(close), 2));
+    m_highPriceLabel->setText(QStringLiteral("最高价: ") + TYFigureText::fixed(high, 2));
+    m_lowPriceLabel->setText(QStringLiteral("最低价: ") + TYFigureText::fixed(low, 2));
+    m_openPriceLabel->setText(QStringLiteral("开盘价: ") + TYFigureText::fixed(open, 2));
+    m_closePriceLabel->setText(QStringLiteral("收盘价: ") + TYFigureText::fixed(close, 2));
 }
 
 void TYStockChartTooltip::placeAtPosition(const QPointF&, View*)

@@ -201,16 +201,20 @@ void TYStockDetailViewController::configFooter()
         double width;
         QString text;
         bool title;
+        // A figure written again without its decimals, for want of room.
+        QString withoutDecimals = QString();
     };
     const Column columns[] = {
         {&m_buyPriceTitleLabel, 55, QStringLiteral("买入成本"), true},
         // The holding's terms come from the book, filled by the maker's
         // server: written by the figure rule like the quote's figures.
-        {&m_buyPriceLabel, 40, TYFigureText::fixed(m_position.buy_cost(), 2), false},
+        {&m_buyPriceLabel, 40, TYFigureText::fixed(m_position.buy_cost(), 2), false,
+         TYFigureText::fixed(m_position.buy_cost(), 0)},
         {&m_buyAmountTitleLabel, 55, QStringLiteral("买入数量"), true},
         {&m_buyAmountLabel, 40, TYFigureText::count(double(m_position.amount())), false},
         {&m_investMarkectValueTitleLabel, 40, QStringLiteral("总市值"), true},
-        {&m_investMarkectValueLabel, 50, TYFigureText::fixed(m_position.amount() * m_position.price(), 2), false},
+        {&m_investMarkectValueLabel, 50, TYFigureText::fixed(m_position.amount() * m_position.price(), 2), false,
+         TYFigureText::fixed(m_position.amount() * m_position.price(), 0)},
     };
     double x = 10;
     for (const Column& c : columns) {
@@ -223,7 +227,10 @@ void TYStockDetailViewController::configFooter()
         label->setShowsFigure(!c.title);
         label->setShadowColor(Color::lightTextShadow());
         label->setShadowOffset(QPointF(0, 1));
-        label->setText(c.text);
+        if (c.withoutDecimals.isNull())
+            label->setText(c.text);
+        else
+            label->setFigure(c.text, c.withoutDecimals);
         m_scrollView->addSubview(label);
         *c.label = label;
         x += c.width + 5;
@@ -242,7 +249,7 @@ void TYStockDetailViewController::updateDisplay()
         const double price = m_security->markectPrice() == 0 ? m_security->lastPrice() : m_security->markectPrice();
         // Single precision, as the holding's value has always been shown here.
         const float value = float(price) * float(m_position.amount());
-        m_investMarkectValueLabel->setText(TYFigureText::fixed(double(value), 2));
+        TYCellStyle::showFigure(m_investMarkectValueLabel, double(value), 2);
     }
 }
 

@@ -49,6 +49,13 @@ void setText(Label* label, const QString& text)
         label->setText(text);
 }
 
+// A figure with decimals: too wide, it is written again from the value
+// without them.
+void setFigure(Label* label, double value, int decimals, const QString& unit = QString())
+{
+    TYCellStyle::showFigure(label, value, decimals, unit);
+}
+
 // The arrow, then the price and the change below it, centred.
 struct PriceBlock
 {
@@ -234,48 +241,55 @@ void TYStockDetailViewController::configFundView(View* header)
 
 namespace {
 // "change(rate%)", each half a dash on its own when the feed's figure cannot be shown.
-QString changeText(double change, int decimals, double rate)
+QString changeText(double change, int decimals, double rate, int rateDecimals)
 {
-    return QStringLiteral("%1(%2)").arg(TYFigureText::fixed(change, decimals), TYFigureText::percent(rate, 2));
+    return QStringLiteral("%1(%2)").arg(TYFigureText::fixed(change, decimals), TYFigureText::percent(rate, rateDecimals));
+}
+
+// The change under the price, and the arrow beside the price that points the
+// way the change reads as drawn: up beside a change drawn "0(...)", none
+// beside a dash.
+void showChange(Label* label, ImageView* arrow, double change, int decimals, double rate)
+{
+    if (label)
+        label->setFigure(changeText(change, decimals, rate, 2), changeText(change, 0, rate, 0));
+    if (arrow && label)
+        arrow->setImage(TYCellStyle::bigArrowFor(TYFigureText::toneOf(label->displayedText())));
 }
 } // namespace
 
 void TYStockDetailViewController::fillStockGrid(const TYSecurity& s)
 {
     // Each figure in the unit the quote delivers it; the format only names the unit.
-    setText(m_currentPriceLabel, TYFigureText::fixed(s.markectPrice(), 2));
-    setText(m_currentFloatLabel, changeText(s.changeValue(), 2, s.floatRate()));
-    setText(m_lastPriceLabel, TYFigureText::fixed(s.lastPrice(), 2));
-    setText(m_openPriceLabel, TYFigureText::fixed(s.openPrice(), 2));
+    setFigure(m_currentPriceLabel, s.markectPrice(), 2);
+    showChange(m_currentFloatLabel, m_indicatorImgView, s.changeValue(), 2, s.floatRate());
+    setFigure(m_lastPriceLabel, s.lastPrice(), 2);
+    setFigure(m_openPriceLabel, s.openPrice(), 2);
     // Volumes are counts of lots: never negative, never a fraction.
     setText(m_dealVolumnLabel, TYFigureText::count(s.dealsVolume(), QStringLiteral("手")));
-    setText(m_turnoverRateLabel, TYFigureText::percent(s.turnoverRate(), 2));
-    setText(m_highPriceLabel, TYFigureText::fixed(s.highPrice(), 2));
-    setText(m_lowPriceLabel, TYFigureText::fixed(s.lowPrice(), 2));
+    setFigure(m_turnoverRateLabel, s.turnoverRate(), 2, QStringLiteral("%"));
+    setFigure(m_highPriceLabel, s.highPrice(), 2);
+    setFigure(m_lowPriceLabel, s.lowPrice(), 2);
     setText(m_dealAmountLabel, TYFigureText::withUnit(s.dealsNumber(), 0, QStringLiteral("万")));
-    setText(m_markectValueLabel, TYFigureText::withUnit(s.circulationMarketValue(), 1, QStringLiteral("亿")));
-    setText(m_peRationLabel, TYFigureText::fixed(s.peRate(), 2));
+    setFigure(m_markectValueLabel, s.circulationMarketValue(), 1, QStringLiteral("亿"));
+    setFigure(m_peRationLabel, s.peRate(), 2);
     setText(m_sellLabel, TYFigureText::count(s.buy()));
     setText(m_buyLabel, TYFigureText::count(s.sell()));
-    setText(m_valueLabel, TYFigureText::withUnit(s.stockValue(), 1, QStringLiteral("亿")));
-    if (m_indicatorImgView)
-        m_indicatorImgView->setImage(TYCellStyle::bigArrowFor(TYFigureText::tone(s.changeValue(), 2)));
+    setFigure(m_valueLabel, s.stockValue(), 1, QStringLiteral("亿"));
 }
 
 void TYStockDetailViewController::fillFundGrid(const TYSecurity& s)
 {
-    setText(m_fundCurrentPriceLabel, TYFigureText::fixed(s.markectPrice(), 4));
-    setText(m_fundCurrentFloatLabel, changeText(s.changeValue(), 4, s.floatRate()));
-    setText(m_fundValueLabe, TYFigureText::fixed(s.fundValue(), 4));
+    setFigure(m_fundCurrentPriceLabel, s.markectPrice(), 4);
+    // An up arrow beside a falling net value would read as a gain.
+    showChange(m_fundCurrentFloatLabel, m_indicatorImgView, s.changeValue(), 4, s.floatRate());
+    setFigure(m_fundValueLabe, s.fundValue(), 4);
     setText(m_investStyleLabe, s.investStyle());
     setText(m_fundTypeLabe, s.fundType());
     setText(m_fundStyleLabe, s.fundStyle());
     // Size and net assets come in units of ten thousand; shown in hundred millions.
-    setText(m_fundQuantityLabe, TYFigureText::withUnit(s.fundQuantity() / 10000.0, 2, QStringLiteral("亿份")));
-    setText(m_fundAssetValueLabe, TYFigureText::withUnit(s.fundAssetValue() / 10000.0, 2, QStringLiteral("亿元")));
+    setFigure(m_fundQuantityLabe, s.fundQuantity() / 10000.0, 2, QStringLiteral("亿份"));
+    setFigure(m_fundAssetValueLabe, s.fundAssetValue() / 10000.0, 2, QStringLiteral("亿元"));
     setText(m_fundBuyStatusLabe, s.fundBuyStatus());
     setText(m_fundSellStatusLabe, s.fundSellStatus());
-    // An up arrow beside a falling net value would read as a gain.
-    if (m_indicatorImgView)
-        m_indicatorImgView->setImage(TYCellStyle::bigArrowFor(TYFigureText::tone(s.changeValue(), 4)));
 }

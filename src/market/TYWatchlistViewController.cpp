@@ -21,7 +21,6 @@
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
 #include "TYCellStyle.h"
-#include "TYFigureText.h"
 #include "TYOptionalStockCell.h"
 #include "TYSearchResultCell.h"
 #include "TYSideMenuPan.h"
@@ -392,12 +391,10 @@ TableViewCell* TYWatchlistViewController::cellForRowAtIndexPath(TableView* table
     const TYSecurity& s = m_arrayStocks[indexPath.row];
     cell->labelName()->setText(s.name());
     cell->labelsymbol()->setText(TessalyWidget::shortSymbol(s.symbol()));
-    cell->labelMarketPrice()->setText(TYFigureText::fixed(s.markectPrice(), s.securityTypeId() == 2 ? 4 : 2));
-    // The arrow points the way the written change does: none beside a dash,
-    // up beside one that rounds to 0.00% (the stored flag says down for -0.001).
-    cell->imgArrow()->setImage(TYCellStyle::arrowFor(TYFigureText::tone(s.floatRate(), 2)));
-    cell->labelFloatRate()->setText(TYFigureText::percent(s.floatRate(), 2));
-    cell->labelTurnoverRate()->setText(TYFigureText::percent(s.turnoverRate(), 2));
+    TYCellStyle::showFigure(cell->labelMarketPrice(), s.markectPrice(), s.securityTypeId() == 2 ? 4 : 2);
+    // The arrow follows the change as drawn (TYOptionalStockCell).
+    TYCellStyle::showFigure(cell->labelFloatRate(), s.floatRate(), 2, QStringLiteral("%"));
+    TYCellStyle::showFigure(cell->labelTurnoverRate(), s.turnoverRate(), 2, QStringLiteral("%"));
     return cell;
 }
 

@@ -1,6 +1,6 @@
 #include "Label.h"
 
-#include "CFormat.h"
+#include "FigureRule.h"
 #include "TextBound.h"
 
 #include <QFontMetricsF>
@@ -24,7 +24,8 @@ QFont shrunkToFit(QFont f, const QString& text, double width, double minimumSize
 }
 
 // Every number of a figure rounded to a whole one as printf's "%.0f" rounds
-// it; a number that rounds to zero loses its sign ("-0.4%" reads "0%").
+// it; a number that rounds to zero loses its sign ("-0.4%" reads "0%"), and
+// one that then passes the figure bound makes the whole figure a dash.
 QString withoutDecimals(const QString& text)
 {
     static const QRegularExpression number(QStringLiteral("([-+]?)(\\d+)\\.(\\d+)"));
@@ -35,9 +36,11 @@ QString withoutDecimals(const QString& text)
         const QRegularExpressionMatch m = it.next();
         out += text.mid(from, m.capturedStart() - from);
         const double magnitude = (m.captured(2) + QLatin1Char('.') + m.captured(3)).toDouble();
-        const QString whole = CFormat::asprintf("%.0f", magnitude);
-        const bool zero = whole == QLatin1String("0");
-        out += (zero ? QString() : m.captured(1)) + whole;
+        const QString whole = FigureRule::written(m.captured(1) == QLatin1String("-") ? -magnitude : magnitude, 0);
+        if (whole.isNull())
+            return FigureRule::dash();
+        const bool plus = m.captured(1) == QLatin1String("+") && !FigureRule::readsAsZero(whole);
+        out += (plus ? QStringLiteral("+") : QString()) + whole;
         from = m.capturedEnd();
     }
     out += text.mid(from);
@@ -46,7 +49,8 @@ QString withoutDecimals(const QString& text)
 
 } // namespace
 
-QString Label::fitFigure(const QString& text, QFont& font, double width, bool shrink, double minimumSize)
+QString Label::fitFigure(const QString& text, const QString& withoutDecimals, QFont& font, double width, bool shrink,
+                         double minimumSize)
 {
     const QFont original = font;
     const auto fits = [&](const QString& candidate) {
@@ -55,12 +59,17 @@ QString Label::fitFigure(const QString& text, QFont& font, double width, bool sh
     };
     if (text.isEmpty() || fits(text))
         return text;
-    const QString whole = withoutDecimals(text);
+    const QString whole = withoutDecimals.isNull() ? ::withoutDecimals(text) : withoutDecimals;
     if (whole != text && fits(whole))
         return whole;
-    const QString dash = QStringLiteral("--");
+    const QString dash = FigureRule::dash();
     fits(dash);
     return dash;
+}
+
+double Label::readableFontSize(double fontSize)
+{
+    return std::round(fontSize * 0.75);
 }
 
 QFont Label::systemFont(double pointSize, bool bold)
@@ -90,16 +99,28 @@ Label::Label(const QRectF& frame, QWidget* parent)
 
 void Label::setText(const QString& text)
 {
-    if (m_text == text)
-        return;
+    const bool same = m_text == text && m_withoutDecimals.isNull();
     m_text = text;
+    m_withoutDecimals = QString();
+    if (!same)
+        update();
+    refitFigure(true);
+}
+
+void Label::setFigure(const QString& text, const QString& withoutDecimals)
+{
+    m_text = text;
+    // Never null once given: a null one would fall back to the text.
+    m_withoutDecimals = withoutDecimals.isEmpty() ? FigureRule::dash() : withoutDecimals;
     update();
+    refitFigure(true);
 }
 
 void Label::setFont(const QFont& font)
 {
     m_font = font;
     update();
+    refitFigure(false);
 }
 
 void Label::setTextColor(const QColor& c)
@@ -130,18 +151,52 @@ void Label::setNumberOfLines(int n)
 {
     m_lines = std::max(0, n);
     update();
+    refitFigure(false);
 }
 
 void Label::setAdjustsFontSizeToFitWidth(bool on)
 {
     m_shrink = on;
     update();
+    refitFigure(false);
+}
+
+void Label::setMinimumFontSize(double size)
+{
+    m_minSize = size;
+    m_minSizeSet = true;
+    update();
+    refitFigure(false);
 }
 
 void Label::setShowsFigure(bool on)
 {
     m_figure = on;
     update();
+    refitFigure(false);
+}
+
+double Label::figureMinimumFontSize() const
+{
+    if (m_minSizeSet)
+        return m_minSize;
+    return readableFontSize(m_font.pixelSize() > 0 ? m_font.pixelSize() : m_font.pointSizeF());
+}
+
+void Label::refitFigure(bool always)
+{
+    if (!m_figure)
+        return;
+    const QString shown = displayedText();
+    if (!always && shown == m_shownFigure)
+        return;
+    m_shownFigure = shown;
+    emit displayedFigureChanged(shown);
+}
+
+void Label::layoutSubviews()
+{
+    refitFigure(false);
 }
 
 QString Label::shownText() const
@@ -156,7 +211,7 @@ QFont Label::displayedFont() const
     if (m_lines != 1 || m_text.isEmpty())
         return f;
     if (m_figure) {
-        fitFigure(shownText(), f, bounds().width(), m_shrink, m_minSize);
+        fitFigure(shownText(), m_withoutDecimals, f, bounds().width(), m_shrink, figureMinimumFontSize());
         return f;
     }
     if (!m_shrink)
@@ -170,7 +225,7 @@ QString Label::displayedText() const
         return shownText();
     QFont f = m_font;
     if (m_figure)
-        return fitFigure(shownText(), f, bounds().width(), m_shrink, m_minSize);
+        return fitFigure(shownText(), m_withoutDecimals, f, bounds().width(), m_shrink, figureMinimumFontSize());
     return QFontMetricsF(displayedFont()).elidedText(shownText(), Qt::ElideRight, bounds().width());
 }
 

@@ -30,25 +30,40 @@ public:
     void setNumberOfLines(int n);
     bool adjustsFontSizeToFitWidth() const { return m_shrink; }
     void setAdjustsFontSizeToFitWidth(bool on);
+    // The least size a shrinking label goes down to (8 unless set).
     double minimumFontSize() const { return m_minSize; }
-    void setMinimumFontSize(double size) { m_minSize = size; update(); }
+    void setMinimumFontSize(double size);
     // A figure (a number with its sign, unit or "%") is never cut with "…":
-    // "1234…" reads as another number. Where it does not fit, it shrinks to
-    // the minimum font size (when the label shrinks at all), then loses its
-    // decimals ("1234568%" for "1234567.89%"), and where even that is too
-    // wide it reads as "--". One line only; names keep ending in "…".
+    // "1234…" reads as another number. Where it does not fit, it shrinks
+    // (when the label shrinks at all) to the minimum font size, or to three
+    // quarters of its font where no minimum was set (smaller, a figure is no
+    // longer read at a glance), then loses its decimals ("1234568%" for
+    // "1234567.89%"), and where even that is too wide or passes the figure
+    // bound (FigureRule) it reads as "--". One line only; names keep ending
+    // in "…".
     bool showsFigure() const { return m_figure; }
     void setShowsFigure(bool on);
+    // A figure written by its writer twice from the same values: with its
+    // decimals, and without them. The second is drawn where the first does
+    // not fit, so that it is rounded once, from the value ("2.5049" is "3"),
+    // never from the rounded text ("2.50" would give "2"). A figure given by
+    // setText alone drops the decimals of its text. A label that does not
+    // show figures draws the text as any other.
+    void setFigure(const QString& text, const QString& withoutDecimals);
     // The font actually drawn (smaller when shrunk to fit).
     QFont displayedFont() const;
     // The text actually drawn on one line: the text, cut with "…" where it
     // does not fit, or for a figure its fitted form. On several lines, the
     // text the lines are laid out from.
     QString displayedText() const;
-    // A figure fitted to width as a figure label draws it: the text and the
-    // font, shrunk to no less than minimumSize when shrink is on. For views
-    // that draw figures themselves.
-    static QString fitFigure(const QString& text, QFont& font, double width, bool shrink, double minimumSize);
+    // A figure fitted to width as a figure label draws it: the text (or, too
+    // wide, withoutDecimals; a null one is the text without its decimals)
+    // and the font, shrunk to no less than minimumSize when shrink is on.
+    static QString fitFigure(const QString& text, const QString& withoutDecimals, QFont& font, double width,
+                             bool shrink, double minimumSize);
+    // The least size a figure of a font size shrinks to: three quarters of it
+    // (10 px for 13).
+    static double readableFontSize(double fontSize);
 
     QSizeF sizeThatFits(const QSizeF& size) const override;
     // The system font of the phone at a point size.
@@ -58,8 +73,15 @@ public:
     // doing where the launch would otherwise wait.
     static void loadSystemFont();
 
+signals:
+    // What a figure label draws changed: a new figure, or the same one fitted
+    // to a new width or font ("-0.40%" drawn "0%"). Colours and arrows that go
+    // with the figure follow it. Also sent for every figure set, changed or not.
+    void displayedFigureChanged(const QString& shown);
+
 protected:
     void draw(QPainter& painter) override;
+    void layoutSubviews() override;
 
 private:
     // The text as far as the label could ever show it, cut by characters
@@ -75,6 +97,15 @@ private:
     Qt::Alignment m_align = Qt::AlignLeft;
     int m_lines = 1;
     bool m_shrink = false;
+    // The minimum a figure shrinks to: the one set, or three quarters of its font.
+    double figureMinimumFontSize() const;
+    // Tells what a figure label draws when it changed, or always.
+    void refitFigure(bool always);
+
     bool m_figure = false;
     double m_minSize = 8;
+    bool m_minSizeSet = false;
+    // The figure without its decimals as its writer wrote it; null: taken from the text.
+    QString m_withoutDecimals;
+    QString m_shownFigure;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include "FigureRule.h"
+
 #include <QString>
 
 // How a screen writes a figure that came from outside: a server reply or a
@@ -19,7 +21,7 @@ public:
     // What stands in a label for a figure that cannot be shown.
     static QString dash();
     // The first value that no longer fits a figure label.
-    static constexpr double kLimit = 1e12;
+    static constexpr double kLimit = FigureRule::kLimit;
 
     // The value with the decimals, or the dash.
     static QString fixed(double value, int decimals);
@@ -33,6 +35,10 @@ public:
     static QString count(double value, const QString& unit);
     // Which way the figure fixed(value, decimals) points, for its colour and arrow.
     static Tone tone(double value, int decimals);
+    // Which way a figure drawn as shown points, read from the figure it
+    // starts with: a label that dropped the decimals of "-0.40%" draws "0%",
+    // which points no way down; "--" or no figure points nowhere.
+    static Tone toneOf(const QString& shown);
     // Whether the value itself is within the limit; a value just below it
     // may still round past it (fixed() and tone() see to that).
     static bool shown(double value);

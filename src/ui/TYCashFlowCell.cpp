@@ -27,6 +27,10 @@ TYCashFlowCell::TYCashFlowCell(Style style, const QString& reuseIdentifier, QWid
         m_totalAssetLabel = makeLabel(QRectF(3 * q + 40, 9, q, 25), 18, Qt::AlignHCenter, FlexibleLeftMargin | FlexibleWidth);
         addSubview(m_totalAssetLabel);
     }
+    // The amount and the total are figures: never cut like a name ("123456789…"
+    // reads as another number).
+    m_amountLabel->setShowsFigure(true);
+    m_totalAssetLabel->setShowsFigure(true);
     setSelectedBackgroundView(TYCellStyle::selectedBackground(bounds()));
 }
 

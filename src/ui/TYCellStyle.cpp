@@ -1,10 +1,11 @@
 #include "TYCellStyle.h"
 
 #include "Color.h"
+#include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
 
-#include <cmath>
+#include <QPointer>
 
 namespace TYCellStyle {
 
@@ -36,7 +37,7 @@ View* selectedBackground(const QRectF& frame)
 
 double TYCellStyle::minimumFontSize(double fontSize)
 {
-    return std::round(fontSize * 0.75);
+    return Label::readableFontSize(fontSize);
 }
 
 void TYCellStyle::keepReadable(Label* label, double fontSize)
@@ -62,4 +63,40 @@ Image TYCellStyle::arrowFor(TYFigureText::Tone tone)
 Image TYCellStyle::bigArrowFor(TYFigureText::Tone tone)
 {
     return arrowOf(tone, QStringLiteral("icon_up_big.png"), QStringLiteral("icon_down_big.png"));
+}
+
+void TYCellStyle::showFigure(Label* figure, double value, int decimals, const QString& unit)
+{
+    if (figure)
+        figure->setFigure(TYFigureText::withUnit(value, decimals, unit), TYFigureText::withUnit(value, 0, unit));
+}
+
+void TYCellStyle::followTone(Label* figure, std::function<void(TYFigureText::Tone)> apply)
+{
+    if (!figure || !apply)
+        return;
+    apply(TYFigureText::toneOf(figure->displayedText()));
+    QObject::connect(figure, &Label::displayedFigureChanged, figure,
+                     [apply](const QString& shown) { apply(TYFigureText::toneOf(shown)); });
+}
+
+namespace {
+void arrowFollowsFigure(ImageView* arrow, Label* figure, Image (*arrowOfTone)(TYFigureText::Tone))
+{
+    QPointer<ImageView> target(arrow);
+    TYCellStyle::followTone(figure, [target, arrowOfTone](TYFigureText::Tone tone) {
+        if (target)
+            target->setImage(arrowOfTone(tone));
+    });
+}
+} // namespace
+
+void TYCellStyle::arrowFollows(ImageView* arrow, Label* figure)
+{
+    arrowFollowsFigure(arrow, figure, &arrowFor);
+}
+
+void TYCellStyle::bigArrowFollows(ImageView* arrow, Label* figure)
+{
+    arrowFollowsFigure(arrow, figure, &bigArrowFor);
 }

@@ -1,10 +1,13 @@
 #pragma once
 #include <QColor>
 #include <QRectF>
+#include <QString>
+#include <functional>
 
 #include "Image.h"
 #include "TYFigureText.h"
 
+class ImageView;
 class Label;
 class View;
 
@@ -29,4 +32,15 @@ void keepReadable(Label* label, double fontSize);
 Image arrowFor(TYFigureText::Tone tone);
 // The same in the large size, beside a quote's price or the shake card's rate.
 Image bigArrowFor(TYFigureText::Tone tone);
+
+// The figure label shows value with its decimals and unit by the figure
+// rule; where that is too wide, the value written again without decimals.
+void showFigure(Label* figure, double value, int decimals, const QString& unit = QString());
+// Hands apply the tone of what the figure label draws, now and each time that
+// changes, so that a colour or an arrow goes the way the figure reads: a loss
+// of -0.40% that the label draws "0%" for want of room points no way down.
+void followTone(Label* figure, std::function<void(TYFigureText::Tone)> apply);
+// The arrow beside the figure label follows it (arrowFor, bigArrowFor).
+void arrowFollows(ImageView* arrow, Label* figure);
+void bigArrowFollows(ImageView* arrow, Label* figure);
 } // namespace TYCellStyle

@@ -97,7 +97,10 @@ void TYLegendStrip::layoutItems()
         const Entry& entry = m_entries.at(i);
         item->indicatorView()->setBackgroundColor(entry.colour.isValid() ? entry.colour : QColor(Qt::black));
         item->nameLabel()->setText(entry.name);
-        item->palLabel()->setText(entry.figure);
+        if (entry.figureWithoutDecimals.isNull())
+            item->palLabel()->setText(entry.figure);
+        else
+            item->palLabel()->setFigure(entry.figure, entry.figureWithoutDecimals);
         item->fitTexts();
         m_shown.insert(i, item);
     }

@@ -22,6 +22,9 @@ public:
         QString name;
         // The figure as it is to be read; the item fits it to its room.
         QString figure;
+        // The same written without decimals, for want of room (null: the
+        // figure's text without its decimals).
+        QString figureWithoutDecimals = QString();
     };
 
     explicit TYLegendStrip(const QRectF& frame = QRectF(), QWidget* parent = nullptr);

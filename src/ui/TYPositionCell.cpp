@@ -51,6 +51,9 @@ TYPositionCell::TYPositionCell(Style style, const QString& reuseIdentifier, QWid
     // uses the cell: never cut like the name ("1234…" reads as another number).
     for (Label* figure : {m_stockAmountLabel.data(), m_stockPriceLabel.data(), m_stockMarkectValueLabel.data()})
         figure->setShowsFigure(true);
+    // The arrow beside the profit or rate points the way it reads as drawn:
+    // none beside a dash, none down beside a loss drawn "0".
+    TYCellStyle::arrowFollows(m_imgArrow, m_stockPriceLabel);
     setSelectedBackgroundView(TYCellStyle::selectedBackground(bounds()));
 }
 

@@ -33,6 +33,8 @@
 #include "UserDefaults.h"
 #include "Window.h"
 
+#include <QFontMetricsF>
+
 namespace {
 struct Flow
 {
@@ -233,6 +235,46 @@ private slots:
             QCOMPARE(l.cell(r)->selectionStyle(), TableViewCell::SelectionStyleGray);
         }
         QCOMPARE(shown, rows);
+    }
+
+    // The amount and the total are figures: too wide, they shrink to three
+    // quarters of their 18 px, then lose their decimals, then read as a
+    // dash; never "123456789…", which reads as another number.
+    void figuresAreNeverCut_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("amountShown");
+        QTest::addColumn<QString>("totalShown");
+        // Ten digits and more are wider than the amount's 50 points at 14 px.
+        QTest::newRow("1,234,567,890.5") << 1234567890.5 << 1234567.891 << "--" << "1234568";
+        QTest::newRow("99,999,999,999.9") << 99999999999.9 << 99999999.999 << "--" << "100000000";
+        // Rounded whole, thirteen digits: no figure at any width.
+        QTest::newRow("999,999,999,999.9") << 999999999999.9 << 999999999999.9 << "--" << "--";
+        QTest::newRow("250,000.75") << 250000.75 << 268000.0 << "250001" << "268000.00";
+        QTest::newRow("12,345.6") << 12345.6 << 12345.678 << "12345.6" << "12345.68";
+    }
+    void figuresAreNeverCut()
+    {
+        QFETCH(double, amount);
+        QFETCH(double, total);
+        QFETCH(QString, amountShown);
+        QFETCH(QString, totalShown);
+        retireEveryRow();
+        storeFlows({{1, amount, "2014-01-01", total}});
+        Ledger l;
+        auto* c = qobject_cast<TYCashFlowCell*>(l.cell(0));
+        QVERIFY(c);
+        for (Label* figure : {c->amountLabel(), c->totalAssetLabel()}) {
+            QVERIFY(!figure->displayedText().contains(QChar(0x2026)));
+            QVERIFY(QFontMetricsF(figure->displayedFont()).horizontalAdvance(figure->displayedText()) <= figure->bounds().width());
+            QVERIFY(figure->displayedFont().pixelSize() >= 14);
+        }
+        QCOMPARE(c->amountLabel()->displayedText(), amountShown);
+        QCOMPARE(c->totalAssetLabel()->displayedText(), totalShown);
+        ScreenChecks::verifyLabelsFit(l.nav->view(), ScreenChecks::LabelText::EachLine);
+        if (QTest::currentDataTag() == QLatin1String("999,999,999,999.9"))
+            l.st.shot("ledger_twelve_digits");
     }
 
     void rowTapEditsTheListedObject()

@@ -329,7 +329,11 @@ private slots:
         QTest::newRow("negative count as text") << QJsonValue(QStringLiteral("-2")) << QStringList{"--", "-2.00%", "-2.00", "-2.00%", "-2.00"}
                                                 << QStringLiteral("03-03: -2.00%") << 3;
         QTest::newRow("twelve digits") << QJsonValue(123456789012.0) << QStringList{"123456789012 次／周", "123456789012.00%", "123456789012.00", "123456789012.00%", "123456789012.00"}
-                                       << QStringLiteral("03-03: 123456790528.00%") << 3; // the tooltip reads the rate in single precision
+                                       << QStringLiteral("03-03: 123456789012.00%") << 3;
+        // The tooltip reads the rate as stored (single precision read 12345679.00%).
+        QTest::newRow("eight digits and decimals") << QJsonValue(12345678.91)
+                                                   << QStringList{"12345679 次／周", "12345678.91%", "12345678.91", "12345678.91%", "12345678.91"}
+                                                   << QStringLiteral("03-03: 12345678.91%") << 3;
     }
     void hostileFiguresFromTheSync()
     {

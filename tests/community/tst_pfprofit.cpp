@@ -15,8 +15,12 @@
 #include "charts/ChartView.h"
 #include "charts/Crosshair.h"
 
+#include <QCategoryAxis>
+#include <QChart>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <cmath>
 
 namespace {
 QJsonArray ratesOf(const QList<double>& values, const QDate& first = QDate(2014, 3, 1))
@@ -184,6 +188,70 @@ private slots:
         QVERIFY(tip->label()->frame().width() >= QFontMetricsF(tip->label()->displayedFont()).horizontalAdvance(tip->label()->text()));
         QVERIFY(tip->frame().width() >= tip->label()->frame().right());
         c.st.shot("pf_profit_tooltip");
+    }
+
+    // A server's rate past the figure bound keeps its day but is no point:
+    // the axis stays within what it can label, and every point's tooltip
+    // reads its own day.
+    void hostileRatesAreNotDrawn_data()
+    {
+        QTest::addColumn<QList<double>>("rates");
+        QTest::addColumn<double>("lower");
+        QTest::addColumn<double>("upper");
+        QTest::addColumn<QStringList>("tooltips"); // of the points drawn, in order
+        QTest::newRow("1e308") << QList<double>{1.5, 1e308, 2.5} << -3.0 << 7.0
+                               << QStringList{"03-01: 1.50%", "03-03: 2.50%"};
+        QTest::newRow("1e17") << QList<double>{3.0, 1e17} << -2.0 << 8.0 << QStringList{"03-01: 3.00%"};
+        QTest::newRow("-1e308") << QList<double>{1.5, -1e308, 2.5, 4.0} << -3.0 << 9.0
+                                << QStringList{"03-01: 1.50%", "03-03: 2.50%", "03-04: 4.00%"};
+        QTest::newRow("just past the bound") << QList<double>{-1e12, 6.0} << 0.0 << 11.0 << QStringList{"03-02: 6.00%"};
+        // None drawn: the range stays as it was, as with no rates.
+        QTest::newRow("none drawn") << QList<double>{1e308, -1e17} << -1.0 << 17.0 << QStringList{};
+    }
+    void hostileRatesAreNotDrawn()
+    {
+        QFETCH(QList<double>, rates);
+        QFETCH(double, lower);
+        QFETCH(double, upper);
+        QFETCH(QStringList, tooltips);
+        Chart c;
+        c.show(withRates({3.7, 12.2}));
+        c.show(withRates(rates));
+        ChartSeries* s = c.chart()->series().value(0);
+        QVERIFY(s);
+        QCOMPARE(s->dataPoints().size(), rates.size());
+
+        // The y axis writes figures only.
+        static const QRegularExpression bad(QStringLiteral("inf|nan|\\d{13}"), QRegularExpression::CaseInsensitiveOption);
+        auto* yAxis = qobject_cast<QCategoryAxis*>(c.chart()->qtChart()->axes(Qt::Vertical).value(0));
+        QVERIFY(yAxis);
+        QVERIFY(!yAxis->categoriesLabels().isEmpty());
+        for (const QString& label : yAxis->categoriesLabels())
+            QVERIFY2(!bad.match(label).hasMatch(), qPrintable(label));
+
+        // Each point drawn shows its own day and rate.
+        const auto drawn = [&](int i) { return std::isfinite(rates[i]) && std::fabs(rates[i]) < 1e12; };
+        QStringList shown;
+        for (int i = 0; i < rates.size(); ++i) {
+            if (!drawn(i))
+                continue;
+            const QPointF at = c.chart()->pixelForPoint(s, i);
+            QVERIFY(!at.isNull());
+            QVERIFY(c.chart()->plotArea().adjusted(-1, -1, 1, 1).contains(at));
+            QVERIFY(c.chart()->showCrosshairAtPixel(at));
+            c.st.settle();
+            shown << c.chart()->crosshair()->tooltip()->label()->text();
+        }
+        QCOMPARE(shown, tooltips);
+        // A rate past the bound keeps its day on the x axis but has no point
+        // to stop at.
+        for (int i = 0; i < rates.size(); ++i) {
+            QCOMPARE(s->dataPoints()[i].xValue().toString(), QDate(2014, 3, 1).addDays(i).toString("MM-dd"));
+            QCOMPARE(c.chart()->pixelForPoint(s, i).isNull(), !drawn(i));
+        }
+        QCOMPARE(c.yRange(), ChartRange(lower, upper));
+        if (QTest::currentDataTag() == QLatin1String("1e308"))
+            c.st.shot("pf_profit_1e308");
     }
 
     void firstRenderEndsAtTheNewest()

@@ -22,6 +22,9 @@
 #include "Touch.h"
 #include "UserDefaults.h"
 
+#include <QFontMetricsF>
+#include <cmath>
+
 using BookRows::Position;
 
 namespace {
@@ -128,6 +131,56 @@ private slots:
         QCOMPARE(h.row(0), shown);
         QCOMPARE(h.table()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)).height(), 44.0);
         QVERIFY(!Images::named(rate >= 0 ? "icon_up.png" : "icon_down.png").isNull());
+    }
+
+    // Where the rate's column is too narrow for its decimals, the figure is
+    // written again from the rate without them, and the arrow points the way
+    // the figure drawn reads.
+    void rateAsDrawn_data()
+    {
+        QTest::addColumn<double>("rate");
+        // The column's width: that of this text at the least size of the
+        // cell's 15 px figures (empty: as the cell lays it out).
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("arrow");
+        QTest::newRow("room enough") << -0.4 << "" << "-0.40%" << "icon_down.png";
+        // 1234.5049 is written 1234.50%; rounded from that text (to even) it
+        // would read 1234%, rounded from the rate it is 1235%.
+        QTest::newRow("rounded once, from the rate") << 1234.5049 << "1235%" << "1235%" << "icon_up.png";
+        QTest::newRow("eight digits, rounded once") << 12345678.5049 << "12345679%" << "12345679%" << "icon_up.png";
+        // Rounded whole, the rate has thirteen digits.
+        QTest::newRow("rounded past the bound") << 999999999999.5 << "1000000000000%" << "--" << "";
+        // A loss that reads 0% for want of room points no way down.
+        QTest::newRow("a loss drawn as zero") << -0.4 << "0%" << "0%" << "icon_up.png";
+        QTest::newRow("a loss drawn whole") << -12345.678 << "-12346%" << "-12346%" << "icon_down.png";
+    }
+    void rateAsDrawn()
+    {
+        QFETCH(double, rate);
+        QFETCH(QString, room);
+        QFETCH(QString, shown);
+        QFETCH(QString, arrow);
+        QVERIFY(BookRows::store(Position{}));
+        QVERIFY(BookRows::store(sold(2, "sh601000", "唐山港", rate, 100, 3)));
+        Home h;
+        auto* c = qobject_cast<TYPositionCell*>(h.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
+        QVERIFY(c);
+        Label* figure = c->stockPriceLabel();
+        if (!room.isEmpty()) {
+            QRectF narrow = figure->frame();
+            narrow.setWidth(std::ceil(QFontMetricsF(Label::systemFont(11)).horizontalAdvance(room)) + 0.5);
+            figure->setFrame(narrow);
+        }
+        QCOMPARE(figure->displayedText(), shown);
+        QCOMPARE(c->imgArrow()->image().name(), arrow);
+        // Wide again, the rate with its decimals and the arrow of its sign.
+        QRectF wide = figure->frame();
+        wide.setWidth(300);
+        figure->setFrame(wide);
+        QCOMPARE(figure->displayedText(), figure->text());
+        QCOMPARE(c->imgArrow()->image().name(),
+                 figure->text() == QLatin1String("--") ? QString() : rate < 0 ? QString("icon_down.png") : QString("icon_up.png"));
     }
 
     void rowOpensAClosedDetail()

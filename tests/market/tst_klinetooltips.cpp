@@ -49,9 +49,14 @@ private slots:
         QTest::addColumn<QStringList>("texts"); // date, open, close, high, low
         QTest::newRow("2013-07-01") << QDate(2013, 7, 1) << QList<double>{10.5, 11.236, 10.1, 11}
                                     << QStringList{"2013-07-01", "开盘价: 10.50", "收盘价: 11.00", "最高价: 11.24", "最低价: 10.10"};
-        // 1.115 is just under in double precision, just over in single.
-        QTest::newRow("single precision") << QDate(2014, 12, 31) << QList<double>{1.115, 1.115, 0.995, 1.005}
-                                          << QStringList{"2014-12-31", "开盘价: 1.12", "收盘价: 1.00", "最高价: 1.12", "最低价: 1.00"};
+        // Prices as read, in double precision: 1.115 is just under the half
+        // there (just over in single precision, where it read 1.12).
+        QTest::newRow("as read") << QDate(2014, 12, 31) << QList<double>{1.115, 1.115, 0.995, 1.005}
+                                 << QStringList{"2014-12-31", "开盘价: 1.11", "收盘价: 1.00", "最高价: 1.11", "最低价: 0.99"};
+        // Twelve digits: single precision read 123456790528.00 and
+        // 999999995904.00 where every other screen writes the price or a dash.
+        QTest::newRow("twelve digits") << QDate(2014, 12, 31) << QList<double>{123456789012.34, 999999999999.996, 999999999999.99, 12345678.91}
+                                       << QStringList{"2014-12-31", "开盘价: 123456789012.34", "收盘价: 12345678.91", "最高价: --", "最低价: 999999999999.99"};
         // By the figure rule: beyond single precision or the rule's bound a
         // dash, and a price that rounds to zero unsigned.
         const double inf = std::numeric_limits<double>::infinity();

@@ -299,7 +299,7 @@ private slots:
     {
         QTest::addColumn<QString>("changePercent"); // as it stands in the list, quotes and all
         QTest::addColumn<QString>("rateText");
-        QTest::addColumn<QString>("arrow"); // empty: none
+        QTest::addColumn<QString>("arrow"); // beside the text whole; empty: none
         QTest::newRow("1e308 as text") << "\"1e308\"" << "--" << "";
         QTest::newRow("-1e308 as a number") << "-1e308" << "--" << "";
         QTest::newRow("1e300 as text") << "\"1e300\"" << "--" << "";
@@ -320,11 +320,13 @@ private slots:
         s.pick();
         Label* rate = s.screen->lableStockRate();
         QCOMPARE(rate->text(), rateText);
-        QCOMPARE(s.screen->imgArrow()->image().name(), arrow);
-        QCOMPARE(s.screen->imgArrow()->image().isNull(), arrow.isEmpty());
-        // What shows is never cut: the text whole, without its decimals, or a dash.
+        // What shows is never cut: the text whole, without its decimals, or a
+        // dash; the arrow goes the way it reads, none beside a dash.
         QVERIFY(rate->showsFigure());
         const QString shown = rate->displayedText();
+        const QString drawnArrow = shown == QLatin1String("--") ? QString() : arrow;
+        QCOMPARE(s.screen->imgArrow()->image().name(), drawnArrow);
+        QCOMPARE(s.screen->imgArrow()->image().isNull(), drawnArrow.isEmpty());
         QVERIFY2(!shown.contains(QStringLiteral("…")), qPrintable(shown));
         QVERIFY2(QFontMetricsF(rate->displayedFont()).horizontalAdvance(shown) <= rate->bounds().width(), qPrintable(shown));
         const QStringList fitted = rateText.size() > 10

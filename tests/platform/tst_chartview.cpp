@@ -20,6 +20,7 @@
 
 #include <QCandlestickSeries>
 #include <QCategoryAxis>
+#include <QRegularExpression>
 #include <QSet>
 #include <QChart>
 #include "Label.h"
@@ -956,15 +957,16 @@ private slots:
         QTest::addColumn<QList<double>>("values");
         QTest::addColumn<int>("fewest");
         const double largest = std::numeric_limits<double>::max();
-        QTest::newRow("flat at 1e308") << int(Kind::Line) << QList<double>{1e308, 1e308, 1e308} << 2;
+        // Past the figure bound every label is the dash, and one dash says it.
+        QTest::newRow("flat at 1e308") << int(Kind::Line) << QList<double>{1e308, 1e308, 1e308} << 1;
         QTest::newRow("flat at 1e17") << int(Kind::Line) << QList<double>{1e17, 1e17, 1e17} << 2;
-        QTest::newRow("-1e308 to 1e308") << int(Kind::Line) << QList<double>{-1e308, 0, 1e308} << 2;
-        QTest::newRow("flat at the largest double") << int(Kind::Line) << QList<double>{largest, largest} << 2;
-        QTest::newRow("flat at the lowest double") << int(Kind::Line) << QList<double>{-largest} << 2;
+        QTest::newRow("-1e308 to 1e308") << int(Kind::Line) << QList<double>{-1e308, 0, 1e308} << 1;
+        QTest::newRow("flat at the largest double") << int(Kind::Line) << QList<double>{largest, largest} << 1;
+        QTest::newRow("flat at the lowest double") << int(Kind::Line) << QList<double>{-largest} << 1;
         // Narrower than the step any round value can take: one label.
         QTest::newRow("one step of precision at 1e17")
             << int(Kind::Line) << QList<double>{1e17, std::nextafter(1e17, largest)} << 1;
-        QTest::newRow("candles flat at 1e308") << int(Kind::Candle) << QList<double>{1e308, 1e308} << 2;
+        QTest::newRow("candles flat at 1e308") << int(Kind::Candle) << QList<double>{1e308, 1e308} << 1;
         QTest::newRow("flat at 10") << int(Kind::Line) << QList<double>{10, 10} << 2;
     }
     void numberAxisLabelsStayFew()
@@ -986,8 +988,11 @@ private slots:
         const QStringList labels = axis->categoriesLabels();
         QVERIFY2(labels.size() >= fewest && labels.size() <= 10, qPrintable(labels.join(QLatin1Char(' '))));
         double previous = -std::numeric_limits<double>::infinity();
+        static const QRegularExpression thirteenDigits(QStringLiteral("\\d{13}"));
         for (const QString& label : labels) {
             QVERIFY2(!label.contains(QLatin1String("inf")) && !label.contains(QLatin1String("nan")), qPrintable(label));
+            // Within the figure bound: at most twelve digits, or the dash.
+            QVERIFY2(!thirteenDigits.match(label).hasMatch(), qPrintable(label));
             const double at = axis->endValue(label);
             QVERIFY2(at > previous, qPrintable(label));
             QVERIFY2(at >= axis->min() && at <= axis->max(), qPrintable(label));
@@ -1052,6 +1057,17 @@ private slots:
         QTest::newRow("negative zero") << "" << int(NumberAxis::NoStyle) << -0.0 << "0";
         QTest::newRow("a small loss keeps its sign") << "%.2f" << int(NumberAxis::NoStyle) << -0.01 << "-0.01";
         QTest::newRow("an exponent keeps its sign") << "" << int(NumberAxis::NoStyle) << -1e-5 << "-1e-05";
+        // A label is a figure: past the figure bound it is a dash, however
+        // short its format would write it.
+        QTest::newRow("%.0f%% at 1e17") << "%.0f%%" << int(NumberAxis::NoStyle) << 2e16 << "--";
+        QTest::newRow("%.0f at 1e308") << "%.0f" << int(NumberAxis::NoStyle) << 1e308 << "--";
+        QTest::newRow("%.0f at -1e308") << "%.0f" << int(NumberAxis::NoStyle) << -1e308 << "--";
+        QTest::newRow("twelve digits") << "%.0f" << int(NumberAxis::NoStyle) << 999999999999.0 << "999999999999";
+        QTest::newRow("rounded to thirteen digits") << "%.0f" << int(NumberAxis::NoStyle) << 999999999999.5 << "--";
+        QTest::newRow("an exponent past the bound") << "" << int(NumberAxis::NoStyle) << 1e13 << "--";
+        QTest::newRow("%e past the bound") << "%e" << int(NumberAxis::NoStyle) << 1e15 << "--";
+        QTest::newRow("percent style past the bound") << "" << int(NumberAxis::PercentStyle) << 1e10 << "--";
+        QTest::newRow("decimal style past the bound") << "" << int(NumberAxis::DecimalStyle) << -2e12 << "--";
     }
     void numberLabelsFollowTheFormat()
     {

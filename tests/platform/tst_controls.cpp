@@ -31,6 +31,7 @@
 #include "Clock.h"
 
 #include <QFontMetricsF>
+#include <QSignalSpy>
 #include <QSet>
 #include <iterator>
 #include <memory>
@@ -315,6 +316,11 @@ private slots:
     void fieldShrinkFollowsItsLastChange();
     void figureIsNeverCut_data();
     void figureIsNeverCut();
+    void figureShrinksToThreeQuartersOfItsFont_data();
+    void figureShrinksToThreeQuartersOfItsFont();
+    void figureDropsItsDecimalsAsItsWriterWroteThem_data();
+    void figureDropsItsDecimalsAsItsWriterWroteThem();
+    void figureTellsWhatItDraws();
 };
 
 void TestControls::cleanup()
@@ -733,6 +739,8 @@ void TestControls::figureIsNeverCut_data()
     QTest::newRow("a rounded zero loses its sign") << "-0.40%" << "0%" << "0%" << true;
     QTest::newRow("every number of the figure") << "45666.51(12.04%)" << "45667(12%)" << "45667(12%)" << true;
     QTest::newRow("then reads as a dash") << "123456789012.34" << "1" << "--" << true;
+    // Rounded whole, it has thirteen digits: no figure, however much room.
+    QTest::newRow("rounded past twelve digits") << "999999999999.50%" << "1000000000000%" << "--" << true;
     QTest::newRow("whole number too wide") << "123456789012" << "1234" << "--" << true;
 }
 
@@ -764,6 +772,117 @@ void TestControls::figureIsNeverCut()
     name->setAdjustsFontSizeToFitWidth(true);
     name->setMinimumFontSize(kMinimum);
     QCOMPARE(name->displayedText() == text, shown == text);
+}
+
+void TestControls::figureShrinksToThreeQuartersOfItsFont_data()
+{
+    QTest::addColumn<int>("size");
+    // The width is that of this text at the given size.
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<int>("roomSize");
+    QTest::addColumn<double>("minimum"); // 0: none set
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("drawnSize"); // 0: any size from the minimum up
+
+    // 18 and 15 px are the cells' sizes: three quarters are 14 and 11 px.
+    QTest::newRow("18 px: decimals kept at 14 px") << 18 << "1234567.89" << 14 << 0.0 << "1234567.89" << 14;
+    QTest::newRow("18 px: decimals dropped below 14 px") << 18 << "1234567.89" << 12 << 0.0 << "1234568" << 0;
+    QTest::newRow("15 px: decimals dropped below 11 px") << 15 << "-12345.67%" << 9 << 0.0 << "-12346%" << 0;
+    QTest::newRow("15 px: too wide whole at 11 px") << 15 << "123456789.89" << 5 << 0.0 << "--" << 0;
+    // A minimum set is kept, smaller or larger.
+    QTest::newRow("a minimum set lower") << 18 << "1234567.89" << 12 << 8.0 << "1234567.89" << 12;
+    QTest::newRow("a minimum set higher") << 18 << "1234567.89" << 16 << 17.0 << "1234568" << 0;
+}
+
+void TestControls::figureShrinksToThreeQuartersOfItsFont()
+{
+    QFETCH(int, size);
+    QFETCH(QString, room);
+    QFETCH(int, roomSize);
+    QFETCH(double, minimum);
+    QFETCH(QString, shown);
+    QFETCH(int, drawnSize);
+    const double width = std::ceil(QFontMetricsF(Label::systemFont(roomSize)).horizontalAdvance(room)) + 0.5;
+    std::unique_ptr<Label> figure(label(room, QRectF(0, 0, width, 25), size));
+    figure->setAdjustsFontSizeToFitWidth(true);
+    if (minimum > 0)
+        figure->setMinimumFontSize(minimum);
+    figure->setShowsFigure(true);
+    QCOMPARE(figure->displayedText(), shown);
+    if (drawnSize > 0)
+        QCOMPARE(figure->displayedFont().pixelSize(), drawnSize);
+    QVERIFY(QFontMetricsF(figure->displayedFont()).horizontalAdvance(shown) <= width);
+    QVERIFY(figure->displayedFont().pixelSize() >= (minimum > 0 ? minimum : std::round(size * 0.75)));
+}
+
+void TestControls::figureDropsItsDecimalsAsItsWriterWroteThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("withoutDecimals");
+    QTest::addColumn<QString>("shown");
+    // 2.5049 written with two decimals is "2.50"; its writer, from the
+    // value, writes 3 without them, where the text alone gives 2.
+    QTest::newRow("from the value, not the text") << "12345672.50%" << "12345673%" << "12345673%";
+    QTest::newRow("the writer's dash") << "999999999999.50%" << "--" << "--";
+    QTest::newRow("an empty one is a dash") << "12345672.50%" << "" << "--";
+}
+
+void TestControls::figureDropsItsDecimalsAsItsWriterWroteThem()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, withoutDecimals);
+    QFETCH(QString, shown);
+    const double width = std::ceil(QFontMetricsF(Label::systemFont(11)).horizontalAdvance(QStringLiteral("12345673%"))) + 0.5;
+    std::unique_ptr<Label> figure(label(QString(), QRectF(0, 0, width, 20), 15));
+    figure->setAdjustsFontSizeToFitWidth(true);
+    figure->setShowsFigure(true);
+    figure->setFigure(text, withoutDecimals);
+    QCOMPARE(figure->text(), text);
+    QCOMPARE(figure->displayedText(), shown);
+    // Wide enough, the text itself; a text set later drops its own decimals.
+    figure->setFrame(QRectF(0, 0, 300, 20));
+    QCOMPARE(figure->displayedText(), text);
+    figure->setText(QStringLiteral("12345672.50%"));
+    figure->setFrame(QRectF(0, 0, width, 20));
+    QCOMPARE(figure->displayedText(), QStringLiteral("12345672%"));
+
+    // A label that shows no figures draws the text as a name, cut.
+    std::unique_ptr<Label> name(label(QString(), QRectF(0, 0, 30, 20), 15));
+    name->setAdjustsFontSizeToFitWidth(true);
+    name->setFigure(text, withoutDecimals);
+    QVERIFY(!name->showsFigure());
+    QVERIFY(name->displayedText().endsWith(QChar(0x2026)));
+}
+
+void TestControls::figureTellsWhatItDraws()
+{
+    const double narrow = std::ceil(QFontMetricsF(Label::systemFont(11)).horizontalAdvance(QStringLiteral("0%"))) + 0.5;
+    std::unique_ptr<Label> figure(label(QString(), QRectF(0, 0, 200, 20), 15));
+    figure->setAdjustsFontSizeToFitWidth(true);
+    figure->setShowsFigure(true);
+    QSignalSpy drawn(figure.get(), &Label::displayedFigureChanged);
+    figure->setFigure(QStringLiteral("-0.40%"), QStringLiteral("0%"));
+    QCOMPARE(drawn.size(), 1);
+    QCOMPARE(drawn.last().at(0).toString(), QStringLiteral("-0.40%"));
+    // Narrowed, it draws the figure without decimals, and says so once.
+    figure->setFrame(QRectF(0, 0, narrow, 20));
+    QCOMPARE(drawn.size(), 2);
+    QCOMPARE(drawn.last().at(0).toString(), QStringLiteral("0%"));
+    figure->setFrame(QRectF(10, 0, narrow, 20));
+    QCOMPARE(drawn.size(), 2);
+    // Widened again; then the same figure set again, which is told too: a
+    // row reused for an equal figure has its arrow set anew.
+    figure->setFrame(QRectF(0, 0, 200, 20));
+    QCOMPARE(drawn.size(), 3);
+    QCOMPARE(drawn.last().at(0).toString(), QStringLiteral("-0.40%"));
+    figure->setFigure(QStringLiteral("-0.40%"), QStringLiteral("0%"));
+    QCOMPARE(drawn.size(), 4);
+    // A name says nothing.
+    std::unique_ptr<Label> name(label(QString(), QRectF(0, 0, 200, 20), 15));
+    QSignalSpy nameDrawn(name.get(), &Label::displayedFigureChanged);
+    name->setText(QStringLiteral("-0.40%"));
+    name->setFrame(QRectF(0, 0, narrow, 20));
+    QCOMPARE(nameDrawn.size(), 0);
 }
 
 TESSALY_TEST_MAIN(TestControls)

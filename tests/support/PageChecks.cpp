@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "ScreenChecks.h"
 
 #include <QFontMetricsF>
 
@@ -13,7 +14,7 @@ bool PageChecks::labelsFit(View* root, QString* why)
         if (!label->isShownOnScreen() || label->text().isEmpty())
             continue;
         const QFontMetricsF fm(label->displayedFont());
-        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        const QStringList lines = ScreenChecks::drawnText(label).split(QLatin1Char('\n'));
         for (const QString& line : lines) {
             if (fm.horizontalAdvance(line) > label->bounds().width() + 0.5) {
                 *why = QStringLiteral("'%1' is %2 wide in %3").arg(line).arg(fm.horizontalAdvance(line)).arg(label->bounds().width());

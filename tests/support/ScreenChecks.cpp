@@ -30,7 +30,7 @@ double luminance(const QColor& c)
 // than one line.
 QStringList drawnLines(const Label* label, const QFont& font)
 {
-    const QStringList paragraphs = label->text().split('\n');
+    const QStringList paragraphs = ScreenChecks::drawnText(label).split('\n');
     if (label->numberOfLines() == 1)
         return paragraphs;
     QStringList lines;
@@ -85,6 +85,11 @@ QStringList ScreenChecks::textsThatDoNotFit(View* root)
     return out;
 }
 
+QString ScreenChecks::drawnText(const Label* label)
+{
+    return label->showsFigure() && label->numberOfLines() == 1 ? label->displayedText() : label->text();
+}
+
 double ScreenChecks::contrastRatio(const QColor& a, const QColor& b)
 {
     const double la = luminance(a), lb = luminance(b);
@@ -114,7 +119,8 @@ void ScreenChecks::verifyLabelsFit(View* root, LabelText measure)
         if (!label->isShownOnScreen() || label->text().isEmpty())
             continue;
         const QFontMetricsF fm(label->displayedFont());
-        const QStringList lines = measure == LabelText::Whole ? QStringList{label->text()} : label->text().split('\n');
+        const QString drawn = ScreenChecks::drawnText(label);
+        const QStringList lines = measure == LabelText::Whole ? QStringList{drawn} : drawn.split('\n');
         for (const QString& line : lines)
             QVERIFY2(fm.horizontalAdvance(line) <= label->bounds().width() + 0.5,
                      qPrintable(QString("'%1' is %2 wide in %3").arg(line).arg(fm.horizontalAdvance(line)).arg(label->bounds().width())));

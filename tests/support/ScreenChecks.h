@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QStringList>
 
+class Label;
 class TableView;
 class TextField;
 class View;
@@ -16,6 +17,9 @@ public:
     // not fit their bounds (a line too wide, or too many lines for the
     // height); one description each. Empty when everything fits.
     static QStringList textsThatDoNotFit(View* root);
+    // The text a label is to draw, before any "…": a figure's fitted form
+    // (without its decimals, or the dash), otherwise its text.
+    static QString drawnText(const Label* label);
     // How verifyLabelsFit measures a label's text.
     enum class LabelText
     {

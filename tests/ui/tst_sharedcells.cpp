@@ -4,6 +4,7 @@
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "TYCashFlowCell.h"
 #include "TYPositionCell.h"
@@ -56,9 +57,10 @@ std::unique_ptr<TableViewCell> make(const QString& kind, TableViewCell::Style st
     return std::make_unique<TYSearchResultCell>(style, QStringLiteral("search cell"));
 }
 
+// The width of what the label draws (a figure's fitted form).
 double textWidth(Label* label)
 {
-    return QFontMetricsF(label->displayedFont()).horizontalAdvance(label->text());
+    return QFontMetricsF(label->displayedFont()).horizontalAdvance(ScreenChecks::drawnText(label));
 }
 
 // A table of the three cells as the home, the cash-flow list and the search

@@ -1042,6 +1042,10 @@ QPointF ChartView::pixelForPoint(ChartSeries* series, int pointIndex) const
     if (!y)
         return QPointF();
     const ChartDataPoint& p = series->dataPoints()[pointIndex];
+    // A point handed without a value is drawn nowhere (a line passes it by),
+    // so the crosshair cannot stop at it either.
+    if (!p.isMultiValue() && p.yValue().isNull())
+        return QPointF();
     bool ok = false;
     const double xv = axisValueOfX(m_xAxis, p, m_xAxis->kind() == ChartAxis::Category ? pointIndex : p.index(), &ok);
     if (!ok)

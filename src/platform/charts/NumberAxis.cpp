@@ -1,5 +1,6 @@
 #include "NumberAxis.h"
 #include "CFormat.h"
+#include "FigureRule.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -39,5 +40,11 @@ QString styled(double value, const QString& format, NumberAxis::NumberStyle styl
 
 QString NumberAxis::formatLabel(double value) const
 {
-    return unsignedZero(styled(value, labelFormat(), m_style, m_currency));
+    // A label is a figure like any other: a tick past the figure bound (a
+    // range stretched by 1e308 or 1e17) reads as a dash, never as the three
+    // hundred digits or the seventeen its format would write.
+    const QString text = styled(value, labelFormat(), m_style, m_currency);
+    if (!FigureRule::shown(value) || !FigureRule::withinBound(text))
+        return FigureRule::dash();
+    return unsignedZero(text);
 }

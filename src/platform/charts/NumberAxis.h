@@ -3,6 +3,7 @@
 
 // A value axis. Tick labels use labelFormat (printf style) when set; otherwise
 // the number style: plain, decimal, currency (with currencySymbol) or percent.
+// A tick past the figure bound (FigureRule) is labelled "--".
 class NumberAxis : public ChartAxis
 {
     Q_OBJECT
