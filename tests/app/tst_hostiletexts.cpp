@@ -59,6 +59,7 @@
 #include "charts/ChartSeries.h"
 #include "charts/ChartView.h"
 
+#include <QTextDocumentFragment>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QFontMetricsF>
@@ -96,6 +97,13 @@ const QString kTradeName = longText(QStringLiteral("交易名称"));
 const QString kRemark = longText(QStringLiteral("交易备注"));
 const QString kMonth = longText(QStringLiteral("2013-12"));
 
+// What the chart draws for a category label: the axis reads it as rich
+// text, and repeated labels carry zero-width spaces to stay apart.
+QString drawnLabel(const QString& label)
+{
+    return QTextDocumentFragment::fromHtml(label).toPlainText().remove(QChar(0x200B));
+}
+
 // Whether the text reaches a view under root on screen: a label or a text
 // view given it (or, editable, its start) within its own text, or a chart's
 // category or point named with its head.
@@ -114,7 +122,7 @@ bool reached(QWidget* root, const QString& text)
         for (QAbstractAxis* axis : chart->qtChart()->axes())
             if (auto* categories = qobject_cast<QCategoryAxis*>(axis))
                 for (const QString& label : categories->categoriesLabels())
-                    if (label.startsWith(head))
+                    if (drawnLabel(label).startsWith(head))
                         return true;
         // An axis that thins its labels may leave a long one out; the
         // point's tooltip still names it.
@@ -155,7 +163,7 @@ QString layoutFault(QWidget* root)
         for (QAbstractAxis* axis : chart->qtChart()->axes())
             if (auto* categories = qobject_cast<QCategoryAxis*>(axis))
                 for (const QString& label : categories->categoriesLabels())
-                    if (QString(label).remove(QChar(0x200B)).size() > TextBound::kLineLength)
+                    if (drawnLabel(label).size() > TextBound::kLineLength)
                         return QStringLiteral("chart %1: a category of %2 characters").arg(chart->objectName()).arg(label.size());
         for (ChartSeries* series : chart->series())
             for (const ChartDataPoint& point : series->dataPoints())

@@ -20,6 +20,9 @@
 
 #include <QCandlestickSeries>
 #include <QCategoryAxis>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QTextDocumentFragment>
 #include <QRegularExpression>
 #include <QSet>
 #include <QChart>
@@ -648,6 +651,51 @@ private slots:
         QCOMPARE(labels, inLegend ? QStringList{QStringLiteral("净值")} : QStringList{});
         // The entry draws nothing in the plot: the chart's own item does.
         QCOMPARE(qtItems(chart.get()), 3);
+    }
+
+    // Names come from outside: each is drawn as written, markup and
+    // entities too, on the category axis and in the legend.
+    void outsideNamesAreDrawnAsWritten_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("columns") << int(Kind::Column);
+        QTest::newRow("line") << int(Kind::Line);
+        QTest::newRow("points") << int(Kind::Scatter);
+    }
+    void outsideNamesAreDrawnAsWritten()
+    {
+        QFETCH(int, kind);
+        const QStringList names{QStringLiteral("<b>粗</b>"), QStringLiteral("a&lt;b"), QStringLiteral("x<br>y")};
+        const QString title = QStringLiteral("<i>净值</i> &amp;");
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
+        source = std::make_unique<ChartTestSource>();
+        QList<ChartDataPoint> points;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            points << ChartDataPoint(names[i], double(3 + i));
+        source->points = {points};
+        source->makeSeries = [kind, title](int) {
+            ChartSeries* s = newSeries(Kind(kind));
+            s->setTitle(title);
+            s->setShowInLegend(true);
+            return s;
+        };
+        chart->setDataSource(source.get());
+        chart->setXAxis(new CategoryAxis());
+        chart->setYAxis(new NumberAxis());
+        chart->show();
+        chart->layoutIfNeeded();
+        QVERIFY(chart->qtChart()->scene());
+
+        QStringList drawn;
+        for (QGraphicsItem* item : chart->qtChart()->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+                drawn << text->toPlainText();
+        for (const QString& name : names)
+            QVERIFY2(drawn.contains(name), qPrintable(name + QStringLiteral(" is drawn as: ") + drawn.join(QLatin1Char('|'))));
+        // The legend, hidden here, draws its entry's label as the axis does.
+        const QList<QLegendMarker*> markers = chart->qtChart()->legend()->markers();
+        QCOMPARE(markers.size(), 1);
+        QCOMPARE(QTextDocumentFragment::fromHtml(markers.first()->label()).toPlainText(), title);
     }
 
     void unparsableDateIsSkipped()

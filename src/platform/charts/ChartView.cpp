@@ -146,6 +146,13 @@ QString uniqueLabel(const QString& label, QHash<QString, int>& seen)
     return n == 0 ? label : label + QString(n, QChar(0x200B));
 }
 
+// Qt Charts draws the texts of its axes and legend as rich text: a name from
+// outside such as "<b>" or "a&lt;b" would be drawn as markup, not as written.
+QString plain(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
 // An object that was given as a QObject is only used while it lives.
 template <typename T> T* live(const QPointer<QObject>& obj, bool wasQObject, T* raw)
 {
@@ -698,7 +705,7 @@ void ChartView::buildScene()
             if (inLegend(s)) {
                 // The legend entry alone: an empty series of the same looks.
                 auto* entry = new QStackedBarSeries();
-                auto* set = new QBarSet(s->title());
+                auto* set = new QBarSet(plain(s->title()));
                 set->setBrush(above.brush);
                 set->setPen(above.pen);
                 entry->append(set);
@@ -715,7 +722,7 @@ void ChartView::buildScene()
             line->setPen(penOf(st->color("lineColor", Qt::gray), st->real("lineWidth", 2)));
             line->setPointsVisible(ps->flag("showPoints", false));
             line->setMarkerSize(ps->real("radius", 6));
-            line->setName(s->title());
+            line->setName(plain(s->title()));
             if (st->flag("showFill", false)) {
                 auto* upper = new QLineSeries();
                 upper->append(line->points());
@@ -775,7 +782,7 @@ void ChartView::buildScene()
                 entry->setBrush(look.brush);
                 entry->setPen(look.pen);
                 entry->setVisible(shown);
-                entry->setName(s->title());
+                entry->setName(plain(s->title()));
                 made << entry;
             }
             break;
@@ -975,7 +982,7 @@ void ChartView::syncAxis(ChartAxis* axis)
             const int anchor = int(m_categories.size()) - 1;
             for (int i : inView)
                 if ((anchor - i) % stride == 0)
-                    cat->append(uniqueLabel(m_categories[i], seen), i);
+                    cat->append(plain(uniqueLabel(m_categories[i], seen)), i);
         } else {
             const double length = isX ? m_surface->width() : m_surface->height();
             auto* number = qobject_cast<NumberAxis*>(axis);
@@ -995,7 +1002,7 @@ void ChartView::syncAxis(ChartAxis* axis)
                     break;
             }
             for (qsizetype i = 0; i < ticks.size(); ++i)
-                cat->append(uniqueLabel(texts[i], seen), ticks[i]);
+                cat->append(plain(uniqueLabel(texts[i], seen)), ticks[i]);
         }
         cat->setStartValue(r.minimum());
     }
