@@ -698,6 +698,45 @@ private slots:
         QCOMPARE(QTextDocumentFragment::fromHtml(markers.first()->label()).toPlainText(), title);
     }
 
+    // A name too long for its slot is drawn shortened inside the chart, on
+    // the first column as on the last one wholly in view (the view shows
+    // columns 0 to 5, the sixth cut in half), with one column or several.
+    void longNamesAreDrawnShortened_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("longOne");
+        QTest::newRow("one column") << 1 << 0;
+        QTest::newRow("first of three") << 3 << 0;
+        QTest::newRow("last whole one of six") << 6 << 4;
+    }
+    void longNamesAreDrawnShortened()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, longOne);
+        QList<ChartDataPoint> points;
+        for (int i = 0; i < columns; ++i)
+            points << ChartDataPoint(i == longOne ? QStringLiteral("持仓名称") + QString(296, QLatin1Char('A')) : QStringLiteral("短%1").arg(i),
+                                     double(3 + i));
+        auto* x = new CategoryAxis();
+        x->setDefaultRange(ChartRange(-0.5, 5));
+        make(Kind::Column, {points}, x);
+        const QRectF chartRect = chart->qtChart()->sceneBoundingRect();
+        QStringList drawn;
+        bool found = false;
+        for (QGraphicsItem* item : chart->qtChart()->scene()->items()) {
+            auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            if (!text || !text->isVisible())
+                continue;
+            drawn << text->toPlainText();
+            if (!text->toPlainText().startsWith(QStringLiteral("持仓")))
+                continue;
+            found = true;
+            QVERIFY2(text->toPlainText().endsWith(QChar(0x2026)), qPrintable(text->toPlainText()));
+            QVERIFY2(chartRect.contains(text->sceneBoundingRect()), qPrintable(text->toPlainText()));
+        }
+        QVERIFY2(found, qPrintable(drawn.join(QLatin1Char('|'))));
+    }
+
     void unparsableDateIsSkipped()
     {
         QList<ChartDataPoint> pts = candles(3);

@@ -174,13 +174,16 @@ private slots:
         const QStringList labels = axis->categoriesLabels();
         QCOMPARE(labels.size(), 2);
         QCOMPARE(labels[0], QStringLiteral("短名"));
-        QCOMPARE(labels[1], longText(TextBound::kLineLength - 1) + kEllipsis);
-        const ChartDataPoint point = chart.series().value(0)->dataPoints().value(1);
-        QCOMPARE(point.xValue().toString(), labels[1]);
+        // The axis shortens it further, to its slot.
+        QVERIFY2(labels[1].endsWith(kEllipsis) && labels[1].size() <= TextBound::kLineLength
+                     && name.startsWith(labels[1].chopped(1)),
+                 qPrintable(labels[1]));
         // A tooltip shows the point as the chart holds it.
+        const ChartDataPoint point = chart.series().value(0)->dataPoints().value(1);
+        QCOMPARE(point.xValue().toString(), longText(TextBound::kLineLength - 1) + kEllipsis);
         CrosshairTooltip tooltip;
         tooltip.showDataPoint(point, chart.series().value(0), &chart);
-        QCOMPARE(tooltip.label()->text(), labels[1] + QStringLiteral(",\n5.00"));
+        QCOMPARE(tooltip.label()->text(), point.xValue().toString() + QStringLiteral(",\n5.00"));
         QVERIFY(!ChartTestSupport::shoot(&chart, QStringLiteral("textbound_chart_category")).isNull());
     }
 };

@@ -174,7 +174,10 @@ ChartView::ChartView(const QRectF& frame, QWidget* parent)
     m_chart->legend()->setVisible(true);
     m_titleLabel->setTextAlignment(Qt::AlignHCenter);
     m_titleLabel->setHidden(true);
-    connect(m_chart, &QChart::plotAreaChanged, this, [this] {
+    connect(m_chart, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+        // Category labels are shortened to the room the plot leaves them.
+        if (m_xAxis && m_xAxis->kind() == ChartAxis::Category && plot.width() != m_categoriesLaidOutFor)
+            syncAxis(m_xAxis);
         applyDonutGeometry();
         applyMarksGeometry();
     });
@@ -980,9 +983,40 @@ void ChartView::syncAxis(ChartAxis* axis)
             const auto* categories = qobject_cast<const CategoryAxis*>(axis);
             const int stride = categories && categories->thinsLabelsToFit() ? labelStride(q, inView) : 1;
             const int anchor = int(m_categories.size()) - 1;
+            // Qt shortens a label only to its share of the whole axis, and
+            // hides one that then reaches past the chart's left edge: a long
+            // name on the first column was drawn nowhere. Each label is
+            // shortened here to the room its slot and that edge leave it,
+            // less the text item's margins. Before the first layout the plot
+            // is taken as labelStride takes it; the layout then asks again.
+            const QRectF plot = m_chart->plotArea();
+            const bool laidOut = plot.width() > 0;
+            const double plotWidth = laidOut ? plot.width() : m_surface->width() - 50;
+            const double plotLeft = laidOut ? plot.left() : m_surface->width() - plotWidth - 8;
+            m_categoriesLaidOutFor = plot.width();
+            const double slot = plotWidth / r.span();
+            const QFontMetricsF metrics(q->labelsFont());
+            constexpr double kTextMargins = 2;
+            // Qt's own share: the axis's width over the labels plus one, less
+            // its padding and the text item's margins.
+            qsizetype labelled = 0;
             for (int i : inView)
-                if ((anchor - i) % stride == 0)
-                    cat->append(plain(uniqueLabel(m_categories[i], seen)), i);
+                labelled += (anchor - i) % stride == 0 ? 1 : 0;
+            const double share = plotWidth / double(labelled + 1) - 10;
+            for (int i : inView) {
+                if ((anchor - i) % stride != 0)
+                    continue;
+                const double centre = plotLeft + (i - r.minimum()) * slot;
+                const QString& name = m_categories[i];
+                double room = std::min({slot * stride - kTextMargins, 2 * centre - kTextMargins, share});
+                // A slot cut in half by the plot's left edge leaves no room
+                // for a name: it keeps its slot's, and Qt places it as it can.
+                if (room < metrics.horizontalAdvance(name.left(1) + QChar(0x2026)))
+                    room = std::min(slot * stride - kTextMargins, share);
+                const QString shown =
+                    metrics.horizontalAdvance(name) <= room ? name : metrics.elidedText(name, Qt::ElideRight, std::max(room, 0.0));
+                cat->append(plain(uniqueLabel(shown, seen)), i);
+            }
         } else {
             const double length = isX ? m_surface->width() : m_surface->height();
             auto* number = qobject_cast<NumberAxis*>(axis);

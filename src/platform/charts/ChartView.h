@@ -155,6 +155,8 @@ private:
     QHash<ChartSeries*, ChartMarks*> m_marks;
     QHash<ChartAxis*, QAbstractAxis*> m_qtAxes;
     QStringList m_categories;
+    // The plot width the category labels were last shortened for.
+    double m_categoriesLaidOutFor = -1;
     Label* m_titleLabel;
     View* m_canvas;
     ChartSurface* m_surface;
