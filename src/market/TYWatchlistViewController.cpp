@@ -203,7 +203,13 @@ bool TYWatchlistViewController::shouldReceiveTouch(GestureRecognizer*, const Tou
 
 void TYWatchlistViewController::loadDataSource()
 {
-    setArrayStocks(TYWatchlistService::securitiesInWatchlistWithStatus(1));
+    loadDataSource(nullptr);
+}
+
+void TYWatchlistViewController::loadDataSource(TYDatabase* db)
+{
+    setArrayStocks(db ? TYWatchlistService::securitiesInWatchlistWithStatus(1, *db)
+                      : TYWatchlistService::securitiesInWatchlistWithStatus(1));
 }
 
 void TYWatchlistViewController::setArrayStocks(const QList<TYSecurity>& stocks)
@@ -229,13 +235,18 @@ void TYWatchlistViewController::refreshStockData()
     // first, which ends both loading states, rather than ask the feed again.
     if (m_quoteRequest && !m_quoteRequest->isFinished())
         return;
-    const QString symbols = TYStockQuoteService::stockSymbolStringForSecurities(m_arrayStocks);
     Analytics::event(QStringLiteral("watchlistLoadPrice"), {{QStringLiteral("watchlist count"), int(m_arrayStocks.size())}});
     // An empty list has nothing to ask the feed for.
     if (m_arrayStocks.isEmpty()) {
         doneLoadingTableViewData();
         return;
     }
+    requestQuotes(m_arrayStocks);
+}
+
+void TYWatchlistViewController::requestQuotes(const QList<TYSecurity>& rows)
+{
+    const QString symbols = TYStockQuoteService::stockSymbolStringForSecurities(rows);
     auto* operation = new HttpRequestOperation(QUrl(TYStockQuoteService::quoteUrlStringWithTencentAPI(symbols, 0)), this);
     m_quoteRequest = operation;
     QPointer<TYWatchlistViewController> self(this);
@@ -243,9 +254,15 @@ void TYWatchlistViewController::refreshStockData()
         [self](HttpRequestOperation*, const QString& text) {
             if (!self)
                 return;
-            TYStockQuoteService::updatePositionWithTencentQuoteContent(text);
-            self->loadDataSource();
-            self->doneLoadingTableViewData();
+            // The quotes are written in this pass of the event loop and the
+            // list read back in the next, on the connection that wrote them.
+            TYStockQuoteService::applyQuoteReply(text, self, &TYStockQuoteService::updatePositionWithTencentQuoteContent,
+                                                 [self](TYDatabase* written) {
+                                                     if (!self)
+                                                         return;
+                                                     self->loadDataSource(written);
+                                                     self->doneLoadingTableViewData();
+                                                 });
         },
         [self](HttpRequestOperation*, const QString& error) {
             if (!self)

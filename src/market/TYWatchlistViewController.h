@@ -18,6 +18,7 @@ class Button;
 class HttpRequestOperation;
 class ImageView;
 class PullRefreshHeader;
+class TYDatabase;
 class TYSearchResultCell;
 class View;
 
@@ -125,6 +126,10 @@ private:
     // Offline while searching: the keyboard goes and the overlay shows.
     void searchOffline();
     TableViewCell* emptyListCell(TableView* tableView);
+    // The rows as stored, read on the caller's connection when given.
+    void loadDataSource(TYDatabase* db);
+    // Asks the feed for the quotes of these rows.
+    void requestQuotes(const QList<TYSecurity>& rows);
 
     QList<TYSecurity> m_arrayStocks;
     QList<QVariantMap> m_searchResult;

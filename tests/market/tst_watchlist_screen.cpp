@@ -27,6 +27,7 @@
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
 #include "SegmentedControl.h"
+#include "SqliteCommitCounter.h"
 #include "SqliteFile.h"
 #include "TYOptionalStockCell.h"
 #include "TYSearchResultCell.h"
@@ -659,6 +660,45 @@ private slots:
         QCOMPARE(w.rendered(1), QStringLiteral("浦发银行|600000|0.00|icon_up.png|0.00%|0.00%"));
         QTRY_COMPARE(w.quoteRequests().size(), 1);
         QCOMPARE(w.quoteRequests()[0].path, QStringLiteral("/q=,sh600030,sh600000"));
+    }
+
+    // A refresh of 500 codes writes their quotes in one transaction on one
+    // connection, and the list is read back on that connection.
+    void refreshOf500CodesCommitsOnce()
+    {
+        QStringList rows;
+        for (int i = 1; i <= 500; ++i)
+            rows << QStringLiteral("('sh%1','股票%2',1,1,1,'2014-01-01 00:00:00','2014-01-01 00:00:00',1)").arg(600000 + i).arg(i);
+        QVERIFY(SqliteFile::exec(TestDatabase::path(),
+                                 QStringLiteral("insert into ty_watchlist(symbol_code,name,price,status,watch_type,"
+                                                "modified_date,created_date,markect_id) values ")
+                                     + rows.join(QLatin1Char(','))));
+        const auto quotes = [](const char* price) {
+            QString reply;
+            for (int i = 1; i <= 500; ++i)
+                reply += stockQuote(QStringLiteral("sh%1").arg(600000 + i), QString::fromLatin1(price),
+                                    QStringLiteral("1.5"), QStringLiteral("0.8"));
+            return reply;
+        };
+        Watchlist w(false);
+        w.quotes = quotes("21.50");
+        w.show();
+        QTRY_COMPARE(w.rendered(0), QStringLiteral("股票1|600001|21.50|icon_up.png|1.50%|0.80%"));
+        QTRY_VERIFY(!w.screen->isLoading());
+        w.drain();
+        QCOMPARE(w.rows(), 500);
+
+        w.quotes = quotes("22.50");
+        SqliteCommitCounter counter;
+        w.pull();
+        QTRY_COMPARE(w.rendered(0), QStringLiteral("股票1|600001|22.50|icon_up.png|1.50%|0.80%"));
+        QTRY_VERIFY(!w.screen->isLoading());
+        w.drain();
+        QCOMPARE(w.quoteRequests().size(), 2);
+        QCOMPARE(counter.commits(), 1);
+        QCOMPARE(counter.connections(), 1);
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(),
+                                    QStringLiteral("select count(*) from ty_watchlist where price = 22.5")).toInt(), 500);
     }
 
     void addingAFund_data()
