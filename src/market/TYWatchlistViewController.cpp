@@ -233,19 +233,25 @@ void TYWatchlistViewController::refreshStockData()
     // The first appearance refreshes twice in one moment, once as the view
     // loads and once as it appears: the second waits for the answer to the
     // first, which ends both loading states, rather than ask the feed again.
-    if (m_quoteRequest && !m_quoteRequest->isFinished())
+    // A row added meanwhile is asked for once that answer is in.
+    if (m_quoteRequest && !m_quoteRequest->isFinished()) {
+        m_refreshWaiting = true;
         return;
+    }
     Analytics::event(QStringLiteral("watchlistLoadPrice"), {{QStringLiteral("watchlist count"), int(m_arrayStocks.size())}});
     // An empty list has nothing to ask the feed for.
     if (m_arrayStocks.isEmpty()) {
         doneLoadingTableViewData();
         return;
     }
+    m_quotedSymbols.clear();
     requestQuotes(m_arrayStocks);
 }
 
 void TYWatchlistViewController::requestQuotes(const QList<TYSecurity>& rows)
 {
+    for (const TYSecurity& s : rows)
+        m_quotedSymbols.insert(s.symbol());
     const QString symbols = TYStockQuoteService::stockSymbolStringForSecurities(rows);
     auto* operation = new HttpRequestOperation(QUrl(TYStockQuoteService::quoteUrlStringWithTencentAPI(symbols, 0)), this);
     m_quoteRequest = operation;
@@ -262,6 +268,7 @@ void TYWatchlistViewController::requestQuotes(const QList<TYSecurity>& rows)
                                                          return;
                                                      self->loadDataSource(written);
                                                      self->doneLoadingTableViewData();
+                                                     self->requestWaitingQuotes();
                                                  });
         },
         [self](HttpRequestOperation*, const QString& error) {
@@ -269,8 +276,23 @@ void TYWatchlistViewController::requestQuotes(const QList<TYSecurity>& rows)
                 return;
             tyLog(QStringLiteral("error msg: %1").arg(error));
             self->doneLoadingTableViewData();
+            self->requestWaitingQuotes();
         });
     operation->start();
+}
+
+void TYWatchlistViewController::requestWaitingQuotes()
+{
+    if (!m_refreshWaiting)
+        return;
+    m_refreshWaiting = false;
+    // Only the rows the answer that came in was not asked for.
+    QList<TYSecurity> added;
+    for (const TYSecurity& s : std::as_const(m_arrayStocks))
+        if (!m_quotedSymbols.contains(s.symbol()))
+            added.append(s);
+    if (!added.isEmpty())
+        requestQuotes(added);
 }
 
 void TYWatchlistViewController::reloadTableViewDataSourceAll()
@@ -409,12 +431,18 @@ TableViewCell* TYWatchlistViewController::cellForRowAtIndexPath(TableView* table
     const TYSecurity& s = m_arrayStocks[indexPath.row];
     cell->labelName()->setText(s.name());
     cell->labelsymbol()->setText(TessalyWidget::shortSymbol(s.symbol()));
-    cell->labelMarketPrice()->setText(TYFigureText::fixed(s.markectPrice(), s.securityTypeId() == 2 ? 4 : 2));
+    // A row is added with a price of 0 and no quote: until one comes it reads
+    // as a dash, not as 0.00 rising by 0.00%.
+    const bool quoted = s.markectPrice() > 0;
+    const QString dash = TYFigureText::dash();
+    cell->labelMarketPrice()->setText(quoted ? TYFigureText::fixed(s.markectPrice(), s.securityTypeId() == 2 ? 4 : 2)
+                                             : dash);
     // The arrow points the way the written change does: none beside a dash,
     // up beside one that rounds to 0.00% (the stored flag says down for -0.001).
-    cell->imgArrow()->setImage(TYCellStyle::arrowFor(TYFigureText::tone(s.floatRate(), 2)));
-    cell->labelFloatRate()->setText(TYFigureText::percent(s.floatRate(), 2));
-    cell->labelTurnoverRate()->setText(TYFigureText::percent(s.turnoverRate(), 2));
+    cell->imgArrow()->setImage(
+        TYCellStyle::arrowFor(quoted ? TYFigureText::tone(s.floatRate(), 2) : TYFigureText::Tone::Missing));
+    cell->labelFloatRate()->setText(quoted ? TYFigureText::percent(s.floatRate(), 2) : dash);
+    cell->labelTurnoverRate()->setText(quoted ? TYFigureText::percent(s.turnoverRate(), 2) : dash);
     return cell;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 
 class Button;
@@ -130,6 +131,9 @@ private:
     void loadDataSource(TYDatabase* db);
     // Asks the feed for the quotes of these rows.
     void requestQuotes(const QList<TYSecurity>& rows);
+    // After an answer: a refresh asked for while it was out asks for the
+    // rows it did not cover.
+    void requestWaitingQuotes();
 
     QList<TYSecurity> m_arrayStocks;
     QList<QVariantMap> m_searchResult;
@@ -148,4 +152,8 @@ private:
     QPointer<Button> m_searchNavButton;
     // The quote request the feed has not answered yet.
     QPointer<HttpRequestOperation> m_quoteRequest;
+    // The symbols asked for since the last whole refresh.
+    QSet<QString> m_quotedSymbols;
+    // A refresh was asked for while a quote request was out.
+    bool m_refreshWaiting = false;
 };
