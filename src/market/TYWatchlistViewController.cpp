@@ -203,13 +203,7 @@ bool TYWatchlistViewController::shouldReceiveTouch(GestureRecognizer*, const Tou
 
 void TYWatchlistViewController::loadDataSource()
 {
-    loadDataSource(nullptr);
-}
-
-void TYWatchlistViewController::loadDataSource(TYDatabase* db)
-{
-    setArrayStocks(db ? TYWatchlistService::securitiesInWatchlistWithStatus(1, *db)
-                      : TYWatchlistService::securitiesInWatchlistWithStatus(1));
+    setArrayStocks(TYWatchlistService::securitiesInWatchlistWithStatus(1));
 }
 
 void TYWatchlistViewController::setArrayStocks(const QList<TYSecurity>& stocks)
@@ -264,11 +258,8 @@ void TYWatchlistViewController::requestQuotes(const QList<TYSecurity>& rows)
             // list read back in the next, on the connection that wrote them.
             TYStockQuoteService::applyQuoteReply(text, self, &TYStockQuoteService::updatePositionWithTencentQuoteContent,
                                                  [self](TYDatabase* written) {
-                                                     if (!self)
-                                                         return;
-                                                     self->loadDataSource(written);
-                                                     self->doneLoadingTableViewData();
-                                                     self->requestWaitingQuotes();
+                                                     if (self)
+                                                         self->showQuotes(written);
                                                  });
         },
         [self](HttpRequestOperation*, const QString& error) {
@@ -279,6 +270,16 @@ void TYWatchlistViewController::requestQuotes(const QList<TYSecurity>& rows)
             self->requestWaitingQuotes();
         });
     operation->start();
+}
+
+void TYWatchlistViewController::showQuotes(TYDatabase* written)
+{
+    // The rows are drawn by the reload that ends the loading state: a reload
+    // for each cost half a millisecond on a long list.
+    m_arrayStocks = written ? TYWatchlistService::securitiesInWatchlistWithStatus(1, *written)
+                            : TYWatchlistService::securitiesInWatchlistWithStatus(1);
+    doneLoadingTableViewData();
+    requestWaitingQuotes();
 }
 
 void TYWatchlistViewController::requestWaitingQuotes()

@@ -127,8 +127,9 @@ private:
     // Offline while searching: the keyboard goes and the overlay shows.
     void searchOffline();
     TableViewCell* emptyListCell(TableView* tableView);
-    // The rows as stored, read on the caller's connection when given.
-    void loadDataSource(TYDatabase* db);
+    // After a quote reply: the rows as stored, read on the connection that
+    // wrote the reply when there is one, drawn as the loading ends.
+    void showQuotes(TYDatabase* written);
     // Asks the feed for the quotes of these rows.
     void requestQuotes(const QList<TYSecurity>& rows);
     // After an answer: a refresh asked for while it was out asks for the

@@ -473,17 +473,26 @@ void TYStockQuoteService::updatePositionWithTencentQuoteContent(const QString& c
     // The active rows, each symbol's last one as a read of that symbol alone
     // finds it; a row written below is written back here, so a symbol quoted
     // twice in one reply starts from its first quote, as in the table.
-    QList<TYSecurity> rows = TYWatchlistService::securitiesInWatchlistWithStatus(1, db);
+    QList<TYSecurity> rows = TYWatchlistService::quotedFieldsInWatchlistWithStatus(1, db);
     const QHash<QString, qsizetype> rowOfSymbol =
         lastRowOfSymbol(rows, [](const TYSecurity& s) { return s.symbol(); });
     const QString stamp = TYWatchlistService::modifiedDateNow();
     writeInOneTransaction(db, content, [&](QStringView name, QStringView values) {
         QString symbol = feedSymbol(name);
-        symbol.replace(QStringLiteral("jj"), QStringLiteral("of"));
+        // Looking for a "j" first: the search for "jj" in each of two
+        // thousand short symbols cost a twentieth of the write.
+        if (symbol.contains(QLatin1Char('j')))
+            symbol.replace(QStringLiteral("jj"), QStringLiteral("of"));
         const auto found = rowOfSymbol.constFind(symbol);
         if (found == rowOfSymbol.cend())
             return true;
-        TYSecurity row = rows.at(found.value());
+        // Changed in place rather than copied (a record is some five hundred
+        // bytes of texts and figures), its figures kept for a write the
+        // database refuses.
+        TYSecurity& row = rows[found.value()];
+        const double heldPrice = row.markectPrice(), heldChange = row.changeValue(), heldRate = row.floatRate(),
+                     heldTurnover = row.turnoverRate();
+        const bool heldFlag = row.priceFlag();
         // Views into the reply: two thousand pieces of fifty fields split
         // into strings cost more than writing them.
         QVarLengthArray<QStringView, kStockFieldCount + 4> fields;
@@ -513,9 +522,14 @@ void TYStockQuoteService::updatePositionWithTencentQuoteContent(const QString& c
             row.setPriceFlag(row.floatRate() >= 0);
         }
         // A piece too short to read is written back as it was.
-        if (!TYWatchlistService::updateSecurity(row, db, stamp))
+        if (!TYWatchlistService::updateSecurity(row, db, stamp)) {
+            row.setMarkectPrice(heldPrice);
+            row.setChangeValue(heldChange);
+            row.setFloatRate(heldRate);
+            row.setTurnoverRate(heldTurnover);
+            row.setPriceFlag(heldFlag);
             return false;
-        rows[found.value()] = row;
+        }
         return true;
     });
 }

@@ -79,6 +79,11 @@ QList<TYSecurity> query(const QString& sql, const QVariantList& args)
 
 const QString kSelectBySymbolAndStatus = QStringLiteral("select * from ty_watchlist where symbol_code = ? and status = ?");
 const QString kSelectByStatus = QStringLiteral("select * from ty_watchlist where status = ?");
+// The columns a quote writes or keeps: the name and the dates of five
+// hundred rows cost as much to read as the rest, and a writer needs none.
+const QString kSelectQuotedByStatus =
+    QStringLiteral("select id, symbol_code, price, price_flag, turnover_rate, status, watch_type, change_value, "
+                   "float_rate from ty_watchlist where status = ?");
 const QString kUpdateQuote = QStringLiteral("update ty_watchlist set price = ?, change_value = ?,float_rate = ?, "
                                             "price_flag = ?, turnover_rate = ?, modified_date = ? "
                                             "where symbol_code = ? and status = ?");
@@ -138,6 +143,11 @@ QList<TYSecurity> TYWatchlistService::securitiesInWatchlistWithStatus(qint32 sta
 QList<TYSecurity> TYWatchlistService::securitiesInWatchlistWithStatus(qint32 status, TYDatabase& db)
 {
     return TYDataBaseManager::executeQuery(db, kSelectByStatus, {status}, securityReader(), readLog());
+}
+
+QList<TYSecurity> TYWatchlistService::quotedFieldsInWatchlistWithStatus(qint32 status, TYDatabase& db)
+{
+    return TYDataBaseManager::executeQuery(db, kSelectQuotedByStatus, {status}, securityReader(), readLog());
 }
 
 bool TYWatchlistService::isSecurityAlreadyInWatchlist(const QString& symbol, qint32 status)

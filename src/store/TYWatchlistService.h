@@ -18,6 +18,9 @@ public:
     static QList<TYSecurity> securitiesInWatchlistWithStatus(qint32 status);
     // The same on a caller's open connection, shared with its other work.
     static QList<TYSecurity> securitiesInWatchlistWithStatus(qint32 status, TYDatabase& db);
+    // The same rows with only the fields a quote writes or keeps read (id,
+    // symbol, status, type and the quote's figures); the others read empty.
+    static QList<TYSecurity> quotedFieldsInWatchlistWithStatus(qint32 status, TYDatabase& db);
     static bool isSecurityAlreadyInWatchlist(const QString& symbol, qint32 status);
     // The last matching row, or absent.
     static std::optional<TYSecurity> securityWithSymbol(const QString& symbol, qint32 status);
