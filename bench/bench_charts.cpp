@@ -7,7 +7,7 @@
 // size. The ratio of the two is the median of the ratios of rounds that time
 // one chart step and then one peer drawing, so that a machine's drift between
 // two runs of steps does not move it; it is printed as it comes, with the
-// goal and whether it was met.
+// goal and whether it was met. All of it twice: with TZ not set, and set.
 #include "Clock.h"
 #include "TYKLineChart.h"
 #include "TYSecurity.h"
@@ -23,12 +23,13 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
 struct Candle
 {
-    QDateTime day;
+    double seconds; // the day's local midnight, seconds since 1970
     double open, high, low, close;
 };
 
@@ -44,8 +45,10 @@ public:
         for (int i = 0; i < n; ++i) {
             const double open = price;
             const double close = price * (1 + ((i * 7919) % 11 - 5) / 200.0);
-            const Candle c{QDateTime(end.addDays(-i), QTime()), open, std::max(open, close) * 1.01,
-                           std::min(open, close) * 0.99, close};
+            // Worked out once: a local time's offset is asked of the C
+            // library, which without TZ reads the zone file again each time.
+            const Candle c{end.addDays(-i).startOfDay().toMSecsSinceEpoch() / 1000.0, open,
+                           std::max(open, close) * 1.01, std::min(open, close) * 0.99, close};
             candles << c;
             TYSecurity bar;
             bar.setDateString(end.addDays(-i).toString(QStringLiteral("yyyyMMdd")));
@@ -132,7 +135,7 @@ public:
         for (QPen& pen : pens)
             pen.setCosmetic(true);
         for (const Candle& c : m_candles) {
-            const double x = plot.left() + (c.day.toMSecsSinceEpoch() / 1000.0 - xMin) * perSecond;
+            const double x = plot.left() + (c.seconds - xMin) * perSecond;
             if (x < plot.left() - bodyWidth || x > plot.right() + bodyWidth)
                 continue;
             const int rising = c.close >= c.open ? 1 : 0;
@@ -176,14 +179,10 @@ void buildChart(ChartView& chart, Candles& source)
         std::exit(1);
     chart.layoutIfNeeded();
 }
-} // namespace
 
-int main(int argc, char** argv)
+// Every figure of the program, in the time zone set now.
+int measure()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Clock::setInstantAnimations(true);
     const int runs = 9;
     double baseRender = 0, basePan = 0;
     std::printf("the default 31-day window\n");
@@ -268,6 +267,31 @@ int main(int argc, char** argv)
         std::printf("%8d %12.2f %12.2f %12.2f %9.2fx %9.2fx %8s %8s\n", n, draw.stepMs, pan.stepMs, draw.peerMs,
                     draw.ratio, pan.ratio, goal > 0 ? qPrintable(QStringLiteral("<= %1x").arg(goal)) : "",
                     goal > 0 ? (draw.ratio <= goal ? "met" : "not met") : "");
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Clock::setInstantAnimations(true);
+    // Without TZ the C library looks at the zone file again on every local
+    // time it works out, which a chart's dates once did for every bar; with
+    // TZ set it does not. Both are measured.
+    for (const char* zone : {static_cast<const char*>(nullptr), "Asia/Shanghai"}) {
+        if (zone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        std::printf("%s\n\n", zone ? qPrintable(QStringLiteral("TZ=%1").arg(QLatin1String(zone))) : "TZ not set");
+        if (const int failed = measure())
+            return failed;
+        std::printf("\n");
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -1,7 +1,15 @@
 // The screens that grow with the book, on generated books in the real
 // database: 10 / 100 / 1,000 / 10,000 live holdings with 100 / 1,000 /
-// 10,000 / 100,000 trades spread over them, the quote feed served on
-// loopback. Per size it prints
+// 10,000 / 100,000 trades spread over them, and watchlists of 100 / 500 /
+// 2,000 codes, the quote feeds served on loopback. First, printed as each
+// size is done, the watchlist: a refresh of its quotes (asked for as a pull
+// asks, until the new prices are drawn) and the longest pause of the
+// screen's thread while it runs, beside the floor of writing the same quotes
+// with one prepared statement in one transaction with the SQLite C API (the
+// ratio is the median of each round's own ratio), and the longest pause of
+// the worst round; the longest pause while the screen opens and takes its
+// first quotes. Then per
+// size of book it prints
 //  - the holdings home: first paint, applying one quote reply (the longest
 //    pause of the screen's thread while it does), scrolling its table once;
 //    beside it the floor of writing the same prices in one transaction with
@@ -24,6 +32,7 @@
 #include "TYDataBaseManager.h"
 #include "TYPalViewController.h"
 #include "TYTransLogViewController.h"
+#include "TYWatchlistViewController.h"
 #include "TableView.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
@@ -101,8 +110,8 @@ void bindText(sqlite3_stmt* s, int i, const QString& text)
     sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
-// A fresh copy of the installed database holding the generated book.
-void installBook(const QString& templatePath, const Size& size)
+// A fresh copy of the installed database, open, in a transaction.
+sqlite3* beginFreshCopy(const QString& templatePath)
 {
     const QString path = databasePath();
     for (const char* suffix : {"", "-wal", "-shm"})
@@ -110,6 +119,13 @@ void installBook(const QString& templatePath, const Size& size)
     QFile::copy(templatePath, path);
     sqlite3* db = openDatabase();
     exec(db, "BEGIN");
+    return db;
+}
+
+// A fresh copy of the installed database holding the generated book.
+void installBook(const QString& templatePath, const Size& size)
+{
+    sqlite3* db = beginFreshCopy(templatePath);
     sqlite3_stmt* ps = nullptr;
     sqlite3_prepare_v2(db,
                        "insert into t_position (pos_id,portfolio_id,symbol,name,buy_cost,total_cost,amount,profit,rate,"
@@ -158,6 +174,28 @@ void installBook(const QString& templatePath, const Size& size)
     sqlite3_close_v2(db);
 }
 
+// A fresh copy of the installed database whose watchlist holds that many
+// active stocks.
+void installWatchlist(const QString& templatePath, int codes)
+{
+    sqlite3* db = beginFreshCopy(templatePath);
+    sqlite3_stmt* ws = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO ty_watchlist(symbol_code,price,price_flag,turnover_rate,name,markect_id,status,"
+                       "modified_date,created_date,watch_type) VALUES(?,0,1,0,?,1,1,'2014-01-02 09:30:00',"
+                       "'2014-01-02 09:30:00',1)",
+                       -1, &ws, nullptr);
+    for (int i = 1; i <= codes; ++i) {
+        bindText(ws, 1, symbolOf(i));
+        bindText(ws, 2, QStringLiteral("股票%1").arg(i));
+        sqlite3_step(ws);
+        sqlite3_reset(ws);
+    }
+    sqlite3_finalize(ws);
+    exec(db, "COMMIT");
+    sqlite3_close_v2(db);
+}
+
 // The list-quote feed on loopback: every symbol asked for gets a price,
 // another one on every request, so each reply writes new prices.
 class QuoteFeed : public QObject
@@ -190,6 +228,24 @@ private:
         QByteArray body;
         if (path == "/list=sh000001") {
             body = "var hq_str_sh000001=\"index,2031.00,2030.50,2025.10,2040.00,2020.00\";\n";
+        } else if (path.startsWith("/q=")) {
+            // The single-quote feed: a stock's fields separated by "~".
+            // Written as cheaply as it can be: the feed shares the screen's
+            // thread, and its time is not the screen's.
+            const QList<QByteArray> symbols = path.mid(3).split(',');
+            body.reserve(symbols.size() * 300);
+            int i = 0;
+            for (const QByteArray& symbol : symbols) {
+                if (symbol.isEmpty())
+                    continue;
+                ++i;
+                // Appended piece by piece: a chain of + makes a temporary
+                // array at each step, which cost a tenth of a refresh.
+                body.append("v_").append(symbol).append("=\"1~gp~").append(QByteArrayView(symbol).sliced(2));
+                body.append('~').append(m_prices.at((i % 40 + m_round % 10) % 50)).append(m_middle);
+                body.append(m_changes.at(i % 9)).append('~').append(m_rates.at(i % 9)).append(m_late);
+                body.append(m_turnovers.at(i % 13)).append(m_tail);
+            }
         } else {
             const QList<QByteArray> symbols = path.mid(path.indexOf('=') + 1).split(',');
             body.reserve(symbols.size() * 64);
@@ -211,6 +267,44 @@ private:
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
     int m_round = 0;
+    // The pieces of a single quote written once: fields 4 to 30, 33 to 37
+    // and 39 to 49 stay the same; the price (3), the change (31), the change
+    // percent (32) and the turnover (38) come from these lists.
+    static QByteArray figure(double v) { return QByteArray::number(v, 'f', 2); }
+    static QByteArray fieldRun(int from, int to)
+    {
+        QByteArray run;
+        for (int f = from; f <= to; ++f)
+            run += '~' + figure(f + (f % 7) * 0.25);
+        return run;
+    }
+    const QByteArray m_middle = fieldRun(4, 30) + '~';
+    const QByteArray m_late = fieldRun(33, 37) + '~';
+    const QByteArray m_tail = fieldRun(39, 49) + "\";\n";
+    const QByteArrayList m_prices = [] {
+        QByteArrayList l;
+        for (int k = 0; k < 50; ++k)
+            l << figure(5 + k * 0.5 + 0.01 * (k % 10));
+        return l;
+    }();
+    const QByteArrayList m_changes = [] {
+        QByteArrayList l;
+        for (int k = 0; k < 9; ++k)
+            l << figure((k - 4) * 0.05);
+        return l;
+    }();
+    const QByteArrayList m_rates = [] {
+        QByteArrayList l;
+        for (int k = 0; k < 9; ++k)
+            l << figure((k - 4) * 0.7);
+        return l;
+    }();
+    const QByteArrayList m_turnovers = [] {
+        QByteArrayList l;
+        for (int k = 0; k < 13; ++k)
+            l << figure(k * 0.11);
+        return l;
+    }();
 };
 
 // Runs pending events; returns the longest single pass, in ms.
@@ -269,21 +363,19 @@ double scrollThrough(const std::function<double()>& maximum, const std::function
     return t.nsecsElapsed() / 1e6;
 }
 
-// The floor of the quote apply: the same prices by one prepared update per
-// holding in one transaction, from opening the database to closing it.
-double writePricesFloor(int holdings, int round)
+// A floor of a quote reply: one prepared statement run for each of n rows,
+// bind(statement, row) giving its values, in one transaction, from opening
+// the database to closing it; the ms it took.
+double writeFloor(const char* sql, int n, const std::function<void(sqlite3_stmt*, int)>& bind)
 {
     QElapsedTimer t;
     t.start();
     sqlite3* db = openDatabase();
     exec(db, "BEGIN IMMEDIATE");
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE t_position SET price = ?,assets = ? where symbol = ? and status = 'LIVE'", -1, &s, nullptr);
-    for (int i = 1; i <= holdings; ++i) {
-        const double price = 5 + (i % 40) * 0.5 + (round % 10) * 0.01;
-        sqlite3_bind_double(s, 1, price);
-        sqlite3_bind_double(s, 2, price * 100 * (1 + i % 9));
-        bindText(s, 3, symbolOf(i));
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    for (int i = 1; i <= n; ++i) {
+        bind(s, i);
         sqlite3_step(s);
         sqlite3_reset(s);
     }
@@ -291,6 +383,36 @@ double writePricesFloor(int holdings, int round)
     exec(db, "COMMIT");
     sqlite3_close_v2(db);
     return t.nsecsElapsed() / 1e6;
+}
+
+// The floor of the quote apply: the same prices by one prepared update per
+// holding in one transaction.
+double writePricesFloor(int holdings, int round)
+{
+    return writeFloor("UPDATE t_position SET price = ?,assets = ? where symbol = ? and status = 'LIVE'", holdings,
+                      [round](sqlite3_stmt* s, int i) {
+                          const double price = 5 + (i % 40) * 0.5 + (round % 10) * 0.01;
+                          sqlite3_bind_double(s, 1, price);
+                          sqlite3_bind_double(s, 2, price * 100 * (1 + i % 9));
+                          bindText(s, 3, symbolOf(i));
+                      });
+}
+
+// The floor of a watchlist refresh: the same quotes by one prepared update
+// per code in one transaction.
+double writeWatchlistFloor(int codes, int round)
+{
+    return writeFloor("update ty_watchlist set price = ?, change_value = ?,float_rate = ?, price_flag = ?, "
+                      "turnover_rate = ?, modified_date = ? where symbol_code = ? and status = 1",
+                      codes, [round](sqlite3_stmt* s, int i) {
+                          sqlite3_bind_double(s, 1, 5 + (i % 40) * 0.5 + (round % 10) * 0.01);
+                          sqlite3_bind_double(s, 2, (i % 9 - 4) * 0.05);
+                          sqlite3_bind_double(s, 3, (i % 9 - 4) * 0.7);
+                          sqlite3_bind_int(s, 4, i % 9 >= 4 ? 1 : 0);
+                          sqlite3_bind_double(s, 5, (i % 13) * 0.11);
+                          sqlite3_bind_text(s, 6, "2014-01-02 09:31:00", -1, SQLITE_STATIC);
+                          bindText(s, 7, symbolOf(i));
+                      });
 }
 
 // The floor of the trade log's read: every undeleted trade in one query,
@@ -370,6 +492,22 @@ struct Figures
     qint64 homeKiB = 0, logKiB = 0, palKiB = 0;
 };
 
+// A refresh asked for as a pull asks it: the ms from asking to the new
+// figures drawn, the longest pass of the event loop meanwhile in *pause.
+double timedRefresh(Window& window, const std::function<void()>& ask, const std::function<bool()>& shown,
+                    double* pause, const char* failure)
+{
+    QElapsedTimer t;
+    t.start();
+    ask();
+    if (!waitFor(shown, pause)) {
+        std::fprintf(stderr, "%s\n", failure);
+        std::exit(1);
+    }
+    window.snapshot();
+    return t.nsecsElapsed() / 1e6;
+}
+
 void runHome(Window& window, const Size& size, Figures& f, int run)
 {
     const qint64 before = resetPeak();
@@ -395,15 +533,10 @@ void runHome(Window& window, const Size& size, Figures& f, int run)
     double pause = 0;
     // The reply's time stamp must differ from the last one's.
     QThread::msleep(2);
-    t.restart();
-    home->reloadTableViewDataSourceAll();
-    if (!waitFor([home, last, shown] { return home->lastUpdateTime() != last && home->stocksArray().value(0).price() != shown; },
-                 &pause)) {
-        std::fprintf(stderr, "no second quote reply\n");
-        std::exit(1);
-    }
-    window.snapshot();
-    f.apply << t.nsecsElapsed() / 1e6;
+    f.apply << timedRefresh(
+        window, [home] { home->reloadTableViewDataSourceAll(); },
+        [home, last, shown] { return home->lastUpdateTime() != last && home->stocksArray().value(0).price() != shown; },
+        &pause, "no second quote reply");
     f.applyPause << pause;
     pump();
     f.applyFloor << writePricesFloor(size.holdings, run);
@@ -413,6 +546,47 @@ void runHome(Window& window, const Size& size, Figures& f, int run)
         [table] { return std::max(0.0, table->contentSize().height() - table->frame().height()); },
         [table](double y) { table->setContentOffset(QPointF(0, y)); }, table, table->frame().height() / 2);
     f.homeKiB = std::max(f.homeKiB, peakSince(before));
+    dismiss(window, nav);
+}
+
+struct WatchlistFigures
+{
+    // ratio: each round's refresh over the floor measured right after it,
+    // so that a machine's drift moves both sides of it alike.
+    QList<double> openPause, refresh, refreshPause, floor, ratio;
+};
+
+void runWatchlist(Window& window, int codes, WatchlistFigures& f, int run)
+{
+    auto* screen = new TYWatchlistViewController();
+    auto* nav = new NavigationController(screen);
+    const auto priced = [screen] {
+        return !screen->isLoading() && screen->arrayStocks().value(0).markectPrice() > 0;
+    };
+    // Opening: the screen is made, shown, and takes its first quotes.
+    double openPause = 0;
+    QElapsedTimer pass;
+    pass.start();
+    window.setRootViewController(nav);
+    openPause = pass.nsecsElapsed() / 1e6;
+    if (!waitFor(priced, &openPause) || screen->arrayStocks().size() != codes) {
+        std::fprintf(stderr, "the watchlist took no quotes\n");
+        std::exit(1);
+    }
+    pump();
+    window.snapshot();
+    f.openPause << openPause;
+    // A refresh, asked for as a pull asks: from asking to the new prices drawn.
+    const double shown = screen->arrayStocks().value(0).markectPrice();
+    double pause = 0;
+    f.refresh << timedRefresh(
+        window, [screen] { screen->reloadTableViewDataSourceAll(); },
+        [screen, shown] { return !screen->isLoading() && screen->arrayStocks().value(0).markectPrice() != shown; },
+        &pause, "the watchlist's refresh brought no new quotes");
+    f.refreshPause << pause;
+    pump();
+    f.floor << writeWatchlistFloor(codes, run);
+    f.ratio << f.refresh.last() / f.floor.last();
     dismiss(window, nav);
 }
 
@@ -502,8 +676,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     Clock::setInstantAnimations(true);
-    // bench_screens [runs]: medians of that many runs per size.
+    // bench_screens [runs [watchlist]]: medians of that many runs per size;
+    // "watchlist" measures the watchlist alone.
     const int kRuns = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultRuns;
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
 
     QuoteFeed feed;
     if (!feed.listen()) {
@@ -511,8 +687,9 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("TESSALY_QUOTE_LIST_HOST", feed.host().toUtf8());
+    qputenv("TESSALY_QUOTE_SINGLE_HOST", feed.host().toUtf8());
     // Nothing else may leave the machine.
-    for (const char* other : {"TESSALY_SERVER", "TESSALY_QUOTE_SINGLE_HOST", "TESSALY_SUGGEST_HOST", "TESSALY_MARKET_LIST_HOST"})
+    for (const char* other : {"TESSALY_SERVER", "TESSALY_SUGGEST_HOST", "TESSALY_MARKET_LIST_HOST"})
         qputenv(other, "http://127.0.0.1:9");
 
     TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
@@ -528,6 +705,40 @@ int main(int argc, char** argv)
     Window window;
     window.makeKeyAndVisible();
     pump();
+
+    std::printf("medians of %d runs; floors measured in the same run\n\n", kRuns);
+    // The watchlist, each size printed as soon as it is measured.
+    const QList<int> watchlistSizes = {100, 500, 2000};
+    // A round takes milliseconds: more of them steady the medians.
+    const int watchlistRuns = std::max(kRuns, 11);
+    std::printf("watchlist: a refresh of its quotes, medians of %d rounds (longest: the worst round)\n"
+                "%9s %11s %11s %7s %11s %11s %14s\n",
+                watchlistRuns, "codes", "refresh ms", "floor ms", "x", "pause ms", "longest ms", "open pause ms");
+    std::fflush(stdout);
+    QList<WatchlistFigures> watchlists;
+    for (int codes : watchlistSizes) {
+        WatchlistFigures f;
+        for (int run = 0; run < watchlistRuns; ++run) {
+            installWatchlist(templatePath, codes);
+            runWatchlist(window, codes, f, run);
+        }
+        std::printf("%9d %11.1f %11.1f %6.2fx %11.1f %11.1f %14.1f\n", codes, median(f.refresh), median(f.floor),
+                    median(f.ratio), median(f.refreshPause),
+                    *std::max_element(f.refreshPause.cbegin(), f.refreshPause.cend()), median(f.openPause));
+        std::fflush(stdout);
+        watchlists << f;
+    }
+    const double perCode500 = median(watchlists[1].refresh) / watchlistSizes[1];
+    const double perCode2000 = median(watchlists[2].refresh) / watchlistSizes[2];
+    const QList<double>& pauses500 = watchlists[1].refreshPause;
+    const bool met = median(watchlists[1].ratio) <= 3
+        && *std::max_element(pauses500.cbegin(), pauses500.cend()) <= 50;
+    std::printf("time per code at 2,000 against 500: %.2fx (linear: about 1x)\n"
+                "goal at 500: within 3x the floor and no pause over 50 ms: %s\n\n",
+                perCode2000 / perCode500, met ? "met" : "not met");
+    std::fflush(stdout);
+    if (only == QByteArrayLiteral("watchlist"))
+        return 0;
 
     const QList<Size> sizes = {{10, 100}, {100, 1000}, {1000, 10000}, {10000, 100000}};
     // The trade log's goals stop at 1,000 symbols and 10,000 trades.
@@ -546,7 +757,6 @@ int main(int argc, char** argv)
         all << f;
     }
 
-    std::printf("medians of %d runs; floors measured in the same run\n\n", kRuns);
     std::printf("holdings home\n%9s %12s %11s %11s %11s %7s %12s %10s\n", "holdings", "paint ms", "apply ms",
                 "pause ms", "floor ms", "x", "scroll ms", "peak MiB");
     for (int i = 0; i < sizes.size(); ++i) {

@@ -26,7 +26,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
-#include <memory>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -105,9 +104,6 @@ public:
 
     virtual void loadDataSource();
     void updateAssetsDisplay();
-    // Writes a list-quote reply's prices; the connection that wrote them,
-    // for the read back, or null when nothing was written.
-    std::shared_ptr<TYDatabase> writePositionQuotes(const QString& reply);
     // Rereads the holdings after a quote reply, on the connection that
     // wrote its prices when there is one.
     void showPositionQuotes(TYDatabase* written);

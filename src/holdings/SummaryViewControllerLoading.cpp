@@ -106,19 +106,17 @@ void SummaryViewController::requestPositionQuotes(bool pulled)
             // The prices are written in this pass of the event loop and read
             // back in the next: on a book of ten thousand holdings the two in
             // one pass held the screen for over 100 ms.
-            const std::shared_ptr<TYDatabase> written = self->writePositionQuotes(text);
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, written, pulled] {
+            TYStockQuoteService::applyQuoteReply(
+                text, self, &TYStockQuoteService::updatePositionWithQuoteContent,
+                [self, pulled](TYDatabase* written) {
                     if (!self)
                         return;
-                    self->showPositionQuotes(written.get());
+                    self->showPositionQuotes(written);
                     self->updateAssetsDisplay();
                     self->redrawChart();
                     if (!pulled)
                         self->resetTableInset();
-                },
-                Qt::QueuedConnection);
+                });
         },
         [self, pulled](HttpRequestOperation*, const QString& error) {
             if (!self)
@@ -134,16 +132,6 @@ void SummaryViewController::requestPositionQuotes(bool pulled)
                 self->resetTableInset();
         });
     operation->start();
-}
-
-std::shared_ptr<TYDatabase> SummaryViewController::writePositionQuotes(const QString& reply)
-{
-    if (!TYStockQuoteService::hasQuotePieces(reply))
-        return nullptr;
-    std::shared_ptr<TYDatabase> db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
-    if (db)
-        TYStockQuoteService::updatePositionWithQuoteContent(reply, *db);
-    return db;
 }
 
 void SummaryViewController::showPositionQuotes(TYDatabase* written)

@@ -3,15 +3,52 @@
 #include "Clock.h"
 #include "TessalyWidget.h"
 #include "charts/CandlestickSeries.h"
+#include "charts/ChartTimeConverter.h"
 #include "charts/ChartView.h"
 #include "charts/DateTimeAxis.h"
 #include "charts/LineSeries.h"
 #include "charts/NumberAxis.h"
 
+#include <optional>
+
 namespace {
 void showGridLines(ChartAxis* axis, bool shown)
 {
     axis->style()->child(QStringLiteral("majorGridLineStyle"))->setValue(QStringLiteral("showMajorGridLines"), shown);
+}
+
+// The local offsets of the bars' days, asked of the zone once per stretch
+// between its transitions. Made anew when TZ changes, as the C library
+// follows it too.
+ChartTimeConverter& localDays()
+{
+    thread_local QByteArray zone;
+    thread_local std::optional<ChartTimeConverter> days;
+    const QByteArray tz = qgetenv("TZ");
+    if (!days || tz != zone || tz.isNull() != zone.isNull()) {
+        days.emplace();
+        zone = tz;
+    }
+    return *days;
+}
+
+// "yyyyMMdd" as eight digits; nullopt for any other text.
+std::optional<QDate> eightDigitDate(const QString& text)
+{
+    if (text.size() != 8)
+        return std::nullopt;
+    int fields[3] = {0, 0, 0};
+    const int widths[3] = {4, 2, 2};
+    qsizetype at = 0;
+    for (int f = 0; f < 3; ++f) {
+        for (int i = 0; i < widths[f]; ++i, ++at) {
+            const char16_t c = text.at(at).unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            fields[f] = fields[f] * 10 + (c - u'0');
+        }
+    }
+    return QDate(fields[0], fields[1], fields[2]);
 }
 } // namespace
 
@@ -92,7 +129,18 @@ QColor TYKLineChart::netValueColour()
 
 QDateTime TYKLineChart::barDate(const TYSecurity& record)
 {
-    return TessalyWidget::dateFromString(record.dateString(), QStringLiteral("yyyyMMdd"));
+    // Qt's reader of a date text asks the C library for the day's local
+    // offset (mktime), which reads the zone file again for every date when TZ
+    // is not set: most of a long chart's time went there. Where the zone
+    // keeps one offset around the day, the day's midnight is its fields less
+    // that offset, the instant and the local date Qt's reader gives.
+    const QString text = record.dateString();
+    if (const std::optional<QDate> day = eightDigitDate(text); day && day->isValid()) {
+        if (const std::optional<qint64> offset = localDays().dayOffset(*day))
+            return QDateTime(*day, QTime(0, 0), Qt::OffsetFromUTC, int(*offset));
+    }
+    // Any other text, a day near a change of the clocks: Qt reads it.
+    return TessalyWidget::dateFromString(text, QStringLiteral("yyyyMMdd"));
 }
 
 ChartDataPoint TYKLineChart::candlePoint(const TYSecurity& record)

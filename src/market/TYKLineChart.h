@@ -41,8 +41,11 @@ public:
     // The net-value purple of the fund chart's legend and the landscape line.
     static QColor netValueColour();
 
-    // The bar's date ("yyyyMMdd"); invalid when the text is not a date, and
-    // the chart then leaves the point out.
+    // The bar's date ("yyyyMMdd") at its local midnight: the instant and
+    // the local date and time that QDateTime::fromString gives, though not
+    // always as a local time (a fixed offset from UTC where the zone keeps
+    // one around the day). Invalid when the text is not a date, and the
+    // chart then leaves the point out.
     static QDateTime barDate(const TYSecurity& record);
     static ChartDataPoint candlePoint(const TYSecurity& record);
     static ChartDataPoint netValuePoint(const TYSecurity& record);

@@ -226,15 +226,26 @@ void TYWatchlistViewController::refreshStockData()
     // The first appearance refreshes twice in one moment, once as the view
     // loads and once as it appears: the second waits for the answer to the
     // first, which ends both loading states, rather than ask the feed again.
-    if (m_quoteRequest && !m_quoteRequest->isFinished())
+    // A row added meanwhile is asked for once that answer is in.
+    if (m_quoteRequest && !m_quoteRequest->isFinished()) {
+        m_refreshWaiting = true;
         return;
-    const QString symbols = TYStockQuoteService::stockSymbolStringForSecurities(m_arrayStocks);
+    }
     Analytics::event(QStringLiteral("watchlistLoadPrice"), {{QStringLiteral("watchlist count"), int(m_arrayStocks.size())}});
     // An empty list has nothing to ask the feed for.
     if (m_arrayStocks.isEmpty()) {
         doneLoadingTableViewData();
         return;
     }
+    m_quotedSymbols.clear();
+    requestQuotes(m_arrayStocks);
+}
+
+void TYWatchlistViewController::requestQuotes(const QList<TYSecurity>& rows)
+{
+    for (const TYSecurity& s : rows)
+        m_quotedSymbols.insert(s.symbol());
+    const QString symbols = TYStockQuoteService::stockSymbolStringForSecurities(rows);
     auto* operation = new HttpRequestOperation(QUrl(TYStockQuoteService::quoteUrlStringWithTencentAPI(symbols, 0)), this);
     m_quoteRequest = operation;
     QPointer<TYWatchlistViewController> self(this);
@@ -242,17 +253,46 @@ void TYWatchlistViewController::refreshStockData()
         [self](HttpRequestOperation*, const QString& text) {
             if (!self)
                 return;
-            TYStockQuoteService::updatePositionWithTencentQuoteContent(text);
-            self->loadDataSource();
-            self->doneLoadingTableViewData();
+            // The quotes are written in this pass of the event loop and the
+            // list read back in the next, on the connection that wrote them.
+            TYStockQuoteService::applyQuoteReply(text, self, &TYStockQuoteService::updatePositionWithTencentQuoteContent,
+                                                 [self](TYDatabase* written) {
+                                                     if (self)
+                                                         self->showQuotes(written);
+                                                 });
         },
         [self](HttpRequestOperation*, const QString& error) {
             if (!self)
                 return;
             tyLog(QStringLiteral("error msg: %1").arg(error));
             self->doneLoadingTableViewData();
+            self->requestWaitingQuotes();
         });
     operation->start();
+}
+
+void TYWatchlistViewController::showQuotes(TYDatabase* written)
+{
+    // The rows are drawn by the reload that ends the loading state: a reload
+    // for each cost half a millisecond on a long list.
+    m_arrayStocks = written ? TYWatchlistService::securitiesInWatchlistWithStatus(1, *written)
+                            : TYWatchlistService::securitiesInWatchlistWithStatus(1);
+    doneLoadingTableViewData();
+    requestWaitingQuotes();
+}
+
+void TYWatchlistViewController::requestWaitingQuotes()
+{
+    if (!m_refreshWaiting)
+        return;
+    m_refreshWaiting = false;
+    // Only the rows the answer that came in was not asked for.
+    QList<TYSecurity> added;
+    for (const TYSecurity& s : std::as_const(m_arrayStocks))
+        if (!m_quotedSymbols.contains(s.symbol()))
+            added.append(s);
+    if (!added.isEmpty())
+        requestQuotes(added);
 }
 
 void TYWatchlistViewController::reloadTableViewDataSourceAll()
@@ -391,10 +431,18 @@ TableViewCell* TYWatchlistViewController::cellForRowAtIndexPath(TableView* table
     const TYSecurity& s = m_arrayStocks[indexPath.row];
     cell->labelName()->setText(s.name());
     cell->labelsymbol()->setText(TessalyWidget::shortSymbol(s.symbol()));
-    TYCellStyle::showFigure(cell->labelMarketPrice(), s.markectPrice(), s.securityTypeId() == 2 ? 4 : 2);
-    // The arrow follows the change as drawn (TYOptionalStockCell).
-    TYCellStyle::showFigure(cell->labelFloatRate(), s.floatRate(), 2, QStringLiteral("%"));
-    TYCellStyle::showFigure(cell->labelTurnoverRate(), s.turnoverRate(), 2, QStringLiteral("%"));
+    // A row is added with a price of 0 and no quote: until one comes it reads
+    // as a dash, not as 0.00 rising by 0.00%. The arrow follows the change as
+    // drawn (TYOptionalStockCell): none beside a dash.
+    if (s.markectPrice() > 0) {
+        TYCellStyle::showFigure(cell->labelMarketPrice(), s.markectPrice(), s.securityTypeId() == 2 ? 4 : 2);
+        TYCellStyle::showFigure(cell->labelFloatRate(), s.floatRate(), 2, QStringLiteral("%"));
+        TYCellStyle::showFigure(cell->labelTurnoverRate(), s.turnoverRate(), 2, QStringLiteral("%"));
+    } else {
+        const QString dash = TYFigureText::dash();
+        for (Label* figure : {cell->labelMarketPrice(), cell->labelFloatRate(), cell->labelTurnoverRate()})
+            figure->setFigure(dash, dash);
+    }
     return cell;
 }
 

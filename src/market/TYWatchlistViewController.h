@@ -12,12 +12,14 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 
 class Button;
 class HttpRequestOperation;
 class ImageView;
 class PullRefreshHeader;
+class TYDatabase;
 class TYSearchResultCell;
 class View;
 
@@ -125,6 +127,14 @@ private:
     // Offline while searching: the keyboard goes and the overlay shows.
     void searchOffline();
     TableViewCell* emptyListCell(TableView* tableView);
+    // After a quote reply: the rows as stored, read on the connection that
+    // wrote the reply when there is one, drawn as the loading ends.
+    void showQuotes(TYDatabase* written);
+    // Asks the feed for the quotes of these rows.
+    void requestQuotes(const QList<TYSecurity>& rows);
+    // After an answer: a refresh asked for while it was out asks for the
+    // rows it did not cover.
+    void requestWaitingQuotes();
 
     QList<TYSecurity> m_arrayStocks;
     QList<QVariantMap> m_searchResult;
@@ -143,4 +153,8 @@ private:
     QPointer<Button> m_searchNavButton;
     // The quote request the feed has not answered yet.
     QPointer<HttpRequestOperation> m_quoteRequest;
+    // The symbols asked for since the last whole refresh.
+    QSet<QString> m_quotedSymbols;
+    // A refresh was asked for while a quote request was out.
+    bool m_refreshWaiting = false;
 };

@@ -176,4 +176,7 @@ private:
     QString m_fundSellStatus{};
 };
 
+// Its members are texts and numbers, all of which can be moved in memory as
+// they are: a list of two thousand rows grows by moving bytes, not records.
+Q_DECLARE_TYPEINFO(TYSecurity, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(TYSecurity)

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QVarLengthArray>
 #include <cmath>
 
 const QString TYStockQuoteService::kShakeHistoryKey = QStringLiteral("kSHAKE_HISTORY");
@@ -53,14 +54,19 @@ QString feedSymbol(QStringView name)
     return name.sliced(name.lastIndexOf(QLatin1Char('_')) + 1).toString();
 }
 
-QString unquoted(QString value)
+QStringView unquoted(QStringView value)
 {
     value = value.trimmed();
     if (value.startsWith(QLatin1Char('"')))
-        value.remove(0, 1);
+        value = value.sliced(1);
     if (value.endsWith(QLatin1Char('"')))
         value.chop(1);
     return value;
+}
+
+QString unquoted(const QString& value)
+{
+    return unquoted(QStringView(value)).toString();
 }
 
 // The "~" fields of a single-quote piece; nullopt when the piece has no "=".
@@ -75,7 +81,7 @@ std::optional<QStringList> tencentFields(const QString& piece)
 // A stock figure of the single-quote feed in single precision, as the feed
 // has always been read. One beyond single precision keeps its value, which
 // no figure label shows, rather than reading 0: "1e300" is no price of 0.00.
-double singleFigure(const QString& text)
+double singleFigure(QStringView text)
 {
     const double value = TYNumberText::doubleValue(text);
     const float narrowed = float(value);
@@ -298,13 +304,25 @@ bool TYStockQuoteService::hasQuotePieces(const QString& content)
 
 void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content)
 {
+    writeOnOwnConnection(content, &TYStockQuoteService::updatePositionWithQuoteContent);
+}
+
+std::shared_ptr<TYDatabase> TYStockQuoteService::writeOnOwnConnection(const QString& content, ReplyWriter write)
+{
     if (!hasQuotePieces(content))
-        return;
-    // One connection and one transaction for the whole reply: a connection
-    // and a commit per holding cost two opens, a checkpoint and several disk
-    // syncs each, which froze the home for seconds on a large book.
-    if (auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine))
-        updatePositionWithQuoteContent(content, *db);
+        return nullptr;
+    std::shared_ptr<TYDatabase> db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine);
+    if (db)
+        write(content, *db);
+    return db;
+}
+
+void TYStockQuoteService::applyQuoteReply(const QString& content, QObject* owner, ReplyWriter write,
+                                          std::function<void(TYDatabase*)> show)
+{
+    const std::shared_ptr<TYDatabase> written = writeOnOwnConnection(content, write);
+    QMetaObject::invokeMethod(
+        owner, [written, show = std::move(show)] { show(written.get()); }, Qt::QueuedConnection);
 }
 
 namespace {
@@ -318,6 +336,72 @@ double listQuoteNumber(QStringView field)
     text.remove(QLatin1Char('"'));
     return TYNumberText::doubleValue(text);
 }
+
+// Hands each piece of a reply to onPiece(name, values), read in place: the
+// name is the text before the piece's first "=", the values the text after
+// its last one; a piece without "=" is passed over. Stops when onPiece says
+// false. Splitting a thousand pieces into lists of strings cost as much as a
+// tenth of their writes.
+template <class OnPiece>
+bool forEachPiece(const QString& content, OnPiece&& onPiece)
+{
+    const QStringView text(content);
+    const qsizetype end = text.lastIndexOf(QLatin1Char(';'));
+    for (qsizetype from = 0; from <= end;) {
+        const qsizetype to = text.indexOf(QLatin1Char(';'), from);
+        const QStringView piece = text.sliced(from, to - from);
+        from = to + 1;
+        const qsizetype firstEq = piece.indexOf(QLatin1Char('='));
+        if (firstEq < 0)
+            continue;
+        if (!onPiece(piece.first(firstEq), piece.sliced(piece.lastIndexOf(QLatin1Char('=')) + 1)))
+            return false;
+    }
+    return true;
+}
+
+// Writes a reply's pieces in one transaction on the caller's connection: a
+// connection and a commit per row cost two opens, a checkpoint and several
+// disk syncs each, which froze a screen for seconds on a long list.
+// write(name, values) writes one piece and says whether it went; a row the
+// database refused on its own (a constraint or a trigger) keeps what it
+// held and the reply goes on, while after a failure of the file (a full
+// disk, an I/O or a read-only error) nothing of the reply is kept.
+template <class WritePiece>
+void writeInOneTransaction(TYDatabase& db, const QString& content, WritePiece&& write)
+{
+    if (!db.beginTransaction()) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db.lastFailedStatement()));
+        return;
+    }
+    const bool whole = forEachPiece(content, [&](QStringView name, QStringView values) {
+        // A trigger that rolled the whole transaction back leaves nothing
+        // to go on in: what followed would be written row by row.
+        return write(name, values) || (db.lastFailureWasRecord() && db.inTransaction());
+    });
+    if (!whole) {
+        db.rollback();
+        return;
+    }
+    if (!db.commit()) {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db.lastFailedStatement()));
+        db.rollback();
+    }
+}
+
+// Where each symbol's row is in rows read in table order: its last row, the
+// one a read of that symbol alone finds. A row whose symbol reads as absent
+// is never quoted: its symbol would be bound as NULL, which no row equals.
+template <class Row, class SymbolOf>
+QHash<QString, qsizetype> lastRowOfSymbol(const QList<Row>& rows, SymbolOf symbolOf)
+{
+    QHash<QString, qsizetype> index;
+    index.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!symbolOf(rows.at(i)).isNull())
+            index.insert(symbolOf(rows.at(i)), i);
+    return index;
+}
 } // namespace
 
 void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content, TYDatabase& db)
@@ -328,36 +412,16 @@ void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content,
     // find it. A row written below is written back here, so a symbol quoted
     // twice in one reply sees its first price, as it would in the table.
     QList<TYPositionEntity> live = TYPositionService::livePositionsInTableOrder(db);
-    QHash<QString, qsizetype> rowOfSymbol;
-    rowOfSymbol.reserve(live.size());
-    // A row whose symbol reads as absent is never repriced: its symbol would
-    // be bound as NULL, which no row equals.
-    for (qsizetype i = 0; i < live.size(); ++i)
-        if (!live.at(i).symbol().isNull())
-            rowOfSymbol.insert(live.at(i).symbol(), i);
-    if (!db.beginTransaction()) {
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db.lastFailedStatement()));
-        return;
-    }
-    // Read in place: a thousand pieces split into lists of strings cost as
-    // much as a tenth of the writes.
-    const QStringView text(content);
-    const qsizetype end = text.lastIndexOf(QLatin1Char(';'));
-    for (qsizetype from = 0; from <= end;) {
-        const qsizetype to = text.indexOf(QLatin1Char(';'), from);
-        const QStringView piece = text.sliced(from, to - from);
-        from = to + 1;
-        const qsizetype firstEq = piece.indexOf(QLatin1Char('='));
-        if (firstEq < 0)
-            continue;
-        QString symbol = feedSymbol(piece.first(firstEq));
+    const QHash<QString, qsizetype> rowOfSymbol =
+        lastRowOfSymbol(live, [](const TYPositionEntity& p) { return p.symbol(); });
+    writeInOneTransaction(db, content, [&](QStringView name, QStringView values) {
+        QString symbol = feedSymbol(name);
         if (symbol.size() == 6)
             symbol.prepend(QStringLiteral("of"));
         const auto found = rowOfSymbol.constFind(symbol);
         if (found == rowOfSymbol.cend())
-            continue;
+            return true;
         TYPositionEntity position = live.at(found.value());
-        const QStringView values = piece.sliced(piece.lastIndexOf(QLatin1Char('=')) + 1);
         if (values.count(QLatin1Char(',')) + 1 >= kListQuoteFieldCount) {
             // Fields 1 to 3: the fund's value, the last close, the stock's price.
             QStringView fields[kListQuoteFieldCount];
@@ -378,23 +442,13 @@ void TYStockQuoteService::updatePositionWithQuoteContent(const QString& content,
         // known one: a holding is never valued at 0 by a quote. Nor at a
         // price no figure can show: 1e308 would make the book's total "--".
         if (!(position.price() > 0) || !TYFigureText::shown(position.price()))
-            continue;
+            return true;
         position.setAssets(double(position.amount()) * position.price());
-        if (TYPositionService::updatePosition(position, db)) {
-            live[found.value()] = position;
-            continue;
-        }
-        // A row the database refused on its own keeps its old price, as
-        // before; a failing file writes nothing of this reply.
-        if (!db.lastFailureWasRecord()) {
-            db.rollback();
-            return;
-        }
-    }
-    if (!db.commit()) {
-        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1").arg(db.lastFailedStatement()));
-        db.rollback();
-    }
+        if (!TYPositionService::updatePosition(position, db))
+            return false;
+        live[found.value()] = position;
+        return true;
+    });
 }
 
 TYSecurity TYStockQuoteService::parseTencentQuoteContent(const QString& content, int type, bool* read)
@@ -423,27 +477,75 @@ TYSecurity TYStockQuoteService::parseTencentQuoteContent(const QString& content,
 
 void TYStockQuoteService::updatePositionWithTencentQuoteContent(const QString& content)
 {
-    for (const QString& piece : replyPieces(content)) {
-        const qsizetype eq = piece.lastIndexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        QString symbol = feedSymbol(piece.left(piece.indexOf(QLatin1Char('='))));
-        symbol.replace(QStringLiteral("jj"), QStringLiteral("of"));
-        std::optional<TYSecurity> row = TYWatchlistService::securityWithSymbol(symbol, 1);
-        if (!row)
-            continue;
-        const QStringList fields = *tencentFields(piece);
-        if (row->securityTypeId() != 2) {
-            if (fields.size() >= kStockFieldCount)
-                applyStockFields(*row, fields);
-        } else if (fields.size() >= kFundWatchFieldCount) {
-            row->setMarkectPrice(TYNumberText::doubleValue(fields.at(3)));
-            row->setFloatRate(TYNumberText::doubleValue(fields.at(5)));
-            row->setChangeValue(TYNumberText::doubleValue(fields.at(6)));
-            row->setPriceFlag(row->floatRate() >= 0);
+    writeOnOwnConnection(content, &TYStockQuoteService::updatePositionWithTencentQuoteContent);
+}
+
+void TYStockQuoteService::updatePositionWithTencentQuoteContent(const QString& content, TYDatabase& db)
+{
+    if (!hasQuotePieces(content))
+        return;
+    // The active rows, each symbol's last one as a read of that symbol alone
+    // finds it; a row written below is written back here, so a symbol quoted
+    // twice in one reply starts from its first quote, as in the table.
+    QList<TYSecurity> rows = TYWatchlistService::quotedFieldsInWatchlistWithStatus(1, db);
+    const QHash<QString, qsizetype> rowOfSymbol =
+        lastRowOfSymbol(rows, [](const TYSecurity& s) { return s.symbol(); });
+    const QString stamp = TYWatchlistService::modifiedDateNow();
+    writeInOneTransaction(db, content, [&](QStringView name, QStringView values) {
+        QString symbol = feedSymbol(name);
+        // Looking for a "j" first: the search for "jj" in each of two
+        // thousand short symbols cost a twentieth of the write.
+        if (symbol.contains(QLatin1Char('j')))
+            symbol.replace(QStringLiteral("jj"), QStringLiteral("of"));
+        const auto found = rowOfSymbol.constFind(symbol);
+        if (found == rowOfSymbol.cend())
+            return true;
+        // Changed in place rather than copied (a record is some five hundred
+        // bytes of texts and figures), its figures kept for a write the
+        // database refuses.
+        TYSecurity& row = rows[found.value()];
+        const double heldPrice = row.markectPrice(), heldChange = row.changeValue(), heldRate = row.floatRate(),
+                     heldTurnover = row.turnoverRate();
+        const bool heldFlag = row.priceFlag();
+        // Views into the reply: two thousand pieces of fifty fields split
+        // into strings cost more than writing them.
+        QVarLengthArray<QStringView, kStockFieldCount + 4> fields;
+        const QStringView text = unquoted(values);
+        for (qsizetype from = 0;;) {
+            const qsizetype tilde = text.indexOf(QLatin1Char('~'), from);
+            fields.append(text.sliced(from, (tilde < 0 ? text.size() : tilde) - from));
+            if (tilde < 0)
+                break;
+            from = tilde + 1;
         }
-        TYWatchlistService::updateSecurity(*row);
-    }
+        if (row.securityTypeId() != 2) {
+            // The stock fields a row keeps, read as the stock layout reads
+            // them; the other eleven of two thousand pieces cost more to read
+            // than the rows to write.
+            if (fields.size() >= kStockFieldCount) {
+                row.setMarkectPrice(singleFigure(fields.at(3)));
+                row.setChangeValue(singleFigure(fields.at(31)));
+                row.setFloatRate(singleFigure(fields.at(32)));
+                row.setTurnoverRate(singleFigure(fields.at(38)));
+                row.setPriceFlag(row.floatRate() >= 0);
+            }
+        } else if (fields.size() >= kFundWatchFieldCount) {
+            row.setMarkectPrice(TYNumberText::doubleValue(fields.at(3)));
+            row.setFloatRate(TYNumberText::doubleValue(fields.at(5)));
+            row.setChangeValue(TYNumberText::doubleValue(fields.at(6)));
+            row.setPriceFlag(row.floatRate() >= 0);
+        }
+        // A piece too short to read is written back as it was.
+        if (!TYWatchlistService::updateSecurity(row, db, stamp)) {
+            row.setMarkectPrice(heldPrice);
+            row.setChangeValue(heldChange);
+            row.setFloatRate(heldRate);
+            row.setTurnoverRate(heldTurnover);
+            row.setPriceFlag(heldFlag);
+            return false;
+        }
+        return true;
+    });
 }
 
 QList<QVariantMap> TYStockQuoteService::stockSuggestionArrayWithContent(const QString& content)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class HttpRequestOperation;
@@ -32,9 +33,9 @@ public:
     // ",sh600030,s_jj000001": each security's single-quote symbol after a comma.
     static QString stockSymbolStringForSecurities(const QList<TYSecurity>& securities);
 
-    // Reprices the live holdings named in a list-quote reply. A holding whose
-    // piece has no price above 0 that a figure can show (TYFigureText::shown)
-    // keeps its last one.
+    // Reprices the live holdings named in a list-quote reply, on one
+    // connection and in one transaction. A holding whose piece has no price
+    // above 0 that a figure can show (TYFigureText::shown) keeps its last one.
     static void updatePositionWithQuoteContent(const QString& content);
     // The same on a connection the caller keeps open for its next reads.
     static void updatePositionWithQuoteContent(const QString& content, TYDatabase& db);
@@ -45,8 +46,22 @@ public:
     // read, if given, says whether the reply held a quote of that layout; a
     // piece with a price below zero is none.
     static TYSecurity parseTencentQuoteContent(const QString& content, int type, bool* read = nullptr);
-    // Stores the quotes of a single-quote reply in the active watchlist rows.
+    // Stores the quotes of a single-quote reply in the active watchlist rows,
+    // on one connection and in one transaction.
     static void updatePositionWithTencentQuoteContent(const QString& content);
+    // The same on a connection the caller keeps open for its next reads.
+    static void updatePositionWithTencentQuoteContent(const QString& content, TYDatabase& db);
+
+    // One of the two writers above, as a screen hands it to applyQuoteReply.
+    using ReplyWriter = void (*)(const QString& content, TYDatabase& db);
+    // How a screen takes a quote reply in without holding its thread for
+    // long on a long list: write writes the reply in this pass of the event
+    // loop, on a connection of its own, and show gets that connection in the
+    // next pass to read back what the screen shows (null when the reply held
+    // no piece or the database did not open: the screen reads on its own).
+    // show is dropped with owner.
+    static void applyQuoteReply(const QString& content, QObject* owner, ReplyWriter write,
+                                std::function<void(TYDatabase*)> show);
     // {"name", "symbol"} per suggestion, in reply order.
     static QList<QVariantMap> stockSuggestionArrayWithContent(const QString& content);
     // The market list's entries, in reply order; empty when it does not read.
@@ -85,4 +100,9 @@ public:
 
     // The history key of the shake pick.
     static const QString kShakeHistoryKey;
+
+private:
+    // A connection of its own with the reply written on it; null when the
+    // reply holds no piece or the database did not open.
+    static std::shared_ptr<TYDatabase> writeOnOwnConnection(const QString& content, ReplyWriter write);
 };

@@ -27,6 +27,7 @@
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
 #include "SegmentedControl.h"
+#include "SqliteCommitCounter.h"
 #include "SqliteFile.h"
 #include "TYOptionalStockCell.h"
 #include "TYSearchResultCell.h"
@@ -98,6 +99,7 @@ struct Watchlist
     bool menuOpen = false;
     QString quotes;
     int quoteStatus = 200;
+    bool holdQuotes = false;
     QHash<QString, QString> suggestions; // by search key
     bool holdSuggestions = false;
 
@@ -110,6 +112,7 @@ struct Watchlist
             if (r.path.startsWith(QStringLiteral("/q="))) {
                 FakeReply reply = FakeReply::raw(FakeServer::gbk(quotes), "text/html; charset=GBK");
                 reply.status = quoteStatus;
+                reply.hold = holdQuotes;
                 return reply;
             }
             if (r.path.startsWith(QStringLiteral("/suggest/"))) {
@@ -320,8 +323,9 @@ private slots:
                               << "名称|000001|1.0235|icon_down.png|-0.50%|0.00%";
         QTest::newRow("falling stock") << "sz000002" << 1 << 9.5 << -2.5 << 12.0 << false
                                        << "名称|000002|9.50|icon_down.png|-2.50%|12.00%";
+        // Added, and no quote yet: a dash, not a price of 0.00 rising by 0.00%.
         QTest::newRow("added a moment ago") << "sh601318" << 1 << 0.0 << 0.0 << 0.0 << true
-                                            << "名称|601318|0.00|icon_up.png|0.00%|0.00%";
+                                            << "名称|601318|--||--|--";
     }
     void rows()
     {
@@ -338,7 +342,10 @@ private slots:
         w.drain();
         QCOMPARE(w.rows(), 1);
         QCOMPARE(w.rendered(0), expected);
-        QVERIFY(!w.cell(0)->findChild<ImageView*>()->image().isNull());
+        // The arrow named is drawn (a missing image reads as null); a row
+        // without a quote has none.
+        auto* c = qobject_cast<TYOptionalStockCell*>(w.cell(0));
+        QCOMPARE(c->imgArrow()->image().isNull(), !expected.contains(QLatin1String(".png")));
     }
 
     void rowLayout()
@@ -656,9 +663,87 @@ private slots:
         QCOMPARE(w.screen->searchBar()->alpha(), 0.0);
         QCOMPARE(w.table()->frame().top(), 0.0);
         QCOMPARE(w.rows(), 2);
-        QCOMPARE(w.rendered(1), QStringLiteral("浦发银行|600000|0.00|icon_up.png|0.00%|0.00%"));
+        QCOMPARE(w.rendered(1), QStringLiteral("浦发银行|600000|--||--|--"));
         QTRY_COMPARE(w.quoteRequests().size(), 1);
         QCOMPARE(w.quoteRequests()[0].path, QStringLiteral("/q=,sh600030,sh600000"));
+    }
+
+    // A code added while the quote request of the opening is out reads "--"
+    // until its quote comes: asked for once that request has returned, and
+    // alone, since the codes that request named have their answer.
+    void codeAddedWhileQuotesAreOut()
+    {
+        storeRow(QStringLiteral("sh600030"), QStringLiteral("中信证券"), 1, 12.3, 1.2, 0.5);
+        Watchlist w(false);
+        w.quotes = stockQuote(QStringLiteral("sh600030"), QStringLiteral("21.50"), QStringLiteral("1.5"), QStringLiteral("0.8"));
+        w.holdQuotes = true;
+        w.show();
+        QTRY_COMPARE(w.server.heldCount(), 1);
+        w.startSearch();
+        w.suggestions.insert(QStringLiteral("6"), suggestionReply({"浦发银行|sh600000"}));
+        w.search(QStringLiteral("6"), 1);
+        w.press(w.accessory(0));
+        QVERIFY(!w.screen->isSearchMode());
+        QCOMPARE(w.rows(), 2);
+        QCOMPARE(w.rendered(1), QStringLiteral("浦发银行|600000|--||--|--"));
+        QCOMPARE(w.quoteRequests().size(), 1);
+        w.st.advance(0.5); // the keyboard goes
+        QCOMPARE(w.rendered(1), QStringLiteral("浦发银行|600000|--||--|--"));
+        w.st.shot(QStringLiteral("watchlist_added_waiting"));
+
+        // The answer out names the first code only; the feed knows both now.
+        w.quotes += stockQuote(QStringLiteral("sh600000"), QStringLiteral("10.20"), QStringLiteral("-0.5"), QStringLiteral("0.3"));
+        w.holdQuotes = false;
+        w.server.releaseHeld();
+        QTRY_COMPARE(w.rendered(1), QStringLiteral("浦发银行|600000|10.20|icon_down.png|-0.50%|0.30%"));
+        QCOMPARE(w.rendered(0), QStringLiteral("中信证券|600030|21.50|icon_up.png|1.50%|0.80%"));
+        w.drain();
+        QCOMPARE(w.quoteRequests().size(), 2);
+        QCOMPARE(w.quoteRequests()[0].path, QStringLiteral("/q=,sh600030"));
+        QCOMPARE(w.quoteRequests()[1].path, QStringLiteral("/q=,sh600000"));
+        QVERIFY(!w.screen->isLoading());
+        w.st.advance(0.6); // the loading header closes
+        QCOMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Normal);
+        w.st.shot(QStringLiteral("watchlist_added_priced"));
+    }
+
+    // A refresh of 500 codes writes their quotes in one transaction on one
+    // connection, and the list is read back on that connection.
+    void refreshOf500CodesCommitsOnce()
+    {
+        QStringList rows;
+        for (int i = 1; i <= 500; ++i)
+            rows << QStringLiteral("('sh%1','股票%2',1,1,1,'2014-01-01 00:00:00','2014-01-01 00:00:00',1)").arg(600000 + i).arg(i);
+        QVERIFY(SqliteFile::exec(TestDatabase::path(),
+                                 QStringLiteral("insert into ty_watchlist(symbol_code,name,price,status,watch_type,"
+                                                "modified_date,created_date,markect_id) values ")
+                                     + rows.join(QLatin1Char(','))));
+        const auto quotes = [](const char* price) {
+            QString reply;
+            for (int i = 1; i <= 500; ++i)
+                reply += stockQuote(QStringLiteral("sh%1").arg(600000 + i), QString::fromLatin1(price),
+                                    QStringLiteral("1.5"), QStringLiteral("0.8"));
+            return reply;
+        };
+        Watchlist w(false);
+        w.quotes = quotes("21.50");
+        w.show();
+        QTRY_COMPARE(w.rendered(0), QStringLiteral("股票1|600001|21.50|icon_up.png|1.50%|0.80%"));
+        QTRY_VERIFY(!w.screen->isLoading());
+        w.drain();
+        QCOMPARE(w.rows(), 500);
+
+        w.quotes = quotes("22.50");
+        SqliteCommitCounter counter;
+        w.pull();
+        QTRY_COMPARE(w.rendered(0), QStringLiteral("股票1|600001|22.50|icon_up.png|1.50%|0.80%"));
+        QTRY_VERIFY(!w.screen->isLoading());
+        w.drain();
+        QCOMPARE(w.quoteRequests().size(), 2);
+        QCOMPARE(counter.commits(), 1);
+        QCOMPARE(counter.connections(), 1);
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(),
+                                    QStringLiteral("select count(*) from ty_watchlist where price = 22.5")).toInt(), 500);
     }
 
     void addingAFund_data()

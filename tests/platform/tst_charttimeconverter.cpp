@@ -38,12 +38,20 @@ void TestChartTimeConverter::sameSecondsAsQt()
     const QList<QTime> times{QTime(0, 0), QTime(0, 30), QTime(1, 59, 59, 999), QTime(2, 0), QTime(9, 30, 0, 250),
                              QTime(23, 59, 59, 999)};
     int checked = 0;
+    int offsets = 0;
     for (int i = 0; i < days; i += step) {
         const QDate day = first.addDays(i);
         bool ok = false;
         const double fromDate = converter.seconds(QVariant(day), &ok);
         QVERIFY(ok);
         QCOMPARE(fromDate, day.startOfDay().toMSecsSinceEpoch() / 1000.0);
+        // Where the converter gives the day's offset, the day's midnight is
+        // its fields less that offset.
+        if (const std::optional<qint64> offset = converter.dayOffset(day)) {
+            QCOMPARE(QDateTime(day, QTime(0, 0), Qt::OffsetFromUTC, int(*offset)).toMSecsSinceEpoch(),
+                     day.startOfDay().toMSecsSinceEpoch());
+            ++offsets;
+        }
         const QDateTime local(day, times.at(i % times.size()));
         if (!local.isValid())
             continue;
@@ -52,6 +60,7 @@ void TestChartTimeConverter::sameSecondsAsQt()
         ++checked;
     }
     QVERIFY(checked > days / step / 2);
+    QVERIFY(offsets > days / step / 2);
     // Other time specs go through unchanged.
     bool ok = false;
     const QDateTime utc(first, QTime(12, 0), Qt::UTC);

@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "FakeServer.h"
 #include "HttpRequestOperation.h"
+#include "SqliteCommitCounter.h"
+#include "SqliteFile.h"
 #include "TestDatabase.h"
 #include "TYDatabase.h"
 #include "TYDataBaseManager.h"
@@ -62,6 +64,10 @@ private slots:
     void listQuotePieces_data();
     void listQuotePieces();
     void watchlistQuoteUpdatesActiveRows();
+    void replyCommitsOnce_data();
+    void replyCommitsOnce();
+    void watchlistReplyAsReadRowByRow_data();
+    void watchlistReplyAsReadRowByRow();
 
 private:
     static void addHolding(int posId, const QString& symbol, const QString& type, const QString& status, int amount,
@@ -787,6 +793,122 @@ void TestStockQuote::watchlistQuoteUpdatesActiveRows()
     const TYSecurity shortPiece = *TYWatchlistService::securityWithSymbol(QStringLiteral("sz000002"), 1);
     QCOMPARE(shortPiece.markectPrice(), 9.0);
     QCOMPARE(shortPiece.priceFlag(), true);
+}
+
+// A reply is written in one transaction on one connection, however many
+// codes it names: a connection and a commit per code froze the screens for
+// seconds at a few hundred codes.
+void TestStockQuote::replyCommitsOnce_data()
+{
+    QTest::addColumn<bool>("watchlist");
+    QTest::addColumn<int>("codes");
+    for (int codes : {1, 500}) {
+        QTest::addRow("watchlist, %d codes", codes) << true << codes;
+        QTest::addRow("holdings, %d codes", codes) << false << codes;
+    }
+}
+
+void TestStockQuote::replyCommitsOnce()
+{
+    QFETCH(bool, watchlist);
+    QFETCH(int, codes);
+    QStringList rows;
+    QString reply;
+    QStringList expected;
+    for (int i = 1; i <= codes; ++i) {
+        const QString symbol = QStringLiteral("sh%1").arg(600000 + i);
+        const QString price = QString::asprintf("%d.%02d", 10 + i / 100, i % 100);
+        if (watchlist) {
+            rows << QStringLiteral("('%1','名',1,1,1,'2014-01-01 00:00:00','2014-01-01 00:00:00',1)").arg(symbol);
+            reply += tencentPiece(symbol, 46, {{3, price}, {32, QStringLiteral("1.5")}});
+            // The stock fields are read in single precision.
+            expected << QStringLiteral("%1|%2").arg(symbol).arg(double(float(price.toDouble())), 0, 'g', 17);
+        } else {
+            rows << QStringLiteral("(%1,'%2','名','STOCK','LIVE',100,1,100,0)").arg(i).arg(symbol);
+            reply += QStringLiteral("var hq_str_%1=\"名,1,2,%2,4\";\n").arg(symbol, price);
+            expected << QStringLiteral("%1|%2").arg(symbol).arg(price.toDouble(), 0, 'g', 17);
+        }
+    }
+    const QString insert = watchlist
+        ? QStringLiteral("insert into ty_watchlist(symbol_code,name,price,status,watch_type,modified_date,created_date,"
+                         "markect_id) values ")
+        : QStringLiteral("insert into t_position(pos_id,symbol,name,security_type,status,amount,price,assets,"
+                         "is_deleted) values ");
+    QVERIFY(SqliteFile::exec(TestDatabase::path(), insert + rows.join(QLatin1Char(','))));
+
+    SqliteCommitCounter counter;
+    if (watchlist)
+        TYStockQuoteService::updatePositionWithTencentQuoteContent(reply);
+    else
+        TYStockQuoteService::updatePositionWithQuoteContent(reply);
+    QCOMPARE(counter.commits(), 1);
+    QCOMPARE(counter.connections(), 1);
+
+    QStringList stored;
+    const QString read = watchlist ? QStringLiteral("select symbol_code, price from ty_watchlist order by id")
+                                   : QStringLiteral("select symbol, price from t_position order by pos_id");
+    for (const QVariantList& row : SqliteFile::rows(TestDatabase::path(), read))
+        stored << QStringLiteral("%1|%2").arg(row.at(0).toString()).arg(row.at(1).toDouble(), 0, 'g', 17);
+    QCOMPARE(stored, expected);
+}
+
+// Written in one go, the reply leaves every row as the reads and writes of
+// one code at a time left it: each symbol's last active row is read, a code
+// quoted twice starts from its first quote, every active row of the symbol
+// is written, and a row the database refuses keeps what it held while the
+// others are written.
+void TestStockQuote::watchlistReplyAsReadRowByRow_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("expected"); // id|symbol|status|price|float rate
+
+    const QString row = QStringLiteral("insert into ty_watchlist(id,symbol_code,name,price,float_rate,status,watch_type) "
+                                       "values (%1,'%2','名',%3,%4,%5,%6)");
+    const auto stock = [](const QString& name, const char* price, const char* rate) {
+        return tencentPiece(name, 46, {{3, QString::fromLatin1(price)}, {32, QString::fromLatin1(rate)}});
+    };
+    QTest::newRow("a code quoted twice, the second piece too short")
+        << QStringList{row.arg(1).arg("sh600030").arg(1).arg(0).arg(1).arg(1)}
+        << stock(QStringLiteral("sh600030"), "21.5", "2.5") + tencentPiece(QStringLiteral("sh600030"), 3)
+        << QStringList{"1|sh600030|1|21.5|2.5"};
+    QTest::newRow("two active rows of a code: the last one's figures, on both")
+        << QStringList{row.arg(1).arg("sh600030").arg(1).arg(-1).arg(1).arg(1),
+                       row.arg(2).arg("sh600030").arg(2).arg(0.5).arg(1).arg(1),
+                       row.arg(3).arg("sh600030").arg(3).arg(0.75).arg(2).arg(1)}
+        << tencentPiece(QStringLiteral("sh600030"), 3)
+        << QStringList{"1|sh600030|1|2.0|0.5", "2|sh600030|1|2.0|0.5", "3|sh600030|2|3.0|0.75"};
+    QTest::newRow("a fund and a removed fund")
+        << QStringList{row.arg(1).arg("of000001").arg(1).arg(0).arg(2).arg(2),
+                       row.arg(2).arg("of000001").arg(1).arg(0).arg(1).arg(2)}
+        << tencentPiece(QStringLiteral("s_jj000001"), 7, {{3, QStringLiteral("1.023")}, {5, QStringLiteral("-0.5")}})
+        << QStringList{"1|of000001|2|1.0|0.0", "2|of000001|1|1.023|-0.5"};
+    QTest::newRow("a row the database refuses")
+        << QStringList{row.arg(1).arg("sh600030").arg(1).arg(0).arg(1).arg(1),
+                       row.arg(2).arg("sz000002").arg(2).arg(0).arg(1).arg(1),
+                       QStringLiteral("create trigger refuse before update of price on ty_watchlist when new.price = 66 "
+                                      "begin select raise(abort, 'refused'); end")}
+        << stock(QStringLiteral("sh600030"), "66", "1") + stock(QStringLiteral("sz000002"), "9.5", "-1")
+        << QStringList{"1|sh600030|1|1.0|0.0", "2|sz000002|1|9.5|-1.0"};
+}
+
+void TestStockQuote::watchlistReplyAsReadRowByRow()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, reply);
+    QFETCH(QStringList, expected);
+    for (const QString& sql : setup)
+        QVERIFY2(SqliteFile::exec(TestDatabase::path(), sql), qPrintable(sql));
+    SqliteCommitCounter counter;
+    TYStockQuoteService::updatePositionWithTencentQuoteContent(reply);
+    QCOMPARE(counter.commits(), 1);
+    QStringList stored;
+    for (const QVariantList& r : SqliteFile::rows(
+             TestDatabase::path(), QStringLiteral("select id, symbol_code, status, quote(price), quote(float_rate) "
+                                                  "from ty_watchlist order by id")))
+        stored << QStringLiteral("%1|%2|%3|%4|%5").arg(r.at(0).toString(), r.at(1).toString(), r.at(2).toString(),
+                                                      r.at(3).toString(), r.at(4).toString());
+    QCOMPARE(stored, expected);
 }
 
 TESSALY_TEST_MAIN(TestStockQuote)

@@ -39,6 +39,25 @@ double ChartTimeConverter::seconds(const QVariant& x, bool* ok)
     return 0;
 }
 
+std::optional<qint64> ChartTimeConverter::dayOffset(const QDate& day)
+{
+    if (!day.isValid())
+        return std::nullopt;
+    // Converting the day finds or makes its stretch.
+    localSeconds(day, 0, QDateTime());
+    const Stretch* s = stretchAround((day.toJulianDay() - kUnixEpochJulianDay) * kSecondsPerDay);
+    return s && s->usable ? std::optional<qint64>(s->offset) : std::nullopt;
+}
+
+const ChartTimeConverter::Stretch* ChartTimeConverter::stretchAround(qint64 utcMidnight) const
+{
+    for (const Stretch& s : m_stretches) {
+        if (utcMidnight - kMargin >= s.fromUtc && utcMidnight + kMargin < s.toUtc)
+            return &s;
+    }
+    return nullptr;
+}
+
 double ChartTimeConverter::localSeconds(const QDate& day, qint64 msecsOfDay, const QDateTime& given)
 {
     const auto exact = [&] {
@@ -55,10 +74,8 @@ double ChartTimeConverter::localSeconds(const QDate& day, qint64 msecsOfDay, con
     const auto byOffset = [&](qint64 offset) {
         return ((day.toJulianDay() - kUnixEpochJulianDay) * kSecondsPerDay * 1000 + msecsOfDay - offset * 1000) / 1000.0;
     };
-    for (const Stretch& s : std::as_const(m_stretches)) {
-        if (utcMidnight - kMargin >= s.fromUtc && utcMidnight + kMargin < s.toUtc)
-            return s.usable ? byOffset(s.offset) : exact();
-    }
+    if (const Stretch* s = stretchAround(utcMidnight))
+        return s->usable ? byOffset(s->offset) : exact();
     // The stretch around this day, between the transitions on either side.
     Stretch s{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0, true};
     const QDateTime at = QDateTime::fromSecsSinceEpoch(utcMidnight, Qt::UTC);
@@ -90,7 +107,11 @@ double ChartTimeConverter::localSeconds(const QDate& day, qint64 msecsOfDay, con
         const QDate d = QDate::fromJulianDay(jd);
         s.usable = s.usable && d.isValid() && midnightOf(jd, s.offset) == d.startOfDay().toMSecsSinceEpoch() / 1000.0;
     }
-    if (m_stretches.size() < kMaxStretches)
-        m_stretches.append(s);
+    // A converter kept for long (the bars' dates are read by one) meets ever
+    // new stretches: full, it starts again rather than convert every later
+    // day the slow way.
+    if (m_stretches.size() >= kMaxStretches)
+        m_stretches.clear();
+    m_stretches.append(s);
     return result;
 }
