@@ -132,7 +132,8 @@ void applyFundFields(TYSecurity& s, const QStringList& f)
 // close, open, high or low (a stock), no price or net value (a fund) below
 // zero. A piece with one is no quote; the list-quote reader refuses such a
 // price as well.
-bool pricesQuotable(const QStringList& f, int type)
+template <class Fields>
+bool pricesQuotable(const Fields& f, int type)
 {
     static const QList<int> stockPrices{3, 4, 5, 33, 34};
     static const QList<int> fundPrices{3, 4};
@@ -523,6 +524,8 @@ void TYStockQuoteService::updatePositionWithTencentQuoteContent(const QString& c
             // them; the other eleven of two thousand pieces cost more to read
             // than the rows to write.
             if (fields.size() >= kStockFieldCount) {
+                if (!pricesQuotable(fields, 1))
+                    return true;
                 row.setMarkectPrice(singleFigure(fields.at(3)));
                 row.setChangeValue(singleFigure(fields.at(31)));
                 row.setFloatRate(singleFigure(fields.at(32)));
@@ -530,6 +533,8 @@ void TYStockQuoteService::updatePositionWithTencentQuoteContent(const QString& c
                 row.setPriceFlag(row.floatRate() >= 0);
             }
         } else if (fields.size() >= kFundWatchFieldCount) {
+            if (!pricesQuotable(fields, 2))
+                return true;
             row.setMarkectPrice(TYNumberText::doubleValue(fields.at(3)));
             row.setFloatRate(TYNumberText::doubleValue(fields.at(5)));
             row.setChangeValue(TYNumberText::doubleValue(fields.at(6)));

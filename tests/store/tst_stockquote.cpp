@@ -356,6 +356,18 @@ void TestStockQuote::negativePriceIsNoQuote()
                                                [&](const QString& e) { error = e; });
     QTRY_VERIFY(got.has_value() || !error.isEmpty());
     QCOMPARE(got.has_value(), quote);
+
+    // The watchlist's writer: a refused piece leaves the row as it was.
+    const QString symbol = type == 2 ? QStringLiteral("of000001") : QStringLiteral("sh600030");
+    TYSecurity watched;
+    watched.setSymbol(symbol);
+    watched.setName(QStringLiteral("名"));
+    watched.setSecurityTypeId(type);
+    watched.setMarkectPrice(7);
+    QVERIFY(TYWatchlistService::addSecurityToWatchlist(watched));
+    TYStockQuoteService::updatePositionWithTencentQuoteContent(piece);
+    QCOMPARE(TYWatchlistService::securityWithSymbol(symbol, 1)->markectPrice(),
+             !quote ? 7.0 : field == 3 ? value.toDouble() : 3.5);
 }
 
 void TestStockQuote::suggestions_data()
