@@ -468,7 +468,9 @@ private slots:
         QTest::addColumn<QString>("turnover");
         QTest::addColumn<QString>("expected");
         QTest::newRow("1e308") << "1e308" << "1e308" << "1e308" << "中信证券|600030|--||--|--";
-        QTest::newRow("-1e308") << "-1e308" << "-1e308" << "-1e308" << "中信证券|600030|--||--|--";
+        QTest::newRow("-1e308") << "21.50" << "-1e308" << "-1e308" << "中信证券|600030|21.50||--|--";
+        // A price below zero is no quote: the row keeps what it showed.
+        QTest::newRow("price -1e308") << "-1e308" << "1.5" << "0.8" << "中信证券|600030|12.30|icon_up.png|1.20%|0.50%";
         QTest::newRow("beyond single precision") << "1e300" << "-1e300" << "1e39" << "中信证券|600030|--||--|--";
         QTest::newRow("a tenth of a cent below zero") << "21.50" << "-0.001" << "-0.001"
                                                       << "中信证券|600030|21.50|icon_up.png|0.00%|0.00%";
