@@ -148,6 +148,26 @@ private:
         return chart.get();
     }
 
+    // Shows one series of the kind, titled, on a category axis and a number
+    // axis, without a delegate.
+    void showTitled(Kind kind, const QList<ChartDataPoint>& points, const QString& title, bool inLegend)
+    {
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {points};
+        source->makeSeries = [kind, title, inLegend](int) {
+            ChartSeries* s = newSeries(kind);
+            s->setTitle(title);
+            s->setShowInLegend(inLegend);
+            return s;
+        };
+        chart->setDataSource(source.get());
+        chart->setXAxis(new CategoryAxis());
+        chart->setYAxis(new NumberAxis());
+        chart->show();
+        chart->layoutIfNeeded();
+    }
+
     // Shows the chart on a category axis that shows slots -0.5 to 5 and
     // pans, and a number axis; its category axis.
     CategoryAxis* showOnPannableCategories()
@@ -631,20 +651,7 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(bool, inLegend);
-        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
-        source = std::make_unique<ChartTestSource>();
-        source->points = {categoryPoints({3, 4, 5})};
-        source->makeSeries = [kind, inLegend](int) {
-            ChartSeries* s = newSeries(Kind(kind));
-            s->setTitle(QStringLiteral("净值"));
-            s->setShowInLegend(inLegend);
-            return s;
-        };
-        chart->setDataSource(source.get());
-        chart->setXAxis(new CategoryAxis());
-        chart->setYAxis(new NumberAxis());
-        chart->show();
-        chart->layoutIfNeeded();
+        showTitled(Kind(kind), categoryPoints({3, 4, 5}), QStringLiteral("净值"), inLegend);
         QStringList labels;
         for (QLegendMarker* m : chart->qtChart()->legend()->markers(nullptr))
             labels << m->label();
@@ -667,23 +674,10 @@ private slots:
         QFETCH(int, kind);
         const QStringList names{QStringLiteral("<b>粗</b>"), QStringLiteral("a&lt;b"), QStringLiteral("x<br>y")};
         const QString title = QStringLiteral("<i>净值</i> &amp;");
-        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
-        source = std::make_unique<ChartTestSource>();
         QList<ChartDataPoint> points;
         for (qsizetype i = 0; i < names.size(); ++i)
             points << ChartDataPoint(names[i], double(3 + i));
-        source->points = {points};
-        source->makeSeries = [kind, title](int) {
-            ChartSeries* s = newSeries(Kind(kind));
-            s->setTitle(title);
-            s->setShowInLegend(true);
-            return s;
-        };
-        chart->setDataSource(source.get());
-        chart->setXAxis(new CategoryAxis());
-        chart->setYAxis(new NumberAxis());
-        chart->show();
-        chart->layoutIfNeeded();
+        showTitled(Kind(kind), points, title, true);
         QVERIFY(chart->qtChart()->scene());
 
         QStringList drawn;
