@@ -988,12 +988,10 @@ void ChartView::syncAxis(ChartAxis* axis)
             // name on the first column was drawn nowhere. Each label is
             // shortened here to the room its slot and that edge leave it,
             // less the text item's margins. Before the first layout the plot
-            // is taken as labelStride takes it; the layout then asks again.
-            const QRectF plot = m_chart->plotArea();
-            const bool laidOut = plot.width() > 0;
-            const double plotWidth = laidOut ? plot.width() : m_surface->width() - 50;
-            const double plotLeft = laidOut ? plot.left() : m_surface->width() - plotWidth - 8;
-            m_categoriesLaidOutFor = plot.width();
+            // is a guess; the layout then asks again.
+            const QRectF plot = labelledPlot();
+            const double plotWidth = plot.width(), plotLeft = plot.left();
+            m_categoriesLaidOutFor = m_chart->plotArea().width();
             const double slot = plotWidth / r.span();
             const QFontMetricsF metrics(q->labelsFont());
             constexpr double kTextMargins = 2;
@@ -1053,10 +1051,8 @@ int ChartView::labelStride(QAbstractAxis* q, const QList<int>& inView) const
     for (int i : inView)
         widest = std::max(widest, metrics.horizontalAdvance(m_categories[i]));
     // Qt gives each label the axis's width over the labels plus one, less its
-    // padding and the text item's margins; before the first layout the plot
-    // is taken as the surface less the y axis's usual room.
-    const double plot = m_chart->plotArea().width();
-    const double width = plot > 0 ? plot : m_surface->width() - 50;
+    // padding and the text item's margins.
+    const double width = labelledPlot().width();
     constexpr double kRoom = 20;
     const int anchor = int(m_categories.size()) - 1;
     int stride = 1;
@@ -1068,6 +1064,17 @@ int ChartView::labelStride(QAbstractAxis* q, const QList<int>& inView) const
             break;
     }
     return stride;
+}
+
+QRectF ChartView::labelledPlot() const
+{
+    const QRectF plot = m_chart->plotArea();
+    if (plot.width() > 0)
+        return plot;
+    // Before the first layout: the surface less the y axis's usual room on
+    // the left and the chart's margin on the right.
+    const double width = m_surface->width() - 50;
+    return QRectF(m_surface->width() - width - 8, 0, width, m_surface->height());
 }
 
 QRectF ChartView::plotArea() const

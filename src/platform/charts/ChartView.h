@@ -162,6 +162,9 @@ private:
     ChartSurface* m_surface;
     // Every how many categories in view one is labelled, for an axis that thins its labels.
     int labelStride(QAbstractAxis* q, const QList<int>& inView) const;
+    // The plot the x axis's labels are fitted to: the chart's plot area once
+    // laid out, a guess from the surface before.
+    QRectF labelledPlot() const;
     QChart* m_chart;
     Crosshair* m_crosshair;
     bool m_reloadPending = true;
