@@ -2,7 +2,10 @@
 
 #include "ActivityIndicator.h"
 #include "Clock.h"
+#include "FirstResponder.h"
 #include "Label.h"
+#include "Notification.h"
+#include "NotificationCenter.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -34,7 +37,22 @@ ProgressHUD::ProgressHUD(View* view)
     setAlpha(0);
     if (view)
         view->addSubview(this);
+    // The box follows the keyboard, so that it stays where it can be read.
+    NotificationCenter* nc = NotificationCenter::defaultCenter();
+    for (const QString& name : {FirstResponder::kDidShowNotification, FirstResponder::kDidHideNotification})
+        nc->addObserver(this, name, nullptr, [this](const Notification&) { layoutSubviews(); });
     layoutSubviews();
+}
+
+QRectF ProgressHUD::openArea() const
+{
+    const QRectF b = bounds();
+    if (!FirstResponder::isKeyboardVisible() || window() == this)
+        return b;
+    const double keyboardTop = convertFromWindow(FirstResponder::keyboardShownFrame().topLeft()).y();
+    if (keyboardTop <= b.top() || keyboardTop >= b.bottom())
+        return b;
+    return QRectF(b.left(), b.top(), b.width(), keyboardTop - b.top());
 }
 
 ProgressHUD* ProgressHUD::showHUDAddedTo(View* view, bool animated)
@@ -159,7 +177,10 @@ void ProgressHUD::layoutSubviews()
         h += kPadding;
     if (m_mode != Text)
         w = std::max(w, h); // never narrower than tall around a spinner or mark
-    m_box = QRectF(b.center().x() - w / 2, b.center().y() - h / 2, w, h);
+    const QRectF open = openArea();
+    // Too low a strip above the keyboard: its top, rather than under the keys.
+    const double centreY = open.height() >= h ? open.center().y() : open.top() + h / 2;
+    m_box = QRectF(b.center().x() - w / 2, centreY - h / 2, w, h);
     double y = m_box.top() + (h - (topSize.height() + labelSize.height() + detailsSize.height() +
                                    (top && labelSize.height() > 0 ? kPadding : 0) +
                                    (detailsSize.height() > 0 ? kPadding : 0))) / 2;

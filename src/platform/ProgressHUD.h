@@ -8,7 +8,8 @@ class Label;
 
 // The progress overlay: a dark box in the middle of its view with a spinner,
 // a custom view (a check mark) or text only, optionally dimming the view
-// around it. It covers the whole view and takes its touches until hidden.
+// around it. While the keyboard is up the box is in the middle of the part
+// of the view above it. It covers the whole view and takes its touches until hidden.
 // Mode, texts and dimming may change while it is shown.
 class ProgressHUD : public View
 {
@@ -58,6 +59,8 @@ protected:
 
 private:
     void done();
+    // The part of the overlay that the keyboard leaves uncovered.
+    QRectF openArea() const;
 
     int m_mode = Indeterminate;
     bool m_dim = false;

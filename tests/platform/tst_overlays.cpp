@@ -6,12 +6,14 @@
 #include "AlertViewDelegate.h"
 #include "Button.h"
 #include "Clock.h"
+#include "FirstResponder.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
 #include "NotificationCenter.h"
 #include "ProgressHUD.h"
 #include "ScreenTest.h"
+#include "TextField.h"
 #include "View.h"
 #include "ViewController.h"
 #include "Window.h"
@@ -41,6 +43,14 @@ struct Stage
         vc->view()->addSubview(button);
     }
 };
+// A text-only overlay on view, as the forms show their messages.
+ProgressHUD* showText(View* view)
+{
+    ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view, true);
+    hud->setMode(ProgressHUD::Text);
+    hud->setLabelText(QStringLiteral("目标价超出可记录的范围"));
+    return hud;
+}
 } // namespace
 
 class TestOverlays : public QObject
@@ -51,6 +61,8 @@ private slots:
     void hideTopmostAndAll();
     void overlayTakesTaps();
     void overlayChangesWhileShown();
+    void overlayStaysAboveTheKeyboard_data();
+    void overlayStaysAboveTheKeyboard();
     void alertButtonIndexes_data();
     void alertButtonIndexes();
     void actionSheetIndexes();
@@ -122,6 +134,46 @@ void TestOverlays::overlayChangesWhileShown()
     QVERIFY(hud->label()->frame().width() >= hud->label()->sizeThatFits(QSizeF()).width() - 1);
     QVERIFY(s.screen.grab() != before);
     s.screen.shot(QStringLiteral("overlay_checkmark"));
+}
+
+void TestOverlays::overlayStaysAboveTheKeyboard_data()
+{
+    QTest::addColumn<bool>("keyboardFirst");
+    QTest::newRow("shown with the keyboard up") << true;
+    QTest::newRow("shown before the keyboard rises") << false;
+}
+
+// A message under the keyboard goes unread: the box sits in the middle of
+// what the keyboard leaves of the view, and back in the middle once it goes.
+void TestOverlays::overlayStaysAboveTheKeyboard()
+{
+    QFETCH(bool, keyboardFirst);
+    Stage s;
+    View* v = s.vc->view();
+    auto* field = new TextField(QRectF(20, 100, 200, 30));
+    v->addSubview(field);
+    const auto boxInWindow = [v](ProgressHUD* hud) { return hud->convertRectToView(hud->boxFrame(), nullptr); };
+    const QRectF viewInWindow = v->convertRectToView(v->bounds(), nullptr);
+    if (keyboardFirst)
+        QVERIFY(field->becomeFirstResponder());
+    ProgressHUD* hud = showText(v);
+    if (!keyboardFirst) {
+        s.screen.settle();
+        QCOMPARE(boxInWindow(hud).center().y(), viewInWindow.center().y());
+        QVERIFY(field->becomeFirstResponder());
+    }
+    s.screen.advance(0.5);
+    QVERIFY(FirstResponder::isKeyboardVisible());
+    const double keyboardTop = FirstResponder::keyboardShownFrame().top();
+    const QRectF box = boxInWindow(hud);
+    QVERIFY2(box.bottom() <= keyboardTop, qPrintable(QString("box %1 to %2, keyboard from %3").arg(box.top()).arg(box.bottom()).arg(keyboardTop)));
+    QCOMPARE(box.center().y(), (viewInWindow.top() + keyboardTop) / 2);
+    const QRectF label = hud->label()->convertRectToView(hud->label()->bounds(), nullptr);
+    QVERIFY(box.contains(label));
+    s.screen.shot(QStringLiteral("overlay_above_keyboard"));
+    QVERIFY(field->resignFirstResponder());
+    s.screen.advance(0.5);
+    QCOMPARE(boxInWindow(hud).center().y(), viewInWindow.center().y());
 }
 
 void TestOverlays::alertButtonIndexes_data()
