@@ -1,6 +1,6 @@
 #include "TYTradeFeeDefaults.h"
 
-#include "CFormat.h"
+#include "FigureRule.h"
 #include "TYFormNumber.h"
 #include "TessalyWidget.h"
 #include "TextField.h"
@@ -14,9 +14,12 @@ constexpr double kStampTaxRate = 0.001;
 constexpr double kTargetFactor = 1.2;
 constexpr double kStopLossFactor = 0.9;
 
+// A figure past the bound the sync keeps to is proposed as an empty field:
+// posted, it would be a trade the book never shows.
 QString money(double value)
 {
-    return CFormat::asprintf("%.2f", value);
+    const QString text = FigureRule::written(value, 2);
+    return text.isNull() ? QString("") : text;
 }
 
 // The commission goes through single precision, as the book has always

@@ -13,8 +13,9 @@ class TextField;
 class TYTradeFeeDefaults
 {
 public:
-    // New texts for the five fields, "%.2f" each; a field left unset keeps
-    // whatever it shows.
+    // New texts for the five fields, "%.2f" each, or empty where the figure
+    // is past the bound of the figure labels (as the sync refuses it); a
+    // field left unset keeps whatever it shows.
     struct Result
     {
         std::optional<QString> commission;

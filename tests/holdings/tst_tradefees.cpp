@@ -121,6 +121,21 @@ private slots:
                                      << "5.00|1.00|-|0.00|0.00";
         QTest::newRow("not a number") << "0030" << "abc" << "inf" << "STOCK" << "sh600030" << "SELL"
                                       << "5.00|1.00|0.00|-|-";
+        // A figure past the bound of the figure labels is no default: the
+        // field is left empty rather than filled with what the sync refuses.
+        QTest::newRow("huge price: transfer fee and target left empty")
+            << QString() << "1000000" << "999000000000" << "STOCK" << "sh600030" << "BUY"
+            << "5.00||-||899100000000.00";
+        QTest::newRow("huge price at a rate: commission left empty")
+            << "0030" << "1000000" << "999000000000" << "STOCK" << "sz000002" << "BUY" << "|-|-||899100000000.00";
+        QTest::newRow("huge sale: stamp tax left empty")
+            << QString() << "1000000" << "999000000000" << "STOCK" << "sz000002" << "SELL" << "5.00|-||-|-";
+        QTest::newRow("target rounding past twelve digits")
+            << QString() << "1" << "833333333333.33" << "STOCK" << "sz000002" << "BUY" << "5.00|-|-||750000000000.00";
+        QTest::newRow("commission past single precision")
+            << "0030" << "1000" << QString(300, QLatin1Char('9')) << "STOCK" << "sz000002" << "BUY" << "|-|-||";
+        QTest::newRow("a tiny negative price proposes no -0.00")
+            << QString() << "1" << "-0.001" << "STOCK" << "sz000002" << "BUY" << "5.00|-|-|0.00|0.00";
     }
     void fullRun()
     {
@@ -147,6 +162,8 @@ private slots:
         QTest::newRow("shanghai stock") << QString() << "50" << "10.00" << "sh600030" << 0 << "5.00|1.00|-|12.00|9.00";
         QTest::newRow("fund") << "0030" << "100000" << "25.00" << "sh510050" << 1 << "0.00|2500.00|-|-|-";
         QTest::newRow("empty price") << QString() << "300" << "" << "sz000002" << 0 << "5.00|-|-|0.00|0.00";
+        QTest::newRow("huge price") << QString() << "1000000" << "999000000000" << "sh600030" << 0
+                                    << "5.00||-||899100000000.00";
     }
     void addPositionRun()
     {
@@ -162,18 +179,23 @@ private slots:
 
     void tradeTypeSwitch_data()
     {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("tradeType");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("to sell") << "SELL" << "-|-|10.00|-|-";
-        QTest::newRow("to buy") << "BUY" << "-|-||12.00|9.00";
+        QTest::newRow("to sell") << "1000" << "10.00" << "SELL" << "-|-|10.00|-|-";
+        QTest::newRow("to buy") << "1000" << "10.00" << "BUY" << "-|-||12.00|9.00";
+        QTest::newRow("huge sale") << "1000000" << "999000000000" << "SELL" << "-|-||-|-";
+        QTest::newRow("huge buy") << "1" << "999000000000" << "BUY" << "-|-|||899100000000.00";
     }
     void tradeTypeSwitch()
     {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
         QFETCH(QString, tradeType);
         QFETCH(QString, expected);
         setFee(QStringLiteral("0030"));
-        QCOMPARE(line(TYTradeFeeDefaults::tradeTypeSwitch(QStringLiteral("1000"), QStringLiteral("10.00"), tradeType)),
-                 expected);
+        QCOMPARE(line(TYTradeFeeDefaults::tradeTypeSwitch(quantity, price, tradeType)), expected);
     }
 
     void rateSettingIsReadAtEachRun()
