@@ -121,6 +121,12 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
         showTimedText(view(), QStringLiteral("价格不能为0"));
         return;
     }
+    if (const auto refused = figureBeyondBound(quantity)) {
+        if (refused->shown && !refused->field->isFirstResponder())
+            refused->field->becomeFirstResponder();
+        showTimedText(view(), refused->text);
+        return;
+    }
     setSaveEnabled(false);
     for (TextField* field : {m_amountTextFiled.data(), m_priceTextFiled.data(), m_commissionTextFiled.data(),
                              m_changeFeeTextFiled.data(), m_taxTextFiled.data(), m_earnPointTextFiled.data(),

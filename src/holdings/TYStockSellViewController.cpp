@@ -170,6 +170,12 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
         showNavigationBarText(QStringLiteral("价格不能为0"));
         return;
     }
+    if (const auto refused = figureBeyondBound(quantity)) {
+        if (refused->shown && !refused->field->isFirstResponder())
+            refused->field->becomeFirstResponder();
+        showNavigationBarText(refused->text);
+        return;
+    }
     Analytics::event(sell ? QStringLiteral("sellStockInTransactionView") : QStringLiteral("buyStockInTransactionView"),
                      {{QStringLiteral("amount"), quantity},
                       // Cut toward zero; a price past 64 bits is held at their end.

@@ -23,12 +23,15 @@
 #include "TYCashFlowCell.h"
 #include "TYContentArea.h"
 #include "TYDatePickerPanel.h"
+#include "TYFormNumber.h"
 #include "TYFormPieces.h"
 #include "TYSyncService.h"
 #include "TextBound.h"
 #include "TableView.h"
 #include "TessalyWidget.h"
 #include "TYSideMenuPan.h"
+
+#include <cmath>
 
 const QString TYTradeFormViewController::kTimeStyle = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString TYTradeFormViewController::kNetworkLostText = QStringLiteral("网络连接已断开");
@@ -378,6 +381,32 @@ bool TYTradeFormViewController::stopWhenOffline()
 void TYTradeFormViewController::requestSync()
 {
     TYSyncService::sendDataSyncRequestWithDelegate(this);
+}
+
+std::optional<TYTradeFormViewController::FigureRefusal> TYTradeFormViewController::figureBeyondBound(qint32 quantity) const
+{
+    const auto number = [](const TextField* field) { return field ? TYFormNumber::leadingDecimal(field->text()) : 0.0; };
+    const QList<const TextField*> figures{m_priceTextFiled,    m_commissionTextFiled, m_changeFeeTextFiled,
+                                          m_taxTextFiled,      m_earnPointTextFiled,  m_cutPointTextFiled};
+    const int shownRows = fullRowCount() - m_offSet;
+    int priceRow = -1;
+    for (int row = 0; row < fullRowCount(); ++row) {
+        auto* field = qobject_cast<TextField*>(accessoryForRow(row));
+        if (!field || !figures.contains(field))
+            continue;
+        if (field == m_priceTextFiled)
+            priceRow = row;
+        if (!TYFormNumber::withinBound(number(field)))
+            return FigureRefusal{field, row < shownRows, TYFormNumber::beyondBoundText(m_titleArray.value(row))};
+    }
+    // Each part by its size: a charge typed below zero must not hide a value
+    // past the bound.
+    const double total = std::fabs(double(quantity) * number(m_priceTextFiled)) + std::fabs(number(m_commissionTextFiled))
+        + std::fabs(number(m_changeFeeTextFiled)) + std::fabs(number(m_taxTextFiled));
+    if (!TYFormNumber::withinBound(total))
+        return FigureRefusal{m_priceTextFiled, priceRow >= 0 && priceRow < shownRows,
+                             TYFormNumber::beyondBoundText(QStringLiteral("交易金额"))};
+    return std::nullopt;
 }
 
 void TYTradeFormViewController::tellTradeKeptAsFirstSent()

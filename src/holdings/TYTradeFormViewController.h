@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 
 class Button;
 class DatePicker;
@@ -147,6 +148,21 @@ protected:
     bool stopWhenOffline();
     // Asks the server for the whole book; its reply comes as "DataSync".
     void requestSync();
+
+    // A figure of the trade that the book would refuse: the field to correct,
+    // whether its row shows, and what to tell the user.
+    struct FigureRefusal
+    {
+        TextField* field;
+        bool shown;
+        QString text;
+    };
+    // The first field, in row order, whose figure is past the bound the sync
+    // keeps to, then the trade's value with its charges (quantity x price,
+    // plus each charge), which becomes the holding's cost on the server.
+    // Hidden rows count too: they are posted as well. nullopt when the trade
+    // can be posted.
+    std::optional<FigureRefusal> figureBeyondBound(qint32 quantity) const;
     // The server took the trade as first posted and a later change of the
     // form cannot be posted without booking it twice: an alert says so and
     // where the trade can be corrected. It stays over whatever screen the

@@ -137,6 +137,12 @@ void TYTransactionEditViewController::handleRightBarButtonItemTapped()
         showTimedText(view(), QStringLiteral("交易价格输入有误"), true);
         return;
     }
+    // Before anything goes into the opener's record: a refused edit leaves
+    // the trade as the book holds it.
+    if (const auto refused = figureBeyondBound(quantity)) {
+        showTimedText(view(), refused->text, true);
+        return;
+    }
     setSaveEnabled(false);
     resignFocus();
 

@@ -1,5 +1,7 @@
 #include "TYFormNumber.h"
 
+#include "TYFigureText.h"
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -71,4 +73,14 @@ qint32 TYFormNumber::leadingInteger(const QString& text)
     if (!ok || value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min())
         return 0;
     return qint32(value);
+}
+
+bool TYFormNumber::withinBound(double value)
+{
+    return TYFigureText::shown(value);
+}
+
+QString TYFormNumber::beyondBoundText(const QString& fieldName)
+{
+    return fieldName + QStringLiteral("超出可记录的范围");
 }

@@ -15,4 +15,12 @@ public:
     // The whole number the text starts with (a quantity: "12.9" is 12); 0
     // when there is none or it does not fit 32 bits.
     static qint32 leadingInteger(const QString& text);
+
+    // Whether a figure read from a form may be posted or stored. The book's
+    // sync skips every record that holds a figure past the bound of the
+    // figure labels, so a trade posted with one would be kept by the server
+    // and never reach the book.
+    static bool withinBound(double value);
+    // What a form says of a figure past that bound, naming its field.
+    static QString beyondBoundText(const QString& fieldName);
 };

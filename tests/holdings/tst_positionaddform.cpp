@@ -76,6 +76,17 @@ struct Add
                 return a;
         return nullptr;
     }
+    // The field of a figure by the member it is posted as.
+    TextField* figure(const QString& member) const
+    {
+        const QHash<QString, TextField*> fields{{"price", form->priceTextFiled()},
+                                                {"commission", form->commissionTextFiled()},
+                                                {"changefee", form->changeFeeTextFiled()},
+                                                {"tax", form->taxTextFiled()},
+                                                {"earnpoint", form->earnPointTextFiled()},
+                                                {"cutpoint", form->cutPointTextFiled()}};
+        return fields.value(member);
+    }
 };
 } // namespace
 
@@ -192,6 +203,56 @@ private slots:
         QVERIFY(!UserDefaults::contains(TessalyWidget::kFakeRemovedKey));
         QVERIFY(a.rig.server.waitForMarker());
         QCOMPARE(a.rig.server.requestCount(), 0);
+    }
+
+    // A trade whose figure the sync would skip is never posted: the server
+    // would keep a trade the book never shows.
+    void figuresBeyondTheBoundAreNotPosted_data()
+    {
+        TradeFormRig::beyondBoundRows({{"price", "买入价格"}, {"commission", "手续费"}, {"changefee", "过户费"},
+                                       {"tax", "印花税"}, {"earnpoint", "目标价"}, {"cutpoint", "止损价"}});
+    }
+    void figuresBeyondTheBoundAreNotPosted()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, member);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, named);
+        QFETCH(QString, corrected);
+        Add a(kCiticStock, quantity.toInt(), 0);
+        a.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        QHash<QString, QString> figures = TradeFormRig::figuresWithinBound();
+        figures[member] = typed;
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+            a.figure(it.key())->setText(it.value());
+        a.form->remarkTextView()->setText("建仓");
+        a.save();
+        QCOMPARE(TradeFormRig::hudText(a.form->view()), message);
+        QVERIFY(a.figure(named)->isFirstResponder());
+        QVERIFY(a.form->saveButton()->isEnabled());
+        if (QByteArray(QTest::currentDataTag()) == "target") {
+            a.rig.st.advance(0.3);
+            a.rig.st.shot("add_form_target_beyond_the_bound");
+        }
+        QCOMPARE(a.form->amountTextFiled()->text(), quantity);
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+            QCOMPARE(a.figure(it.key())->text(), it.value());
+        QCOMPARE(a.form->remarkTextView()->text(), QString("建仓"));
+        // A refused save leaves the demo in place.
+        QCOMPARE(liveDemoRows(), 4);
+        QVERIFY(a.rig.server.waitForMarker());
+        QCOMPARE(a.rig.server.requestCount(), 0);
+        a.rig.st.advance(1.5);
+        QCOMPARE(TradeFormRig::hudCount(a.form->view()), 0);
+
+        a.figure(member)->setText(corrected);
+        a.save();
+        QTRY_COMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        const QJsonObject trade = TradeFormRig::p1(a.rig.server.requestsFor("MobileUserAddTrans").first());
+        QCOMPARE(trade.value(member).toDouble(), corrected.toDouble());
+        QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
+        QCOMPARE(liveDemoRows(), 0);
     }
 
     void firstValidSaveRetiresTheDemo_data()

@@ -116,6 +116,18 @@ struct Sell
     }
 };
 
+// The field of a figure by the member it is posted as.
+TextField* figureField(TYStockSellViewController* form, const QString& member)
+{
+    const QHash<QString, TextField*> fields{{"price", form->buyPriceTextFiled()},
+                                            {"commission", form->commissionTextFiled()},
+                                            {"changefee", form->changeFeeTextFiled()},
+                                            {"tax", form->taxTextFiled()},
+                                            {"earnpoint", form->earnPointTextFiled()},
+                                            {"cutpoint", form->cutPointTextFiled()}};
+    return fields.value(member);
+}
+
 // The inputs of the form by name, as the rows show them.
 View* input(TYStockSellViewController* form, const QString& name)
 {
@@ -270,6 +282,75 @@ private slots:
         QCOMPARE(TradeFormRig::hudCount(s.bar()), 1);
         s.rig.st.advance(0.5);
         QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(s.rig.server.requestCount(), 0);
+    }
+
+    // A trade whose figure the sync would skip is never posted: the server
+    // would keep a trade the book never shows.
+    void figuresBeyondTheBoundAreNotPosted_data()
+    {
+        TradeFormRig::beyondBoundRows({{"price", "交易价格"}, {"commission", "佣金"}, {"changefee", "过户费"},
+                                       {"tax", "印花税"}, {"earnpoint", "目标价"}, {"cutpoint", "止损价"}});
+    }
+    void figuresBeyondTheBoundAreNotPosted()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, member);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, named);
+        QFETCH(QString, corrected);
+        store(kStock);
+        Sell s(kStock);
+        s.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        QHash<QString, QString> figures = TradeFormRig::figuresWithinBound();
+        figures[member] = typed;
+        s.form->amountTextFiled()->setText(quantity);
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+            figureField(s.form, it.key())->setText(it.value());
+        s.form->remarkTextView()->setText("大单");
+        s.save();
+        QCOMPARE(TradeFormRig::hudText(s.bar()), message);
+        QVERIFY(figureField(s.form, named)->isFirstResponder());
+        QVERIFY(s.form->saveButton()->isEnabled());
+        if (QByteArray(QTest::currentDataTag()) == "value of the trade") {
+            s.rig.st.advance(0.3);
+            s.rig.st.shot("sell_form_value_beyond_the_bound");
+        }
+        // The form as typed.
+        QCOMPARE(s.form->amountTextFiled()->text(), quantity);
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+            QCOMPARE(figureField(s.form, it.key())->text(), it.value());
+        QCOMPARE(s.form->remarkTextView()->text(), QString("大单"));
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(s.rig.server.requestCount(), 0);
+        s.rig.st.advance(1.5);
+        QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);
+
+        figureField(s.form, member)->setText(corrected);
+        s.save();
+        QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        const QJsonObject trade = TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first());
+        QCOMPARE(trade.value(member).toDouble(), corrected.toDouble());
+        QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
+        QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);
+    }
+
+    // With a price near the bound the defaults propose no figure past it:
+    // the transfer fee and the target of that price are left empty.
+    void defaultsOfAHugePrice()
+    {
+        store(kStock);
+        Sell s(kStock);
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "1000000");
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "999000000000");
+        QCOMPARE(s.fees(), (QStringList{"5.00", "", "", "", "899100000000.00"}));
+        s.table()->scrollToRowAtIndexPath(IndexPath::indexPathForRow(9, 0), TableView::ScrollPositionBottom, false);
+        s.rig.st.settle();
+        s.rig.st.shot("sell_form_defaults_of_a_huge_price");
+        s.save();
+        QCOMPARE(TradeFormRig::hudText(s.bar()), QString("交易金额超出可记录的范围"));
         QVERIFY(s.rig.server.waitForMarker());
         QCOMPARE(s.rig.server.requestCount(), 0);
     }

@@ -17,6 +17,7 @@
 #include "SqliteFile.h"
 #include "TYCashFlowCell.h"
 #include "TYDatePickerPanel.h"
+#include "TYSyncService.h"
 #include "TYTransactionEditViewController.h"
 #include "TableView.h"
 #include "TestDatabase.h"
@@ -26,6 +27,12 @@
 #include <QJsonObject>
 
 namespace {
+FakeReply held(FakeReply reply)
+{
+    reply.hold = true;
+    return reply;
+}
+
 TYTransactionEntity trade(const QString& securityType, const QString& type)
 {
     TYTransactionEntity t;
@@ -71,6 +78,17 @@ struct Edit
                 form->cutPointTextFiled()->text()};
     }
     void save() { rig.press(form->saveButton()); }
+    // The field of a figure by the member it is posted as.
+    TextField* figure(const QString& member) const
+    {
+        const QHash<QString, TextField*> fields{{"price", form->buyPriceTextFiled()},
+                                                {"commission", form->commissionTextFiled()},
+                                                {"changefee", form->changeFeeTextFiled()},
+                                                {"tax", form->taxTextFiled()},
+                                                {"earnpoint", form->earnPointTextFiled()},
+                                                {"cutpoint", form->cutPointTextFiled()}};
+        return fields.value(member);
+    }
 };
 } // namespace
 
@@ -296,6 +314,54 @@ private slots:
         QCOMPARE(e.record->price(), 10.25);
         QVERIFY(e.rig.server.waitForMarker());
         QCOMPARE(e.rig.server.requestCount(), 0);
+    }
+
+    // An edit whose figure the sync would skip is never posted, nor written
+    // into the opener's record: the server would keep a trade the book never
+    // shows again.
+    void figuresBeyondTheBoundAreNotPosted_data()
+    {
+        TradeFormRig::beyondBoundRows({{"price", "交易价格"}, {"commission", "佣金"}, {"changefee", "过户费"},
+                                       {"tax", "印花税"}, {"earnpoint", "目标价"}, {"cutpoint", "止损价"}});
+    }
+    void figuresBeyondTheBoundAreNotPosted()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, member);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, corrected);
+        Edit e(trade("STOCK", "BUY"));
+        e.rig.server.scriptOp("MobileUserUpdateTrans", held(FakeReply::success()));
+        const TYTransactionEntity before = *e.record;
+        QHash<QString, QString> figures = TradeFormRig::figuresWithinBound();
+        figures[member] = typed;
+        e.form->amountTextFiled()->setText(quantity);
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+            e.figure(it.key())->setText(it.value());
+        e.save();
+        QCOMPARE(TradeFormRig::hudText(e.form->view()), message);
+        QVERIFY(e.form->saveButton()->isEnabled());
+        if (QByteArray(QTest::currentDataTag()) == "charges carry the value past the bound") {
+            e.rig.st.advance(0.3);
+            e.rig.st.shot("edit_form_value_beyond_the_bound");
+        }
+        QCOMPARE(e.form->amountTextFiled()->text(), quantity);
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it)
+            QCOMPARE(e.figure(it.key())->text(), it.value());
+        QCOMPARE(TYSyncService::convertEntity2JSON(*e.record), TYSyncService::convertEntity2JSON(before));
+        QVERIFY(e.rig.server.waitForMarker());
+        QCOMPARE(e.rig.server.requestCount(), 0);
+        e.rig.st.advance(1.5);
+        QCOMPARE(TradeFormRig::hudCount(e.form->view()), 0);
+
+        e.figure(member)->setText(corrected);
+        e.save();
+        QTRY_COMPARE(e.rig.server.requestsFor("MobileUserUpdateTrans").size(), 1);
+        const QJsonObject t = TradeFormRig::p1(e.rig.server.requestsFor("MobileUserUpdateTrans").first());
+        QCOMPARE(t.value(member).toDouble(), corrected.toDouble());
+        QCOMPARE(t.value("amount").toInt(), quantity.toInt());
+        QCOMPARE(e.record->amount(), quantity.toInt());
     }
 
     void savePostsTheWholeRecordThenSynchronises()

@@ -104,3 +104,35 @@ QJsonObject TradeFormRig::p1(const RecordedRequest& request)
 {
     return QJsonDocument::fromJson(request.p1.toUtf8()).object();
 }
+
+QHash<QString, QString> TradeFormRig::figuresWithinBound()
+{
+    return {{"price", "10"}, {"commission", "5"}, {"changefee", "1"}, {"tax", "0"}, {"earnpoint", "12"}, {"cutpoint", "9"}};
+}
+
+void TradeFormRig::beyondBoundRows(const QHash<QString, QString>& titles)
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("corrected");
+    const auto beyond = [](const QString& name) { return name + QStringLiteral("超出可记录的范围"); };
+    const auto row = [&](const char* tag, const QString& quantity, const QString& member, const QString& typed,
+                         const QString& corrected) {
+        QVERIFY2(titles.contains(member), qPrintable(member));
+        QTest::newRow(tag) << quantity << member << typed << beyond(titles.value(member)) << member << corrected;
+    };
+    row("price of thirteen digits", "100", "price", "1000000000000", "10.5");
+    row("commission at the bound", "100", "commission", "1000000000000.00", "6.5");
+    row("transfer fee of fourteen digits", "100", "changefee", "99999999999999", "2");
+    row("stamp tax with decimals", "100", "tax", "123456789012345.6", "3.5");
+    row("target", "100", "earnpoint", "1000000000000", "13");
+    row("stop-loss below the bound", "100", "cutpoint", "-1000000000000", "8.5");
+    // Each figure within the bound, the trade's value past it.
+    QTest::newRow("value of the trade") << "2000" << "price" << "600000000000" << beyond(QStringLiteral("交易金额"))
+                                        << "price" << "10.5";
+    QTest::newRow("charges carry the value past the bound")
+        << "1" << "commission" << "999999999990" << beyond(QStringLiteral("交易金额")) << "price" << "6.5";
+}

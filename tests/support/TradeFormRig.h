@@ -2,6 +2,7 @@
 #include "FakeServer.h"
 #include "ScreenTest.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
@@ -45,4 +46,16 @@ struct TradeFormRig
     static FakeReply successWith(const QJsonObject& payload);
     // The p1 of a request as a JSON object.
     static QJsonObject p1(const RecordedRequest& request);
+
+    // A trade's figures by the members they are posted as (price,
+    // commission, changefee, tax, earnpoint, cutpoint), each within the
+    // bound of the figure labels, as are their sum and the value of 100 shares.
+    static QHash<QString, QString> figuresWithinBound();
+    // _data rows of trades that the book would refuse, over the columns
+    // quantity, member, typed (the text of member's field over
+    // figuresWithinBound()), message, named (the member whose field the
+    // message names: the price for the value of the trade) and corrected (a
+    // text for member that lets the trade be posted). titles: the row title
+    // of each member in the form.
+    static void beyondBoundRows(const QHash<QString, QString>& titles);
 };
