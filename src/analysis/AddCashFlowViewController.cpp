@@ -26,6 +26,7 @@
 #include "TYCashFlowService.h"
 #include "TYContentArea.h"
 #include "TYDatePickerPanel.h"
+#include "TYFigureText.h"
 #include "TYFormNumber.h"
 #include "TYFormPieces.h"
 #include "TableView.h"
@@ -34,6 +35,7 @@
 #include "TextField.h"
 
 #include <algorithm>
+#include <utility>
 
 
 const QString AddCashFlowViewController::kPageName = QStringLiteral("添加现金流界面");
@@ -133,8 +135,15 @@ void AddCashFlowViewController::configSubViewElements()
 
     if (m_mode == 1 && m_targetCashFlow) {
         const TYCashFlow& f = *m_targetCashFlow;
-        m_amountTextFiled->setText(CFormat::asprintf("%.2f", f.amount()));
-        m_totalAssetsTextField->setText(CFormat::asprintf("%.2f", f.totalAssets()));
+        // By the figure rule, as the trade edit form fills its fields ("-0.00"
+        // is 0.00); a figure it cannot show leaves its field empty, since a
+        // dash or three hundred digits are nothing to edit.
+        const auto figure = [](double value) {
+            const QString text = TYFigureText::fixed(value, 2);
+            return text == TYFigureText::dash() ? QString() : text;
+        };
+        m_amountTextFiled->setText(figure(f.amount()));
+        m_totalAssetsTextField->setText(figure(f.totalAssets()));
         m_typeSegment->setSelectedSegmentIndex(f.cashFlowTypeId() - 1);
         m_currencySegment->setSelectedSegmentIndex(f.currencyId() - 1);
         m_remarkTextView->setText(f.remarks());
@@ -307,6 +316,16 @@ void AddCashFlowViewController::handleRightBarButtonItemTapped()
         m_amountTextFiled->becomeFirstResponder();
         showError(QStringLiteral("请输入现金流金额"));
         return;
+    }
+    // The ledger's sums and the return worked out from them would read as
+    // dashes with a figure past the bound of the figure labels.
+    for (const auto& [field, row] : {std::pair{m_amountTextFiled.data(), 1}, std::pair{m_totalAssetsTextField.data(), 4}}) {
+        if (!TYFormNumber::withinBound(TYFormNumber::leadingDecimal(field->text().trimmed()))) {
+            if (!field->isFirstResponder())
+                field->becomeFirstResponder();
+            showError(TYFormNumber::beyondBoundText(m_titleArray.value(row)));
+            return;
+        }
     }
     const QDateTime day = TessalyWidget::dateFromString(m_dateLabel->text(), kDay);
     if (!day.isValid() || Clock::now() < day) {

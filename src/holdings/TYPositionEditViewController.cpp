@@ -28,6 +28,8 @@
 #include "TYSideMenuPan.h"
 #include "UserDefaults.h"
 
+#include <cmath>
+
 const QString TYPositionEditViewController::kPageName = QStringLiteral("修改持仓界面");
 
 namespace {
@@ -262,6 +264,22 @@ void TYPositionEditViewController::handleRightBarButtonItemTapped()
     const double price = TYFormNumber::leadingDecimal(priceText);
     if (priceText.isEmpty() || price == 0) {
         refuse(m_buyPriceTextFiled, QStringLiteral("价格不能为0"));
+        return;
+    }
+    if (!TYFormNumber::withinBound(price)) {
+        refuse(m_buyPriceTextFiled, TYFormNumber::beyondBoundText(m_titleArray.value(kPriceRow)));
+        return;
+    }
+    // What the holding cost: the figure its profit is worked out from.
+    if (!TYFormNumber::withinBound(std::fabs(double(quantity) * price))) {
+        refuse(m_buyPriceTextFiled, TYFormNumber::beyondBoundText(QStringLiteral("持仓成本")));
+        return;
+    }
+    // The market value the row keeps follows the quantity typed. A market
+    // price already past the bound is the row's as it was, not the edit's.
+    const double marketPrice = m_investment.markectPrice();
+    if (TYFormNumber::withinBound(marketPrice) && !TYFormNumber::withinBound(std::fabs(double(quantity) * marketPrice))) {
+        refuse(m_amountTextFiled, TYFormNumber::beyondBoundText(m_titleArray.value(kValueRow)));
         return;
     }
     Analytics::event(QStringLiteral("editStockPositioning"), {{QStringLiteral("positioning count"), quantity}});

@@ -17,6 +17,7 @@
 #include "TYCashFlowCell.h"
 #include "TYConfiguration.h"
 #include "TYContentArea.h"
+#include "TYFigureText.h"
 #include "TYFormNumber.h"
 #include "TYFormPieces.h"
 #include "TYHttpService.h"
@@ -89,7 +90,10 @@ void TYStockCashEditViewController::configSubViews()
     m_tableView->setDataSource(this);
     m_cellTitleArray = {QStringLiteral("名称"), QStringLiteral("数量")};
     m_amountTextFiled = TYFormPieces::makeInputField(140, 23, TextField::KeyboardDecimalPad, QString());
-    m_amountTextFiled->setText(CFormat::asprintf("%.2f", TYFormNumber::leadingDecimal(m_currentAmount)));
+    // By the figure rule ("-0.00" is 0.00); a balance it cannot show leaves
+    // the field empty, as three hundred digits are nothing to edit.
+    const QString shown = TYFigureText::fixed(TYFormNumber::leadingDecimal(m_currentAmount), 2);
+    m_amountTextFiled->setText(shown == TYFigureText::dash() ? QString() : shown);
     m_tableView->reloadData();
 }
 
@@ -137,6 +141,14 @@ void TYStockCashEditViewController::handleBackButtonTapped()
 void TYStockCashEditViewController::handleRightBarButtonItemTapped()
 {
     const QString typed = m_amountTextFiled ? m_amountTextFiled->text() : QString();
+    // Refused before it is kept: the home adds the balance to the holdings'
+    // value, and one past the bound would turn the total into a dash.
+    if (!TYFormNumber::withinBound(TYFormNumber::leadingDecimal(typed))) {
+        if (m_amountTextFiled && !m_amountTextFiled->isFirstResponder())
+            m_amountTextFiled->becomeFirstResponder();
+        showTimedText(TYFormNumber::beyondBoundText(QStringLiteral("现金")));
+        return;
+    }
     Analytics::event(QStringLiteral("editStockCashValue"),
                      {{QStringLiteral("cash value"), TYFormNumber::leadingDecimal(typed)}});
     // Kept on the phone first, as typed: the balance stands even when the
@@ -176,7 +188,12 @@ void TYStockCashEditViewController::serviceDidReceiveResponseForService(TYHttpSe
         return;
     }
     ProgressHUD::hideAllHUDsForView(view(), true);
-    TYFormPieces::showTextHud(view(), LocalizedStrings::localizedString(returnCode));
+    showTimedText(LocalizedStrings::localizedString(returnCode));
+}
+
+void TYStockCashEditViewController::showTimedText(const QString& text)
+{
+    TYFormPieces::showTextHud(view(), text);
     QPointer<TYStockCashEditViewController> self(this);
     Clock::callAfter(1.0, this, [self] {
         if (self)

@@ -66,6 +66,8 @@ public:
 private:
     void configSubViews();
     void retireDemoRows();
+    // A text-only overlay on the view for one second.
+    void showTimedText(const QString& text);
 
     QString m_currentAmount;
     QPointer<SummaryViewController> m_father;

@@ -422,6 +422,99 @@ private slots:
         QCOMPARE(rows[0][6].toDouble(), 100.75);
     }
 
+    // A figure past the bound of the figure labels would turn the ledger's
+    // sums and the return worked out from them into dashes: it is refused by
+    // the name of its row, nothing is written, and the form keeps it as typed.
+    void figuresBeyondTheBound_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("total"); // the total-assets field, else the amount
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("corrected");
+        const QString amount = QStringLiteral("发生金额超出可记录的范围");
+        const QString assets = QStringLiteral("资产总额超出可记录的范围");
+        QTest::newRow("add: amount of thirteen digits") << 0 << false << "1000000000000" << amount << "5000";
+        QTest::newRow("add: amount of three hundred digits") << 0 << false << QString(300, QLatin1Char('9')) << amount
+                                                             << "5000";
+        QTest::newRow("add: total assets") << 0 << true << "99999999999999.5" << assets << "8000.5";
+        QTest::newRow("add: total assets below the bound") << 0 << true << "-1000000000000" << assets << "8000.5";
+        QTest::newRow("edit: amount") << 1 << false << "1000000000000" << amount << "450";
+        QTest::newRow("edit: total assets") << 1 << true << "1000000000000.01" << assets << "700";
+    }
+    void figuresBeyondTheBound()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, total);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, corrected);
+        retireEveryRow();
+        storeFlow(2, 300, "2013-04-04", 650.25, "取出家用");
+        Form f(mode, mode == 1 ? 0 : -1);
+        const std::shared_ptr<TYCashFlow> listed = f.ledger->cashFlowArray().value(0);
+        const QList<QVariantList> before = liveRows();
+        const int rowsBefore = allRows();
+        TextField* refused = total ? f.form->totalAssetsTextField() : f.form->amountTextFiled();
+        TextField* other = total ? f.form->amountTextFiled() : f.form->totalAssetsTextField();
+        other->setText(total ? "300" : "650.25");
+        refused->setText(typed);
+        f.save();
+        QCOMPARE(f.hudText(), message);
+        QVERIFY(refused->isFirstResponder());
+        if (QByteArray(QTest::currentDataTag()) == "edit: total assets") {
+            f.st.advance(0.3);
+            f.st.shot("cashflow_form_total_beyond_the_bound");
+        }
+        QCOMPARE(refused->text(), typed);
+        QCOMPARE(other->text(), QString(total ? "300" : "650.25"));
+        QCOMPARE(allRows(), rowsBefore);
+        QCOMPARE(liveRows(), before);
+        QCOMPARE(listed->amount(), 300.0);
+        QCOMPARE(listed->totalAssets(), 650.25);
+        f.st.advance(1.2);
+        QVERIFY(ProgressHUD::allHUDsForView(f.form->view()).isEmpty());
+        QVERIFY(f.open());
+
+        refused->setText(corrected);
+        f.save();
+        f.st.advance(1);
+        QVERIFY(!f.open());
+        const QList<QVariantList> rows = liveRows();
+        QCOMPARE(rows.size(), mode == 1 ? 1 : 2);
+        QCOMPARE(rows.last()[total ? 6 : 2].toDouble(), corrected.toDouble());
+    }
+
+    // The edit mode fills its fields by the figure rule: a tiny loss rounded
+    // away is 0.00, never "-0.00", and a figure the rule cannot show leaves
+    // its field empty rather than three hundred digits or a dash to edit.
+    void editFillsByTheFigureRule_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("totalAssets");
+        QTest::addColumn<QString>("amountShown");
+        QTest::addColumn<QString>("totalShown");
+        QTest::newRow("1e300") << 1e300 << 650.25 << "" << "650.25";
+        QTest::newRow("total assets -0.001") << 300.0 << -0.001 << "300.00" << "0.00";
+        QTest::newRow("total assets -1e300") << 300.0 << -1e300 << "300.00" << "";
+        QTest::newRow("rounding past twelve digits") << 999999999999.996 << 0.0 << "" << "0.00";
+        QTest::newRow("twelve digits") << 123456789012.34 << 123456789012.0 << "123456789012.34" << "123456789012.00";
+    }
+    void editFillsByTheFigureRule()
+    {
+        QFETCH(double, amount);
+        QFETCH(double, totalAssets);
+        QFETCH(QString, amountShown);
+        QFETCH(QString, totalShown);
+        retireEveryRow();
+        storeFlow(1, amount, "2013-02-02", totalAssets);
+        Form f(1, 0);
+        QCOMPARE(f.form->amountTextFiled()->text(), amountShown);
+        QCOMPARE(f.form->totalAssetsTextField()->text(), totalShown);
+        if (QByteArray(QTest::currentDataTag()) == "1e300")
+            f.st.shot("cashflow_form_edit_1e300");
+    }
+
     void remarkReadsBackUnchanged()
     {
         retireEveryRow();

@@ -264,6 +264,65 @@ private slots:
         QCOMPARE(e.rig.nav->topViewController(), e.edit);
     }
 
+    // The row keeps no figure past the bound of the figure labels: the
+    // price, what the holding cost and its market value are refused by name.
+    void figuresBeyondTheBound_data()
+    {
+        QTest::addColumn<double>("marketPrice");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message"); // empty: saved at once
+        QTest::addColumn<bool>("quantityField");
+        QTest::addColumn<QString>("correctedQuantity");
+        QTest::addColumn<QString>("correctedPrice");
+        QTest::newRow("price of thirteen digits") << 40.0 << "300" << "1000000000000" << "交易价格超出可记录的范围"
+                                                  << false << "300" << "41.5";
+        QTest::newRow("price below the bound") << 40.0 << "300" << "-99999999999999" << "交易价格超出可记录的范围"
+                                               << false << "300" << "41.5";
+        QTest::newRow("cost of the holding") << 40.0 << "300" << "4000000000" << "持仓成本超出可记录的范围" << false
+                                             << "300" << "41.5";
+        QTest::newRow("market value") << 600.0 << "2000000000" << "38.5" << "市值超出可记录的范围" << true << "500"
+                                      << "38.5";
+        // Past the bound before the edit: not the edit's doing.
+        QTest::newRow("market price already past the bound") << 1e300 << "500" << "41.5" << "" << false << "500"
+                                                             << "41.5";
+    }
+    void figuresBeyondTheBound()
+    {
+        QFETCH(double, marketPrice);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QFETCH(bool, quantityField);
+        QFETCH(QString, correctedQuantity);
+        QFETCH(QString, correctedPrice);
+        QVERIFY(SqliteFile::run(TestDatabase::path(), "update ty_invest set markect_price = ? where id = 7", {marketPrice}));
+        Edit e;
+        const QVariantList before = row7();
+        if (!message.isEmpty()) {
+            e.save(quantity, price);
+            QCOMPARE(TradeFormRig::hudText(e.edit->view()), message);
+            QVERIFY((quantityField ? e.edit->amountTextFiled() : e.edit->buyPriceTextFiled())->isFirstResponder());
+            QVERIFY(e.saveEnabled());
+            if (QByteArray(QTest::currentDataTag()) == "cost of the holding") {
+                e.rig.st.advance(0.3);
+                e.rig.st.shot("positionedit_cost_beyond_the_bound");
+            }
+            QCOMPARE(e.edit->amountTextFiled()->text(), quantity);
+            QCOMPARE(e.edit->buyPriceTextFiled()->text(), price);
+            QCOMPARE(row7(), before);
+            QCOMPARE(snapshot(), QString("400:38.5:0"));
+            QVERIFY(!hasEvent("editStockPositioning"));
+            e.rig.st.advance(1.1);
+            QCOMPARE(TradeFormRig::hudCount(e.edit->view()), 0);
+        }
+        e.save(correctedQuantity, correctedPrice);
+        QCOMPARE(TradeFormRig::hudText(e.edit->view()), QString("修改成功"));
+        const QVariantList saved = row7();
+        QCOMPARE(saved.value(0).toInt(), correctedQuantity.toInt());
+        QCOMPARE(saved.value(2).toDouble(), double(float(correctedPrice.toDouble())));
+    }
+
     void save()
     {
         Edit e;

@@ -135,6 +135,10 @@ private slots:
         QTest::newRow("typed with decimals") << "120.5" << "120.50";
         QTest::newRow("empty") << "" << "0.00";
         QTest::newRow("not a number") << "inf" << "0.00";
+        // By the figure rule: no "-0.00", and no three hundred digits to edit.
+        QTest::newRow("a tiny loss") << "-0.001" << "0.00";
+        QTest::newRow("past the bound") << QString(300, QLatin1Char('9')) << "";
+        QTest::newRow("rounding past twelve digits") << "999999999999.999" << "";
     }
     void opensWithTheStoredBalance()
     {
@@ -178,6 +182,43 @@ private slots:
         const RecordedRequest r = c.rig.server.requestsFor("MobileSaveUserBalance").first();
         QCOMPARE(r.p1, p1);
         QCOMPARE(r.p2, TradeFormRig::kToken);
+    }
+
+    // A balance past the bound of the figure labels would turn the home's
+    // total into a dash: it is neither kept nor posted.
+    void balanceBeyondTheBound_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("thirteen digits") << "1000000000000";
+        QTest::newRow("below the bound") << "-1000000000000.5";
+        QTest::newRow("three hundred digits") << QString(300, QLatin1Char('9'));
+    }
+    void balanceBeyondTheBound()
+    {
+        QFETCH(QString, typed);
+        CashEdit c;
+        c.rig.server.scriptOp("MobileSaveUserBalance", FakeReply::success());
+        c.save(typed);
+        QCOMPARE(TradeFormRig::hudText(c.edit->view()), QString("现金超出可记录的范围"));
+        QVERIFY(c.edit->amountTextFiled()->isFirstResponder());
+        if (QByteArray(QTest::currentDataTag()) == "thirteen digits") {
+            c.rig.st.advance(0.3);
+            c.rig.st.shot("cashedit_beyond_the_bound");
+        }
+        QCOMPARE(c.edit->amountTextFiled()->text(), typed);
+        QCOMPARE(UserDefaults::string(TessalyWidget::kStockCashKey), QString("8523"));
+        QCOMPARE(liveDemoRows(), 4);
+        QVERIFY(!lastEvent(Analytics::records(), "editStockCashValue"));
+        QVERIFY(c.rig.server.waitForMarker());
+        QCOMPARE(c.rig.server.requestCount(), 0);
+        c.rig.st.advance(1.2);
+        QCOMPARE(TradeFormRig::hudCount(c.edit->view()), 0);
+        QCOMPARE(c.rig.nav->topViewController(), c.edit);
+
+        c.save("120.5");
+        QCOMPARE(UserDefaults::string(TessalyWidget::kStockCashKey), QString("120.5"));
+        QTRY_COMPARE(c.rig.server.requestsFor("MobileSaveUserBalance").size(), 1);
+        QCOMPARE(c.rig.server.requestsFor("MobileSaveUserBalance").first().p1, QString("{\"por_id\":1,\"balance\":120.500000}"));
     }
 
     void firstSaveRetiresTheDemoRows()
