@@ -163,6 +163,7 @@ protected:
     // Hidden rows count too: they are posted as well. nullopt when the trade
     // can be posted.
     std::optional<FigureRefusal> figureBeyondBound(qint32 quantity) const;
+
     // The server took the trade as first posted and a later change of the
     // form cannot be posted without booking it twice: an alert says so and
     // where the trade can be corrected. It stays over whatever screen the
