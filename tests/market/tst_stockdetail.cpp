@@ -1592,6 +1592,22 @@ private slots:
         QString text = klineReply(bars(60));
         text.replace(QRegularExpression(QStringLiteral("\"zgcj\":[0-9.]+")), QStringLiteral("\"zgcj\":\"1e300\""));
         QTest::newRow("highs as text 1e300") << text << 0;
+        // A price that reads as no number is no candle at 0.00.
+        const auto asText = [](const char* key, const QString& text, int count) {
+            QJsonArray items;
+            const QList<Bar> list = bars(60);
+            for (int i = 0; i < list.size(); ++i) {
+                const Bar& b = list[i];
+                QJsonObject o{{"date", b.date.toString("yyyyMMdd")}, {"jrkp", b.open}, {"zgcj", b.high}, {"zdcj", b.low}, {"zjcj", b.close}};
+                if (i < count)
+                    o[QLatin1String(key)] = text;
+                items.append(o);
+            }
+            return QString::fromUtf8(QJsonDocument(QJsonObject{{"kList", items}}).toJson(QJsonDocument::Compact));
+        };
+        QTest::newRow("closes as text NaN") << asText("zjcj", "NaN", 60) << 0;
+        QTest::newRow("opens as text inf") << asText("jrkp", "inf", 60) << 0;
+        QTest::newRow("one low as text -Infinity among 59") << asText("zdcj", "-Infinity", 1) << 59;
         QTest::newRow("flat just under the bound") << flat(999999999999.0) << 60;
     }
     void klinesBeyondTheFigureRule()
