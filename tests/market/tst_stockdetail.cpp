@@ -747,6 +747,8 @@ private slots:
         const QMap<QString, QString> now = figures(d.detail);
         for (auto it = now.constBegin(); it != now.constEnd(); ++it)
             QVERIFY2(!it.value().contains(QLatin1Char('-')), qPrintable(it.key() + ": " + it.value()));
+        // Neutral until a figure arrives: no arrow beside no price.
+        QVERIFY(d.detail->indicatorImgView()->image().isNull());
         d.st.shot(QStringLiteral("detail_negative_quote_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
     }
 
@@ -880,7 +882,8 @@ private slots:
         QCOMPARE(now.size(), type == 1 ? 14 : 10);
         for (auto it = now.constBegin(); it != now.constEnd(); ++it)
             QVERIFY2(it.value().isEmpty(), qPrintable(it.key()));
-        QCOMPARE(d.detail->indicatorImgView()->image().name(), QString("icon_up_big.png"));
+        // No figure, no arrow: a rise shown before the quote is a rise nobody quoted.
+        QVERIFY(d.detail->indicatorImgView()->image().isNull());
         ProgressHUD* hud = ProgressHUD::HUDForView(d.detail->view());
         QVERIFY(hud);
         QCOMPARE(hud->labelText(), QString("股票数据获取中"));
@@ -943,6 +946,7 @@ private slots:
         QCOMPARE(now.size(), type == 1 ? 14 : 10);
         for (auto it = now.constBegin(); it != now.constEnd(); ++it)
             QVERIFY2(it.value().isEmpty(), qPrintable(it.key() + ": " + it.value()));
+        QVERIFY(d.detail->indicatorImgView()->image().isNull());
     }
 
     void failedFirstQuote()
@@ -956,6 +960,7 @@ private slots:
         QVERIFY(ProgressHUD::allHUDsForView(d.detail->view()).isEmpty());
         QVERIFY(!d.detail->security());
         QVERIFY(d.detail->currentPriceLabel()->text().isEmpty());
+        QVERIFY(d.detail->indicatorImgView()->image().isNull());
     }
 
     void klineRequests_data()
