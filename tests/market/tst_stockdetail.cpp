@@ -403,7 +403,8 @@ private slots:
     {
         Detail d;
         d.show();
-        QCOMPARE(d.detail->title(), QString("测试股份  sh600030"));
+        // The name set apart from the code beside it.
+        QCOMPARE(d.detail->title(), QStringLiteral("\u2068测试股份\u2069  sh600030"));
         View* titleView = d.detail->navigationItem()->titleView();
         QVERIFY(titleView);
         QCOMPARE(titleView->frame().size(), QSizeF(100, 44));
@@ -480,21 +481,21 @@ private slots:
         QPointer<Button> add = d.detail->addButton();
         QVERIFY(d.st.tap(add));
         QCOMPARE(watchRows(), QStringList{"sh600030|测试股份|1|12.34|1"});
-        QCOMPARE(d.hudText(), QString("测试股份-添加自选成功"));
+        QCOMPARE(d.hudText(), QStringLiteral("\u2068测试股份\u2069-添加自选成功"));
         QVERIFY(!add->isShownOnScreen());
         QPointer<Button> remove = d.detail->removeButton();
         QVERIFY(remove && remove->isShownOnScreen());
         QCOMPARE(remove->frame().topLeft(), QPointF(251, 381));
         // The toast stays a second.
         d.st.advance(0.4);
-        QCOMPARE(d.hudText(), QString("测试股份-添加自选成功"));
+        QCOMPARE(d.hudText(), QStringLiteral("\u2068测试股份\u2069-添加自选成功"));
         d.st.advance(0.3);
         QVERIFY(ProgressHUD::allHUDsForView(d.detail->view()).isEmpty());
         d.st.advance(0.5);
 
         QVERIFY(d.st.tap(remove));
         QCOMPARE(watchRows(), QStringList{"sh600030|测试股份|2|12.34|1"});
-        QCOMPARE(d.hudText(), QString("测试股份-取消自选成功"));
+        QCOMPARE(d.hudText(), QStringLiteral("\u2068测试股份\u2069-取消自选成功"));
         QCOMPARE(d.detail->addButton(), add.data());
         QVERIFY(add->isShownOnScreen());
         QVERIFY(!remove->isShownOnScreen());
@@ -504,7 +505,7 @@ private slots:
         QCOMPARE(watchRows(), QStringList{"sh600030|测试股份|1|12.34|1"});
         QCOMPARE(d.detail->removeButton(), remove.data());
         QVERIFY(remove->isShownOnScreen());
-        QCOMPARE(d.hudText(), QString("测试股份-添加自选成功"));
+        QCOMPARE(d.hudText(), QStringLiteral("\u2068测试股份\u2069-添加自选成功"));
     }
 
     void watchlistFailure_data()
@@ -512,10 +513,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("fileExists");
         QTest::addColumn<QString>("message");
-        QTest::newRow("add, no database") << 3 << false << "测试股份-添加自选失败";
-        QTest::newRow("add, database without tables") << 3 << true << "测试股份-添加自选失败";
-        QTest::newRow("remove, no database") << 2 << false << "测试股份-取消自选失败";
-        QTest::newRow("remove, database without tables") << 2 << true << "测试股份-取消自选失败";
+        QTest::newRow("add, no database") << 3 << false << QStringLiteral("\u2068测试股份\u2069-添加自选失败");
+        QTest::newRow("add, database without tables") << 3 << true << QStringLiteral("\u2068测试股份\u2069-添加自选失败");
+        QTest::newRow("remove, no database") << 2 << false << QStringLiteral("\u2068测试股份\u2069-取消自选失败");
+        QTest::newRow("remove, database without tables") << 2 << true << QStringLiteral("\u2068测试股份\u2069-取消自选失败");
     }
     void watchlistFailure()
     {
@@ -1827,7 +1828,7 @@ private slots:
         ShareMenu* menu = ShareClient::currentMenu();
         QVERIFY(menu);
         const QString name = type == 2 ? "测试基金" : "测试股份";
-        QCOMPARE(menu->content().description, QString("#Kestova#%1的行情看起来不错。@Kestova").arg(name));
+        QCOMPARE(menu->content().description, QString("#Kestova#%1的行情看起来不错。@Kestova").arg(QChar(0x2068) + name + QChar(0x2069)));
         QCOMPARE(menu->content().title, QString("Kestova"));
         QCOMPARE(menu->content().contentType, 1);
 
