@@ -305,7 +305,7 @@ private slots:
         const auto xOf = [&](int day) { return plot.left() + (day - c.chart()->xAxis()->range().minimum()) * slot; };
         // The series' purple, or its fill's blend of purple and the background:
         // blue well above red, which neither the background nor the grey grid has.
-        const auto ofTheSeries = [](const QColor& c) { return c.blue() - c.red() > 16; };
+        const auto ofTheSeries = [](const QColor& colour) { return colour.blue() - colour.red() > 16; };
         for (int day : gaps) {
             // A little either side of the day's grid line.
             for (double dx : {-6.0, 6.0}) {
