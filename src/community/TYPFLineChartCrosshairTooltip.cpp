@@ -12,8 +12,9 @@ TYPFLineChartCrosshairTooltip::TYPFLineChartCrosshairTooltip(const QRectF& frame
 void TYPFLineChartCrosshairTooltip::showDataPoint(const ChartDataPoint& point, ChartSeries*, ChartView*)
 {
     applyDefaultStyle();
-    // The rate is shown as the chart holds it, in single precision.
-    const float rate = float(point.yValue().toDouble());
+    // In double precision: 999999999999.4 in single precision would read
+    // 999999995904.00%.
+    const double rate = point.yValue().toDouble();
     label()->setText(QStringLiteral("%1: %2").arg(point.xValue().toString(), TYFigureText::percent(rate, 2)));
     // The box grows with its one line of text.
     const QSizeF fit = label()->sizeThatFits(QSizeF(200, 200));

@@ -11,6 +11,7 @@
 #include "Screen.h"
 #include "TYFigureText.h"
 #include "TYPortfolioService.h"
+#include "TextBound.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -152,7 +153,8 @@ QString TYPFPageStyle::lastTransText(const TYPortfolioEntity& portfolio)
         return QStringLiteral("暂无记录");
     const TYTransactionEntity trade = portfolio.lastTransaction();
     const QString side = trade.type() == QLatin1String("SELL") ? QStringLiteral("卖出") : QStringLiteral("买入");
-    const QString name = portfolio.subscribed() ? trade.name() : QStringLiteral("XXXX");
+    // The trade's name set apart: a direction mark it carries stays within it.
+    const QString name = portfolio.subscribed() ? TextBound::isolated(trade.name()) : QStringLiteral("XXXX");
     return QStringLiteral("%1 %2 (%3) %4手").arg(trade.tr_time(), side, name, TYFigureText::count(trade.amount()));
 }
 

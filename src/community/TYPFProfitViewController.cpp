@@ -157,8 +157,13 @@ ChartAxis* TYPFProfitViewController::yAxisForSeriesAtIndex(ChartView* chart, int
 
 void TYPFProfitViewController::chartRenderStarted(ChartView* chart, bool)
 {
-    // Rates that are none of them drawn leave the range as no rates do.
-    if (!chart || !chart->yAxis() || std::none_of(m_chartDataSource.cbegin(), m_chartDataSource.cend(), drawn))
+    if (!chart || !chart->yAxis())
+        return;
+    // Without a rate to draw, the range of the rates shown before stays. A
+    // chart that has shown none takes the range of no rates, 0 to 10 %:
+    // left without one, its axis labelled 0 to 1 % as "1%, 0%, 0%".
+    if (std::none_of(m_chartDataSource.cbegin(), m_chartDataSource.cend(), drawn)
+        && chart->yAxis()->defaultRange().isValid())
         return;
     const double high = calculateMaxPoint();
     const double low = calculateMinPoint();

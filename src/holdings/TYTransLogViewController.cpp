@@ -26,6 +26,7 @@
 #include "TYTransactionEditViewController.h"
 #include "TYTransactionService.h"
 #include "TessalyWidget.h"
+#include "TextBound.h"
 #include "Touch.h"
 
 #include <QSet>
@@ -271,7 +272,8 @@ View* TYTransLogViewController::sectionHeader(const QString& name, const QString
     label->setShadowColor(Color::rgb(37, 37, 39));
     label->setShadowOffset(QPointF(0, 1));
     label->setAutoresizingMask(View::FlexibleWidth | View::FlexibleRightMargin);
-    label->setText(QStringLiteral("%1 (%2)").arg(name, TessalyWidget::shortSymbol(symbol)));
+    // The name set apart: a direction mark it carries stays within it.
+    label->setText(QStringLiteral("%1 (%2)").arg(TextBound::isolated(name), TessalyWidget::shortSymbol(symbol)));
     image->addSubview(label);
     return header;
 }

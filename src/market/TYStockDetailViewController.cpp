@@ -20,6 +20,7 @@
 #include "TYKLineViewController.h"
 #include "TYWatchlistService.h"
 #include "TessalyWidget.h"
+#include "TextBound.h"
 #include "View.h"
 #include "charts/ChartView.h"
 
@@ -105,7 +106,7 @@ void TYStockDetailViewController::configSubViews()
     m_scrollView->setShowsHorizontalScrollIndicator(false);
     m_scrollView->setContentSize(QSizeF(width, appHeight - Screen::kNavigationBarHeight));
 
-    setTitle(QStringLiteral("%1  %2").arg(m_stockName, m_stockSymbol));
+    setTitle(QStringLiteral("%1  %2").arg(TextBound::isolated(m_stockName), m_stockSymbol));
     const double barHeight = Screen::kNavigationBarHeight;
     auto* titleView = new View(QRectF(0, 0, 100, barHeight));
     titleView->setBackgroundColor(Color::clear());
@@ -359,9 +360,9 @@ void TYStockDetailViewController::handleAddWatchlistButtonTapped()
             m_scrollView->addSubview(m_removeButton);
         else
             configRemoveWatchlist();
-        showToast(QStringLiteral("%1-添加自选成功").arg(m_stockName), 1.0);
+        showToast(QStringLiteral("%1-添加自选成功").arg(TextBound::isolated(m_stockName)), 1.0);
     } else {
-        showToast(QStringLiteral("%1-添加自选失败").arg(m_stockName), 1.0);
+        showToast(QStringLiteral("%1-添加自选失败").arg(TextBound::isolated(m_stockName)), 1.0);
     }
 }
 
@@ -375,9 +376,9 @@ void TYStockDetailViewController::handleRemoveWatchlistButtonTapped()
             m_scrollView->addSubview(m_addButton);
         else
             configAddWatchlist();
-        showToast(QStringLiteral("%1-取消自选成功").arg(m_stockName), 1.0);
+        showToast(QStringLiteral("%1-取消自选成功").arg(TextBound::isolated(m_stockName)), 1.0);
     } else {
-        showToast(QStringLiteral("%1-取消自选失败").arg(m_stockName), 1.0);
+        showToast(QStringLiteral("%1-取消自选失败").arg(TextBound::isolated(m_stockName)), 1.0);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "CustomChartTheme.h"
 #include "TYKLineChart.h"
 #include "TYShareRoutine.h"
+#include "TextBound.h"
 #include "View.h"
 #include "charts/ChartSurface.h"
 #include "charts/ChartView.h"
@@ -201,7 +202,7 @@ void TYStockDetailViewController::handleShareButtonTapped()
     } else {
         capture = Screenshot::snapshotWithOpenGLViews(base, {});
     }
-    showShareWidgetWithImage(capture, kShareText.arg(m_stockName), view());
+    showShareWidgetWithImage(capture, kShareText.arg(TextBound::isolated(m_stockName)), view());
 }
 
 void TYStockDetailViewController::showShareWidgetWithImage(const Image& image, const QString& title, View* hudBase)

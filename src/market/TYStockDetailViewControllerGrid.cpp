@@ -68,6 +68,10 @@ PriceBlock priceBlock(View* header)
 {
     auto* arrow = new ImageView(Images::named(kUpImage));
     arrow->setFrame(QRectF(QPointF(10, 14), arrow->frame().size()));
+    // The arrow keeps its place but shows nothing until a quote gives a
+    // figure: a rise beside no figure, while the quote is refused, would be
+    // a rise nobody quoted.
+    arrow->setImage(Image());
     header->addSubview(arrow);
     const QRectF a = arrow->frame();
     Label* price = makeFigureLabel(header, QRectF(a.x() + a.width() + 5, 10, 70, 25), 23);

@@ -26,4 +26,13 @@ public:
     // The same, where a text that is cut ends in "…" within the length: for
     // text that is read.
     static QString elided(const QString& text, qsizetype length);
+    // A text from outside (a name) set apart as a directional isolate
+    // (U+2068 ... U+2069), for a place where it is joined with other text
+    // in one line: whatever direction marks it carries (an unclosed
+    // right-to-left override, say) then act inside it alone and never turn
+    // the text beside it around. Isolates the text opens and leaves open are
+    // closed, a closing mark it has without an opening one is dropped, and
+    // a paragraph break is a space, so that none of them can end the
+    // isolate early or carry it past its end.
+    static QString isolated(const QString& text);
 };

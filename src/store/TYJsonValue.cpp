@@ -1,6 +1,7 @@
 #include "TYJsonValue.h"
 
 #include "NumberCast.h"
+#include "TYNumberText.h"
 
 #include <QLocale>
 #include <cmath>
@@ -199,6 +200,13 @@ double TYJsonValue::doubleValue(const Item& value)
     default:
         return 0;
     }
+}
+
+double TYJsonValue::figureValue(const Item& value)
+{
+    if (value.kind == Item::String && TYNumberText::readsNonFinite(value.text))
+        return std::numeric_limits<double>::quiet_NaN();
+    return doubleValue(value);
 }
 
 bool TYJsonValue::boolValue(const Item& value)

@@ -69,6 +69,10 @@ public:
     // guess names another row.
     static std::optional<qint64> wholeValue(const Item& value);
     static double doubleValue(const Item& value);
+    // doubleValue(), except that a text naming no finite number ("NaN",
+    // "inf", "1e999": TYNumberText::readsNonFinite) reads NaN rather than 0:
+    // for a figure a screen draws, where 0 would be drawn as a value.
+    static double figureValue(const Item& value);
     // A non-zero number, true, or a text starting with Y, y, T, t or a
     // non-zero digit (after spaces, a sign and zeros).
     static bool boolValue(const Item& value);
@@ -83,6 +87,7 @@ public:
         return wholeValue(object[key]);
     }
     static double doubleValue(const QJsonValue& value) { return doubleValue(Item::from(value)); }
+    static double figureValue(const QJsonValue& value) { return figureValue(Item::from(value)); }
     static bool boolValue(const QJsonValue& value) { return boolValue(Item::from(value)); }
     static QString textValue(const QJsonValue& value) { return textValue(Item::from(value)); }
 

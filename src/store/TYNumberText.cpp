@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -46,7 +47,10 @@ double TYNumberText::doubleValue(const QString& text)
     return doubleValue(QStringView(text));
 }
 
-double TYNumberText::doubleValue(QStringView text)
+namespace {
+// The leading decimal number of a text ([sign] digits [. digits] [e [sign]
+// digits], after white space); empty when the text starts with none.
+QStringView leadingNumber(QStringView text)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -68,7 +72,7 @@ double TYNumberText::doubleValue(QStringView text)
         }
     }
     if (digits == 0)
-        return 0.0;
+        return {};
     if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
         qsizetype j = i + 1;
         if (j < n && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-')))
@@ -79,12 +83,43 @@ double TYNumberText::doubleValue(QStringView text)
         if (j > expStart)
             i = j;
     }
-    const QStringView number = text.mid(start, i - start);
+    return text.mid(start, i - start);
+}
+} // namespace
+
+double TYNumberText::doubleValue(QStringView text)
+{
+    const QStringView number = leadingNumber(text);
+    if (number.isEmpty())
+        return 0.0;
     if (const std::optional<double> value = shortNumber(number))
         return *value;
     bool ok = false;
     const double value = number.toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
+}
+
+bool TYNumberText::readsNonFinite(QStringView text)
+{
+    const QStringView number = leadingNumber(text);
+    if (number.isEmpty()) {
+        QStringView word = text.trimmed();
+        if (word.startsWith(QLatin1Char('+')) || word.startsWith(QLatin1Char('-')))
+            word = word.mid(1);
+        return word.startsWith(QLatin1String("nan"), Qt::CaseInsensitive)
+            || word.startsWith(QLatin1String("inf"), Qt::CaseInsensitive);
+    }
+    if (shortNumber(number))
+        return false;
+    // Qt's reader gives an infinity for a number past the largest double,
+    // and 0 for one that underflows, which is a number near 0.
+    bool ok = false;
+    return std::isinf(number.toDouble(&ok));
+}
+
+double TYNumberText::figureValue(QStringView text)
+{
+    return readsNonFinite(text) ? std::numeric_limits<double>::quiet_NaN() : doubleValue(text);
 }
 
 float TYNumberText::floatValue(const QString& text)

@@ -10,6 +10,15 @@ class TYNumberText
 public:
     static double doubleValue(const QString& text);
     static double doubleValue(QStringView text);
+    // Whether the text's leading number is one no finite double holds: "NaN"
+    // or an infinity ("inf", "-Infinity"), as the C and Qt readers take
+    // them, or a number past the largest double ("1e999"). doubleValue()
+    // reads such a text 0, which a screen would draw as a figure of 0.
+    static bool readsNonFinite(QStringView text);
+    // doubleValue(), except that a text that readsNonFinite() reads NaN: a
+    // figure that cannot be read, which every figure label writes as a dash
+    // and no chart draws.
+    static double figureValue(QStringView text);
     // The same number rounded to single precision.
     static float floatValue(const QString& text);
 };

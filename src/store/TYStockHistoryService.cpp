@@ -34,8 +34,10 @@ double number(const QJsonObject& o, const char* key)
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isDouble())
         return std::isfinite(v.toDouble()) ? v.toDouble() : 0.0;
+    // A figure sent as "NaN" or "inf" reads NaN, not 0: a bar of such a
+    // price is left out below rather than drawn as a candle at 0.00.
     if (v.isString())
-        return TYNumberText::doubleValue(v.toString());
+        return TYNumberText::figureValue(v.toString());
     return 0.0;
 }
 
@@ -77,10 +79,11 @@ TYSecurity barFrom(const QJsonObject& o)
     return bar;
 }
 
-// A price no figure label can show (the figure rule's bound, or beyond) is
-// none to draw either: a price axis stepped across 1e308 could not be
-// labelled, and the candle would stand for a price nobody quoted. Nor is one
-// below zero, which no trade was ever made at.
+// A price no figure label can show (the figure rule's bound, or beyond, or
+// a text that reads as no number) is none to draw either: a price axis
+// stepped across 1e308 could not be labelled, and the candle would stand for
+// a price nobody quoted. Nor is one below zero, which no trade was ever made
+// at.
 bool quotable(double price)
 {
     return TYFigureText::shown(price) && price >= 0;
@@ -150,7 +153,7 @@ QList<TYSecurity> TYStockHistoryService::parseFundHistoryDataWithJSONString(cons
             continue;
         const QStringList fields = item.toString().split(QLatin1Char(','));
         TYSecurity point;
-        point.setClosePrice(TYNumberText::doubleValue(fields.last()));
+        point.setClosePrice(TYNumberText::figureValue(fields.last()));
         if (!quotable(point.closePrice()))
             continue;
         point.setSymbol(symbol);

@@ -702,7 +702,9 @@ QList<TYRateEntity> TYSyncService::parsePFRatesSyncResponse(const QJsonValue& ar
     forEachObject(array, [&](const QJsonObject& o) {
         TYRateEntity r;
         r.setDisplayName(TYJsonValue::textValue(o.value(QLatin1String("ratetime"))));
-        r.setValue(TYJsonValue::doubleValue(o.value(QLatin1String("rate"))));
+        // A rate sent as "NaN" or "inf" is no rate of 0 %: it stays NaN, which
+        // the chart draws as no point.
+        r.setValue(TYJsonValue::figureValue(o.value(QLatin1String("rate"))));
         out.append(r);
     });
     return out;

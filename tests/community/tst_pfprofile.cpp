@@ -129,7 +129,7 @@ private slots:
             << QStringList{"8年", "-3.46%", "5000万以上", "激进", "2014-03-05 09:30:00 卖出 (XXXX) 12手"};
         QTest::newRow("subscriber")
             << QJsonObject{{"ownerprofile", trader}, {"lastTrans", trade}, {"subscribed", true}}
-            << QStringList{"8年", "-3.46%", "5000万以上", "激进", "2014-03-05 09:30:00 卖出 (中信证券) 12手"};
+            << QStringList{"8年", "-3.46%", "5000万以上", "激进", QStringLiteral("2014-03-05 09:30:00 卖出 (\u2068中信证券\u2069) 12手")};
         QTest::newRow("no ownerprofile") << QJsonObject{{"subscribed", 1}} << QStringList{"", "0.00%", "", "", "暂无记录"};
         QTest::newRow("ownerprofile not an object")
             << QJsonObject{{"ownerprofile", QJsonArray{trader}}} << QStringList{"", "0.00%", "", "", "暂无记录"};

@@ -18,8 +18,11 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -190,36 +193,56 @@ private slots:
         c.st.shot("pf_profit_tooltip");
     }
 
-    // A server's rate past the figure bound keeps its day but is no point:
-    // the axis stays within what it can label, and every point's tooltip
-    // reads its own day.
+    // A server's rate past the figure bound, or one sent as a text that
+    // reads as no number ("NaN", "inf"), keeps its day but is no point: the
+    // axis stays within what it can label, and every point's tooltip reads
+    // its own day, the day after such a rate's too.
     void hostileRatesAreNotDrawn_data()
     {
-        QTest::addColumn<QList<double>>("rates");
+        QTest::addColumn<QString>("rates"); // each day's "rate" as the reply writes it, from 03-01 on
         QTest::addColumn<double>("lower");
         QTest::addColumn<double>("upper");
         QTest::addColumn<QStringList>("tooltips"); // of the points drawn, in order
-        QTest::newRow("1e308") << QList<double>{1.5, 1e308, 2.5} << -3.0 << 7.0
-                               << QStringList{"03-01: 1.50%", "03-03: 2.50%"};
-        QTest::newRow("1e17") << QList<double>{3.0, 1e17} << -2.0 << 8.0 << QStringList{"03-01: 3.00%"};
-        QTest::newRow("-1e308") << QList<double>{1.5, -1e308, 2.5, 4.0} << -3.0 << 9.0
+        QTest::newRow("1e308") << "1.5, 1e308, 2.5" << -3.0 << 7.0 << QStringList{"03-01: 1.50%", "03-03: 2.50%"};
+        QTest::newRow("1e17") << "3.0, 1e17" << -2.0 << 8.0 << QStringList{"03-01: 3.00%"};
+        QTest::newRow("-1e308") << "1.5, -1e308, 2.5, 4.0" << -3.0 << 9.0
                                 << QStringList{"03-01: 1.50%", "03-03: 2.50%", "03-04: 4.00%"};
-        QTest::newRow("just past the bound") << QList<double>{-1e12, 6.0} << 0.0 << 11.0 << QStringList{"03-02: 6.00%"};
+        QTest::newRow("just past the bound") << "-1e12, 6.0" << 0.0 << 11.0 << QStringList{"03-02: 6.00%"};
+        QTest::newRow("text NaN") << R"(1.5, "NaN", 2.5)" << -3.0 << 7.0 << QStringList{"03-01: 1.50%", "03-03: 2.50%"};
+        QTest::newRow("text nan, spaces first") << R"(1.5, " nan", 2.5)" << -3.0 << 7.0 << QStringList{"03-01: 1.50%", "03-03: 2.50%"};
+        QTest::newRow("text inf") << R"(3.0, "inf")" << -2.0 << 8.0 << QStringList{"03-01: 3.00%"};
+        QTest::newRow("text -inf") << R"(1.5, "-inf", 2.5, 4.0)" << -3.0 << 9.0
+                                   << QStringList{"03-01: 1.50%", "03-03: 2.50%", "03-04: 4.00%"};
+        QTest::newRow("text Infinity, first") << R"("Infinity", 6.0)" << 0.0 << 11.0 << QStringList{"03-02: 6.00%"};
+        QTest::newRow("text -Infinity, last") << R"(6.0, 7.0, "-Infinity")" << 0.0 << 12.0 << QStringList{"03-01: 6.00%", "03-02: 7.00%"};
+        QTest::newRow("text past the largest double") << R"(1.5, "1e999", 2.5)" << -3.0 << 7.0
+                                                      << QStringList{"03-01: 1.50%", "03-03: 2.50%"};
+        // Readable texts are rates as before.
+        QTest::newRow("text 2.5") << R"(1.5, "2.5")" << -3.0 << 7.0 << QStringList{"03-01: 1.50%", "03-02: 2.50%"};
         // None drawn: the range stays as it was, as with no rates.
-        QTest::newRow("none drawn") << QList<double>{1e308, -1e17} << -1.0 << 17.0 << QStringList{};
+        QTest::newRow("none drawn") << "1e308, -1e17" << -1.0 << 17.0 << QStringList{};
+        QTest::newRow("none readable") << R"("NaN", "inf")" << -1.0 << 17.0 << QStringList{};
     }
     void hostileRatesAreNotDrawn()
     {
-        QFETCH(QList<double>, rates);
+        QFETCH(QString, rates);
         QFETCH(double, lower);
         QFETCH(double, upper);
         QFETCH(QStringList, tooltips);
+        const QJsonArray values = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(rates).toUtf8()).array();
+        QVERIFY(!values.isEmpty());
+        QJsonArray list;
+        QStringList days;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            days << QDate(2014, 3, 1).addDays(i).toString("MM-dd");
+            list.append(QJsonObject{{"ratetime", QDate(2014, 3, 1).addDays(i).toString("yyyy-MM-dd")}, {"rate", values[i]}});
+        }
         Chart c;
         c.show(withRates({3.7, 12.2}));
-        c.show(withRates(rates));
+        c.show(portfolio(QJsonObject{{"por_id", 7}, {"rateslist", list}}));
         ChartSeries* s = c.chart()->series().value(0);
         QVERIFY(s);
-        QCOMPARE(s->dataPoints().size(), rates.size());
+        QCOMPARE(s->dataPoints().size(), values.size());
 
         // The y axis writes figures only.
         static const QRegularExpression bad(QStringLiteral("inf|nan|\\d{13}"), QRegularExpression::CaseInsensitiveOption);
@@ -229,29 +252,135 @@ private slots:
         for (const QString& label : yAxis->categoriesLabels())
             QVERIFY2(!bad.match(label).hasMatch(), qPrintable(label));
 
-        // Each point drawn shows its own day and rate.
-        const auto drawn = [&](int i) { return std::isfinite(rates[i]) && std::fabs(rates[i]) < 1e12; };
+        // Each point drawn shows its own day and rate; a day without one has
+        // no point to stop at, but keeps its place on the x axis.
         QStringList shown;
-        for (int i = 0; i < rates.size(); ++i) {
-            if (!drawn(i))
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            QCOMPARE(s->dataPoints()[i].xValue().toString(), days[i]);
+            const bool drawn = std::any_of(tooltips.cbegin(), tooltips.cend(),
+                                           [&](const QString& t) { return t.startsWith(days[i] + ':'); });
+            const QPointF at = c.chart()->pixelForPoint(s, int(i));
+            QCOMPARE(at.isNull(), !drawn);
+            if (!drawn)
                 continue;
-            const QPointF at = c.chart()->pixelForPoint(s, i);
-            QVERIFY(!at.isNull());
             QVERIFY(c.chart()->plotArea().adjusted(-1, -1, 1, 1).contains(at));
             QVERIFY(c.chart()->showCrosshairAtPixel(at));
             c.st.settle();
             shown << c.chart()->crosshair()->tooltip()->label()->text();
         }
         QCOMPARE(shown, tooltips);
-        // A rate past the bound keeps its day on the x axis but has no point
-        // to stop at.
-        for (int i = 0; i < rates.size(); ++i) {
-            QCOMPARE(s->dataPoints()[i].xValue().toString(), QDate(2014, 3, 1).addDays(i).toString("MM-dd"));
-            QCOMPARE(c.chart()->pixelForPoint(s, i).isNull(), !drawn(i));
-        }
         QCOMPARE(c.yRange(), ChartRange(lower, upper));
         if (QTest::currentDataTag() == QLatin1String("1e308"))
             c.st.shot("pf_profit_1e308");
+    }
+
+    // A day without a rate is a gap in the line and its fill, not a value
+    // the line passes through; a day with one between two gaps is a dot.
+    void aDayWithoutARateIsAGap_data()
+    {
+        QTest::addColumn<QString>("rates");
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::addColumn<QList<int>>("dots");
+        QTest::newRow("1e308 between two") << "1.5, 1e308, 2.5, 4.0" << QList<int>{1} << QList<int>{};
+        QTest::newRow("text NaN between two") << R"(1.5, "NaN", 2.5, 4.0)" << QList<int>{1} << QList<int>{};
+        QTest::newRow("a day alone between gaps") << R"("NaN", 3.0, "inf", 5.0, 6.0)" << QList<int>{0, 2} << QList<int>{1};
+    }
+    void aDayWithoutARateIsAGap()
+    {
+        QFETCH(QString, rates);
+        QFETCH(QList<int>, gaps);
+        QFETCH(QList<int>, dots);
+        const QJsonArray values = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(rates).toUtf8()).array();
+        QJsonArray list;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            list.append(QJsonObject{{"ratetime", QDate(2014, 3, 1).addDays(i).toString("yyyy-MM-dd")}, {"rate", values[i]}});
+        Chart c;
+        c.show(portfolio(QJsonObject{{"por_id", 7}, {"rateslist", list}}));
+        // Five days or fewer: the seven slots in view hold them all.
+        QVERIFY(c.chart()->xAxis()->range().minimum() <= -0.5);
+        const QImage shot = ChartTestSupport::shoot(c.chart(), QStringLiteral("pf_profit_gap_%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+        const QPoint origin = c.chart()->drawingSurface()->mapTo(c.chart(), QPoint(0, 0));
+        const QRectF plot = c.chart()->plotArea().translated(origin);
+        const double slot = plot.width() / c.chart()->xAxis()->range().span();
+        const auto xOf = [&](int day) { return plot.left() + (day - c.chart()->xAxis()->range().minimum()) * slot; };
+        // The series' purple, or its fill's blend of purple and the background:
+        // blue well above red, which neither the background nor the grey grid has.
+        const auto ofTheSeries = [](const QColor& colour) { return colour.blue() - colour.red() > 16; };
+        for (int day : gaps) {
+            // A little either side of the day's grid line.
+            for (double dx : {-6.0, 6.0}) {
+                const int x = int(xOf(day) + dx);
+                int tinted = 0;
+                for (int y = int(plot.top()) + 1; y < int(plot.bottom()) - 1; ++y)
+                    tinted += ofTheSeries(shot.pixelColor(x, y));
+                QVERIFY2(tinted == 0, qPrintable(QStringLiteral("day %1: %2 pixels of the line at x %3").arg(day).arg(tinted).arg(x)));
+            }
+        }
+        ChartSeries* s = c.chart()->series().value(0);
+        for (int day : dots) {
+            const QPointF at = c.chart()->pixelForPoint(s, day);
+            QVERIFY(!at.isNull());
+            const QPoint p = (at + origin).toPoint();
+            int best = 255;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    best = std::min(best, ChartTestSupport::colourDistance(shot.pixelColor(p + QPoint(dx, dy)), kSeries));
+            QVERIFY2(best <= 24, qPrintable(QStringLiteral("day %1 is not drawn: %2").arg(day).arg(best)));
+        }
+    }
+
+    // A chart that has shown no rate yet, given none it can draw, takes the
+    // range of no rates: its axis labels distinct figures from 0 to 10 %.
+    void freshChartWithoutARateToDraw_data()
+    {
+        QTest::addColumn<QJsonValue>("rateslist");
+        QTest::newRow("none readable") << QJsonValue(QJsonArray{QJsonObject{{"ratetime", "2014-03-01"}, {"rate", "NaN"}},
+                                                                QJsonObject{{"ratetime", "2014-03-02"}, {"rate", "inf"}}});
+        QTest::newRow("none within the bound") << QJsonValue(QJsonArray{QJsonObject{{"ratetime", "2014-03-01"}, {"rate", 1e308}}});
+        QTest::newRow("no rates") << QJsonValue(QJsonValue::Undefined);
+    }
+    void freshChartWithoutARateToDraw()
+    {
+        QFETCH(QJsonValue, rateslist);
+        Chart c;
+        QJsonObject o{{"por_id", 7}};
+        if (!rateslist.isUndefined())
+            o.insert("rateslist", rateslist);
+        c.show(portfolio(o));
+        QCOMPARE(c.yRange(), ChartRange(0, 10));
+        auto* yAxis = qobject_cast<QCategoryAxis*>(c.chart()->qtChart()->axes(Qt::Vertical).value(0));
+        QVERIFY(yAxis);
+        QStringList labels;
+        for (QString label : yAxis->categoriesLabels())
+            labels << label.remove(QChar(0x200B));
+        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(' ')));
+        QCOMPARE(QSet<QString>(labels.cbegin(), labels.cend()).size(), labels.size());
+        QVERIFY2(labels.contains("0%") && labels.contains("10%"), qPrintable(labels.join(' ')));
+        c.st.shot(QStringLiteral("pf_profit_nothing_drawn_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+    }
+
+    // The tooltip reads the rate as the reply gave it, in double precision.
+    void tooltipReadsTheRate_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("twelve digits") << 999999999999.4 << "03-01: 999999999999.40%";
+        QTest::newRow("nine digits and decimals") << 123456789.123 << "03-01: 123456789.12%";
+        QTest::newRow("just below zero") << -0.004 << "03-01: 0.00%";
+    }
+    void tooltipReadsTheRate()
+    {
+        QFETCH(double, rate);
+        QFETCH(QString, tooltip);
+        Chart c;
+        c.show(withRates({rate, 1.0}));
+        ChartSeries* s = c.chart()->series().value(0);
+        QVERIFY(s);
+        const QPointF at = c.chart()->pixelForPoint(s, 0);
+        QVERIFY(!at.isNull());
+        QVERIFY(c.chart()->showCrosshairAtPixel(at));
+        c.st.settle();
+        QCOMPARE(c.chart()->crosshair()->tooltip()->label()->text(), tooltip);
     }
 
     void firstRenderEndsAtTheNewest()

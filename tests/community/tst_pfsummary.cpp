@@ -10,6 +10,7 @@
 #include "PortfolioPageHost.h"
 #include "ProgressHUD.h"
 #include "PullRefreshHeader.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "ScrollView.h"
 #include "TYConfiguration.h"
@@ -147,7 +148,7 @@ private slots:
         QTest::newRow("paid 0.01") << QJsonObject{{"price", 0.01}} << "subscribe" << "付费订阅" << "12.35%" << kRed << figures << hidden;
         QTest::newRow("subscribed sees the name")
             << QJsonObject{{"subscribed", 1}, {"price", 5}} << "subscribed" << QString() << "12.35%" << kRed << figures
-            << "2014-03-05 09:30:00 卖出 (中信证券) 12手";
+            << QStringLiteral("2014-03-05 09:30:00 卖出 (\u2068中信证券\u2069) 12手");
         // Neither gain nor loss: the neutral grey; so is a rate that rounds to zero.
         QTest::newRow("rate 0 is grey") << QJsonObject{{"rate", 0}} << "subscribe" << "免费订阅" << "0.00%" << QColor(158, 158, 158)
                                         << figures << hidden;
@@ -209,6 +210,30 @@ private slots:
         QCOMPARE(s.server.requestCount(), 0);
         QString why;
         QVERIFY2(PageChecks::labelsFit(s.st.window()->rootViewController()->view(), &why), qPrintable(why));
+    }
+
+    // A direction mark in the trade's name (an unclosed right-to-left
+    // override from the server) stays within the name: the count after it
+    // reads as written.
+    void lastTradeNameKeepsItsDirectionToItself_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("right-to-left override") << QStringLiteral("中信证券\u202E");
+        QTest::newRow("right-to-left embedding") << QStringLiteral("\u05D0\u05D1\u202B");
+        QTest::newRow("right-to-left isolate left open") << QStringLiteral("\u05D0\u05D1\u2067");
+    }
+    void lastTradeNameKeepsItsDirectionToItself()
+    {
+        QFETCH(QString, name);
+        Summary s;
+        QJsonObject trade = lastTrans();
+        trade["name"] = name;
+        s.page->updateDisplay(portfolio(QJsonObject{{"subscribed", 1}, {"lastTrans", trade}}));
+        s.st.settle();
+        QString why;
+        QVERIFY2(ScreenChecks::readsInOrder(s.page->lastTransLabel(), QStringLiteral(") 12手"), &why), qPrintable(why));
+        QVERIFY2(ScreenChecks::readsInOrder(s.page->lastTransLabel(), QStringLiteral("2014-03-05 09:30:00 卖出 ("), &why), qPrintable(why));
+        s.st.shot(QStringLiteral("pf_summary_last_trade_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
     }
 
     void paidTapOnlyAlerts()
@@ -282,7 +307,7 @@ private slots:
         s.st.advance(0.5);
         QCOMPARE(s.hudCount(), 0);
         QVERIFY(s.showsSubscribed());
-        QCOMPARE(s.page->lastTransLabel()->text(), QString("2014-03-05 09:30:00 卖出 (中信证券) 12手"));
+        QCOMPARE(s.page->lastTransLabel()->text(), QStringLiteral("2014-03-05 09:30:00 卖出 (\u2068中信证券\u2069) 12手"));
         QCOMPARE(s.server.requestCount(), 2);
         s.st.shot("pf_summary_subscribed");
     }

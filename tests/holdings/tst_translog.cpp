@@ -19,6 +19,7 @@
 #include "ProgressHUD.h"
 #include "ScreenTest.h"
 #include "SearchBar.h"
+#include "ScreenChecks.h"
 #include "SearchDisplayController.h"
 #include "SqliteFile.h"
 #include "TYConfiguration.h"
@@ -36,6 +37,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <memory>
 
 using BookRows::Trade;
 
@@ -83,6 +85,7 @@ struct Log
     }
     TableView* table() const { return screen->tableView(); }
     TableView* results() const { return screen->searchDisplayController()->searchResultsTableView(); }
+    // The headers as they read: the name's isolate marks draw nothing.
     QStringList headers(TableView* t) const
     {
         QStringList out;
@@ -90,7 +93,7 @@ struct Log
         for (int s = 0; s < t->numberOfSections(); ++s) {
             View* h = screen->viewForHeaderInSection(t, s);
             Label* label = h ? h->findChild<Label*>() : nullptr;
-            out << (label ? label->text() : QString());
+            out << (label ? QString(label->text()).remove(QChar(0x2068)).remove(QChar(0x2069)) : QString());
             delete h;
         }
         return out;
@@ -194,6 +197,37 @@ private slots:
         QVERIFY(rows.contains("买入|11.00|100|"));
         QCOMPARE(l.table()->rectForHeaderInSection(0).height(), 24.0);
         QCOMPARE(l.table()->rectForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)).height(), 44.0);
+    }
+
+    // A direction mark in a synced name (an unclosed right-to-left
+    // override) stays within the name: the code after it reads as written,
+    // "(600030)", never "(030006)", in the list and in the search results.
+    void headerNameKeepsItsDirectionToItself_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("right-to-left override") << QStringLiteral("中信证券\u202E");
+        QTest::newRow("right-to-left override, closed by a stray mark") << QStringLiteral("中信证券\u2069\u202E");
+        QTest::newRow("right-to-left embedding") << QStringLiteral("\u05D0\u05D1\u202B");
+        QTest::newRow("right-to-left isolate left open") << QStringLiteral("\u05D0\u05D1\u2067");
+    }
+    void headerNameKeepsItsDirectionToItself()
+    {
+        QFETCH(QString, name);
+        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", name, "BUY", 1000, 10.5, "2013-03-01 10:02:00"}));
+        Log l;
+        const auto verifyHeader = [&](TableView* t) {
+            t->layoutIfNeeded();
+            QCOMPARE(t->numberOfSections(), 1);
+            std::unique_ptr<View> header(l.screen->viewForHeaderInSection(t, 0));
+            Label* label = header ? header->findChild<Label*>() : nullptr;
+            QVERIFY(label);
+            QString why;
+            QVERIFY2(ScreenChecks::readsInOrder(label, QStringLiteral(" (600030)"), &why), qPrintable(why));
+        };
+        verifyHeader(l.table());
+        l.st.shot(QStringLiteral("translog_header_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
+        l.search("600030");
+        verifyHeader(l.results());
     }
 
     void search_data()

@@ -403,7 +403,8 @@ private slots:
     {
         Detail d;
         d.show();
-        QCOMPARE(d.detail->title(), QString("测试股份  sh600030"));
+        // The name set apart from the code beside it.
+        QCOMPARE(d.detail->title(), QStringLiteral("\u2068测试股份\u2069  sh600030"));
         View* titleView = d.detail->navigationItem()->titleView();
         QVERIFY(titleView);
         QCOMPARE(titleView->frame().size(), QSizeF(100, 44));
@@ -480,21 +481,21 @@ private slots:
         QPointer<Button> add = d.detail->addButton();
         QVERIFY(d.st.tap(add));
         QCOMPARE(watchRows(), QStringList{"sh600030|测试股份|1|12.34|1"});
-        QCOMPARE(d.hudText(), QString("测试股份-添加自选成功"));
+        QCOMPARE(d.hudText(), QStringLiteral("\u2068测试股份\u2069-添加自选成功"));
         QVERIFY(!add->isShownOnScreen());
         QPointer<Button> remove = d.detail->removeButton();
         QVERIFY(remove && remove->isShownOnScreen());
         QCOMPARE(remove->frame().topLeft(), QPointF(251, 381));
         // The toast stays a second.
         d.st.advance(0.4);
-        QCOMPARE(d.hudText(), QString("测试股份-添加自选成功"));
+        QCOMPARE(d.hudText(), QStringLiteral("\u2068测试股份\u2069-添加自选成功"));
         d.st.advance(0.3);
         QVERIFY(ProgressHUD::allHUDsForView(d.detail->view()).isEmpty());
         d.st.advance(0.5);
 
         QVERIFY(d.st.tap(remove));
         QCOMPARE(watchRows(), QStringList{"sh600030|测试股份|2|12.34|1"});
-        QCOMPARE(d.hudText(), QString("测试股份-取消自选成功"));
+        QCOMPARE(d.hudText(), QStringLiteral("\u2068测试股份\u2069-取消自选成功"));
         QCOMPARE(d.detail->addButton(), add.data());
         QVERIFY(add->isShownOnScreen());
         QVERIFY(!remove->isShownOnScreen());
@@ -504,7 +505,7 @@ private slots:
         QCOMPARE(watchRows(), QStringList{"sh600030|测试股份|1|12.34|1"});
         QCOMPARE(d.detail->removeButton(), remove.data());
         QVERIFY(remove->isShownOnScreen());
-        QCOMPARE(d.hudText(), QString("测试股份-添加自选成功"));
+        QCOMPARE(d.hudText(), QStringLiteral("\u2068测试股份\u2069-添加自选成功"));
     }
 
     void watchlistFailure_data()
@@ -512,10 +513,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("fileExists");
         QTest::addColumn<QString>("message");
-        QTest::newRow("add, no database") << 3 << false << "测试股份-添加自选失败";
-        QTest::newRow("add, database without tables") << 3 << true << "测试股份-添加自选失败";
-        QTest::newRow("remove, no database") << 2 << false << "测试股份-取消自选失败";
-        QTest::newRow("remove, database without tables") << 2 << true << "测试股份-取消自选失败";
+        QTest::newRow("add, no database") << 3 << false << QStringLiteral("\u2068测试股份\u2069-添加自选失败");
+        QTest::newRow("add, database without tables") << 3 << true << QStringLiteral("\u2068测试股份\u2069-添加自选失败");
+        QTest::newRow("remove, no database") << 2 << false << QStringLiteral("\u2068测试股份\u2069-取消自选失败");
+        QTest::newRow("remove, database without tables") << 2 << true << QStringLiteral("\u2068测试股份\u2069-取消自选失败");
     }
     void watchlistFailure()
     {
@@ -747,6 +748,8 @@ private slots:
         const QMap<QString, QString> now = figures(d.detail);
         for (auto it = now.constBegin(); it != now.constEnd(); ++it)
             QVERIFY2(!it.value().contains(QLatin1Char('-')), qPrintable(it.key() + ": " + it.value()));
+        // Neutral until a figure arrives: no arrow beside no price.
+        QVERIFY(d.detail->indicatorImgView()->image().isNull());
         d.st.shot(QStringLiteral("detail_negative_quote_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
     }
 
@@ -880,7 +883,8 @@ private slots:
         QCOMPARE(now.size(), type == 1 ? 14 : 10);
         for (auto it = now.constBegin(); it != now.constEnd(); ++it)
             QVERIFY2(it.value().isEmpty(), qPrintable(it.key()));
-        QCOMPARE(d.detail->indicatorImgView()->image().name(), QString("icon_up_big.png"));
+        // No figure, no arrow: a rise shown before the quote is a rise nobody quoted.
+        QVERIFY(d.detail->indicatorImgView()->image().isNull());
         ProgressHUD* hud = ProgressHUD::HUDForView(d.detail->view());
         QVERIFY(hud);
         QCOMPARE(hud->labelText(), QString("股票数据获取中"));
@@ -943,6 +947,7 @@ private slots:
         QCOMPARE(now.size(), type == 1 ? 14 : 10);
         for (auto it = now.constBegin(); it != now.constEnd(); ++it)
             QVERIFY2(it.value().isEmpty(), qPrintable(it.key() + ": " + it.value()));
+        QVERIFY(d.detail->indicatorImgView()->image().isNull());
     }
 
     void failedFirstQuote()
@@ -956,6 +961,7 @@ private slots:
         QVERIFY(ProgressHUD::allHUDsForView(d.detail->view()).isEmpty());
         QVERIFY(!d.detail->security());
         QVERIFY(d.detail->currentPriceLabel()->text().isEmpty());
+        QVERIFY(d.detail->indicatorImgView()->image().isNull());
     }
 
     void klineRequests_data()
@@ -1592,6 +1598,22 @@ private slots:
         QString text = klineReply(bars(60));
         text.replace(QRegularExpression(QStringLiteral("\"zgcj\":[0-9.]+")), QStringLiteral("\"zgcj\":\"1e300\""));
         QTest::newRow("highs as text 1e300") << text << 0;
+        // A price that reads as no number is no candle at 0.00.
+        const auto asText = [](const char* key, const QString& text, int count) {
+            QJsonArray items;
+            const QList<Bar> list = bars(60);
+            for (int i = 0; i < list.size(); ++i) {
+                const Bar& b = list[i];
+                QJsonObject o{{"date", b.date.toString("yyyyMMdd")}, {"jrkp", b.open}, {"zgcj", b.high}, {"zdcj", b.low}, {"zjcj", b.close}};
+                if (i < count)
+                    o[QLatin1String(key)] = text;
+                items.append(o);
+            }
+            return QString::fromUtf8(QJsonDocument(QJsonObject{{"kList", items}}).toJson(QJsonDocument::Compact));
+        };
+        QTest::newRow("closes as text NaN") << asText("zjcj", "NaN", 60) << 0;
+        QTest::newRow("opens as text inf") << asText("jrkp", "inf", 60) << 0;
+        QTest::newRow("one low as text -Infinity among 59") << asText("zdcj", "-Infinity", 1) << 59;
         QTest::newRow("flat just under the bound") << flat(999999999999.0) << 60;
     }
     void klinesBeyondTheFigureRule()
@@ -1806,7 +1828,7 @@ private slots:
         ShareMenu* menu = ShareClient::currentMenu();
         QVERIFY(menu);
         const QString name = type == 2 ? "测试基金" : "测试股份";
-        QCOMPARE(menu->content().description, QString("#Kestova#%1的行情看起来不错。@Kestova").arg(name));
+        QCOMPARE(menu->content().description, QString("#Kestova#%1的行情看起来不错。@Kestova").arg(QChar(0x2068) + name + QChar(0x2069)));
         QCOMPARE(menu->content().title, QString("Kestova"));
         QCOMPARE(menu->content().contentType, 1);
 

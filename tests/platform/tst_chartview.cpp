@@ -660,6 +660,75 @@ private slots:
         QCOMPARE(qtItems(chart.get()), 3);
     }
 
+    // A line breaks off at a point without a value (none handed, NaN or an
+    // infinity) and starts again after it: drawn across, the gap would read
+    // as a value on the line. A point alone between gaps is a dot.
+    void lineBreaksOffWhereAPointHasNoValue_data()
+    {
+        QTest::addColumn<QVariantList>("values"); // an invalid variant: no value
+        QTest::addColumn<QList<int>>("gaps");
+        QTest::addColumn<QList<int>>("dots");
+        const QVariant none;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("a gap between two stretches") << QVariantList{2.0, 2.0, none, 2.0, 2.0} << QList<int>{2} << QList<int>{};
+        QTest::newRow("NaN") << QVariantList{2.0, 2.0, nan, 2.0, 2.0} << QList<int>{2} << QList<int>{};
+        QTest::newRow("an infinity") << QVariantList{2.0, 2.0, -inf, 2.0, 2.0} << QList<int>{2} << QList<int>{};
+        QTest::newRow("two days in a row") << QVariantList{2.0, none, none, 2.0, 2.0} << QList<int>{1, 2} << QList<int>{};
+        QTest::newRow("points alone between gaps") << QVariantList{2.0, none, 2.0, none, 2.0} << QList<int>{1, 3}
+                                                   << QList<int>{0, 2, 4};
+        QTest::newRow("a point after a gap at the start") << QVariantList{none, 2.0} << QList<int>{} << QList<int>{1};
+    }
+    void lineBreaksOffWhereAPointHasNoValue()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(QList<int>, gaps);
+        QFETCH(QList<int>, dots);
+        QList<ChartDataPoint> points;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            points << ChartDataPoint(QStringLiteral("c%1").arg(i), values[i]);
+        chart = std::make_unique<ChartView>(QRect(0, 0, 320, 200));
+        source = std::make_unique<ChartTestSource>();
+        source->points = {points};
+        source->makeSeries = [](int) {
+            auto* line = new LineSeries();
+            line->style()->setValue("lineColor", QColor(Qt::red));
+            line->style()->setValue("lineWidth", 2);
+            return line;
+        };
+        chart->setDataSource(source.get());
+        chart->setXAxis(new CategoryAxis());
+        chart->setYAxis(new NumberAxis());
+        chart->show();
+        chart->layoutIfNeeded();
+        const QImage shot = shoot(chart.get(), QStringLiteral("chart-line-gap-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QPoint origin = chart->drawingSurface()->mapTo(chart.get(), QPoint(0, 0));
+        const QRectF plot = chart->plotArea().translated(origin);
+        const ChartRange x = chart->xAxis()->range();
+        const auto xOf = [&](int i) { return plot.left() + (i - x.minimum()) / x.span() * plot.width(); };
+        const auto red = [](const QColor& c) { return c.red() > 150 && c.green() < 100 && c.blue() < 100; };
+        for (int i : gaps) {
+            for (double dx : {-6.0, 6.0}) {
+                int reds = 0;
+                for (int y = int(plot.top()); y <= int(plot.bottom()); ++y)
+                    reds += red(shot.pixelColor(int(xOf(i) + dx), y));
+                QVERIFY2(reds == 0, qPrintable(QStringLiteral("the line crosses point %1 at x %2").arg(i).arg(xOf(i) + dx)));
+            }
+        }
+        ChartSeries* s = chart->series().value(0);
+        QVERIFY(s);
+        for (int i = 0; i < values.size(); ++i)
+            QCOMPARE(chart->pixelForPoint(s, i).isNull(), gaps.contains(i) || !values[i].isValid());
+        for (int i : dots) {
+            const QPoint at = (chart->pixelForPoint(s, i) + origin).toPoint();
+            int reds = 0;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    reds += red(shot.pixelColor(at + QPoint(dx, dy)));
+            QVERIFY2(reds >= 5, qPrintable(QStringLiteral("point %1 is not drawn").arg(i)));
+        }
+    }
+
     // Names come from outside: each is drawn as written, markup and
     // entities too, on the category axis and in the legend.
     void outsideNamesAreDrawnAsWritten_data()

@@ -4,6 +4,7 @@
 // one does; what it was given is kept.
 #include "ChartTestSupport.h"
 #include "Label.h"
+#include "ScreenChecks.h"
 #include "TestEnv.h"
 #include "TextBound.h"
 #include "TextView.h"
@@ -185,6 +186,46 @@ private slots:
         tooltip.showDataPoint(point, chart.series().value(0), &chart);
         QCOMPARE(tooltip.label()->text(), point.xValue().toString() + QStringLiteral(",\n5.00"));
         QVERIFY(!ChartTestSupport::shoot(&chart, QStringLiteral("textbound_chart_category")).isNull());
+    }
+
+    // A name joined with other text keeps its direction marks to itself: the
+    // text after it (and before it) reads as written, left to right,
+    // whatever the name opens and leaves open.
+    void isolatedNameKeepsItsDirectionToItself_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("isolated");
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), rlo(QChar(0x202E)), rle(QChar(0x202B)), rli(QChar(0x2067));
+        const QString hebrew = QStringLiteral("\u05D0\u05D1");
+        QTest::newRow("plain") << QStringLiteral("中信证券") << fsi + QStringLiteral("中信证券") + pdi;
+        QTest::newRow("unclosed right-to-left override") << QStringLiteral("中信证券") + rlo << fsi + QStringLiteral("中信证券") + rlo + pdi;
+        QTest::newRow("unclosed right-to-left embedding") << hebrew + rle << fsi + hebrew + rle + pdi;
+        QTest::newRow("override, then a closing mark of its own") << QStringLiteral("中信") + rlo + pdi
+                                                                   << fsi + QStringLiteral("中信") + rlo + pdi;
+        QTest::newRow("a closing mark, then an override") << QStringLiteral("中信") + pdi + rlo
+                                                          << fsi + QStringLiteral("中信") + rlo + pdi;
+        QTest::newRow("right-to-left isolate left open") << hebrew + rli << fsi + hebrew + rli + pdi + pdi;
+        QTest::newRow("paragraph break, then an override")
+            << QStringLiteral("中信") + QChar(0x2029) + rlo << fsi + QStringLiteral("中信 ") + rlo + pdi;
+        QTest::newRow("line feed, then an override") << QStringLiteral("中信\n") + rlo << fsi + QStringLiteral("中信 ") + rlo + pdi;
+        QTest::newRow("nothing") << QString() << fsi + pdi;
+    }
+    void isolatedNameKeepsItsDirectionToItself()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, isolated);
+        QCOMPARE(TextBound::isolated(name), isolated);
+        const QFont font = Label::systemFont(14);
+        QString why;
+        // The trade log's header, and the last-trade line's name between others.
+        QVERIFY2(ScreenChecks::readsInOrder(TextBound::isolated(name) + QStringLiteral(" (600030)"), font, QStringLiteral(" (600030)"), &why),
+                 qPrintable(why));
+        QVERIFY2(ScreenChecks::readsInOrder(QStringLiteral("09:30 卖出 (") + TextBound::isolated(name) + QStringLiteral(") 12手"), font,
+                                            QStringLiteral(") 12手"), &why),
+                 qPrintable(why));
+        // The text before the name stays as it was.
+        QVERIFY2(ScreenChecks::readsInOrder(QStringLiteral("09:30 卖出 (") + TextBound::isolated(name), font, QStringLiteral("09:30 卖出 ("), &why),
+                 qPrintable(why));
     }
 };
 

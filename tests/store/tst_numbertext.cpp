@@ -2,6 +2,7 @@
 
 #include "TYNumberText.h"
 
+#include <cmath>
 #include <cstring>
 
 // A feed's number reads the same whichever reader takes it: short numbers go
@@ -14,6 +15,8 @@ class TestNumberText : public QObject
 private slots:
     void readsAsQtDoes_data();
     void readsAsQtDoes();
+    void figureOfNoNumber_data();
+    void figureOfNoNumber();
 };
 
 void TestNumberText::readsAsQtDoes_data()
@@ -61,6 +64,56 @@ void TestNumberText::readsAsQtDoes()
     QVERIFY2(std::memcmp(&read, &expected, sizeof read) == 0,
              qPrintable(QStringLiteral("%1 read, %2 expected").arg(read, 0, 'g', 17).arg(expected, 0, 'g', 17)));
     QVERIFY(std::memcmp(&read, &viewed, sizeof read) == 0);
+}
+
+// A figure sent as a text that a reader turns into no finite number ("NaN",
+// an infinity, a number past the largest double) is no figure at all, where
+// doubleValue() reads it 0; every other text reads as doubleValue() reads it.
+void TestNumberText::figureOfNoNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("nonFinite");
+    QTest::newRow("NaN") << "NaN" << true;
+    QTest::newRow("nan") << "nan" << true;
+    QTest::newRow("-nan") << "-nan" << true;
+    QTest::newRow("NaN after spaces") << " \t NaN" << true;
+    QTest::newRow("nan with a payload") << "nan(123)" << true;
+    QTest::newRow("inf") << "inf" << true;
+    QTest::newRow("-inf") << "-inf" << true;
+    QTest::newRow("+INF") << "+INF" << true;
+    QTest::newRow("Infinity") << "Infinity" << true;
+    QTest::newRow("-Infinity") << "-Infinity" << true;
+    QTest::newRow("past the largest double") << "1e309" << true;
+    QTest::newRow("below the lowest double") << "-1e999" << true;
+    QTest::newRow("rounds past the largest") << "1.7976931348623159e308" << true;
+    QTest::newRow("100,000 digits") << QString(100000, QLatin1Char('1')) << true;
+    // Numbers, however large or small, and texts without one.
+    QTest::newRow("largest double") << "1.7976931348623157e308" << false;
+    QTest::newRow("1e308") << "1e308" << false;
+    QTest::newRow("underflow") << "1e-400" << false;
+    QTest::newRow("zero with a huge exponent") << "0e999" << false;
+    QTest::newRow("price") << "21.50" << false;
+    QTest::newRow("a number, then inf") << "12inf" << false;
+    QTest::newRow("a word") << "garbage" << false;
+    QTest::newRow("a word starting in") << "in" << false;
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("sign alone") << "-" << false;
+}
+
+void TestNumberText::figureOfNoNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, nonFinite);
+    QCOMPARE(TYNumberText::readsNonFinite(text), nonFinite);
+    const double figure = TYNumberText::figureValue(text);
+    if (nonFinite) {
+        QVERIFY2(std::isnan(figure), qPrintable(QString::number(figure)));
+        // The plain reader keeps reading it 0.
+        QCOMPARE(TYNumberText::doubleValue(text), 0.0);
+    } else {
+        const double plain = TYNumberText::doubleValue(text);
+        QVERIFY(std::memcmp(&figure, &plain, sizeof figure) == 0);
+    }
 }
 
 TESSALY_TEST_MAIN(TestNumberText)

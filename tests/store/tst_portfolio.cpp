@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
+#include <limits>
 
 namespace {
 QJsonObject portfolio(const QJsonValue& id, const QString& name)
@@ -26,6 +28,8 @@ private slots:
     void partsOfWrongKindLeftUnset_data();
     void partsOfWrongKindLeftUnset();
     void notAList();
+    void rateThatReadsAsNoNumber_data();
+    void rateThatReadsAsNoNumber();
 };
 
 void TestPortfolio::listInReplyOrder()
@@ -157,6 +161,43 @@ void TestPortfolio::notAList()
     const auto one = TYPortfolioService::parsePortfolioListString(QJsonArray{doc.object()});
     QCOMPARE(one.size(), 1);
     QCOMPARE(one.last().por_id(), 12);
+}
+
+// A point of the return series sent as a text that reads as no number is
+// NaN, which the chart draws as no point; other values read as before.
+void TestPortfolio::rateThatReadsAsNoNumber_data()
+{
+    QTest::addColumn<QJsonValue>("rate");
+    QTest::addColumn<double>("value"); // NaN: none
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("NaN") << QJsonValue("NaN") << none;
+    QTest::newRow("inf") << QJsonValue("inf") << none;
+    QTest::newRow("-Infinity") << QJsonValue("-Infinity") << none;
+    QTest::newRow("past the largest double") << QJsonValue("1e999") << none;
+    QTest::newRow("a number as text") << QJsonValue("2.5") << 2.5;
+    QTest::newRow("a number") << QJsonValue(-1.25) << -1.25;
+    QTest::newRow("a word") << QJsonValue("garbage") << 0.0;
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null) << 0.0;
+}
+
+void TestPortfolio::rateThatReadsAsNoNumber()
+{
+    QFETCH(QJsonValue, rate);
+    QFETCH(double, value);
+    QJsonObject o = portfolio(3, QStringLiteral("三号"));
+    o["rateslist"] = QJsonArray{QJsonObject{{"ratetime", "2014-03-01"}, {"rate", rate}},
+                                QJsonObject{{"ratetime", "2014-03-02"}, {"rate", 4.5}}};
+    const auto list = TYPortfolioService::parsePortfolioListString(QJsonArray{o});
+    QCOMPARE(list.size(), 1);
+    const QList<TYRateEntity> rates = list.first().rates();
+    QCOMPARE(rates.size(), 2);
+    QCOMPARE(rates[0].displayName(), QStringLiteral("2014-03-01"));
+    if (std::isnan(value))
+        QVERIFY2(std::isnan(rates[0].value()), qPrintable(QString::number(rates[0].value())));
+    else
+        QCOMPARE(rates[0].value(), value);
+    // The point after it reads as sent.
+    QCOMPARE(rates[1].value(), 4.5);
 }
 
 TESSALY_TEST_MAIN(TestPortfolio)

@@ -149,8 +149,9 @@ void TestStockHistory::fundNetValues()
     QVERIFY(TYStockHistoryService::parseFundHistoryDataWithJSONString(QStringLiteral("]"), QStringLiteral("x")).isEmpty());
 }
 
-// A bar or net value with a price no figure can show, or one below zero, is
-// left out, so that no chart is asked to draw it; the bars beside it stay.
+// A bar or net value with a price no figure can show, one that reads as no
+// number, or one below zero, is left out, so that no chart is asked to draw
+// it; the bars beside it stay.
 void TestStockHistory::pricesBeyondTheFigureRule_data()
 {
     QTest::addColumn<QString>("key");
@@ -169,8 +170,16 @@ void TestStockHistory::pricesBeyondTheFigureRule_data()
     QTest::newRow("high as text -5") << "zgcj" << "\"-5\"" << false;
     QTest::newRow("low -5") << "zdcj" << "-5" << false;
     QTest::newRow("close 0") << "zjcj" << "0" << true;
+    // A price sent as a text that reads as no number is none, never 0.00.
+    QTest::newRow("open as text NaN") << "jrkp" << "\"NaN\"" << false;
+    QTest::newRow("high as text inf") << "zgcj" << "\"inf\"" << false;
+    QTest::newRow("low as text -inf") << "zdcj" << "\"-inf\"" << false;
+    QTest::newRow("close as text nan") << "zjcj" << "\"nan\"" << false;
+    QTest::newRow("close as text Infinity") << "zjcj" << "\"Infinity\"" << false;
+    QTest::newRow("close as text past the largest double") << "zjcj" << "\"1e999\"" << false;
     // Not drawn: the volume keeps what the reply said.
     QTest::newRow("volume 1e308") << "cjje" << "1e308" << true;
+    QTest::newRow("volume as text NaN") << "cjje" << "\"NaN\"" << true;
 }
 
 void TestStockHistory::pricesBeyondTheFigureRule()

@@ -182,3 +182,49 @@ bool ScreenChecks::readsAsFigure(const QString& text, const QString& shown)
         && drawn.captured(2) == whole.captured(2)
         && std::fabs(drawn.captured(1).toDouble() - whole.captured(1).toDouble()) <= 0.5;
 }
+
+bool ScreenChecks::readsInOrder(const QString& text, const QFont& font, const QString& tail, QString* why)
+{
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const qsizetype at = text.lastIndexOf(tail);
+    if (tail.isEmpty() || at < 0)
+        return fail(QStringLiteral("'%1' is not drawn in '%2'").arg(tail, text));
+    QTextLayout layout(text, font);
+    // A label's painter lays a line out left to right, as its widget does.
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    QStringList drawn;
+    for (qsizetype i = 0; i <= text.size(); ++i)
+        drawn << QStringLiteral("%1@%2").arg(i < text.size() ? QString(text.at(i)) : QStringLiteral("end")).arg(line.cursorToX(int(i)));
+    const QString where = drawn.join(QLatin1Char(' '));
+    double before = -1e9;
+    for (qsizetype i = 0; i < at; ++i)
+        before = std::max({before, line.cursorToX(int(i)), line.cursorToX(int(i + 1))});
+    double previous = before - 0.5;
+    for (qsizetype i = at; i < at + tail.size(); ++i) {
+        const double x = line.cursorToX(int(i));
+        if (!(x > previous))
+            return fail(QStringLiteral("'%1' is not drawn in order after what precedes it: %2").arg(tail, where));
+        previous = x;
+    }
+    return true;
+}
+
+bool ScreenChecks::readsInOrder(const Label* label, const QString& tail, QString* why)
+{
+    if (!label) {
+        if (why)
+            *why = QStringLiteral("no label");
+        return false;
+    }
+    return readsInOrder(label->displayedText(), label->displayedFont(), tail, why);
+}

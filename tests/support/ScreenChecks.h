@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QStringList>
@@ -49,4 +50,13 @@ public:
     // True when shown is text as a figure label may draw it: whole, rounded
     // to a whole number (its unit kept), or a dash; never cut.
     static bool readsAsFigure(const QString& text, const QString& shown);
+    // True when text, drawn in one line as a label draws it (left to right,
+    // in font), shows tail, its last occurrence in the text, with its
+    // characters in their own order from left to right, each right of all
+    // that comes before it in the text: a direction mark there (an unclosed
+    // right-to-left override) has not turned it around. Otherwise false, and
+    // what was drawn where in *why.
+    static bool readsInOrder(const QString& text, const QFont& font, const QString& tail, QString* why = nullptr);
+    // The same for what a label of one line draws.
+    static bool readsInOrder(const Label* label, const QString& tail, QString* why = nullptr);
 };

@@ -72,6 +72,13 @@ QBrush verticalGradient(const QColor& top, const QColor& bottom)
     return QBrush(g);
 }
 
+// Whether a point of a single value has one to draw: a point handed
+// without one (or with NaN or an infinity) is drawn nowhere.
+bool valued(const ChartDataPoint& p)
+{
+    return !p.yValue().isNull() && std::isfinite(p.yValue().toDouble());
+}
+
 QPen penOf(const QColor& c, double width)
 {
     if (!c.isValid() || c.alpha() == 0 || width <= 0)
@@ -658,6 +665,8 @@ void ChartView::buildScene()
         QAbstractAxis* qx = qtAxis(m_xAxis);
         QAbstractAxis* qy = qtAxis(yAxisOf(s));
         QList<QAbstractSeries*> made;
+        // The series made that carry a legend entry: the first listed ones.
+        qsizetype listed = -1;
         const QList<ChartDataPoint>& pts = s->dataPoints();
         auto xOf = [&](const ChartDataPoint& p) {
             bool ok = false;
@@ -717,31 +726,64 @@ void ChartView::buildScene()
             break;
         }
         case StyleNode::LineSeries: {
-            auto* line = new QLineSeries();
-            for (const ChartDataPoint& p : pts)
-                if (!p.yValue().isNull())
-                    line->append(xOf(p), p.yValue().toDouble());
-            StyleNode* ps = st->child("pointStyle");
-            line->setPen(penOf(st->color("lineColor", Qt::gray), st->real("lineWidth", 2)));
-            line->setPointsVisible(ps->flag("showPoints", false));
-            line->setMarkerSize(ps->real("radius", 6));
-            line->setName(plain(s->title()));
-            if (st->flag("showFill", false)) {
-                auto* upper = new QLineSeries();
-                upper->append(line->points());
-                auto* area = new QAreaSeries(upper);
-                upper->setParent(area);
-                const QColor ac = st->color("areaColor", st->color("lineColor", Qt::gray));
-                QColor low = st->color("areaColorGradient");
-                if (!low.isValid()) {
-                    low = ac;
-                    low.setAlpha(0);
+            // A point without a value is a gap: the line stops at the point
+            // before it and starts again after it, each stretch a line (and
+            // fill) of its own. Drawn straight across, the gap would read
+            // as a value on the line. A lone point between two gaps has no
+            // line to show it and is drawn as a dot.
+            QList<QList<QPointF>> runs(1);
+            for (const ChartDataPoint& p : pts) {
+                if (!valued(p)) {
+                    if (!runs.last().isEmpty())
+                        runs.emplaceBack();
+                    continue;
                 }
-                area->setBrush(st->flag("fillWithGradient", true) ? verticalGradient(ac, low) : QBrush(ac));
-                area->setPen(Qt::NoPen);
-                made << area;
+                runs.last().append(QPointF(xOf(p), p.yValue().toDouble()));
             }
-            made << line;
+            if (runs.size() > 1 && runs.last().isEmpty())
+                runs.removeLast();
+            StyleNode* ps = st->child("pointStyle");
+            const QColor lineColour = st->color("lineColor", Qt::gray);
+            const double lineWidth = st->real("lineWidth", 2);
+            for (qsizetype r = 0; r < runs.size(); ++r) {
+                const QList<QPointF>& run = runs[r];
+                // One legend entry a series: the first stretch's.
+                if (r == 1)
+                    listed = made.size();
+                if (run.size() == 1) {
+                    auto* dot = new QScatterSeries();
+                    dot->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+                    dot->setMarkerSize(std::max(4.0, lineWidth * 2.5));
+                    dot->setColor(lineColour);
+                    dot->setBorderColor(lineColour);
+                    dot->setName(plain(s->title()));
+                    dot->append(run.first());
+                    made << dot;
+                    continue;
+                }
+                auto* line = new QLineSeries();
+                line->append(run);
+                line->setPen(penOf(lineColour, lineWidth));
+                line->setPointsVisible(ps->flag("showPoints", false));
+                line->setMarkerSize(ps->real("radius", 6));
+                line->setName(plain(s->title()));
+                if (st->flag("showFill", false)) {
+                    auto* upper = new QLineSeries();
+                    upper->append(run);
+                    auto* area = new QAreaSeries(upper);
+                    upper->setParent(area);
+                    const QColor ac = st->color("areaColor", lineColour);
+                    QColor low = st->color("areaColorGradient");
+                    if (!low.isValid()) {
+                        low = ac;
+                        low.setAlpha(0);
+                    }
+                    area->setBrush(st->flag("fillWithGradient", true) ? verticalGradient(ac, low) : QBrush(ac));
+                    area->setPen(Qt::NoPen);
+                    made << area;
+                }
+                made << line;
+            }
             break;
         }
         case StyleNode::BandSeries: {
@@ -895,7 +937,8 @@ void ChartView::buildScene()
         default:
             break;
         }
-        for (QAbstractSeries* q : made) {
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            QAbstractSeries* q = made[i];
             m_chart->addSeries(q);
             if (qx)
                 q->attachAxis(qx);
@@ -903,7 +946,7 @@ void ChartView::buildScene()
                 q->attachAxis(qy);
             const auto markers = m_chart->legend()->markers(q);
             for (int k = 0; k < markers.size(); ++k)
-                markers[k]->setVisible(inLegend(s) && k == 0);
+                markers[k]->setVisible(inLegend(s) && k == 0 && (listed < 0 || i < listed));
         }
         m_qtSeries.insert(s, made);
     }
@@ -1090,9 +1133,9 @@ QPointF ChartView::pixelForPoint(ChartSeries* series, int pointIndex) const
     if (!y)
         return QPointF();
     const ChartDataPoint& p = series->dataPoints()[pointIndex];
-    // A point handed without a value is drawn nowhere (a line passes it by),
-    // so the crosshair cannot stop at it either.
-    if (!p.isMultiValue() && p.yValue().isNull())
+    // A point handed without a value is drawn nowhere (a line breaks off
+    // there), so the crosshair cannot stop at it either.
+    if (!p.isMultiValue() && !valued(p))
         return QPointF();
     bool ok = false;
     const double xv = axisValueOfX(m_xAxis, p, m_xAxis->kind() == ChartAxis::Category ? pointIndex : p.index(), &ok);
