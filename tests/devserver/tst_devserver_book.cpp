@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -45,6 +46,8 @@ private slots:
     void holdingPastTwelveDigitsIsRefused();
     void syncOfABigBookKeepsItsReply_data();
     void syncOfABigBookKeepsItsReply();
+    void syncWalksEachSymbolOnce_data();
+    void syncWalksEachSymbolOnce();
 
 private:
     DevService::Reply call(const QString& op, const QJsonObject& body);
@@ -528,6 +531,35 @@ void TestDevServerBook::syncOfABigBookKeepsItsReply()
     masked += text.mid(last);
     QVERIFY(masked.contains(QLatin1String("STAMP")));
     QCOMPARE(QCryptographicHash::hash(masked.toUtf8(), QCryptographicHash::Sha256).toHex(), digest);
+}
+
+void TestDevServerBook::syncWalksEachSymbolOnce_data()
+{
+    QTest::addColumn<bool>("everything"); // from the start, or from after the newest row
+    QTest::newRow("whole book") << true;
+    QTest::newRow("nothing new") << false;
+}
+
+// A synchronisation's work grows with the book: the prices of each symbol
+// are walked at most once, however many more symbols than the market keeps
+// walks of the book holds.
+void TestDevServerBook::syncWalksEachSymbolOnce()
+{
+    QFETCH(bool, everything);
+    QVERIFY(addBigBook(700));
+    QSet<QString> symbols;
+    for (const QJsonValue& v : sync(QStringLiteral("1980-01-01 00:00:00")).value(QStringLiteral("transaction")).toArray())
+        symbols.insert(v.toObject().value(QStringLiteral("symbol")).toString());
+    QVERIFY(symbols.size() > DevMarket::kCachedSymbols);
+    const QString from = everything ? QStringLiteral("1980-01-01 00:00:00")
+                                    : QDateTime::fromMSecsSinceEpoch(m_clockMs + 3600000, DevTime::zone())
+                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const qint64 before = DevMarket::daysWalked();
+    QVERIFY(!sync(from).value(QStringLiteral("portfolioanalysis")).toArray().isEmpty());
+    const qint64 walked = DevMarket::daysWalked() - before;
+    const qint64 days = DevMarket::firstMovingDay().daysTo(DevTime::today()) + 1;
+    QVERIFY2(walked <= symbols.size() * days,
+             qPrintable(QStringLiteral("%1 days walked for %2 symbols of %3 days").arg(walked).arg(symbols.size()).arg(days)));
 }
 
 TESSALY_TEST_MAIN(TestDevServerBook)

@@ -88,6 +88,8 @@ QHash<QString, CachedWalk>& cache()
     return c;
 }
 
+qint64 walkedDays = 0;
+
 QVector<double>& offsetsOf(const QString& symbol)
 {
     static quint64 uses = 0;
@@ -202,8 +204,10 @@ double DevMarket::rawClose(const QString& symbol, const QDate& date)
     if (offsets.isEmpty())
         offsets.append(0.0);
     const quint64 seed = symbolSeed(symbol);
-    while (offsets.size() <= day)
+    while (offsets.size() <= day) {
         offsets.append(offsets.last() + stepOn(p, seed, offsets.size(), offsets.last()));
+        ++walkedDays;
+    }
     return p.base * std::exp(offsets.at(day));
 }
 
@@ -215,6 +219,11 @@ QDate DevMarket::firstMovingDay()
 int DevMarket::cachedSymbols()
 {
     return int(cache().size());
+}
+
+qint64 DevMarket::daysWalked()
+{
+    return walkedDays;
 }
 
 DevPriceWalk::DevPriceWalk(const QString& symbol)
@@ -240,6 +249,7 @@ double DevPriceWalk::close(const QDate& date)
     while (m_day < day) {
         ++m_day;
         m_offset += stepOn(p, m_seed, m_day, m_offset);
+        ++walkedDays;
     }
     return DevMarket::round(m_base * std::exp(m_offset), m_decimals);
 }
@@ -247,6 +257,20 @@ double DevPriceWalk::close(const QDate& date)
 double DevMarket::close(const QString& symbol, const QDate& date)
 {
     return round(rawClose(symbol, DevTime::tradingDayOnOrBefore(date)), decimals(symbol));
+}
+
+double DevCloses::close(const QString& symbol, const QDate& date)
+{
+    QHash<QString, double>& closes = m_byDay[DevTime::tradingDayOnOrBefore(date).toJulianDay()];
+    auto it = closes.constFind(symbol);
+    if (it == closes.cend())
+        it = closes.insert(symbol, DevMarket::close(symbol, date));
+    return *it;
+}
+
+void DevCloses::keep(const QString& symbol, const QDate& date, double close)
+{
+    m_byDay[DevTime::tradingDayOnOrBefore(date).toJulianDay()].insert(symbol, close);
 }
 
 DevBar DevMarket::bar(const QString& symbol, const QDate& date)

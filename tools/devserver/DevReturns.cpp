@@ -14,7 +14,7 @@ double pct(double v)
 }
 } // namespace
 
-DevReturns::DevReturns(const QList<DevTrade>& liveTrades, const QDate& from, const QDate& today)
+DevReturns::DevReturns(const QList<DevTrade>& liveTrades, const QDate& from, const QDate& today, DevCloses* closes)
     : m_trades(liveTrades)
 {
     // Holdings form per symbol; the book is the sum of its symbols.
@@ -93,6 +93,11 @@ DevReturns::DevReturns(const QList<DevTrade>& liveTrades, const QDate& from, con
         day.realised = realisedByDay.value(d);
         previousValue = day.value;
         m_days.append(day);
+    }
+    if (closes) {
+        for (auto& [symbol, h] : held)
+            if (h.shares > 0)
+                closes->keep(symbol, today, h.prices.close(today));
     }
 }
 
@@ -180,7 +185,7 @@ QJsonArray DevReturns::weeklyCurve() const
     return out;
 }
 
-QJsonObject DevReturns::statistics(qint64 portfolioId, qint64 stampMs) const
+QJsonObject DevReturns::statistics(qint64 portfolioId, qint64 stampMs, DevCloses* closes) const
 {
     int wins = 0;
     int losses = 0;
@@ -234,8 +239,10 @@ QJsonObject DevReturns::statistics(qint64 portfolioId, qint64 stampMs) const
     double topLoserRate = 0;
     double rateSum = 0;
     const QDate today = m_days.isEmpty() ? QDate() : m_days.last().date;
+    DevCloses own;
+    DevCloses& prices = closes ? *closes : own;
     for (const DevHolding& h : m_walk.holdings) {
-        const double value = h.status == QLatin1String("LIVE") ? DevMarket::close(h.symbol, today) * h.amount : 0.0;
+        const double value = h.status == QLatin1String("LIVE") ? prices.close(h.symbol, today) * h.amount : 0.0;
         const double gain = h.profit + (h.status == QLatin1String("LIVE") ? value - h.totalCost : 0.0);
         const double rate = h.totalCost > 0 ? gain / h.totalCost : 0.0;
         rateSum += rate;
