@@ -67,7 +67,10 @@ Params paramsFor(const QString& symbol)
 // The offset's move from calendar day i - 1 to day i of the series.
 double stepOn(const Params& p, quint64 seed, qint64 i, double previous)
 {
-    if (!DevTime::isTradingDay(kSeriesStart.addDays(i)))
+    // The series starts on a Monday, so day i falls on a Saturday or a
+    // Sunday when i % 7 is 5 or 6: the market is shut then (DevTime), and
+    // telling so from i spares a calendar look-up for every day walked.
+    if (i % 7 >= 5)
         return 0.0;
     // Mean-reverting towards the base keeps a decade of walk in a sane range.
     const double pull = -0.002 * previous;
@@ -190,7 +193,9 @@ int DevMarket::decimals(const QString& symbol)
 
 double DevMarket::round(double value, int decimals)
 {
-    const double f = std::pow(10.0, decimals);
+    // The same factors pow gives, which every walked day would otherwise pay for.
+    static constexpr double kFactors[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    const double f = decimals >= 0 && decimals < 9 ? kFactors[decimals] : std::pow(10.0, decimals);
     return std::round(value * f) / f;
 }
 
