@@ -203,8 +203,10 @@ int main(int argc, char** argv)
     std::printf("whole DataSync, 3,000 / 500 holdings: %.2fx (goal <= 6x: %s)\n", ratio,
                 ratio <= 6.0 ? "met" : "not met");
     const double step = (median(whole.at(2)) / 520.0) / (median(whole.at(0)) / 500.0);
-    std::printf("time per holding, 520 / 500 holdings: %.2fx (no step at the %d symbols kept: %s)\n", step,
-                DevMarket::kCachedSymbols, step <= 1.25 ? "met" : "not met");
+    const double stepUnchanged = (median(unchanged.at(2)) / 520.0) / (median(unchanged.at(0)) / 500.0);
+    std::printf("time per holding, 520 / 500 holdings: whole %.2fx, nothing new %.2fx (no step at the %d symbols "
+                "kept, <= 1.25x: %s)\n",
+                step, stepUnchanged, DevMarket::kCachedSymbols, std::max(step, stepUnchanged) <= 1.25 ? "met" : "not met");
 
     // The HTTP server runs on this thread, as in the stand-in; the clients on another.
     DevHttpServer http(service, false);
