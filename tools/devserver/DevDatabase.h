@@ -43,7 +43,7 @@ public:
 private:
     bool createSchema();
     sqlite3* m_db = nullptr;
-    QString m_failure; // of the last fixed SQL, while it is the last that ran
+    QString m_failure; // why the last fixed SQL failed, until fixed SQL runs again
     qint64 m_lastStamp = 0;
     std::function<qint64()> m_nowMs;
 };
