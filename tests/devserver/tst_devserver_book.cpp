@@ -1,12 +1,18 @@
 // The stand-in's book rules, as a later synchronisation reports them.
+#include "DevBook.h"
 #include "DevDatabase.h"
+#include "DevMarket.h"
 #include "DevService.h"
 #include "DevTime.h"
 #include "TestEnv.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -38,6 +44,10 @@ private slots:
     void syncSendsOnlyWhatChanged();
     void otherUsersTradesAreOutOfReach();
     void holdingPastTwelveDigitsIsRefused();
+    void syncOfABigBookKeepsItsReply_data();
+    void syncOfABigBookKeepsItsReply();
+    void syncWalksEachSymbolOnce_data();
+    void syncWalksEachSymbolOnce();
 
 private:
     DevService::Reply call(const QString& op, const QJsonObject& body);
@@ -47,6 +57,7 @@ private:
     QString tradeText(const QJsonObject& t) const;
     QString watermark() const;
     void remember(const QJsonObject& payload);
+    bool addBigBook(int symbols);
 
     QTemporaryDir m_dir;
     std::unique_ptr<DevDatabase> m_db;
@@ -414,6 +425,141 @@ void TestDevServerBook::holdingPastTwelveDigitsIsRefused()
     for (const QJsonValue& v : sync(since).value(QStringLiteral("position")).toArray())
         held << holdingText(v.toObject());
     QCOMPARE(held, QStringList{"h1 LIVE 999999999999/999999999999 cost=1.0000 total=999999999999.00 profit=0.00 deleted=0"});
+}
+
+// A book holding more symbols than the market keeps walks of, bought from 2015
+// on: some holdings sold, some sold in part, some bought again, a fund and
+// catalogue stocks among codes of no catalogue, a trade dated after today and
+// a deleted sale.
+bool TestDevServerBook::addBigBook(int symbols)
+{
+    const std::optional<DevUser> user = m_service->accounts().userByPhone(kPhone);
+    if (!user)
+        return false;
+    const QStringList catalogue{"sh600519", "of000001", "sz000002", "of161725", "sh600030", "sz300750"};
+    QList<DevTrade> trades;
+    auto add = [&trades](const QString& symbol, const QString& type, int amount, const QDate& day) {
+        DevTrade t;
+        t.symbol = symbol;
+        t.name = DevMarket::nameOf(symbol);
+        t.securityType = DevMarket::securityType(symbol);
+        t.type = type;
+        t.amount = amount;
+        t.price = DevMarket::close(symbol, day);
+        t.trTime = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
+        t.commission = 5;
+        trades.append(t);
+    };
+    for (int i = 0; i < symbols; ++i) {
+        const QString symbol = i % 100 == 0 ? catalogue.at((i / 100) % catalogue.size())
+                                            : (i % 2 ? QStringLiteral("sh6%1") : QStringLiteral("sz0%1")).arg(10000 + i);
+        const QDate bought = QDate(2015, 1, 5).addDays((qint64(i) * 37) % 3000);
+        const int amount = 100 * (1 + i % 9);
+        add(symbol, QStringLiteral("BUY"), amount, bought);
+        if (i % 3 == 0) {
+            add(symbol, QStringLiteral("SELL"), amount, bought.addDays(200));
+            if (i % 6 == 0)
+                add(symbol, QStringLiteral("BUY"), 300, bought.addDays(300));
+        } else if (i % 5 == 1) {
+            add(symbol, QStringLiteral("SELL"), amount / 2, bought.addDays(100));
+        }
+        if (i == 7)
+            add(symbol, QStringLiteral("BUY"), 100, QDate(2024, 7, 15));
+    }
+    DevTransaction transaction(*m_db);
+    DevBook book(*m_db, DevBook::bookFor(*m_db, user->id, 1));
+    // A symbol at a time: the holdings' ids then follow the list, not the
+    // order of a hash of symbols, which changes from run to run.
+    for (qsizetype first = 0, next = 0; first < trades.size(); first = next) {
+        while (next < trades.size() && trades.at(next).symbol == trades.at(first).symbol)
+            ++next;
+        if (book.addTrades(trades.mid(first, next - first)) != DevBook::Result::Ok)
+            return false;
+    }
+    for (const DevTrade& t : book.liveTrades())
+        if (t.type == QLatin1String("SELL") && t.symbol == QLatin1String("sz010012"))
+            if (book.deleteTrade(t.transId) != DevBook::Result::Ok)
+                return false;
+    return transaction.commit();
+}
+
+void TestDevServerBook::syncOfABigBookKeepsItsReply_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("everything"); // from the start, or from after the newest row
+    QTest::addColumn<QByteArray>("digest"); // SHA-256 of the reply, its time stamp masked
+
+    const QByteArray whole("b5d46c2d03c629e7bc7d8f06299265968b1d3d50247aaf48ec62220d7163dbcd");
+    QTest::newRow("whole book, a Friday") << QDate(2024, 6, 28) << true << whole;
+    QTest::newRow("whole book, the Saturday after") << QDate(2024, 6, 29) << true << whole;
+    QTest::newRow("nothing new, a Saturday") << QDate(2024, 6, 29) << false
+                                            << QByteArray("db8dd0617b9cdcd0888b259c32035cb41deba2c6fb9e5702f5f5c8be92044ce9");
+}
+
+// The figures of a synchronisation are worked out the same, to the byte,
+// however many symbols the book holds.
+void TestDevServerBook::syncOfABigBookKeepsItsReply()
+{
+    QFETCH(QDate, today);
+    QFETCH(bool, everything);
+    QFETCH(QByteArray, digest);
+
+    QVERIFY(addBigBook(700));
+    DevTime::setToday(today);
+    const auto restore = qScopeGuard([] { DevTime::setToday(QDate(2024, 6, 28)); });
+    const QString from = everything ? QStringLiteral("1980-01-01 00:00:00")
+                                    : QDateTime::fromMSecsSinceEpoch(m_clockMs + 3600000, DevTime::zone())
+                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QJsonObject body;
+    body.insert(QStringLiteral("clientFromDate"), from);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    const DevService::Reply r = m_service->call(QStringLiteral("DataSync"), p1(body), m_token);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY(r.success);
+    QString text = QUrl::fromPercentEncoding(r.returnCode.toUtf8());
+    QVERIFY(text.contains(QLatin1String("\"position\":[")));
+    // The rows of the period rates carry the moment of the reply.
+    static const QRegularExpression number(QStringLiteral("(?<![0-9.])[0-9]{13}(?![0-9.])"));
+    QString masked;
+    qsizetype last = 0;
+    for (const QRegularExpressionMatch& m : number.globalMatch(text)) {
+        const qint64 value = m.captured().toLongLong();
+        masked += text.mid(last, m.capturedStart() - last);
+        masked += value >= before && value <= after ? QStringLiteral("STAMP") : m.captured();
+        last = m.capturedEnd();
+    }
+    masked += text.mid(last);
+    QVERIFY(masked.contains(QLatin1String("STAMP")));
+    QCOMPARE(QCryptographicHash::hash(masked.toUtf8(), QCryptographicHash::Sha256).toHex(), digest);
+}
+
+void TestDevServerBook::syncWalksEachSymbolOnce_data()
+{
+    QTest::addColumn<bool>("everything"); // from the start, or from after the newest row
+    QTest::newRow("whole book") << true;
+    QTest::newRow("nothing new") << false;
+}
+
+// A synchronisation's work grows with the book: the prices of each symbol
+// are walked at most once, however many more symbols than the market keeps
+// walks of the book holds.
+void TestDevServerBook::syncWalksEachSymbolOnce()
+{
+    QFETCH(bool, everything);
+    QVERIFY(addBigBook(700));
+    QSet<QString> symbols;
+    for (const QJsonValue& v : sync(QStringLiteral("1980-01-01 00:00:00")).value(QStringLiteral("transaction")).toArray())
+        symbols.insert(v.toObject().value(QStringLiteral("symbol")).toString());
+    QVERIFY(symbols.size() > DevMarket::kCachedSymbols);
+    const QString from = everything ? QStringLiteral("1980-01-01 00:00:00")
+                                    : QDateTime::fromMSecsSinceEpoch(m_clockMs + 3600000, DevTime::zone())
+                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const qint64 before = DevMarket::daysWalked();
+    QVERIFY(!sync(from).value(QStringLiteral("portfolioanalysis")).toArray().isEmpty());
+    const qint64 walked = DevMarket::daysWalked() - before;
+    const qint64 days = DevMarket::firstMovingDay().daysTo(DevTime::today()) + 1;
+    QVERIFY2(walked <= symbols.size() * days,
+             qPrintable(QStringLiteral("%1 days walked for %2 symbols of %3 days").arg(walked).arg(symbols.size()).arg(days)));
 }
 
 TESSALY_TEST_MAIN(TestDevServerBook)

@@ -1,9 +1,11 @@
 // Bad requests to the stand-in: the documented error key, no crash, and no
-// change to its state.
+// change to its state. And a disk that fills up under an operation: the
+// error SQLite gave is what the log says, and the state stays as it was.
 #include "DevDatabase.h"
 #include "DevSeed.h"
 #include "DevService.h"
 #include "DevTime.h"
+#include "LogCapture.h"
 #include "TestEnv.h"
 
 #include <QJsonArray>
@@ -22,6 +24,80 @@ const QString kPassword = QStringLiteral("demo-pass-1");
 // Every table but the verification codes, whose failed tries are kept on purpose.
 const char* const kTables[] = {"users", "tokens", "books", "holdings", "trades", "portfolios", "orders",
                                "subscriptions", "messages", "push_info"};
+
+// A file system that fills up on demand: while full, every write fails as
+// one to a full disk does, reads go on. It stands in for the default one of
+// SQLite, so the stand-in's own database runs on it unchanged.
+class FullDisk
+{
+public:
+    static void install()
+    {
+        if (s_real)
+            return;
+        s_real = sqlite3_vfs_find(nullptr);
+        s_vfs = *s_real;
+        s_vfs.zName = "tessaly-full-disk";
+        s_vfs.szOsFile = int(sizeof(File)) + s_real->szOsFile;
+        s_vfs.xOpen = &FullDisk::open;
+        sqlite3_vfs_register(&s_vfs, 1);
+    }
+    static void setFull(bool full) { s_full = full; }
+
+private:
+    struct File
+    {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+    {
+        auto* f = reinterpret_cast<File*>(file);
+        f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+        const int rc = s_real->xOpen(s_real, name, f->real, flags, outFlags);
+        if (rc != SQLITE_OK || !f->real->pMethods) {
+            if (f->real->pMethods)
+                f->real->pMethods->xClose(f->real);
+            f->base.pMethods = nullptr;
+            return rc == SQLITE_OK ? SQLITE_CANTOPEN : rc;
+        }
+        static sqlite3_io_methods methods = [] {
+            sqlite3_io_methods m{};
+            m.iVersion = 3;
+            m.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
+            m.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), b, n, o); };
+            m.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+                return s_full ? SQLITE_FULL : real(f)->pMethods->xWrite(real(f), b, n, o);
+            };
+            m.xTruncate = [](sqlite3_file* f, sqlite3_int64 s) { return real(f)->pMethods->xTruncate(real(f), s); };
+            m.xSync = [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); };
+            m.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return real(f)->pMethods->xFileSize(real(f), s); };
+            m.xLock = [](sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); };
+            m.xUnlock = [](sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); };
+            m.xCheckReservedLock = [](sqlite3_file* f, int* r) { return real(f)->pMethods->xCheckReservedLock(real(f), r); };
+            m.xFileControl = [](sqlite3_file* f, int op, void* a) { return real(f)->pMethods->xFileControl(real(f), op, a); };
+            m.xSectorSize = [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); };
+            m.xDeviceCharacteristics = [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); };
+            m.xShmMap = [](sqlite3_file* f, int i, int s, int e, void volatile** p) {
+                return real(f)->pMethods->xShmMap(real(f), i, s, e, p);
+            };
+            m.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return real(f)->pMethods->xShmLock(real(f), o, n, fl); };
+            m.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
+            m.xShmUnmap = [](sqlite3_file* f, int d) { return real(f)->pMethods->xShmUnmap(real(f), d); };
+            m.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return real(f)->pMethods->xFetch(real(f), o, n, p); };
+            m.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return real(f)->pMethods->xUnfetch(real(f), o, p); };
+            return m;
+        }();
+        f->base.pMethods = &methods;
+        return SQLITE_OK;
+    }
+
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline sqlite3_vfs s_vfs{};
+    static inline bool s_full = false;
+};
 
 QString trade(const QString& type, int amount, const QString& extra = QString())
 {
@@ -48,6 +124,8 @@ private slots:
     void fuzzedBodies();
     void pushRecordKeepsWhatItLeavesOut_data();
     void pushRecordKeepsWhatItLeavesOut();
+    void fullDiskLeavesTheStateAsItWas_data();
+    void fullDiskLeavesTheStateAsItWas();
 
 private:
     QString snapshot() const;
@@ -63,6 +141,7 @@ void TestDevServerInput::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     DevTime::setToday(QDate(2024, 6, 28));
+    FullDisk::install();
     QVERIFY(m_db.open(m_dir.filePath(QStringLiteral("state.sqlite"))));
     m_service = std::make_unique<DevService>(m_db);
     m_service->accounts().setIterations(1000);
@@ -434,6 +513,52 @@ void TestDevServerInput::fuzzedBodies()
     }
     // The mutations must leave some requests whole, or the test says little.
     QVERIFY2(succeeded > 200, qPrintable(QString::number(succeeded)));
+}
+
+void TestDevServerInput::fullDiskLeavesTheStateAsItWas_data()
+{
+    QTest::addColumn<bool>("atCommit"); // the disk is full when the operation commits, or the file may not grow
+    QTest::newRow("the disk fills as the operation commits") << true;
+    QTest::newRow("the file may not grow for a statement") << false;
+}
+
+void TestDevServerInput::fullDiskLeavesTheStateAsItWas()
+{
+    QFETCH(bool, atCommit);
+    // Enough buys that their rows need pages the file does not have yet.
+    QStringList buys;
+    for (int i = 0; i < 400; ++i)
+        buys << trade("BUY", 100 + i, QStringLiteral(",\"remarks\":\"%1\"").arg(QString(80, QLatin1Char('r'))));
+    const QString import = QStringLiteral("{\"pfid\":1,\"items\":[%1]}").arg(buys.join(QLatin1Char(',')));
+    const QString before = snapshot();
+    {
+        LogCapture log;
+        if (atCommit) {
+            FullDisk::setFull(true);
+        } else {
+            sqlite3_stmt* pages = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(m_db.handle(), "PRAGMA page_count", -1, &pages, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_step(pages), SQLITE_ROW);
+            const QByteArray limit = "PRAGMA max_page_count = " + QByteArray::number(sqlite3_column_int64(pages, 0));
+            sqlite3_finalize(pages);
+            QVERIFY(m_db.execFixed(limit.constData()));
+        }
+        const DevService::Reply r = m_service->call(QStringLiteral("MobileUserImportTransactions"), import, m_token);
+        const QString error = m_db.errorText(); // as the stand-in prints it when it cannot seed its file
+        FullDisk::setFull(false);
+        QVERIFY(m_db.execFixed("PRAGMA max_page_count = 1073741823"));
+        QCOMPARE(r.returnCode, QStringLiteral("SERVER_ERROR"));
+        // What the log says is why the operation failed.
+        QVERIFY2(log.contains(QStringLiteral("database or disk is full")), qPrintable(log.lines().join('\n')));
+        QVERIFY2(!log.contains(QStringLiteral("no transaction is active")), qPrintable(log.lines().join('\n')));
+        QCOMPARE(error, QStringLiteral("database or disk is full"));
+    }
+    QCOMPARE(snapshot(), before);
+    // With room again, the same operation is kept whole.
+    QVERIFY(m_service->call(QStringLiteral("MobileUserImportTransactions"), import, m_token).success);
+    QVERIFY(snapshot() != before);
+    QVERIFY(m_service->call(QStringLiteral("MobileUserReGenPositions"), QStringLiteral("{\"por_id\":1}"), m_token).success);
+    QVERIFY(m_db.execFixed("PRAGMA integrity_check"));
 }
 
 TESSALY_TEST_MAIN(TestDevServerInput)

@@ -1,7 +1,9 @@
 // Clients that hold a connection of the stand-in without finishing a
 // request: one that trickles its head a line at a time, one that trickles
 // its body a byte at a time, and one that says nothing at all. Each is cut
-// off by a time-out, the first two with an answer.
+// off by a time-out, the first two with an answer. And a client that sends
+// its next request before the answer to the last, in pieces that fall
+// anywhere in it: every request is answered.
 #include "DevDatabase.h"
 #include "DevHttpServer.h"
 #include "DevService.h"
@@ -21,6 +23,8 @@ private slots:
     void trickledRequestIsAnsweredAndClosed_data();
     void trickledRequestIsAnsweredAndClosed();
     void silentConnectionIsClosed();
+    void pipelinedRequestInTwoPiecesIsAnswered_data();
+    void pipelinedRequestInTwoPiecesIsAnswered();
 
 private:
     // A stand-in listening on a free loopback port with these time-outs.
@@ -96,6 +100,73 @@ void TestDevServerSlowClients::silentConnectionIsClosed()
     QVERIFY(client.waitForConnected(TESSALY_TEST_WAIT_MS));
     QTRY_VERIFY(client.state() == QAbstractSocket::UnconnectedState);
     QCOMPARE(client.readAll(), QByteArray());
+}
+
+namespace {
+// The status of every whole answer in what arrived, in order.
+QList<int> answers(const QByteArray& bytes)
+{
+    QList<int> statuses;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype headEnd = bytes.indexOf("\r\n\r\n", at);
+        if (headEnd < 0)
+            return statuses;
+        const QByteArray head = bytes.mid(at, headEnd - at);
+        const qsizetype field = head.toLower().indexOf("content-length:");
+        const qint64 length = field < 0 ? 0 : head.mid(field + 15).split('\r').first().trimmed().toLongLong();
+        if (bytes.size() < headEnd + 4 + length)
+            return statuses;
+        statuses.append(head.mid(9, 3).toInt());
+        at = headEnd + 4 + length;
+    }
+}
+} // namespace
+
+void TestDevServerSlowClients::pipelinedRequestInTwoPiecesIsAnswered_data()
+{
+    QTest::addColumn<QByteArray>("cutAfter"); // the second request's first piece ends after this
+
+    QTest::newRow("inside the request line") << QByteArray("POST /tessaly/serv");
+    QTest::newRow("at the end of the request line") << QByteArray("HTTP/1.1\r\n");
+    QTest::newRow("inside a header") << QByteArray("Content-Le");
+    QTest::newRow("inside the body") << QByteArray("p1=%7B%22client");
+    QTest::newRow("both whole in the first piece") << QByteArray("&p2=token");
+}
+
+void TestDevServerSlowClients::pipelinedRequestInTwoPiecesIsAnswered()
+{
+    QFETCH(QByteArray, cutAfter);
+    const QByteArray body = "p1=%7B%22clientFromDate%22%3A%221980-01-01%2000%3A00%3A00%22%7D&p2=token";
+    const QByteArray request = "POST /tessaly/service.jsp?op=DataSync HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    const qsizetype cut = request.indexOf(cutAfter);
+    QVERIFY(cut >= 0);
+    const QByteArray first = request.left(cut + cutAfter.size());
+    const QByteArray rest = request.mid(first.size());
+
+    DevTcpServer* tcp = listen(600000, 600000);
+    QVERIFY(tcp);
+    QTcpSocket client;
+    QByteArray reply;
+    connect(&client, &QTcpSocket::readyRead, this, [&] { reply += client.readAll(); });
+    client.connectToHost(QStringLiteral("127.0.0.1"), tcp->serverPort());
+    QVERIFY(client.waitForConnected(TESSALY_TEST_WAIT_MS));
+    // The first request and a piece of the second in one write: the first is
+    // answered while the rest of the second is still on its way.
+    client.write(request + first);
+    QVERIFY(client.waitForBytesWritten(TESSALY_TEST_WAIT_MS));
+    QTRY_VERIFY2(!answers(reply).isEmpty() || client.state() != QAbstractSocket::ConnectedState, reply.constData());
+    if (!rest.isEmpty()) {
+        QCOMPARE(answers(reply), QList<int>{200});
+        client.write(rest);
+        QVERIFY(client.waitForBytesWritten(TESSALY_TEST_WAIT_MS));
+    }
+    QTRY_VERIFY2(answers(reply).size() == 2 || client.state() != QAbstractSocket::ConnectedState, reply.constData());
+    QCOMPARE(answers(reply), (QList<int>{200, 200}));
+    QVERIFY2(reply.count("INVALID_TOKEN") == 2, reply.constData());
+    QCOMPARE(client.state(), QAbstractSocket::ConnectedState);
 }
 
 TESSALY_TEST_MAIN(TestDevServerSlowClients)

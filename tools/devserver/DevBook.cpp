@@ -204,10 +204,10 @@ QJsonObject DevBook::tradeJson(const DevTrade& t, qint64 portfolioId)
     return o;
 }
 
-QJsonObject DevBook::holdingJson(const DevHolding& h, qint64 portfolioId, double liveAssets)
+QJsonObject DevBook::holdingJson(const DevHolding& h, qint64 portfolioId, double liveAssets, DevCloses& closes)
 {
     const bool live = h.status == QLatin1String("LIVE") && !h.isDeleted;
-    const double price = live ? DevMarket::close(h.symbol, DevTime::today()) : 0.0;
+    const double price = live ? closes.close(h.symbol, DevTime::today()) : 0.0;
     const double assets = live ? price * h.amount : 0.0;
     const double floatProfit = live ? (price - h.buyCost) * h.amount : 0.0;
     const double rate = h.totalCost > 0 ? (floatProfit + h.profit) / h.totalCost * 100.0 : 0.0;
@@ -367,7 +367,7 @@ QDate DevBook::firstTradeDate() const
     return s.next() && !s.isNull(0) ? QDate::fromString(s.text(0).left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
 }
 
-double DevBook::liveAssets() const
+double DevBook::liveAssets(DevCloses& closes) const
 {
     double sum = 0;
     DevStatement s(m_db.handle(),
@@ -375,7 +375,7 @@ double DevBook::liveAssets() const
     s.bindAll(m_bookId);
     const QDate today = DevTime::today();
     while (s.next())
-        sum += DevMarket::close(s.text(0), today) * double(s.integer(1));
+        sum += closes.close(s.text(0), today) * double(s.integer(1));
     return sum;
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class DevCloses;
 class DevDatabase;
 
 struct DevTrade
@@ -95,7 +96,7 @@ public:
     static QJsonObject tradeJson(const DevTrade& t, qint64 portfolioId);
     // A holding as a synchronisation sends it, valued at today's prices;
     // liveAssets is the market value of all live holdings of the book (for the weight).
-    static QJsonObject holdingJson(const DevHolding& h, qint64 portfolioId, double liveAssets);
+    static QJsonObject holdingJson(const DevHolding& h, qint64 portfolioId, double liveAssets, DevCloses& closes);
 
     static DevWalk walk(QList<DevTrade> trades);
 
@@ -112,7 +113,8 @@ public:
     QList<DevTrade> liveTrades() const;
     // The first trade time ever recorded, deleted trades included.
     QDate firstTradeDate() const;
-    double liveAssets() const;
+    // The market value of the live holdings at today's closes.
+    double liveAssets(DevCloses& closes) const;
     qint64 bookId() const { return m_bookId; }
 
 private:

@@ -51,13 +51,17 @@ std::optional<QJsonObject> DevCommunity::portfolio(qint64 porId, qint64 userId) 
     double balance = startCash;
     for (const DevTrade& t : trades)
         balance += (t.type == QLatin1String("BUY") ? -1.0 : 1.0) * t.amount * t.price - t.fees();
-    const double liveAssets = book.liveAssets();
+    // Each symbol's prices are walked once: by the returns, which pass on
+    // today's closes to the holdings' values.
+    DevCloses closes;
+    const DevReturns returns(trades, book.firstTradeDate(), today, &closes);
+    const double liveAssets = book.liveAssets(closes);
     double floatProfit = 0;
     QJsonArray holdings;
     for (const DevHolding& h : book.holdings()) {
         if (h.isDeleted || h.status != QLatin1String("LIVE"))
             continue;
-        const QJsonObject o = DevBook::holdingJson(h, porId, liveAssets);
+        const QJsonObject o = DevBook::holdingJson(h, porId, liveAssets, closes);
         floatProfit += o.value(QStringLiteral("floatProfit")).toDouble();
         holdings.append(o);
     }
@@ -125,8 +129,7 @@ std::optional<QJsonObject> DevCommunity::portfolio(qint64 porId, qint64 userId) 
     if (!trades.isEmpty())
         p.insert(QStringLiteral("lastTrans"), DevBook::tradeJson(trades.last(), porId));
 
-    const DevReturns returns(trades, book.firstTradeDate(), today);
-    p.insert(QStringLiteral("analysis"), returns.statistics(porId, stamp));
+    p.insert(QStringLiteral("analysis"), returns.statistics(porId, stamp, &closes));
     const QJsonArray curve = returns.weeklyCurve();
     if (!curve.isEmpty())
         p.insert(QStringLiteral("rateslist"), curve);
@@ -201,9 +204,10 @@ QJsonArray DevCommunity::closedHoldings(qint64 porId, int pageNo, int pageSize) 
     std::stable_sort(closed.begin(), closed.end(),
                      [](const DevHolding& a, const DevHolding& b) { return a.endTime > b.endTime; });
     QJsonArray out;
+    DevCloses closes; // a closed holding has no price
     const qint64 first = qint64(pageNo - 1) * pageSize;
     for (qint64 i = first; i < closed.size() && i < first + pageSize; ++i)
-        out.append(DevBook::holdingJson(closed.at(i), porId, 0));
+        out.append(DevBook::holdingJson(closed.at(i), porId, 0, closes));
     return out;
 }
 

@@ -194,6 +194,8 @@ void DevDatabase::close()
 
 QString DevDatabase::errorText() const
 {
+    if (!m_failure.isEmpty())
+        return m_failure;
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database");
 }
 
@@ -201,11 +203,30 @@ bool DevDatabase::execFixed(const char* sql)
 {
     char* error = nullptr;
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        qWarning("devserver: %s", error ? error : "statement failed");
+        m_failure = QString::fromUtf8(error ? error : "statement failed");
+        qWarning("devserver: %s", qPrintable(m_failure));
         sqlite3_free(error);
         return false;
     }
+    m_failure.clear();
     return true;
+}
+
+bool DevDatabase::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+void DevDatabase::rollback()
+{
+    // Left to execFixed, a ROLLBACK with nothing to undo would complain, and
+    // its complaint would stand in for the error that ended the transaction.
+    if (!inTransaction())
+        return;
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, &error) != SQLITE_OK)
+        qWarning("devserver: cannot roll back: %s", error ? error : "ROLLBACK failed");
+    sqlite3_free(error);
 }
 
 bool DevDatabase::createSchema()
@@ -229,7 +250,7 @@ DevTransaction::DevTransaction(DevDatabase& db)
 DevTransaction::~DevTransaction()
 {
     if (m_active)
-        m_db.execFixed("ROLLBACK");
+        m_db.rollback();
 }
 
 bool DevTransaction::commit()
@@ -237,8 +258,12 @@ bool DevTransaction::commit()
     if (!m_active)
         return false;
     m_active = false;
+    // A statement that failed on a full disk may have ended the transaction
+    // already, taking what it wrote with it: there is nothing to commit.
+    if (!m_db.inTransaction())
+        return false;
     if (m_db.execFixed("COMMIT"))
         return true;
-    m_db.execFixed("ROLLBACK");
+    m_db.rollback();
     return false;
 }

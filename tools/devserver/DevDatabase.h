@@ -21,10 +21,17 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db; }
+    // What went wrong last: a failed COMMIT or BEGIN as SQLite worded it (a
+    // rollback after it does not replace it), else the last failed statement.
     QString errorText() const;
 
     // Runs fixed SQL with no values (schema, transaction control).
     bool execFixed(const char* sql);
+    // Whether a transaction is open: SQLite ends one itself when a statement
+    // or a COMMIT fails on a full disk, an I/O error or want of memory.
+    bool inTransaction() const;
+    // Undoes the open transaction, if SQLite has not already.
+    void rollback();
 
     // Milliseconds since 1970 for a modified-time stamp: never earlier than
     // the last one handed out, so a later change never sorts before an
@@ -36,6 +43,7 @@ public:
 private:
     bool createSchema();
     sqlite3* m_db = nullptr;
+    QString m_failure; // why the last fixed SQL failed, until fixed SQL runs again
     qint64 m_lastStamp = 0;
     std::function<qint64()> m_nowMs;
 };

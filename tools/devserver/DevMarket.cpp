@@ -67,7 +67,10 @@ Params paramsFor(const QString& symbol)
 // The offset's move from calendar day i - 1 to day i of the series.
 double stepOn(const Params& p, quint64 seed, qint64 i, double previous)
 {
-    if (!DevTime::isTradingDay(kSeriesStart.addDays(i)))
+    // The series starts on a Monday, so day i falls on a Saturday or a
+    // Sunday when i % 7 is 5 or 6: the market is shut then (DevTime), and
+    // telling so from i spares a calendar look-up for every day walked.
+    if (i % 7 >= 5)
         return 0.0;
     // Mean-reverting towards the base keeps a decade of walk in a sane range.
     const double pull = -0.002 * previous;
@@ -87,6 +90,8 @@ QHash<QString, CachedWalk>& cache()
     static QHash<QString, CachedWalk> c;
     return c;
 }
+
+qint64 walkedDays = 0;
 
 QVector<double>& offsetsOf(const QString& symbol)
 {
@@ -188,7 +193,9 @@ int DevMarket::decimals(const QString& symbol)
 
 double DevMarket::round(double value, int decimals)
 {
-    const double f = std::pow(10.0, decimals);
+    // The same factors pow gives, which every walked day would otherwise pay for.
+    static constexpr double kFactors[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    const double f = decimals >= 0 && decimals < 9 ? kFactors[decimals] : std::pow(10.0, decimals);
     return std::round(value * f) / f;
 }
 
@@ -202,8 +209,10 @@ double DevMarket::rawClose(const QString& symbol, const QDate& date)
     if (offsets.isEmpty())
         offsets.append(0.0);
     const quint64 seed = symbolSeed(symbol);
-    while (offsets.size() <= day)
+    while (offsets.size() <= day) {
         offsets.append(offsets.last() + stepOn(p, seed, offsets.size(), offsets.last()));
+        ++walkedDays;
+    }
     return p.base * std::exp(offsets.at(day));
 }
 
@@ -215,6 +224,11 @@ QDate DevMarket::firstMovingDay()
 int DevMarket::cachedSymbols()
 {
     return int(cache().size());
+}
+
+qint64 DevMarket::daysWalked()
+{
+    return walkedDays;
 }
 
 DevPriceWalk::DevPriceWalk(const QString& symbol)
@@ -240,6 +254,7 @@ double DevPriceWalk::close(const QDate& date)
     while (m_day < day) {
         ++m_day;
         m_offset += stepOn(p, m_seed, m_day, m_offset);
+        ++walkedDays;
     }
     return DevMarket::round(m_base * std::exp(m_offset), m_decimals);
 }
@@ -247,6 +262,20 @@ double DevPriceWalk::close(const QDate& date)
 double DevMarket::close(const QString& symbol, const QDate& date)
 {
     return round(rawClose(symbol, DevTime::tradingDayOnOrBefore(date)), decimals(symbol));
+}
+
+double DevCloses::close(const QString& symbol, const QDate& date)
+{
+    QHash<QString, double>& closes = m_byDay[DevTime::tradingDayOnOrBefore(date).toJulianDay()];
+    auto it = closes.constFind(symbol);
+    if (it == closes.cend())
+        it = closes.insert(symbol, DevMarket::close(symbol, date));
+    return *it;
+}
+
+void DevCloses::keep(const QString& symbol, const QDate& date, double close)
+{
+    m_byDay[DevTime::tradingDayOnOrBefore(date).toJulianDay()].insert(symbol, close);
 }
 
 DevBar DevMarket::bar(const QString& symbol, const QDate& date)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -59,10 +60,29 @@ public:
     // kCachedSymbols of them (about 40 kB each): the oldest goes first.
     static constexpr int kCachedSymbols = 512;
     static int cachedSymbols();
+    // Days of price walk worked out since the start, by the kept walks and by
+    // DevPriceWalk alike: what the prices of a request cost.
+    static qint64 daysWalked();
 
 private:
     friend class DevPriceWalk;
     static double rawClose(const QString& symbol, const QDate& date);
+};
+
+// The closes one request values holdings at, each worked out once. A book of
+// more symbols than DevMarket keeps walks of would otherwise have each walked
+// again for every figure it is in: asked in the same order each time, the
+// walk needed next is always the one dropped last.
+class DevCloses
+{
+public:
+    // DevMarket::close, worked out once per symbol and trading day.
+    double close(const QString& symbol, const QDate& date);
+    // A close that a walk of the caller's own reached.
+    void keep(const QString& symbol, const QDate& date, double close);
+
+private:
+    QHash<qint64, QHash<QString, double>> m_byDay; // by the trading day's Julian day
 };
 
 // The closes of one symbol for days asked in order, walked as it goes:

@@ -14,7 +14,7 @@ double pct(double v)
 }
 } // namespace
 
-DevReturns::DevReturns(const QList<DevTrade>& liveTrades, const QDate& from, const QDate& today)
+DevReturns::DevReturns(const QList<DevTrade>& liveTrades, const QDate& from, const QDate& today, DevCloses* closes)
     : m_trades(liveTrades)
 {
     // Holdings form per symbol; the book is the sum of its symbols.
@@ -28,19 +28,31 @@ DevReturns::DevReturns(const QList<DevTrade>& liveTrades, const QDate& from, con
     }
     if (!from.isValid() || from > today)
         return;
-    // What is held of each symbol, in symbol order, so that a day's value
-    // is summed in the same order every time.
+    // What each symbol holds from one of the book's days on, as its trades
+    // change it; the symbols in symbol order, so that a day's value is summed
+    // in the same order every time.
+    struct Change
+    {
+        qsizetype fromDay; // into m_days
+        qint64 shares;
+        double cost; // of the shares held, at average cost
+    };
     struct Held
     {
-        explicit Held(const QString& symbol)
-            : prices(symbol)
-        {
-        }
         qint64 shares = 0;
-        double cost = 0; // of the shares held, at average cost
-        DevPriceWalk prices;
+        double cost = 0;
+        QList<Change> changes;
+    };
+    // What the book bought and sold on each of its days, and whether the day
+    // is worth what the day before was.
+    struct Flows
+    {
+        double bought = 0;
+        double sold = 0;
+        bool carried = false;
     };
     std::map<QString, Held> held;
+    QList<Flows> flows;
     QMap<QDate, QList<DevTrade>> byDay;
     for (const DevTrade& t : liveTrades)
         byDay[t.date()].append(t);
@@ -51,48 +63,67 @@ DevReturns::DevReturns(const QList<DevTrade>& liveTrades, const QDate& from, con
     // worth: a book begun decades earlier costs no more than one begun then.
     const QDate firstMovingDay = DevMarket::firstMovingDay();
 
-    double previousValue = 0;
     for (QDate d = from; d <= today; d = d.addDays(1)) {
-        double bought = 0;
-        double sold = 0;
+        Flows f;
         const auto trades = byDay.constFind(d);
         const bool traded = trades != byDay.cend();
         if (traded) {
             for (const DevTrade& t : *trades) {
-                Held& h = held.try_emplace(t.symbol, t.symbol).first->second;
+                Held& h = held[t.symbol];
                 if (t.type == QLatin1String("BUY")) {
-                    bought += t.amount * t.price + t.fees();
+                    f.bought += t.amount * t.price + t.fees();
                     h.shares += t.amount;
                     h.cost += t.amount * t.price + t.fees();
                 } else {
                     if (h.shares > 0)
                         h.cost -= h.cost / double(h.shares) * double(std::min<qint64>(h.shares, t.amount));
                     h.shares = std::max<qint64>(0, h.shares - t.amount);
-                    sold += t.amount * t.price - t.fees();
+                    f.sold += t.amount * t.price - t.fees();
                 }
+                h.changes.append(Change{m_days.size(), h.shares, h.cost});
             }
         }
-        if (!DevTime::isTradingDay(d) && bought == 0 && sold == 0)
+        if (!DevTime::isTradingDay(d) && f.bought == 0 && f.sold == 0)
             continue;
+        f.carried = !traded && d < firstMovingDay && !m_days.isEmpty();
         Day day;
         day.date = d;
-        if (!traded && d < firstMovingDay && !m_days.isEmpty()) {
-            day.value = m_days.last().value;
-            day.costBase = m_days.last().costBase;
-        } else {
-            for (auto& [symbol, h] : held) {
-                if (h.shares > 0) {
-                    day.value += double(h.shares) * h.prices.close(d);
-                    day.costBase += h.cost;
-                }
+        day.realised = realisedByDay.value(d);
+        m_days.append(day);
+        flows.append(f);
+    }
+
+    // Each symbol's prices walked once, through the days it was held.
+    for (auto& [symbol, h] : held) {
+        DevPriceWalk prices(symbol);
+        for (qsizetype c = 0; c < h.changes.size(); ++c) {
+            const Change& change = h.changes.at(c);
+            if (change.shares <= 0)
+                continue;
+            const qsizetype end = c + 1 < h.changes.size() ? h.changes.at(c + 1).fromDay : m_days.size();
+            for (qsizetype i = change.fromDay; i < end; ++i) {
+                if (flows.at(i).carried)
+                    continue;
+                Day& day = m_days[i];
+                day.value += double(change.shares) * prices.close(day.date);
+                day.costBase += change.cost;
             }
         }
+        if (closes && h.shares > 0)
+            closes->keep(symbol, today, prices.close(today));
+    }
+
+    double previousValue = 0;
+    for (qsizetype i = 0; i < m_days.size(); ++i) {
+        Day& day = m_days[i];
+        if (flows.at(i).carried) {
+            day.value = m_days.at(i - 1).value;
+            day.costBase = m_days.at(i - 1).costBase;
+        }
         // Money put in counts from the start of the day, money taken out at its end.
-        const double base = previousValue + bought;
-        day.dailyReturn = base > 0 ? (day.value + sold - base) / base : 0.0;
-        day.realised = realisedByDay.value(d);
+        const double base = previousValue + flows.at(i).bought;
+        day.dailyReturn = base > 0 ? (day.value + flows.at(i).sold - base) / base : 0.0;
         previousValue = day.value;
-        m_days.append(day);
     }
 }
 
@@ -180,7 +211,7 @@ QJsonArray DevReturns::weeklyCurve() const
     return out;
 }
 
-QJsonObject DevReturns::statistics(qint64 portfolioId, qint64 stampMs) const
+QJsonObject DevReturns::statistics(qint64 portfolioId, qint64 stampMs, DevCloses* closes) const
 {
     int wins = 0;
     int losses = 0;
@@ -234,8 +265,10 @@ QJsonObject DevReturns::statistics(qint64 portfolioId, qint64 stampMs) const
     double topLoserRate = 0;
     double rateSum = 0;
     const QDate today = m_days.isEmpty() ? QDate() : m_days.last().date;
+    DevCloses own;
+    DevCloses& prices = closes ? *closes : own;
     for (const DevHolding& h : m_walk.holdings) {
-        const double value = h.status == QLatin1String("LIVE") ? DevMarket::close(h.symbol, today) * h.amount : 0.0;
+        const double value = h.status == QLatin1String("LIVE") ? prices.close(h.symbol, today) * h.amount : 0.0;
         const double gain = h.profit + (h.status == QLatin1String("LIVE") ? value - h.totalCost : 0.0);
         const double rate = h.totalCost > 0 ? gain / h.totalCost : 0.0;
         rateSum += rate;

@@ -5,6 +5,7 @@
 #include "DevCommunity.h"
 #include "DevDatabase.h"
 #include "DevJson.h"
+#include "DevMarket.h"
 #include "DevReturns.h"
 #include "DevTime.h"
 
@@ -327,22 +328,25 @@ DevService::Reply DevService::dataSync(const QJsonObject& p1, const DevUser& use
         return fail(kInvalidRequest);
     const qint64 sinceMs = from.toMSecsSinceEpoch();
     DevBook book(m_db, DevBook::bookFor(m_db, user.id, kOwnBook));
-    const double liveAssets = book.liveAssets();
+    // Each symbol's prices are walked once: by the returns, which pass on
+    // today's closes to the holdings' values.
+    DevCloses closes;
+    const DevReturns returns(book.liveTrades(), book.firstTradeDate(), DevTime::today(), &closes);
+    const double liveAssets = book.liveAssets(closes);
     QJsonArray positions;
     for (const DevHolding& h : book.holdings(sinceMs))
-        positions.append(DevBook::holdingJson(h, kOwnBook, liveAssets));
+        positions.append(DevBook::holdingJson(h, kOwnBook, liveAssets, closes));
     QJsonArray trades;
     for (const DevTrade& t : book.trades(sinceMs))
         trades.append(DevBook::tradeJson(t, kOwnBook));
     const qint64 stamp = QDateTime::currentMSecsSinceEpoch();
-    const DevReturns returns(book.liveTrades(), book.firstTradeDate(), DevTime::today());
     QJsonObject payload;
     payload.insert(QStringLiteral("position"), positions);
     payload.insert(QStringLiteral("transaction"), trades);
     payload.insert(QStringLiteral("portfolioweeklyrate"), returns.weekRows(kOwnBook, stamp));
     payload.insert(QStringLiteral("portfoliomonthlyrate"), returns.monthRows(kOwnBook, stamp));
     payload.insert(QStringLiteral("portfolioyearlyrate"), returns.yearRows(kOwnBook, stamp));
-    payload.insert(QStringLiteral("portfolioanalysis"), QJsonArray{returns.statistics(kOwnBook, stamp)});
+    payload.insert(QStringLiteral("portfolioanalysis"), QJsonArray{returns.statistics(kOwnBook, stamp, &closes)});
     return encoded(payload);
 }
 

@@ -134,6 +134,14 @@ public:
         m_idleTimer.start();
     }
 
+    // Called once the HTTP server has taken the socket, so that this slot
+    // runs after the server's on every arrival: what the server leaves unread
+    // then is what the guard has already followed.
+    void followServer()
+    {
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_inspected = m_socket->bytesAvailable(); });
+    }
+
 private:
     enum class State { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, Refused };
 
@@ -145,10 +153,13 @@ private:
             return;
         }
         // Peeked, not read: the HTTP server reads the same bytes after us.
+        // What it left unread last time (the start of a pipelined request)
+        // comes first and was followed then; only what came since is new.
         const QByteArray bytes = m_socket->peek(m_socket->bytesAvailable());
-        qsizetype i = 0;
+        qsizetype i = qMin<qsizetype>(m_inspected, bytes.size());
         while (i < bytes.size() && m_state != State::Refused)
             i = step(bytes, i);
+        m_inspected = bytes.size();
     }
 
     // Consumes bytes from i on; returns where it stopped.
@@ -415,6 +426,7 @@ private:
     bool m_chunked = false;
     qint64 m_remaining = 0;
     qint64 m_bodyBytes = 0;
+    qint64 m_inspected = 0; // bytes at the front of the socket's buffer already followed
 };
 
 } // namespace
@@ -428,8 +440,10 @@ void DevTcpServer::incomingConnection(qintptr socketDescriptor)
     }
     // Connected before the HTTP server takes the socket, so the guard sees
     // every byte first.
-    new RequestGuard(socket, m_requestTimeoutMs, m_idleTimeoutMs);
+    auto* guard = new RequestGuard(socket, m_requestTimeoutMs, m_idleTimeoutMs);
+    // The HTTP server takes the socket here and connects its reader.
     addPendingConnection(socket);
+    guard->followServer();
 }
 
 void DevTcpServer::setTimeouts(int requestMs, int idleMs)
