@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -72,35 +73,113 @@ bool plainText(QStringView text)
     return true;
 }
 
-// A path this process has never used, and no other process uses (it bears
-// this one's id): a write goes through such a file, so that another run's
-// write never truncates or mixes into it. QSettings keeps one parsed copy per
-// file in a process and trusts it while the file's size and millisecond time
-// look the same, which another writer's change can leave so: only a file it
-// has never seen is sure to be read, or written, as it is.
+std::function<void(const QString&)>& scratchHook()
+{
+    static std::function<void(const QString&)> hook; // under the store's mutex
+    return hook;
+}
+
+// When a process started, in clock ticks since boot; 0 where that cannot be
+// read. With its id it names the process: an id is given again once its
+// process has ended, never with the same start.
+quint64 processStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The command's name, in brackets, may hold blanks and brackets itself.
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0)
+        return 0;
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    // The fields after the name start with the line's third; the start is its 22nd.
+    return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
+}
+
+quint64 ownStart()
+{
+    static const quint64 start = processStart(QCoreApplication::applicationPid());
+    return start;
+}
+
+const QString kScratchMark = QStringLiteral(".qsettings-");
+
+// A path this process has never used, and no other process uses: a write
+// goes through such a file, so that another run's write never truncates or
+// mixes into it. QSettings keeps one parsed copy per file in a process and
+// trusts it while the file's size and millisecond time look the same, which
+// another writer's change can leave so: only a file it has never seen is
+// sure to be read, or written, as it is. The name tells its process (id and
+// start), so that a later run can tell one whose process has ended.
 QString unseenPath(const QString& beside)
 {
     static quint64 counter = 0; // under the store's mutex
     QString path;
     do
-        path = beside + QStringLiteral(".qsettings-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        path = beside + kScratchMark
+            + QStringLiteral("%1-%2-%3").arg(QCoreApplication::applicationPid()).arg(ownStart()).arg(++counter);
     while (QFileInfo::exists(path));
     return path;
 }
 
 // A new owner-only file beside the settings, under an unseen path, holding
-// text: QSettings keeps the permissions of a file it writes over. Its path,
-// or an empty one when it could not be made whole.
+// text: QSettings keeps the permissions of a file it writes over. It is made
+// owner-only, never opened wider first: a run killed at any point leaves no
+// copy of the settings others can read. Its path, or an empty one when it
+// could not be made whole.
 QString scratchFile(const QString& beside, const QByteArray& text)
 {
     const QString path = unseenPath(beside);
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.setPermissions(kOwnerOnly)
-        && file.write(text) == text.size() && file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+        return QString();
+    if (const auto& hook = scratchHook())
+        hook(path);
+    if (file.write(text) == text.size() && file.flush())
         return path;
     file.close();
     QFile::remove(path);
     return QString();
+}
+
+// Whether the process a scratch file names may still run. An id no process
+// has is gone; one a process with another start has was given again. Where
+// the start cannot be told (an older name without it, no /proc) the id alone
+// decides, and a file is kept while any process has that id.
+bool mayRun(qint64 pid, quint64 start)
+{
+    if (pid <= 0 || pid != qint64(pid_t(pid)))
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    if (start == 0)
+        return true;
+    const quint64 running = processStart(pid);
+    return running == 0 || running == start;
+}
+
+// Removes the scratch files of runs that ended while they wrote (killed, or
+// the machine went down): a partial copy of the settings each, which nothing
+// would ever remove. A live run's (another run writing now) is kept. Files
+// QSettings makes from a scratch file's name (its lock and temporary file)
+// go with it.
+void removeStaleScratchFiles(const QString& settingsPath)
+{
+    static const QRegularExpression owner(QStringLiteral("^(\\d+)-(?:(\\d+)-)?\\d+(?:\\..+)?$"));
+    const QFileInfo settings(settingsPath);
+    const QString prefix = settings.fileName() + kScratchMark;
+    const QDir folder = settings.dir();
+    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = owner.match(QStringView(name).mid(prefix.size()));
+        bool ok = false;
+        const qint64 pid = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
+        if (!ok || mayRun(pid, m.captured(2).toULongLong()))
+            continue;
+        if (QFile::remove(folder.filePath(name)))
+            qCInfo(lcTessaly, "user defaults: removed %s, left by a run that ended while it wrote", qPrintable(name));
+    }
 }
 
 // The values of INI text as QSettings reads them. Text as this store writes
@@ -196,6 +275,7 @@ Store& storeLocked()
     if (!store.loaded || store.path != path) {
         store = Store{path, {}, {}, true};
         QDir().mkpath(QFileInfo(path).absolutePath());
+        removeStaleScratchFiles(path);
         load(store);
     }
     return store;
@@ -385,6 +465,12 @@ void UserDefaults::setBool(const QString& key, bool value)
 void UserDefaults::remove(const QString& key)
 {
     setValue(key, QVariant());
+}
+
+void UserDefaults::setScratchFileHookForTesting(std::function<void(const QString& path)> hook)
+{
+    QMutexLocker lock(&mutex());
+    scratchHook() = std::move(hook);
 }
 
 void UserDefaults::synchronize()

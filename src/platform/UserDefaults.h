@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // The persistent key-value store of settings and flags: an INI file in the
 // app's config folder. An absent key is distinct from an empty text, every
@@ -28,4 +29,8 @@ public:
     static void synchronize();
 
     static QString filePath();
+
+    // Test seam: runs with the path of each scratch file beside the settings
+    // as soon as it exists, before anything is written to it.
+    static void setScratchFileHookForTesting(std::function<void(const QString& path)> hook);
 };
