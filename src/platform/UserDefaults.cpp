@@ -1,5 +1,6 @@
 #include "UserDefaults.h"
 
+#include "Clock.h"
 #include "Log.h"
 
 #include <QCoreApplication>
@@ -11,11 +12,17 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <signal.h>
 #include <sys/file.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -225,29 +232,105 @@ QVariantMap parse(const QString& besidePath, const QByteArray& text)
     return values;
 }
 
+// How long a write waits for another run's lock, in clock seconds. A run
+// holds it about a millisecond (it reads, changes and renames a small file),
+// tens of milliseconds on a busy machine; one that holds it longer is mostly
+// stopped or hung. The caller is mostly the UI's thread, for which a fifth
+// of a second is a hitch at most.
+constexpr double kLockWaitSeconds = 0.2;
+
+// One wait for the lock at a time, made on a thread of its own: flock has
+// no time-out, and the kernel's queue of waiters is what lets two runs
+// that write at once take turns. A caller that stops waiting leaves the
+// wait going; the next caller waits on it rather than starting another,
+// and takes the lock from it. Nobody waiting, it lets the lock go at once.
+struct LockWait
+{
+    QString lockPath;
+    std::mutex mutex;
+    std::condition_variable done;
+    int fd = -1;
+    bool finished = false; // flock has returned
+    int error = 0;         // its errno, 0 with the lock
+    bool callerWaits = false;
+};
+
+// Under the store's mutex: the wait still going from an earlier write.
+std::shared_ptr<LockWait>& pendingWait()
+{
+    static std::shared_ptr<LockWait> wait;
+    return wait;
+}
+
+void waitForLock(std::shared_ptr<LockWait> wait)
+{
+    int rc;
+    do
+        rc = ::flock(wait->fd, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    const int error = rc == 0 ? 0 : errno;
+    const std::lock_guard<std::mutex> guard(wait->mutex);
+    wait->finished = true;
+    wait->error = error;
+    if (!wait->callerWaits || error != 0) {
+        ::close(wait->fd); // and the lock with it
+        wait->fd = -1;
+    }
+    wait->done.notify_all();
+}
+
 // The lock two runs of the app take, each for the whole of a change: read
 // the file, change a value, write the file. Without it each writes back what
 // it read before the other's write, and one's keys are lost. It is the
 // kernel's lock on an open file, which goes with the process however it
 // ends, so a run killed while it writes never holds up the next; the file
-// it is taken on stays, empty, beside the settings.
+// it is taken on stays, empty, beside the settings. A run stopped while it
+// holds it does hold the next up: past kLockWaitSeconds, and where the lock
+// cannot be taken at all (a file system without flock, a lock file this
+// user cannot open), a change is written without it, as before two runs
+// shared the file, rather than kept in memory only and lost at exit.
 class FileLock
 {
 public:
     explicit FileLock(const QString& settingsPath)
-        : m_fd(::open(QFile::encodeName(settingsPath + QStringLiteral(".lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
-        if (m_fd < 0)
+        const QString lockPath = settingsPath + QStringLiteral(".lock");
+        std::shared_ptr<LockWait>& pending = pendingWait();
+        if (pending && pending->lockPath != lockPath)
+            pending.reset(); // another settings file's: it lets its lock go when it comes
+        if (pending && joinPendingWait(lockPath))
             return;
+        const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            warnUnlocked(lockPath, errno);
+            return;
+        }
         int rc;
         do
-            rc = ::flock(m_fd, LOCK_EX);
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
         while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            ::close(m_fd);
-            m_fd = -1;
+        if (rc == 0) {
+            m_fd = fd;
+            return;
         }
+        if (errno != EWOULDBLOCK) {
+            warnUnlocked(lockPath, errno);
+            ::close(fd);
+            return;
+        }
+        auto wait = std::make_shared<LockWait>();
+        wait->lockPath = lockPath;
+        wait->fd = fd;
+        wait->callerWaits = true; // the lock is this caller's, should it come before the caller waits
+        try {
+            std::thread(waitForLock, wait).detach();
+        } catch (const std::system_error& e) {
+            ::close(fd);
+            warnUnlocked(lockPath, e.code().value());
+            return;
+        }
+        pending = std::move(wait);
+        joinPendingWait(lockPath);
     }
     ~FileLock()
     {
@@ -256,10 +339,43 @@ public:
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    bool held() const { return m_fd >= 0; }
 
 private:
-    int m_fd;
+    // Waits on the pending wait, kLockWaitSeconds at most, and takes the
+    // lock if it comes. False when that wait had already ended and let the
+    // lock go, nobody waiting then: the lock is to be taken afresh.
+    bool joinPendingWait(const QString& lockPath)
+    {
+        std::shared_ptr<LockWait>& pending = pendingWait();
+        const int waitMs = Clock::toRealMs(kLockWaitSeconds);
+        {
+            std::unique_lock<std::mutex> guard(pending->mutex);
+            if (pending->finished && pending->error == 0 && pending->fd < 0) {
+                guard.unlock();
+                pending.reset();
+                return false;
+            }
+            pending->callerWaits = true;
+            pending->done.wait_for(guard, std::chrono::milliseconds(waitMs), [&] { return pending->finished; });
+            pending->callerWaits = false;
+            if (!pending->finished) {
+                qCWarning(lcTessaly, "user defaults: another run has held %s for over %d ms: written without it",
+                          qPrintable(lockPath), waitMs);
+                return true;
+            }
+            m_fd = pending->fd;
+            if (pending->error != 0)
+                warnUnlocked(lockPath, pending->error);
+        }
+        pending.reset();
+        return true;
+    }
+    static void warnUnlocked(const QString& lockPath, int error)
+    {
+        qCWarning(lcTessaly, "user defaults: cannot lock %s (%s): written without it", qPrintable(lockPath),
+                  qPrintable(qt_error_string(error)));
+    }
+    int m_fd = -1;
 };
 
 void load(Store& store)
@@ -341,7 +457,8 @@ QByteArray textThroughQSettings(const QString& besidePath, const QVariantMap& va
 // schema scripts, does not wait for the disk at each one. A reader, in this
 // run or another, finds the old file or the new one, never a part. Settings
 // of plain keys and values are written as the INI text they are; anything
-// else as QSettings writes it. The caller holds the file lock.
+// else as QSettings writes it. The caller holds the file lock, or could not
+// have it.
 void writeThroughLocked(Store& store)
 {
     QByteArray text("[General]\n");
@@ -445,16 +562,12 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
     QMutexLocker lock(&mutex());
     Store& s = storeLocked();
     const FileLock fileLock(s.path);
-    if (fileLock.held())
-        refreshLocked(s);
+    refreshLocked(s);
     if (!value.isValid())
         s.values.remove(key);
     else
         s.values.insert(key, value);
-    if (fileLock.held())
-        writeThroughLocked(s);
-    else
-        qCWarning(lcTessaly, "user defaults: could not write %s", qPrintable(s.path));
+    writeThroughLocked(s);
 }
 
 void UserDefaults::setBool(const QString& key, bool value)

@@ -7,7 +7,9 @@
 // app's config folder. An absent key is distinct from an empty text, every
 // write reaches the file at once, the file is readable by its owner only,
 // and every call is safe from any thread. Runs of the app share the file:
-// none loses another's writes, and none reads it half written.
+// none loses another's writes, and none reads it half written. A run that
+// holds the others up (stopped while it writes) or a lock that cannot be
+// had costs a write its guard against the others, never the write itself.
 class UserDefaults
 {
 public:

@@ -1,5 +1,7 @@
+#include "LogCapture.h"
 #include "TestEnv.h"
 
+#include "Clock.h"
 #include "UserDefaults.h"
 
 #include <QDateTime>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QThread>
 #include <memory>
 #include <csignal>
 #include <cstdio>
@@ -94,6 +97,9 @@ int writeInChild(const char* tag, const char* count, bool stops)
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+    // Waits as long as it takes for the other writer's lock: a writer that
+    // gives up writes without the lock, which is not what is tried here.
+    Clock::setSpeed(0.01);
     std::printf("%s\n", qPrintable(UserDefaults::filePath()));
     std::fflush(stdout);
     char go[8];
@@ -218,6 +224,9 @@ private slots:
     void anotherWritersChangeIsReadWhateverItsStamp();
     void twoProcessesKeepEachOthersWrites();
     void aWriterKilledMidWriteHoldsNoOneUp();
+    void aStoppedHolderHoldsWritesUpOnlyForAMoment();
+    void aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten_data();
+    void aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten();
     void scratchFilesAreTheOwnersOnlyFromTheStart_data();
     void scratchFilesAreTheOwnersOnlyFromTheStart();
     void scratchFilesOfEndedRunsGoWhenTheSettingsLoad();
@@ -414,8 +423,9 @@ void TestUserDefaults::twoProcessesKeepEachOthersWrites()
     for (QProcess& w : writers) {
         const QByteArray err = w.readAllStandardError();
         QVERIFY2(w.exitStatus() == QProcess::NormalExit && w.exitCode() == 0, err.constData());
-        // Neither a failed write nor a reader's half file.
-        QVERIFY2(!err.contains("could not write") && !err.contains("Empty key"), err.constData());
+        // Neither a failed write, one without the lock, nor a reader's half file.
+        QVERIFY2(!err.contains("could not write") && !err.contains("written without") && !err.contains("Empty key"),
+                 err.constData());
     }
     qInfo("%d looks at the file while the two wrote", looks);
 
@@ -476,12 +486,92 @@ void TestUserDefaults::aWriterKilledMidWriteHoldsNoOneUp()
 }
 
 namespace {
+// The clock at another speed while this lives: a wait's bound shrinks or
+// stretches with it.
+struct ClockSpeed
+{
+    explicit ClockSpeed(double factor) { Clock::setSpeed(factor); }
+    ~ClockSpeed() { Clock::setSpeed(1.0); }
+};
+
 mode_t modeOf(const QString& path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(0);
 }
 } // namespace
+
+// A run stopped while it holds the lock (^Z, a debugger) holds this one's
+// writes up for a moment only: each is written without the lock, with a
+// warning, rather than the UI waiting for good. Once that run is gone the
+// lock is taken again.
+void TestUserDefaults::aStoppedHolderHoldsWritesUpOnlyForAMoment()
+{
+    StoppedWriter holder;
+    QVERIFY2(holder.stopped(), "the other run never reached its write");
+    LogCapture log;
+    {
+        const ClockSpeed fast(1000.0); // the bound in a millisecond or so
+        for (const QString& cash : {QStringLiteral("8523"), QStringLiteral("8524")}) {
+            // On a thread of its own, so that a write that waits for good
+            // fails the test rather than hanging it: the holder is killed
+            // then, which ends the wait.
+            std::unique_ptr<QThread> writer(
+                QThread::create([cash] { UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), cash); }));
+            writer->start();
+            const bool ended = writer->wait(TESSALY_TEST_WAIT_MS);
+            if (!ended) {
+                holder.end();
+                writer->wait();
+            }
+            QVERIFY2(ended, "a write waits for good on a stopped run's lock");
+            QVERIFY2(fileText().contains("kSTOCKCASH=" + cash.toLatin1() + '\n'), fileText().constData());
+        }
+    }
+    QCOMPARE(log.count(QStringLiteral("user defaults: another run has held")), 2);
+
+    holder.end();
+    log.clear();
+    {
+        // The wait that goes on since ends as the lock comes, well within its bound.
+        const ClockSpeed slow(0.01);
+        UserDefaults::setValue(QStringLiteral("kNICKNAME"), QStringLiteral("xm"));
+    }
+    QVERIFY2(!log.contains(QStringLiteral("user defaults:")), qPrintable(log.lines().join(QLatin1Char('\n'))));
+    QVERIFY(fileText().contains("kNICKNAME=xm\n"));
+    QVERIFY(fileText().contains("kSTOCKCASH=8524\n"));
+}
+
+void TestUserDefaults::aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten_data()
+{
+    // Ways that fail for root too, who opens any file.
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("the lock's path is a folder") << true;
+    QTest::newRow("the lock's path leads into a missing folder") << false;
+}
+
+// Where the lock cannot be had (a file system without flock, a lock file
+// the user cannot open), a change is written without it, as before runs
+// shared the file, and not kept in memory only, to be lost at exit.
+void TestUserDefaults::aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten()
+{
+    QFETCH(bool, folder);
+    const QString lockPath = UserDefaults::filePath() + QStringLiteral(".lock");
+    QVERIFY(QDir().mkpath(QFileInfo(lockPath).absolutePath()));
+    if (folder)
+        QVERIFY(QDir().mkdir(lockPath));
+    else
+        QVERIFY(QFile::link(QDir(TestEnv::homePath()).filePath(QStringLiteral("missing/userdefaults.ini.lock")), lockPath));
+
+    LogCapture log;
+    UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), QStringLiteral("8523"));
+    UserDefaults::setValue(QStringLiteral("kNICKNAME"), QStringLiteral("小明"));
+    QVERIFY2(fileText().contains("kSTOCKCASH=8523\n"), fileText().constData());
+    const FreshReader fresh;
+    QCOMPARE(fresh->value(QStringLiteral("kSTOCKCASH")).toString(), QStringLiteral("8523"));
+    QCOMPARE(fresh->value(QStringLiteral("kNICKNAME")).toString(), QStringLiteral("小明"));
+    QCOMPARE(log.count(QStringLiteral("user defaults: cannot lock")), 2);
+}
 
 void TestUserDefaults::scratchFilesAreTheOwnersOnlyFromTheStart_data()
 {
