@@ -294,7 +294,12 @@ class FileLock
 public:
     explicit FileLock(const QString& settingsPath)
     {
-        const QString lockPath = settingsPath + QStringLiteral(".lock");
+        // Not the settings' name and ".lock": QSettings takes that name for a
+        // lock file of its own when it writes the settings file itself (a
+        // tool, an older build), waits on one it did not make and removes it
+        // as stale after 30 s, after which two runs could each lock a file
+        // of their own.
+        const QString lockPath = settingsPath + QStringLiteral(".flock");
         std::shared_ptr<LockWait>& pending = pendingWait();
         if (pending && pending->lockPath != lockPath)
             pending.reset(); // another settings file's: it lets its lock go when it comes

@@ -225,6 +225,7 @@ private slots:
     void twoProcessesKeepEachOthersWrites();
     void aWriterKilledMidWriteHoldsNoOneUp();
     void aStoppedHolderHoldsWritesUpOnlyForAMoment();
+    void aQSettingsWriterOfTheFileLeavesTheRunsLockAlone();
     void aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten_data();
     void aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten();
     void scratchFilesAreTheOwnersOnlyFromTheStart_data();
@@ -494,6 +495,26 @@ struct ClockSpeed
     ~ClockSpeed() { Clock::setSpeed(1.0); }
 };
 
+// The file the runs lock, as a write leaves it beside the settings: the one
+// file there besides the settings and scratch files. Empty when there is
+// none, or more than one.
+QString runsLockFile()
+{
+    const QFileInfo settings(UserDefaults::filePath());
+    QStringList others;
+    for (const QString& name : settings.dir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name != settings.fileName() && !name.startsWith(settings.fileName() + QStringLiteral(".qsettings-")))
+            others << name;
+    }
+    return others.size() == 1 ? settings.dir().filePath(others.first()) : QString();
+}
+
+qint64 inodeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+}
+
 mode_t modeOf(const QString& path)
 {
     struct stat st;
@@ -542,6 +563,30 @@ void TestUserDefaults::aStoppedHolderHoldsWritesUpOnlyForAMoment()
     QVERIFY(fileText().contains("kSTOCKCASH=8524\n"));
 }
 
+// QSettings writing the settings file itself (a tool, an older build, this
+// test's other writer) takes a lock file of its own beside it, which it
+// waits on and at last removes as stale should it find one it did not make.
+// The runs' lock is never that file: removed, runs that opened it before
+// and runs that make it anew would each hold a lock of their own.
+void TestUserDefaults::aQSettingsWriterOfTheFileLeavesTheRunsLockAlone()
+{
+    UserDefaults::setValue(QStringLiteral("mine"), QStringLiteral("1"));
+    const QString lock = runsLockFile();
+    QVERIFY(!lock.isEmpty());
+    const qint64 inode = inodeOf(lock);
+    {
+        QSettings other(UserDefaults::filePath(), QSettings::IniFormat);
+        other.setValue(QStringLiteral("theirs"), QStringLiteral("2"));
+        other.sync();
+        QCOMPARE(other.status(), QSettings::NoError);
+    }
+    QCOMPARE(inodeOf(lock), inode);
+    UserDefaults::setValue(QStringLiteral("mine"), QStringLiteral("3"));
+    QCOMPARE(runsLockFile(), lock);
+    QCOMPARE(inodeOf(lock), inode);
+    QVERIFY(fileText().contains("theirs=2\n"));
+}
+
 void TestUserDefaults::aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten_data()
 {
     // Ways that fail for root too, who opens any file.
@@ -556,12 +601,14 @@ void TestUserDefaults::aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten_d
 void TestUserDefaults::aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten()
 {
     QFETCH(bool, folder);
-    const QString lockPath = UserDefaults::filePath() + QStringLiteral(".lock");
-    QVERIFY(QDir().mkpath(QFileInfo(lockPath).absolutePath()));
+    UserDefaults::setValue(QStringLiteral("kFIRST"), QStringLiteral("1"));
+    const QString lockPath = runsLockFile();
+    QVERIFY(!lockPath.isEmpty());
+    QVERIFY(QFile::remove(lockPath));
     if (folder)
         QVERIFY(QDir().mkdir(lockPath));
     else
-        QVERIFY(QFile::link(QDir(TestEnv::homePath()).filePath(QStringLiteral("missing/userdefaults.ini.lock")), lockPath));
+        QVERIFY(QFile::link(QDir(TestEnv::homePath()).filePath(QStringLiteral("missing/settings-lock")), lockPath));
 
     LogCapture log;
     UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), QStringLiteral("8523"));
@@ -630,6 +677,8 @@ void TestUserDefaults::scratchFilesOfEndedRunsGoWhenTheSettingsLoad()
         QVERIFY(child.waitForFinished(TESSALY_TEST_WAIT_MS));
     }
     QVERIFY(ended > 0 && live.pid() > 0);
+    const QString lock = runsLockFile();
+    QVERIFY(!lock.isEmpty());
     const QString settings = UserDefaults::filePath();
     const QString dead = settings + QStringLiteral(".qsettings-%1-").arg(ended);
     const QString alive = settings + QStringLiteral(".qsettings-%1-").arg(live.pid());
@@ -656,7 +705,7 @@ void TestUserDefaults::scratchFilesOfEndedRunsGoWhenTheSettingsLoad()
     QVERIFY(!UserDefaults::contains(QStringLiteral("we-000")));
     for (const auto& [path, kept] : files)
         QVERIFY2(QFile::exists(path) == kept, qPrintable(QFileInfo(path).fileName()));
-    QVERIFY(QFile::exists(settings + QStringLiteral(".lock")));
+    QVERIFY(QFile::exists(lock));
     // The live run's scratch file, as it was made: empty, and the owner's only.
     QCOMPARE(QFileInfo(live.scratch()).size(), 0);
     QCOMPARE(modeOf(live.scratch()), mode_t(0600));
