@@ -1,5 +1,6 @@
 #include "UserDefaults.h"
 
+#include "Clock.h"
 #include "Log.h"
 
 #include <QCoreApplication>
@@ -11,10 +12,17 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <signal.h>
 #include <sys/file.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -72,35 +80,113 @@ bool plainText(QStringView text)
     return true;
 }
 
-// A path this process has never used, and no other process uses (it bears
-// this one's id): a write goes through such a file, so that another run's
-// write never truncates or mixes into it. QSettings keeps one parsed copy per
-// file in a process and trusts it while the file's size and millisecond time
-// look the same, which another writer's change can leave so: only a file it
-// has never seen is sure to be read, or written, as it is.
+std::function<void(const QString&)>& scratchHook()
+{
+    static std::function<void(const QString&)> hook; // under the store's mutex
+    return hook;
+}
+
+// When a process started, in clock ticks since boot; 0 where that cannot be
+// read. With its id it names the process: an id is given again once its
+// process has ended, never with the same start.
+quint64 processStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The command's name, in brackets, may hold blanks and brackets itself.
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0)
+        return 0;
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    // The fields after the name start with the line's third; the start is its 22nd.
+    return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
+}
+
+quint64 ownStart()
+{
+    static const quint64 start = processStart(QCoreApplication::applicationPid());
+    return start;
+}
+
+const QString kScratchMark = QStringLiteral(".qsettings-");
+
+// A path this process has never used, and no other process uses: a write
+// goes through such a file, so that another run's write never truncates or
+// mixes into it. QSettings keeps one parsed copy per file in a process and
+// trusts it while the file's size and millisecond time look the same, which
+// another writer's change can leave so: only a file it has never seen is
+// sure to be read, or written, as it is. The name tells its process (id and
+// start), so that a later run can tell one whose process has ended.
 QString unseenPath(const QString& beside)
 {
     static quint64 counter = 0; // under the store's mutex
     QString path;
     do
-        path = beside + QStringLiteral(".qsettings-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        path = beside + kScratchMark
+            + QStringLiteral("%1-%2-%3").arg(QCoreApplication::applicationPid()).arg(ownStart()).arg(++counter);
     while (QFileInfo::exists(path));
     return path;
 }
 
 // A new owner-only file beside the settings, under an unseen path, holding
-// text: QSettings keeps the permissions of a file it writes over. Its path,
-// or an empty one when it could not be made whole.
+// text: QSettings keeps the permissions of a file it writes over. It is made
+// owner-only, never opened wider first: a run killed at any point leaves no
+// copy of the settings others can read. Its path, or an empty one when it
+// could not be made whole.
 QString scratchFile(const QString& beside, const QByteArray& text)
 {
     const QString path = unseenPath(beside);
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.setPermissions(kOwnerOnly)
-        && file.write(text) == text.size() && file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+        return QString();
+    if (const auto& hook = scratchHook())
+        hook(path);
+    if (file.write(text) == text.size() && file.flush())
         return path;
     file.close();
     QFile::remove(path);
     return QString();
+}
+
+// Whether the process a scratch file names may still run. An id no process
+// has is gone; one a process with another start has was given again. Where
+// the start cannot be told (an older name without it, no /proc) the id alone
+// decides, and a file is kept while any process has that id.
+bool mayRun(qint64 pid, quint64 start)
+{
+    if (pid <= 0 || pid != qint64(pid_t(pid)))
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    if (start == 0)
+        return true;
+    const quint64 running = processStart(pid);
+    return running == 0 || running == start;
+}
+
+// Removes the scratch files of runs that ended while they wrote (killed, or
+// the machine went down): a partial copy of the settings each, which nothing
+// would ever remove. A live run's (another run writing now) is kept. Files
+// QSettings makes from a scratch file's name (its lock and temporary file)
+// go with it.
+void removeStaleScratchFiles(const QString& settingsPath)
+{
+    static const QRegularExpression owner(QStringLiteral("^(\\d+)-(?:(\\d+)-)?\\d+(?:\\..+)?$"));
+    const QFileInfo settings(settingsPath);
+    const QString prefix = settings.fileName() + kScratchMark;
+    const QDir folder = settings.dir();
+    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = owner.match(QStringView(name).mid(prefix.size()));
+        bool ok = false;
+        const qint64 pid = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
+        if (!ok || mayRun(pid, m.captured(2).toULongLong()))
+            continue;
+        if (QFile::remove(folder.filePath(name)))
+            qCInfo(lcTessaly, "user defaults: removed %s, left by a run that ended while it wrote", qPrintable(name));
+    }
 }
 
 // The values of INI text as QSettings reads them. Text as this store writes
@@ -146,29 +232,110 @@ QVariantMap parse(const QString& besidePath, const QByteArray& text)
     return values;
 }
 
+// How long a write waits for another run's lock, in clock seconds. A run
+// holds it about a millisecond (it reads, changes and renames a small file),
+// tens of milliseconds on a busy machine; one that holds it longer is mostly
+// stopped or hung. The caller is mostly the UI's thread, for which a fifth
+// of a second is a hitch at most.
+constexpr double kLockWaitSeconds = 0.2;
+
+// One wait for the lock at a time, made on a thread of its own: flock has
+// no time-out, and the kernel's queue of waiters is what lets two runs
+// that write at once take turns. A caller that stops waiting leaves the
+// wait going; the next caller waits on it rather than starting another,
+// and takes the lock from it. Nobody waiting, it lets the lock go at once.
+struct LockWait
+{
+    QString lockPath;
+    std::mutex mutex;
+    std::condition_variable done;
+    int fd = -1;
+    bool finished = false; // flock has returned
+    int error = 0;         // its errno, 0 with the lock
+    bool callerWaits = false;
+};
+
+// Under the store's mutex: the wait still going from an earlier write.
+std::shared_ptr<LockWait>& pendingWait()
+{
+    static std::shared_ptr<LockWait> wait;
+    return wait;
+}
+
+void waitForLock(std::shared_ptr<LockWait> wait)
+{
+    int rc;
+    do
+        rc = ::flock(wait->fd, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    const int error = rc == 0 ? 0 : errno;
+    const std::lock_guard<std::mutex> guard(wait->mutex);
+    wait->finished = true;
+    wait->error = error;
+    if (!wait->callerWaits || error != 0) {
+        ::close(wait->fd); // and the lock with it
+        wait->fd = -1;
+    }
+    wait->done.notify_all();
+}
+
 // The lock two runs of the app take, each for the whole of a change: read
 // the file, change a value, write the file. Without it each writes back what
 // it read before the other's write, and one's keys are lost. It is the
 // kernel's lock on an open file, which goes with the process however it
 // ends, so a run killed while it writes never holds up the next; the file
-// it is taken on stays, empty, beside the settings.
+// it is taken on stays, empty, beside the settings. A run stopped while it
+// holds it does hold the next up: past kLockWaitSeconds, and where the lock
+// cannot be taken at all (a file system without flock, a lock file this
+// user cannot open), a change is written without it, as before two runs
+// shared the file, rather than kept in memory only and lost at exit.
 class FileLock
 {
 public:
     explicit FileLock(const QString& settingsPath)
-        : m_fd(::open(QFile::encodeName(settingsPath + QStringLiteral(".lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
-        if (m_fd < 0)
+        // Not the settings' name and ".lock": QSettings takes that name for a
+        // lock file of its own when it writes the settings file itself (a
+        // tool, an older build), waits on one it did not make and removes it
+        // as stale after 30 s, after which two runs could each lock a file
+        // of their own.
+        const QString lockPath = settingsPath + QStringLiteral(".flock");
+        std::shared_ptr<LockWait>& pending = pendingWait();
+        if (pending && pending->lockPath != lockPath)
+            pending.reset(); // another settings file's: it lets its lock go when it comes
+        if (pending && joinPendingWait(lockPath))
             return;
+        const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            warnUnlocked(lockPath, errno);
+            return;
+        }
         int rc;
         do
-            rc = ::flock(m_fd, LOCK_EX);
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
         while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            ::close(m_fd);
-            m_fd = -1;
+        if (rc == 0) {
+            m_fd = fd;
+            return;
         }
+        if (errno != EWOULDBLOCK) {
+            warnUnlocked(lockPath, errno);
+            ::close(fd);
+            return;
+        }
+        auto wait = std::make_shared<LockWait>();
+        wait->lockPath = lockPath;
+        wait->fd = fd;
+        wait->callerWaits = true; // the lock is this caller's, should it come before the caller waits
+        try {
+            std::thread(waitForLock, wait).detach();
+        } catch (const std::system_error& e) {
+            ::close(fd);
+            warnUnlocked(lockPath, e.code().value());
+            return;
+        }
+        pending = std::move(wait);
+        joinPendingWait(lockPath);
     }
     ~FileLock()
     {
@@ -177,10 +344,43 @@ public:
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    bool held() const { return m_fd >= 0; }
 
 private:
-    int m_fd;
+    // Waits on the pending wait, kLockWaitSeconds at most, and takes the
+    // lock if it comes. False when that wait had already ended and let the
+    // lock go, nobody waiting then: the lock is to be taken afresh.
+    bool joinPendingWait(const QString& lockPath)
+    {
+        std::shared_ptr<LockWait>& pending = pendingWait();
+        const int waitMs = Clock::toRealMs(kLockWaitSeconds);
+        {
+            std::unique_lock<std::mutex> guard(pending->mutex);
+            if (pending->finished && pending->error == 0 && pending->fd < 0) {
+                guard.unlock();
+                pending.reset();
+                return false;
+            }
+            pending->callerWaits = true;
+            pending->done.wait_for(guard, std::chrono::milliseconds(waitMs), [&] { return pending->finished; });
+            pending->callerWaits = false;
+            if (!pending->finished) {
+                qCWarning(lcTessaly, "user defaults: another run has held %s for over %d ms: written without it",
+                          qPrintable(lockPath), waitMs);
+                return true;
+            }
+            m_fd = pending->fd;
+            if (pending->error != 0)
+                warnUnlocked(lockPath, pending->error);
+        }
+        pending.reset();
+        return true;
+    }
+    static void warnUnlocked(const QString& lockPath, int error)
+    {
+        qCWarning(lcTessaly, "user defaults: cannot lock %s (%s): written without it", qPrintable(lockPath),
+                  qPrintable(qt_error_string(error)));
+    }
+    int m_fd = -1;
 };
 
 void load(Store& store)
@@ -196,6 +396,7 @@ Store& storeLocked()
     if (!store.loaded || store.path != path) {
         store = Store{path, {}, {}, true};
         QDir().mkpath(QFileInfo(path).absolutePath());
+        removeStaleScratchFiles(path);
         load(store);
     }
     return store;
@@ -261,7 +462,8 @@ QByteArray textThroughQSettings(const QString& besidePath, const QVariantMap& va
 // schema scripts, does not wait for the disk at each one. A reader, in this
 // run or another, finds the old file or the new one, never a part. Settings
 // of plain keys and values are written as the INI text they are; anything
-// else as QSettings writes it. The caller holds the file lock.
+// else as QSettings writes it. The caller holds the file lock, or could not
+// have it.
 void writeThroughLocked(Store& store)
 {
     QByteArray text("[General]\n");
@@ -365,16 +567,12 @@ void UserDefaults::setValue(const QString& key, const QVariant& value)
     QMutexLocker lock(&mutex());
     Store& s = storeLocked();
     const FileLock fileLock(s.path);
-    if (fileLock.held())
-        refreshLocked(s);
+    refreshLocked(s);
     if (!value.isValid())
         s.values.remove(key);
     else
         s.values.insert(key, value);
-    if (fileLock.held())
-        writeThroughLocked(s);
-    else
-        qCWarning(lcTessaly, "user defaults: could not write %s", qPrintable(s.path));
+    writeThroughLocked(s);
 }
 
 void UserDefaults::setBool(const QString& key, bool value)
@@ -385,6 +583,12 @@ void UserDefaults::setBool(const QString& key, bool value)
 void UserDefaults::remove(const QString& key)
 {
     setValue(key, QVariant());
+}
+
+void UserDefaults::setScratchFileHookForTesting(std::function<void(const QString& path)> hook)
+{
+    QMutexLocker lock(&mutex());
+    scratchHook() = std::move(hook);
 }
 
 void UserDefaults::synchronize()

@@ -1,12 +1,15 @@
 #pragma once
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // The persistent key-value store of settings and flags: an INI file in the
 // app's config folder. An absent key is distinct from an empty text, every
 // write reaches the file at once, the file is readable by its owner only,
 // and every call is safe from any thread. Runs of the app share the file:
-// none loses another's writes, and none reads it half written.
+// none loses another's writes, and none reads it half written. A run that
+// holds the others up (stopped while it writes) or a lock that cannot be
+// had costs a write its guard against the others, never the write itself.
 class UserDefaults
 {
 public:
@@ -28,4 +31,8 @@ public:
     static void synchronize();
 
     static QString filePath();
+
+    // Test seam: runs with the path of each scratch file beside the settings
+    // as soon as it exists, before anything is written to it.
+    static void setScratchFileHookForTesting(std::function<void(const QString& path)> hook);
 };

@@ -1,5 +1,7 @@
+#include "LogCapture.h"
 #include "TestEnv.h"
 
+#include "Clock.h"
 #include "UserDefaults.h"
 
 #include <QDateTime>
@@ -8,9 +10,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QThread>
 #include <memory>
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // A reader that parses the file as it now is. QSettings keeps one parsed copy
@@ -82,19 +87,31 @@ QString valueOf(const QString& tag, int n)
 
 // The child, in the home it inherits: says which file it writes, waits for
 // the word, then writes count keys of its own, one at a time, as a second
-// run of the app sets its values.
-int writeInChild(const char* tag, const char* count)
+// run of the app sets its values. A writer that stops stops itself as soon
+// as its first write has made its scratch file, holding the lock, after
+// saying the scratch file's path.
+int writeInChild(const char* tag, const char* count, bool stops)
 {
     int argc = 1;
     char name[] = "tst_userdefaults";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
+    // Waits as long as it takes for the other writer's lock: a writer that
+    // gives up writes without the lock, which is not what is tried here.
+    Clock::setSpeed(0.01);
     std::printf("%s\n", qPrintable(UserDefaults::filePath()));
     std::fflush(stdout);
     char go[8];
     if (!std::fgets(go, sizeof go, stdin))
         return 2;
+    if (stops) {
+        UserDefaults::setScratchFileHookForTesting([](const QString& path) {
+            std::printf("%s\n", qPrintable(path));
+            std::fflush(stdout);
+            ::raise(SIGSTOP);
+        });
+    }
     const QString t = QString::fromLatin1(tag);
     const int n = QByteArray(count).toInt();
     for (int i = 0; i < n; ++i)
@@ -102,19 +119,57 @@ int writeInChild(const char* tag, const char* count)
     return 0;
 }
 
+QString readLineOf(QProcess& child)
+{
+    while (!child.canReadLine()) {
+        if (!child.waitForReadyRead(TESSALY_TEST_WAIT_MS))
+            return QString();
+    }
+    return QString::fromLocal8Bit(child.readLine()).trimmed();
+}
+
 // Starts a writer child and waits until it names the file it writes, which
 // must be this process's.
-void startWriter(QProcess& child, const QString& tag, int count)
+void startWriter(QProcess& child, const QString& tag, int count, bool stops = false)
 {
     child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({QString::fromLatin1(kWriterFlag), tag, QString::number(count)});
+    QStringList arguments{QString::fromLatin1(kWriterFlag), tag, QString::number(count)};
+    if (stops)
+        arguments << QStringLiteral("stops");
+    child.setArguments(arguments);
     child.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     child.start();
     QVERIFY(child.waitForStarted(TESSALY_TEST_WAIT_MS));
-    while (!child.canReadLine())
-        QVERIFY(child.waitForReadyRead(TESSALY_TEST_WAIT_MS));
-    QCOMPARE(QString::fromLocal8Bit(child.readLine()).trimmed(), UserDefaults::filePath());
+    QCOMPARE(readLineOf(child), UserDefaults::filePath());
 }
+
+// Another run, stopped in the middle of a write: it holds the lock, and its
+// scratch file, which it names, is there. It is killed when this goes.
+class StoppedWriter
+{
+public:
+    StoppedWriter()
+    {
+        startWriter(m_child, QStringLiteral("s"), 1, true);
+        m_pid = m_child.processId();
+        m_child.write("go\n");
+        m_scratch = readLineOf(m_child);
+    }
+    ~StoppedWriter() { end(); }
+    void end()
+    {
+        m_child.kill(); // a stopped process is killed all the same
+        m_child.waitForFinished(TESSALY_TEST_WAIT_MS);
+    }
+    QString scratch() const { return m_scratch; }
+    qint64 pid() const { return m_pid; }
+    bool stopped() const { return !m_scratch.isEmpty(); }
+
+private:
+    QProcess m_child;
+    QString m_scratch;
+    qint64 m_pid = 0;
+};
 
 // What is wrong with the settings file as a reader finds it: it must be
 // whole, and hold of each writer's keys a run from its first, as many as
@@ -169,6 +224,13 @@ private slots:
     void anotherWritersChangeIsReadWhateverItsStamp();
     void twoProcessesKeepEachOthersWrites();
     void aWriterKilledMidWriteHoldsNoOneUp();
+    void aStoppedHolderHoldsWritesUpOnlyForAMoment();
+    void aQSettingsWriterOfTheFileLeavesTheRunsLockAlone();
+    void aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten_data();
+    void aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten();
+    void scratchFilesAreTheOwnersOnlyFromTheStart_data();
+    void scratchFilesAreTheOwnersOnlyFromTheStart();
+    void scratchFilesOfEndedRunsGoWhenTheSettingsLoad();
 };
 
 void TestUserDefaults::freshReaderSeesEveryValue_data()
@@ -362,8 +424,9 @@ void TestUserDefaults::twoProcessesKeepEachOthersWrites()
     for (QProcess& w : writers) {
         const QByteArray err = w.readAllStandardError();
         QVERIFY2(w.exitStatus() == QProcess::NormalExit && w.exitCode() == 0, err.constData());
-        // Neither a failed write nor a reader's half file.
-        QVERIFY2(!err.contains("could not write") && !err.contains("Empty key"), err.constData());
+        // Neither a failed write, one without the lock, nor a reader's half file.
+        QVERIFY2(!err.contains("could not write") && !err.contains("written without") && !err.contains("Empty key"),
+                 err.constData());
     }
     qInfo("%d looks at the file while the two wrote", looks);
 
@@ -416,12 +479,242 @@ void TestUserDefaults::aWriterKilledMidWriteHoldsNoOneUp()
         QCOMPARE(next.exitCode(), 0);
         QVERIFY(fileText().contains(keyOf(QStringLiteral("n%1").arg(k), 0).toLatin1()));
     }
+    // What a killed writer left on its way, the next one removed as it loaded the settings.
+    const QFileInfo settings(UserDefaults::filePath());
+    const QStringList left = settings.dir().entryList({settings.fileName() + QStringLiteral(".qsettings-*")},
+                                                      QDir::Files | QDir::Hidden | QDir::System);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1String(", "))));
+}
+
+namespace {
+// The clock at another speed while this lives: a wait's bound shrinks or
+// stretches with it.
+struct ClockSpeed
+{
+    explicit ClockSpeed(double factor) { Clock::setSpeed(factor); }
+    ~ClockSpeed() { Clock::setSpeed(1.0); }
+};
+
+// The file the runs lock, as a write leaves it beside the settings: the one
+// file there besides the settings and scratch files. Empty when there is
+// none, or more than one.
+QString runsLockFile()
+{
+    const QFileInfo settings(UserDefaults::filePath());
+    QStringList others;
+    for (const QString& name : settings.dir().entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name != settings.fileName() && !name.startsWith(settings.fileName() + QStringLiteral(".qsettings-")))
+            others << name;
+    }
+    return others.size() == 1 ? settings.dir().filePath(others.first()) : QString();
+}
+
+qint64 inodeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(0);
+}
+} // namespace
+
+// A run stopped while it holds the lock (^Z, a debugger) holds this one's
+// writes up for a moment only: each is written without the lock, with a
+// warning, rather than the UI waiting for good. Once that run is gone the
+// lock is taken again.
+void TestUserDefaults::aStoppedHolderHoldsWritesUpOnlyForAMoment()
+{
+    StoppedWriter holder;
+    QVERIFY2(holder.stopped(), "the other run never reached its write");
+    LogCapture log;
+    {
+        const ClockSpeed fast(1000.0); // the bound in a millisecond or so
+        for (const QString& cash : {QStringLiteral("8523"), QStringLiteral("8524")}) {
+            // On a thread of its own, so that a write that waits for good
+            // fails the test rather than hanging it: the holder is killed
+            // then, which ends the wait.
+            std::unique_ptr<QThread> writer(
+                QThread::create([cash] { UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), cash); }));
+            writer->start();
+            const bool ended = writer->wait(TESSALY_TEST_WAIT_MS);
+            if (!ended) {
+                holder.end();
+                writer->wait();
+            }
+            QVERIFY2(ended, "a write waits for good on a stopped run's lock");
+            QVERIFY2(fileText().contains("kSTOCKCASH=" + cash.toLatin1() + '\n'), fileText().constData());
+        }
+    }
+    QCOMPARE(log.count(QStringLiteral("user defaults: another run has held")), 2);
+
+    holder.end();
+    log.clear();
+    {
+        // The wait that goes on since ends as the lock comes, well within its bound.
+        const ClockSpeed slow(0.01);
+        UserDefaults::setValue(QStringLiteral("kNICKNAME"), QStringLiteral("xm"));
+    }
+    QVERIFY2(!log.contains(QStringLiteral("user defaults:")), qPrintable(log.lines().join(QLatin1Char('\n'))));
+    QVERIFY(fileText().contains("kNICKNAME=xm\n"));
+    QVERIFY(fileText().contains("kSTOCKCASH=8524\n"));
+}
+
+// QSettings writing the settings file itself (a tool, an older build, this
+// test's other writer) takes a lock file of its own beside it, which it
+// waits on and at last removes as stale should it find one it did not make.
+// The runs' lock is never that file: removed, runs that opened it before
+// and runs that make it anew would each hold a lock of their own.
+void TestUserDefaults::aQSettingsWriterOfTheFileLeavesTheRunsLockAlone()
+{
+    UserDefaults::setValue(QStringLiteral("mine"), QStringLiteral("1"));
+    const QString lock = runsLockFile();
+    QVERIFY(!lock.isEmpty());
+    const qint64 inode = inodeOf(lock);
+    {
+        QSettings other(UserDefaults::filePath(), QSettings::IniFormat);
+        other.setValue(QStringLiteral("theirs"), QStringLiteral("2"));
+        other.sync();
+        QCOMPARE(other.status(), QSettings::NoError);
+    }
+    QCOMPARE(inodeOf(lock), inode);
+    UserDefaults::setValue(QStringLiteral("mine"), QStringLiteral("3"));
+    QCOMPARE(runsLockFile(), lock);
+    QCOMPARE(inodeOf(lock), inode);
+    QVERIFY(fileText().contains("theirs=2\n"));
+}
+
+void TestUserDefaults::aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten_data()
+{
+    // Ways that fail for root too, who opens any file.
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("the lock's path is a folder") << true;
+    QTest::newRow("the lock's path leads into a missing folder") << false;
+}
+
+// Where the lock cannot be had (a file system without flock, a lock file
+// the user cannot open), a change is written without it, as before runs
+// shared the file, and not kept in memory only, to be lost at exit.
+void TestUserDefaults::aLockThatCannotBeTakenLeavesWritesUnguardedNotUnwritten()
+{
+    QFETCH(bool, folder);
+    UserDefaults::setValue(QStringLiteral("kFIRST"), QStringLiteral("1"));
+    const QString lockPath = runsLockFile();
+    QVERIFY(!lockPath.isEmpty());
+    QVERIFY(QFile::remove(lockPath));
+    if (folder)
+        QVERIFY(QDir().mkdir(lockPath));
+    else
+        QVERIFY(QFile::link(QDir(TestEnv::homePath()).filePath(QStringLiteral("missing/settings-lock")), lockPath));
+
+    LogCapture log;
+    UserDefaults::setValue(QStringLiteral("kSTOCKCASH"), QStringLiteral("8523"));
+    UserDefaults::setValue(QStringLiteral("kNICKNAME"), QStringLiteral("小明"));
+    QVERIFY2(fileText().contains("kSTOCKCASH=8523\n"), fileText().constData());
+    const FreshReader fresh;
+    QCOMPARE(fresh->value(QStringLiteral("kSTOCKCASH")).toString(), QStringLiteral("8523"));
+    QCOMPARE(fresh->value(QStringLiteral("kNICKNAME")).toString(), QStringLiteral("小明"));
+    QCOMPARE(log.count(QStringLiteral("user defaults: cannot lock")), 2);
+}
+
+void TestUserDefaults::scratchFilesAreTheOwnersOnlyFromTheStart_data()
+{
+    QTest::addColumn<QByteArray>("theirs"); // the file as another run left it
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("a plain value: the new file") << QByteArray() << QVariant(QStringLiteral("8523"));
+    QTest::newRow("a value QSettings writes: its text, the new file")
+        << QByteArray() << QVariant(QStringLiteral("小明"));
+    QTest::newRow("another run's value QSettings reads: its copy")
+        << QByteArray("[General]\nname=\"\\x5c0f\"\n") << QVariant(QStringLiteral("8523"));
+}
+
+// A scratch file holds a copy of the settings (the token among them), and a
+// run killed while it writes leaves it: it is the owner's only from the
+// moment it exists, never made so after it is opened.
+void TestUserDefaults::scratchFilesAreTheOwnersOnlyFromTheStart()
+{
+    QFETCH(QByteArray, theirs);
+    QFETCH(QVariant, value);
+    if (!theirs.isEmpty())
+        writeAsAnotherProcess(theirs, false, QDateTime::currentDateTime());
+    QStringList seen; // each scratch file's name and mode as it was made
+    struct Restore
+    {
+        mode_t mask;
+        ~Restore()
+        {
+            ::umask(mask);
+            UserDefaults::setScratchFileHookForTesting({});
+        }
+    } restore{::umask(022)}; // the usual one, under which a file opened without a mode of its own is everyone's to read
+    UserDefaults::setScratchFileHookForTesting([&seen](const QString& path) {
+        seen << QStringLiteral("%1 %2").arg(QFileInfo(path).fileName()).arg(modeOf(path), 4, 8, QLatin1Char('0'));
+    });
+    UserDefaults::setValue(QStringLiteral("probe"), value);
+    QCOMPARE(UserDefaults::value(QStringLiteral("probe")), value);
+    QVERIFY2(!seen.isEmpty(), "no scratch file was made");
+    for (const QString& file : seen)
+        QVERIFY2(file.endsWith(QLatin1String(" 0600")), qPrintable(seen.join(QLatin1String(", "))));
+}
+
+// Runs killed while they wrote leave their scratch files, a partial copy of
+// the settings each. The next run to load the settings removes them, and
+// keeps those of runs still going.
+void TestUserDefaults::scratchFilesOfEndedRunsGoWhenTheSettingsLoad()
+{
+    StoppedWriter live;
+    QVERIFY2(live.stopped(), "the other run never reached its write");
+
+    qint64 ended = 0;
+    {
+        QProcess child;
+        startWriter(child, QStringLiteral("e"), 0);
+        ended = child.processId();
+        child.write("go\n");
+        QVERIFY(child.waitForFinished(TESSALY_TEST_WAIT_MS));
+    }
+    QVERIFY(ended > 0 && live.pid() > 0);
+    const QString lock = runsLockFile();
+    QVERIFY(!lock.isEmpty());
+    const QString settings = UserDefaults::filePath();
+    const QString dead = settings + QStringLiteral(".qsettings-%1-").arg(ended);
+    const QString alive = settings + QStringLiteral(".qsettings-%1-").arg(live.pid());
+    const QList<QPair<QString, bool>> files{
+        // (path, kept)
+        {dead + QStringLiteral("4242-1"), false},
+        {dead + QStringLiteral("7"), false}, // named as runs named them before: by the id alone
+        {dead + QStringLiteral("4242-2.lock"), false},  // QSettings' lock for one
+        {dead + QStringLiteral("4242-3.Xy12Ab"), false}, // QSettings' temporary file for one
+        {alive + QStringLiteral("1-4"), false}, // the id given again: that run started at another time
+        {alive + QStringLiteral("9"), true},    // by the id alone, which a run has
+        {live.scratch(), true},
+        {settings + QStringLiteral(".other"), true},
+        {QFileInfo(settings).dir().filePath(QStringLiteral("notes.ini.qsettings-%1-4242-1").arg(ended)), true},
+    };
+    for (const auto& [path, kept] : files) {
+        if (QFile::exists(path))
+            continue;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(file.write("[General]\nwe-000=partial") > 0);
+    }
+
+    QVERIFY(!UserDefaults::contains(QStringLiteral("we-000")));
+    for (const auto& [path, kept] : files)
+        QVERIFY2(QFile::exists(path) == kept, qPrintable(QFileInfo(path).fileName()));
+    QVERIFY(QFile::exists(lock));
+    // The live run's scratch file, as it was made: empty, and the owner's only.
+    QCOMPARE(QFileInfo(live.scratch()).size(), 0);
+    QCOMPARE(modeOf(live.scratch()), mode_t(0600));
 }
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && QByteArray(argv[1]) == kWriterFlag)
-        return writeInChild(argv[2], argv[3]);
+    if ((argc == 4 || (argc == 5 && QByteArray(argv[4]) == "stops")) && QByteArray(argv[1]) == kWriterFlag)
+        return writeInChild(argv[2], argv[3], argc == 5);
     TestEnv::prepareProcess();
     QApplication app(argc, argv);
     TestEnv::prepareApp();
