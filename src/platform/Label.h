@@ -64,9 +64,9 @@ public:
     // again, the dash. Only shrink shrinks.
     static QString fitFigure(const QString& text, const QString& withoutDecimals, QFont& font, double width,
                              bool shrink, double withDecimals, double whole);
-    // The least size any figure is drawn at: smaller, a digit is no longer
-    // told from its neighbour (3 from 8). A font already smaller keeps its
-    // size.
+    // The least size a figure is drawn at, unless a smaller minimum is set:
+    // smaller, a digit is no longer told from its neighbour (3 from 8). A
+    // font already smaller keeps its size.
     static constexpr double kLegibleFontSize = 10;
     // Three quarters of a font size (10 px for 13): the size a figure
     // keeps its decimals down to where no minimum is set.
