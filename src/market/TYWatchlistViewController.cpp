@@ -226,9 +226,14 @@ void TYWatchlistViewController::refreshStockData()
     // The first appearance refreshes twice in one moment, once as the view
     // loads and once as it appears: the second waits for the answer to the
     // first, which ends both loading states, rather than ask the feed again.
-    // A row added meanwhile is asked for once that answer is in.
+    // A row added meanwhile is asked for once that answer is in. A request
+    // for added rows alone leaves the other rows' quotes as old as they
+    // were: a refresh asked for while it is out asks for every row after it.
     if (m_quoteRequest && !m_quoteRequest->isFinished()) {
-        m_refreshWaiting = true;
+        if (!m_quoteRequestCoversAll)
+            m_refreshWaiting = WaitingRefresh::EveryRow;
+        else if (m_refreshWaiting == WaitingRefresh::Nothing)
+            m_refreshWaiting = WaitingRefresh::AddedRows;
         return;
     }
     Analytics::event(QStringLiteral("watchlistLoadPrice"), {{QStringLiteral("watchlist count"), int(m_arrayStocks.size())}});
@@ -238,13 +243,14 @@ void TYWatchlistViewController::refreshStockData()
         return;
     }
     m_quotedSymbols.clear();
-    requestQuotes(m_arrayStocks);
+    requestQuotes(m_arrayStocks, true);
 }
 
-void TYWatchlistViewController::requestQuotes(const QList<TYSecurity>& rows)
+void TYWatchlistViewController::requestQuotes(const QList<TYSecurity>& rows, bool everyRow)
 {
     for (const TYSecurity& s : rows)
         m_quotedSymbols.insert(s.symbol());
+    m_quoteRequestCoversAll = everyRow;
     const QString symbols = TYStockQuoteService::stockSymbolStringForSecurities(rows);
     auto* operation = new HttpRequestOperation(QUrl(TYStockQuoteService::quoteUrlStringWithTencentAPI(symbols, 0)), this);
     m_quoteRequest = operation;
@@ -265,7 +271,6 @@ void TYWatchlistViewController::requestQuotes(const QList<TYSecurity>& rows)
             if (!self)
                 return;
             tyLog(QStringLiteral("error msg: %1").arg(error));
-            self->doneLoadingTableViewData();
             self->requestWaitingQuotes();
         });
     operation->start();
@@ -273,26 +278,35 @@ void TYWatchlistViewController::requestQuotes(const QList<TYSecurity>& rows)
 
 void TYWatchlistViewController::showQuotes(TYDatabase* written)
 {
-    // The rows are drawn by the reload that ends the loading state: a reload
-    // for each cost half a millisecond on a long list.
     m_arrayStocks = written ? TYWatchlistService::securitiesInWatchlistWithStatus(1, *written)
                             : TYWatchlistService::securitiesInWatchlistWithStatus(1);
-    doneLoadingTableViewData();
     requestWaitingQuotes();
 }
 
 void TYWatchlistViewController::requestWaitingQuotes()
 {
-    if (!m_refreshWaiting)
+    const WaitingRefresh waiting = m_refreshWaiting;
+    m_refreshWaiting = WaitingRefresh::Nothing;
+    // A refresh of every row still to come keeps the loading state of the
+    // pull that asked for it; the rows of the answer in are drawn meanwhile.
+    // Otherwise the rows are drawn by the reload that ends the loading
+    // state: a reload for each cost half a millisecond on a long list.
+    if (waiting == WaitingRefresh::EveryRow && !m_arrayStocks.isEmpty()) {
+        if (m_tableView)
+            m_tableView->reloadData();
+        refreshStockData();
         return;
-    m_refreshWaiting = false;
+    }
+    doneLoadingTableViewData();
+    if (waiting == WaitingRefresh::Nothing)
+        return;
     // Only the rows the answer that came in was not asked for.
     QList<TYSecurity> added;
     for (const TYSecurity& s : std::as_const(m_arrayStocks))
         if (!m_quotedSymbols.contains(s.symbol()))
             added.append(s);
     if (!added.isEmpty())
-        requestQuotes(added);
+        requestQuotes(added, false);
 }
 
 void TYWatchlistViewController::reloadTableViewDataSourceAll()

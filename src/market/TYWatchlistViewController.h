@@ -130,10 +130,11 @@ private:
     // After a quote reply: the rows as stored, read on the connection that
     // wrote the reply when there is one, drawn as the loading ends.
     void showQuotes(TYDatabase* written);
-    // Asks the feed for the quotes of these rows.
-    void requestQuotes(const QList<TYSecurity>& rows);
+    // Asks the feed for the quotes of these rows: every row (a refresh), or
+    // only rows added since the last one.
+    void requestQuotes(const QList<TYSecurity>& rows, bool everyRow);
     // After an answer: a refresh asked for while it was out asks for the
-    // rows it did not cover.
+    // rows it did not cover, or for every row.
     void requestWaitingQuotes();
 
     QList<TYSecurity> m_arrayStocks;
@@ -155,6 +156,15 @@ private:
     QPointer<HttpRequestOperation> m_quoteRequest;
     // The symbols asked for since the last whole refresh.
     QSet<QString> m_quotedSymbols;
-    // A refresh was asked for while a quote request was out.
-    bool m_refreshWaiting = false;
+    // Whether the request out asks for every row, or only for rows added.
+    bool m_quoteRequestCoversAll = false;
+    // What a refresh asked for while a quote request was out still asks for
+    // once the answer is in.
+    enum class WaitingRefresh
+    {
+        Nothing,
+        AddedRows,
+        EveryRow,
+    };
+    WaitingRefresh m_refreshWaiting = WaitingRefresh::Nothing;
 };

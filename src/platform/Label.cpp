@@ -50,20 +50,22 @@ QString withoutDecimals(const QString& text)
 } // namespace
 
 QString Label::fitFigure(const QString& text, const QString& withoutDecimals, QFont& font, double width, bool shrink,
-                         double minimumSize)
+                         double withDecimals, double whole)
 {
     const QFont original = font;
-    const auto fits = [&](const QString& candidate) {
+    const auto fits = [&](const QString& candidate, double minimumSize) {
         font = shrink ? shrunkToFit(original, candidate, width, minimumSize) : original;
         return QFontMetricsF(font).horizontalAdvance(candidate) <= width;
     };
-    if (text.isEmpty() || fits(text))
+    if (text.isEmpty() || fits(text, withDecimals))
         return text;
-    const QString whole = withoutDecimals.isNull() ? ::withoutDecimals(text) : withoutDecimals;
-    if (whole != text && fits(whole))
-        return whole;
+    // A figure without decimals to drop ("1000000") still shrinks on to the
+    // floor below the size its decimals would have been kept to.
+    const QString rounded = withoutDecimals.isNull() ? ::withoutDecimals(text) : withoutDecimals;
+    if (fits(rounded, whole))
+        return rounded;
     const QString dash = FigureRule::dash();
-    fits(dash);
+    fits(dash, whole);
     return dash;
 }
 
@@ -176,11 +178,17 @@ void Label::setShowsFigure(bool on)
     refitFigure(false);
 }
 
-double Label::figureMinimumFontSize() const
+double Label::figureSizeWhole() const
 {
-    if (m_minSizeSet)
-        return m_minSize;
-    return readableFontSize(m_font.pixelSize() > 0 ? m_font.pixelSize() : m_font.pointSizeF());
+    const double size = m_font.pixelSize() > 0 ? m_font.pixelSize() : m_font.pointSizeF();
+    const double legible = std::min(size, kLegibleFontSize);
+    return m_minSizeSet ? std::min(m_minSize, legible) : legible;
+}
+
+double Label::figureSizeWithDecimals() const
+{
+    const double size = m_font.pixelSize() > 0 ? m_font.pixelSize() : m_font.pointSizeF();
+    return std::max(m_minSizeSet ? m_minSize : readableFontSize(size), figureSizeWhole());
 }
 
 void Label::refitFigure(bool always)
@@ -211,7 +219,8 @@ QFont Label::displayedFont() const
     if (m_lines != 1 || m_text.isEmpty())
         return f;
     if (m_figure) {
-        fitFigure(shownText(), m_withoutDecimals, f, bounds().width(), m_shrink, figureMinimumFontSize());
+        fitFigure(shownText(), m_withoutDecimals, f, bounds().width(), m_shrink, figureSizeWithDecimals(),
+                  figureSizeWhole());
         return f;
     }
     if (!m_shrink)
@@ -225,7 +234,8 @@ QString Label::displayedText() const
         return shownText();
     QFont f = m_font;
     if (m_figure)
-        return fitFigure(shownText(), m_withoutDecimals, f, bounds().width(), m_shrink, figureMinimumFontSize());
+        return fitFigure(shownText(), m_withoutDecimals, f, bounds().width(), m_shrink, figureSizeWithDecimals(),
+                         figureSizeWhole());
     return QFontMetricsF(displayedFont()).elidedText(shownText(), Qt::ElideRight, bounds().width());
 }
 

@@ -35,12 +35,14 @@ public:
     void setMinimumFontSize(double size);
     // A figure (a number with its sign, unit or "%") is never cut with "…":
     // "1234…" reads as another number. Where it does not fit, it shrinks
-    // (when the label shrinks at all) to the minimum font size, or to three
-    // quarters of its font where no minimum was set (smaller, a figure is no
-    // longer read at a glance), then loses its decimals ("1234568%" for
-    // "1234567.89%"), and where even that is too wide or passes the figure
-    // bound (FigureRule) it reads as "--". One line only; names keep ending
-    // in "…".
+    // (when the label shrinks at all) with its decimals down to its readable
+    // size: the minimum font size where one is set, otherwise three quarters
+    // of its font (smaller, decimals are no longer read at a glance). Below
+    // that it loses its decimals ("1234568%" for "1234567.89%") and shrinks
+    // on to the legible floor (kLegibleFontSize, or a minimum set below it);
+    // only where even that is too wide, or the figure passes the figure bound
+    // (FigureRule), does it read as "--". One line only; names keep ending in
+    // "…".
     bool showsFigure() const { return m_figure; }
     void setShowsFigure(bool on);
     // A figure written by its writer twice from the same values: with its
@@ -56,13 +58,18 @@ public:
     // does not fit, or for a figure its fitted form. On several lines, the
     // text the lines are laid out from.
     QString displayedText() const;
-    // A figure fitted to width as a figure label draws it: the text (or, too
-    // wide, withoutDecimals; a null one is the text without its decimals)
-    // and the font, shrunk to no less than minimumSize when shrink is on.
+    // A figure fitted to width as a figure label draws it: the text, shrunk
+    // to no less than withDecimals; too wide, withoutDecimals (a null one is
+    // the text without its decimals), shrunk to no less than whole; too wide
+    // again, the dash. Only shrink shrinks.
     static QString fitFigure(const QString& text, const QString& withoutDecimals, QFont& font, double width,
-                             bool shrink, double minimumSize);
-    // The least size a figure of a font size shrinks to: three quarters of it
-    // (10 px for 13).
+                             bool shrink, double withDecimals, double whole);
+    // The least size a figure is drawn at, unless a smaller minimum is set:
+    // smaller, a digit is no longer told from its neighbour (3 from 8). A
+    // font already smaller keeps its size.
+    static constexpr double kLegibleFontSize = 10;
+    // Three quarters of a font size (10 px for 13): the size a figure
+    // keeps its decimals down to where no minimum is set.
     static double readableFontSize(double fontSize);
 
     QSizeF sizeThatFits(const QSizeF& size) const override;
@@ -97,8 +104,9 @@ private:
     Qt::Alignment m_align = Qt::AlignLeft;
     int m_lines = 1;
     bool m_shrink = false;
-    // The minimum a figure shrinks to: the one set, or three quarters of its font.
-    double figureMinimumFontSize() const;
+    // The sizes a figure shrinks to, with its decimals and without them.
+    double figureSizeWithDecimals() const;
+    double figureSizeWhole() const;
     // Tells what a figure label draws when it changed, or always.
     void refitFigure(bool always);
 

@@ -22,6 +22,9 @@ ScrollView::ScrollView(const QRectF& frame, QWidget* parent)
     // Touches of rows and buttons inside still end normally unless the drag
     // has really begun.
     m_pan->setCancelsTouchesInView(true);
+    // A sideways scroller inside (a legend in a pager) that takes a swipe
+    // keeps it: both moving would turn the page under the finger too.
+    m_pan->setYieldsToInnerScrollViews([] { return true; });
     m_pan->addTarget(this, [this](GestureRecognizer* r) { handlePan(r); });
     addGestureRecognizer(m_pan);
 }

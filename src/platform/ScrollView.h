@@ -12,7 +12,9 @@ class ScrollViewDelegate;
 
 // A view whose content is larger than its frame and is moved by dragging.
 // The content offset is the bounds origin; subviews are laid out in content
-// coordinates. Paging settles on whole multiples of the frame's size.
+// coordinates. Paging settles on whole multiples of the frame's size. A
+// sideways drag that a scroll view inside takes (it is wider than its
+// bounds) moves that one alone.
 class ScrollView : public View
 {
     Q_OBJECT

@@ -22,8 +22,10 @@ Label* makeLabel(const QRectF& frame, double fontSize, Qt::Alignment alignment, 
 // The dark grey shown behind a selected row.
 View* selectedBackground(const QRectF& frame);
 // A label that shrinks its font to fit stops at three quarters of its size
-// (10 px for 13): smaller, a figure is no longer read at a glance, and the
-// label cuts the text with "…" instead.
+// (10 px for 13): smaller, a name is no longer read at a glance, and the
+// label cuts it with "…" instead. On a figure label it is the size the figure
+// keeps its decimals down to, as without it; the figure without them goes on
+// shrinking to the legible floor (Label::kLegibleFontSize).
 double minimumFontSize(double fontSize);
 void keepReadable(Label* label, double fontSize);
 // The arrow beside a figure of the tone: up for a gain, or for a figure that

@@ -238,21 +238,32 @@ private slots:
     }
 
     // The amount and the total are figures: too wide, they shrink to three
-    // quarters of their 18 px, then lose their decimals, then read as a
-    // dash; never "123456789…", which reads as another number.
+    // quarters of their 18 px with their decimals, then lose their decimals
+    // and shrink on to 10 px, then read as a dash; never "123456789…", which
+    // reads as another number. The amount's column is 50 points wide.
     void figuresAreNeverCut_data()
     {
         QTest::addColumn<double>("amount");
         QTest::addColumn<double>("total");
         QTest::addColumn<QString>("amountShown");
         QTest::addColumn<QString>("totalShown");
-        // Ten digits and more are wider than the amount's 50 points at 14 px.
+        // Ten digits and more are wider than the amount's 50 points at 10 px.
         QTest::newRow("1,234,567,890.5") << 1234567890.5 << 1234567.891 << "--" << "1234568";
         QTest::newRow("99,999,999,999.9") << 99999999999.9 << 99999999.999 << "--" << "100000000";
         // Rounded whole, thirteen digits: no figure at any width.
         QTest::newRow("999,999,999,999.9") << 999999999999.9 << 999999999999.9 << "--" << "--";
         QTest::newRow("250,000.75") << 250000.75 << 268000.0 << "250001" << "268000.00";
         QTest::newRow("12,345.6") << 12345.6 << 12345.678 << "12345.6" << "12345.68";
+        // A million and more: whole, smaller than 14 px ("1000000" needs 54 px there).
+        QTest::newRow("999,999.9") << 999999.9 << 1000000.0 << "1000000" << "1000000";
+        QTest::newRow("1,000,000") << 1000000.0 << 1000000.0 << "1000000" << "1000000";
+        QTest::newRow("2,000,000") << 2000000.0 << 3000000.0 << "2000000" << "3000000";
+        QTest::newRow("1,234,567.8") << 1234567.8 << 1234567.8 << "1234568" << "1234568";
+        QTest::newRow("-1,234,567.8") << -1234567.8 << 1234567.8 << "-1234568" << "1234568";
+        QTest::newRow("12,345,678.9") << 12345678.9 << 12345678.9 << "12345679" << "12345679";
+        QTest::newRow("99,999,999") << 99999999.0 << 99999999.0 << "99999999" << "99999999";
+        QTest::newRow("-99,999,999.4") << -99999999.4 << 99999999.4 << "-99999999" << "99999999";
+        QTest::newRow("99,999,999.9") << 99999999.9 << 99999999.9 << "100000000" << "100000000";
     }
     void figuresAreNeverCut()
     {
@@ -261,20 +272,28 @@ private slots:
         QFETCH(QString, amountShown);
         QFETCH(QString, totalShown);
         retireEveryRow();
-        storeFlows({{1, amount, "2014-01-01", total}});
+        storeFlows({{amount < 0 ? 2 : 1, amount, "2014-01-01", total}});
         Ledger l;
         auto* c = qobject_cast<TYCashFlowCell*>(l.cell(0));
         QVERIFY(c);
         for (Label* figure : {c->amountLabel(), c->totalAssetLabel()}) {
-            QVERIFY(!figure->displayedText().contains(QChar(0x2026)));
-            QVERIFY(QFontMetricsF(figure->displayedFont()).horizontalAdvance(figure->displayedText()) <= figure->bounds().width());
-            QVERIFY(figure->displayedFont().pixelSize() >= 14);
+            const QString drawn = figure->displayedText();
+            QVERIFY(!drawn.contains(QChar(0x2026)));
+            QVERIFY2(QFontMetricsF(figure->displayedFont()).horizontalAdvance(drawn) <= figure->bounds().width(),
+                     qPrintable(drawn));
+            // Decimals are kept down to 14 px, a whole figure down to 10 px.
+            QVERIFY2(figure->displayedFont().pixelSize() >= (drawn.contains(QLatin1Char('.')) ? 14 : 10), qPrintable(drawn));
         }
         QCOMPARE(c->amountLabel()->displayedText(), amountShown);
         QCOMPARE(c->totalAssetLabel()->displayedText(), totalShown);
+        // Inside its column: clear of the date beside it.
+        QVERIFY(c->amountLabel()->frame().right() <= c->dateLabel()->frame().left());
         ScreenChecks::verifyLabelsFit(l.nav->view(), ScreenChecks::LabelText::EachLine);
-        if (QTest::currentDataTag() == QLatin1String("999,999,999,999.9"))
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (tag == QLatin1String("999,999,999,999.9"))
             l.st.shot("ledger_twelve_digits");
+        if (tag == QLatin1String("1,000,000") || tag == QLatin1String("99,999,999"))
+            l.st.shot(QStringLiteral("ledger_amount_") + QString(tag).remove(QLatin1Char(',')));
     }
 
     void rowTapEditsTheListedObject()

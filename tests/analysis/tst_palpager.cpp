@@ -690,6 +690,65 @@ private slots:
         QCOMPARE(p.pager->titleLabel()->text(), QStringLiteral("收益汇总"));
     }
 
+    // A swipe the holdings legend takes turns the legend and stays with
+    // it: the page stays. A swipe elsewhere turns the page, and each swipe
+    // after goes to whatever it starts on.
+    void swipeOnTheLegendStaysWithTheLegend()
+    {
+        UserDefaults::setValue(TessalyWidget::kNetworkStatusKey, QStringLiteral("0"));
+        PalBook::storeHoldings({PalBook::Holding{.id = 1, .name = "甲", .buyCost = 10, .amount = 100, .price = 12, .totalCost = 1000},
+                                PalBook::Holding{.id = 2, .name = "乙", .buyCost = 5, .amount = 100, .price = 6, .totalCost = 500},
+                                PalBook::Holding{.id = 3, .name = "丙", .buyCost = 8, .amount = 100, .price = 7, .totalCost = 800}});
+        Pager p;
+        p.st.advance(2.5);
+        p.settle();
+        TYPalViewController* summary = p.pager->palVC();
+        TYLegendStrip* legend = summary->legendScrollView();
+        ScrollView* pages = p.pager->scrollView();
+        PageControl* dots = p.pager->pageControl();
+        QVERIFY(legend->isShownOnScreen());
+        QCOMPARE(summary->legendHint()->text(), QStringLiteral("1/2 ›"));
+        // Its right and left end, in the window (its own points scroll).
+        const QPointF onLegend = legend->convertToWindow(QPointF(290, legend->frame().height() / 2));
+        const QPointF onLegendLeft = onLegend - QPointF(260, 0);
+        QCOMPARE(p.st.window()->hitTest(onLegend)->isDescendantOfView(legend), true);
+        QCOMPARE(p.st.window()->hitTest(onLegendLeft)->isDescendantOfView(legend), true);
+        // Below the legend, on the summary's rows.
+        const QPointF elsewhere(290, 400);
+        QVERIFY(!p.st.window()->hitTest(elsewhere)->isDescendantOfView(legend));
+        const auto swipe = [&](const QPointF& from, double dx) {
+            p.st.drag(from, from + QPointF(dx, 0));
+            p.st.advance(1.0);
+            p.settle();
+        };
+        const auto at = [&](double legendX, const QString& hint, double pageX, int page) {
+            QCOMPARE(legend->contentOffset().x(), legendX);
+            QCOMPARE(summary->legendHint()->text(), hint);
+            QCOMPARE(pages->contentOffset().x(), pageX);
+            QCOMPARE(dots->currentPage(), page);
+        };
+
+        swipe(onLegend, -240);
+        at(legend->maximumContentOffset().x(), QStringLiteral("‹ 2/2"), 0, 0);
+        if (QTest::currentTestFailed())
+            return;
+        p.st.shot(QStringLiteral("pal_pager_legend_swiped"));
+        // The next swipe, elsewhere, turns the page; the legend stays.
+        swipe(elsewhere, -240);
+        at(legend->maximumContentOffset().x(), QStringLiteral("‹ 2/2"), 320, 1);
+        if (QTest::currentTestFailed())
+            return;
+        // Back, elsewhere; then the legend back on its own.
+        swipe(QPointF(30, 400), 240);
+        at(legend->maximumContentOffset().x(), QStringLiteral("‹ 2/2"), 0, 0);
+        if (QTest::currentTestFailed())
+            return;
+        swipe(onLegendLeft, 240);
+        at(0, QStringLiteral("1/2 ›"), 0, 0);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
     void dropDownChoosesTheDimension()
     {
         Pager p(false);

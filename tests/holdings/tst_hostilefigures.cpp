@@ -347,11 +347,12 @@ private slots:
                                                       << "-12.35%|-451.80||1200|0.00|3.05|--|2.70" << kGreen << kGreen << false;
         QTest::newRow("closed, stop 1e308") << false << QByteArray("cutpoint") << QByteArray("1e308")
                                             << "-12.35%|-451.80||1200|0.00|3.05|3.60|--" << kGreen << kGreen << false;
-        // Too wide for its label even without decimals, the profit is drawn
-        // as a dash: neither gain nor loss.
+        // Too wide for its label at three quarters of its size, the profit
+        // drops its decimals and shrinks on until it fits: a loss, drawn
+        // green ("-123456789012").
         QTest::newRow("closed, profit of 12 digits") << false << QByteArray("profit") << QByteArray("-123456789012.34")
                                                      << "-12.35%|-123456789012.34||1200|0.00|3.05|3.60|2.70" << kGreen
-                                                     << kPanelGrey << false;
+                                                     << kGreen << false;
     }
     void positionSummary()
     {

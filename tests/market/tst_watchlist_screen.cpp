@@ -709,6 +709,77 @@ private slots:
         w.st.shot(QStringLiteral("watchlist_added_priced"));
     }
 
+    // A pull made while the request for a code added meanwhile is out asks
+    // for every row once that request is in: that request names the added
+    // code only, and the other rows would keep their old quotes. The pull's
+    // loading lasts until its own answer; the next pull asks once more.
+    void pullWhileAddedCodeIsAskedFor()
+    {
+        storeRow(QStringLiteral("sh600030"), QStringLiteral("中信证券"), 1, 12.3, 1.2, 0.5);
+        Watchlist w(false);
+        w.quotes = stockQuote(QStringLiteral("sh600030"), QStringLiteral("21.50"), QStringLiteral("1.5"), QStringLiteral("0.8"));
+        w.holdQuotes = true;
+        w.show();
+        QTRY_COMPARE(w.server.heldCount(), 1);
+        w.startSearch();
+        w.suggestions.insert(QStringLiteral("6"), suggestionReply({"浦发银行|sh600000"}));
+        w.search(QStringLiteral("6"), 1);
+        w.press(w.accessory(0));
+        QCOMPARE(w.rows(), 2);
+        w.st.advance(0.5); // the keyboard goes
+
+        // The first answer comes in; the request for the added code is held.
+        w.quotes += stockQuote(QStringLiteral("sh600000"), QStringLiteral("10.20"), QStringLiteral("-0.5"), QStringLiteral("0.3"));
+        w.server.releaseHeld();
+        QTRY_COMPARE(w.quoteRequests().size(), 2);
+        QTRY_COMPARE(w.server.heldCount(), 1);
+        QCOMPARE(w.quoteRequests()[1].path, QStringLiteral("/q=,sh600000"));
+        QTRY_COMPARE(w.rendered(0), QStringLiteral("中信证券|600030|21.50|icon_up.png|1.50%|0.80%"));
+        QTRY_VERIFY(!w.screen->isLoading());
+        w.st.advance(0.6); // the loading header closes
+
+        // The feed moves on; a pull while the added code's request is out
+        // waits for it.
+        w.quotes = stockQuote(QStringLiteral("sh600030"), QStringLiteral("22.80"), QStringLiteral("2.5"), QStringLiteral("0.9"))
+            + stockQuote(QStringLiteral("sh600000"), QStringLiteral("10.40"), QStringLiteral("1.5"), QStringLiteral("0.4"));
+        w.pull();
+        QVERIFY(w.screen->isLoading());
+        w.drain();
+        QCOMPARE(w.quoteRequests().size(), 2);
+        QCOMPARE(w.server.heldCount(), 1);
+
+        // Its answer in (the feed's reply as it was when asked), every row
+        // is asked for, and the pull still loads.
+        w.server.releaseHeld();
+        QTRY_COMPARE(w.quoteRequests().size(), 3);
+        QCOMPARE(w.quoteRequests()[2].path, QStringLiteral("/q=,sh600030,sh600000"));
+        QTRY_COMPARE(w.rendered(1), QStringLiteral("浦发银行|600000|10.20|icon_down.png|-0.50%|0.30%"));
+        QCOMPARE(w.rendered(0), QStringLiteral("中信证券|600030|21.50|icon_up.png|1.50%|0.80%"));
+        QVERIFY(w.screen->isLoading());
+        QCOMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Loading);
+        w.st.shot(QStringLiteral("watchlist_pull_after_added"));
+
+        w.holdQuotes = false;
+        w.server.releaseHeld();
+        QTRY_COMPARE(w.rendered(0), QStringLiteral("中信证券|600030|22.80|icon_up.png|2.50%|0.90%"));
+        QCOMPARE(w.rendered(1), QStringLiteral("浦发银行|600000|10.40|icon_up.png|1.50%|0.40%"));
+        QTRY_VERIFY(!w.screen->isLoading());
+        w.drain();
+        QCOMPARE(w.quoteRequests().size(), 3);
+        w.st.advance(0.6);
+        QCOMPARE(w.screen->refreshHeaderView()->state(), PullRefreshHeader::Normal);
+
+        // The next pull, with nothing out, asks once for every row.
+        w.quotes = stockQuote(QStringLiteral("sh600030"), QStringLiteral("23.30"), QStringLiteral("3.6"), QStringLiteral("1.2"))
+            + stockQuote(QStringLiteral("sh600000"), QStringLiteral("10.70"), QStringLiteral("2.6"), QStringLiteral("0.7"));
+        w.pull();
+        QTRY_COMPARE(w.rendered(0), QStringLiteral("中信证券|600030|23.30|icon_up.png|3.60%|1.20%"));
+        QTRY_VERIFY(!w.screen->isLoading());
+        w.drain();
+        QCOMPARE(w.quoteRequests().size(), 4);
+        QCOMPARE(w.quoteRequests()[3].path, QStringLiteral("/q=,sh600030,sh600000"));
+    }
+
     // A refresh of 500 codes writes their quotes in one transaction on one
     // connection, and the list is read back on that connection.
     void refreshOf500CodesCommitsOnce()

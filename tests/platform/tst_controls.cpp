@@ -316,8 +316,8 @@ private slots:
     void fieldShrinkFollowsItsLastChange();
     void figureIsNeverCut_data();
     void figureIsNeverCut();
-    void figureShrinksToThreeQuartersOfItsFont_data();
-    void figureShrinksToThreeQuartersOfItsFont();
+    void figureShrinksToReadableSizes_data();
+    void figureShrinksToReadableSizes();
     void figureDropsItsDecimalsAsItsWriterWroteThem_data();
     void figureDropsItsDecimalsAsItsWriterWroteThem();
     void figureTellsWhatItDraws();
@@ -774,7 +774,7 @@ void TestControls::figureIsNeverCut()
     QCOMPARE(name->displayedText() == text, shown == text);
 }
 
-void TestControls::figureShrinksToThreeQuartersOfItsFont_data()
+void TestControls::figureShrinksToReadableSizes_data()
 {
     QTest::addColumn<int>("size");
     // The width is that of this text at the given size.
@@ -788,13 +788,25 @@ void TestControls::figureShrinksToThreeQuartersOfItsFont_data()
     QTest::newRow("18 px: decimals kept at 14 px") << 18 << "1234567.89" << 14 << 0.0 << "1234567.89" << 14;
     QTest::newRow("18 px: decimals dropped below 14 px") << 18 << "1234567.89" << 12 << 0.0 << "1234568" << 0;
     QTest::newRow("15 px: decimals dropped below 11 px") << 15 << "-12345.67%" << 9 << 0.0 << "-12346%" << 0;
-    QTest::newRow("15 px: too wide whole at 11 px") << 15 << "123456789.89" << 5 << 0.0 << "--" << 0;
-    // A minimum set is kept, smaller or larger.
+    QTest::newRow("15 px: too wide whole at 10 px") << 15 << "123456789.89" << 5 << 0.0 << "--" << 0;
+    // Without its decimals a figure shrinks on to 10 px, the least that
+    // reads; one with none to drop ("1000000") as well.
+    QTest::newRow("18 px: whole figure at 10 px") << 18 << "1000000" << 10 << 0.0 << "1000000" << 10;
+    QTest::newRow("18 px: whole figure at 12 px") << 18 << "-1234568" << 12 << 0.0 << "-1234568" << 12;
+    QTest::newRow("18 px: too wide whole at 10 px") << 18 << "1000000" << 9 << 0.0 << "--" << 0;
+    // Three quarters of 12 px would be 9: decimals go at 10 px already.
+    QTest::newRow("12 px: decimals dropped below 10 px") << 12 << "1234.56" << 9 << 0.0 << "1235" << 0;
+    // A font below the floor does not shrink at all.
+    QTest::newRow("8 px: no shrinking") << 8 << "1000000" << 7 << 0.0 << "--" << 0;
+    // A minimum set is where decimals go, smaller or larger; below the
+    // floor it is the floor of a whole figure too.
     QTest::newRow("a minimum set lower") << 18 << "1234567.89" << 12 << 8.0 << "1234567.89" << 12;
+    QTest::newRow("a minimum set lower, whole") << 18 << "1000000" << 8 << 8.0 << "1000000" << 8;
     QTest::newRow("a minimum set higher") << 18 << "1234567.89" << 16 << 17.0 << "1234568" << 0;
+    QTest::newRow("a minimum set higher, whole") << 18 << "1000000" << 10 << 17.0 << "1000000" << 10;
 }
 
-void TestControls::figureShrinksToThreeQuartersOfItsFont()
+void TestControls::figureShrinksToReadableSizes()
 {
     QFETCH(int, size);
     QFETCH(QString, room);
@@ -812,7 +824,13 @@ void TestControls::figureShrinksToThreeQuartersOfItsFont()
     if (drawnSize > 0)
         QCOMPARE(figure->displayedFont().pixelSize(), drawnSize);
     QVERIFY(QFontMetricsF(figure->displayedFont()).horizontalAdvance(shown) <= width);
-    QVERIFY(figure->displayedFont().pixelSize() >= (minimum > 0 ? minimum : std::round(size * 0.75)));
+    const int drawn = figure->displayedFont().pixelSize();
+    // Decimals are never drawn below the readable size: the minimum set, or
+    // three quarters of the font.
+    if (shown.contains(QLatin1Char('.')))
+        QVERIFY(drawn >= (minimum > 0 ? minimum : std::round(size * 0.75)));
+    // No figure below 10 px unless its font or a minimum set is smaller.
+    QVERIFY(drawn >= std::min<double>(size, minimum > 0 ? std::min(minimum, 10.0) : 10.0));
 }
 
 void TestControls::figureDropsItsDecimalsAsItsWriterWroteThem_data()

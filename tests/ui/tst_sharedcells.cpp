@@ -1,19 +1,27 @@
 #include "TestEnv.h"
 
 #include "Color.h"
+#include "FigureRule.h"
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
 #include "ScreenChecks.h"
 #include "ScreenTest.h"
+#include "RGRadialProgressLabel.h"
 #include "TYCashFlowCell.h"
+#include "TYCellStyle.h"
+#include "TYOptionalStockCell.h"
+#include "TYOrderCell.h"
+#include "TYPFCell.h"
 #include "TYPositionCell.h"
 #include "TYSearchResultCell.h"
+#include "TYTLogCell.h"
 #include "TableView.h"
 #include "TableViewDataSource.h"
 #include "ViewController.h"
 
 #include <QFontMetricsF>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -55,6 +63,38 @@ std::unique_ptr<TableViewCell> make(const QString& kind, TableViewCell::Style st
     if (kind == "cashflow")
         return std::make_unique<TYCashFlowCell>(style, QStringLiteral("cash flow cell"));
     return std::make_unique<TYSearchResultCell>(style, QStringLiteral("search cell"));
+}
+
+// The figure labels of every cell a 320-point table shows, by cell and name.
+std::unique_ptr<TableViewCell> makeFigureCell(const QString& kind)
+{
+    const auto style = TableViewCell::StyleDefault;
+    if (kind == "trade")
+        return std::make_unique<TYTLogCell>(style, QStringLiteral("trade log cell"));
+    if (kind == "order")
+        return std::make_unique<TYOrderCell>(style, QStringLiteral("order cell"));
+    if (kind == "watchlist")
+        return std::make_unique<TYOptionalStockCell>(style, QStringLiteral("watchlist cell"));
+    if (kind == "portfolio")
+        return std::make_unique<TYPFCell>(style, QStringLiteral("portfolio cell"));
+    return make(kind, style);
+}
+
+Label* figureLabel(TableViewCell* cell, const QString& name)
+{
+    if (auto* c = qobject_cast<TYTLogCell*>(cell))
+        return name == "priceLabel" ? c->priceLabel() : name == "amountLabel" ? c->amountLabel() : nullptr;
+    if (auto* c = qobject_cast<TYOrderCell*>(cell))
+        return name == "stockPriceLabel" ? c->stockPriceLabel() : name == "stockAmountLabel" ? c->stockAmountLabel() : nullptr;
+    if (auto* c = qobject_cast<TYOptionalStockCell*>(cell)) {
+        const QHash<QString, Label*> labels{{"labelMarketPrice", c->labelMarketPrice()},
+                                            {"labelFloatRate", c->labelFloatRate()},
+                                            {"labelTurnoverRate", c->labelTurnoverRate()}};
+        return labels.value(name);
+    }
+    if (auto* c = qobject_cast<TYPFCell*>(cell))
+        return name == "pfDaysLabel" ? c->pfDaysLabel() : name == "rate" ? c->radicalProgress()->label() : nullptr;
+    return qobject_cast<Label*>(part(cell, name));
 }
 
 // The width of what the label draws (a figure's fitted form).
@@ -209,6 +249,65 @@ private slots:
         // A short text keeps the full size.
         label->setText(QStringLiteral("8.00"));
         QCOMPARE(label->displayedFont().pixelSize(), label->font().pixelSize());
+    }
+
+    // Every figure label of the cells a 320-point table shows, with the
+    // widest figure of nines its writer's value gives it that it draws, not
+    // dashed: too wide, it shrinks with its decimals, drops them, and shrinks
+    // on to 10 px. One digit more reads "--" (for twelve digits, the bound of
+    // every figure).
+    void widestFigureDrawn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("digits"); // of the widest figure drawn
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("position amount") << "position" << "stockAmountLabel" << 0 << "" << 12 << "999999999999";
+        QTest::newRow("position price") << "position" << "stockPriceLabel" << 2 << "" << 12 << "999999999999";
+        QTest::newRow("position value") << "position" << "stockMarkectValueLabel" << 2 << "" << 12 << "999999999999";
+        QTest::newRow("cash flow amount") << "cashflow" << "amountLabel" << 1 << "" << 9 << "999999999";
+        QTest::newRow("cash flow total") << "cashflow" << "totalAssetLabel" << 2 << "" << 12 << "999999999999";
+        QTest::newRow("trade price") << "trade" << "priceLabel" << 2 << "" << 12 << "999999999999";
+        QTest::newRow("trade amount") << "trade" << "amountLabel" << 0 << "" << 12 << "999999999999";
+        QTest::newRow("order price") << "order" << "stockPriceLabel" << 2 << "" << 9 << "999999999";
+        QTest::newRow("order amount") << "order" << "stockAmountLabel" << 0 << "" << 11 << "99999999999";
+        QTest::newRow("watchlist price") << "watchlist" << "labelMarketPrice" << 2 << "" << 12 << "999999999999";
+        QTest::newRow("watchlist change") << "watchlist" << "labelFloatRate" << 2 << "%" << 12 << "999999999999%";
+        QTest::newRow("watchlist turnover") << "watchlist" << "labelTurnoverRate" << 2 << "%" << 12 << "999999999999%";
+        QTest::newRow("portfolio days") << "portfolio" << "pfDaysLabel" << 0 << "天" << 5 << "99999天";
+        QTest::newRow("portfolio rate") << "portfolio" << "rate" << 2 << "%" << 10 << "9999999999%";
+    }
+    void widestFigureDrawn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(int, decimals);
+        QFETCH(QString, unit);
+        QFETCH(int, digits);
+        QFETCH(QString, drawn);
+        const auto shown = [&](int nines) {
+            auto cell = makeFigureCell(kind);
+            [&] { QCOMPARE(cell->frame().width(), 320.0); }();
+            Label* label = figureLabel(cell.get(), name);
+            if (!label || !label->showsFigure())
+                return QStringLiteral("no figure label");
+            TYCellStyle::showFigure(label, std::pow(10.0, nines) - 1, decimals, unit);
+            // The ring's label settles its font as it is drawn.
+            (void)cell->grab();
+            const QString text = label->displayedText();
+            const QFont font = label->displayedFont();
+            if (text != FigureRule::dash()) {
+                if (font.pixelSize() < 10)
+                    return QStringLiteral("%1 at %2 px").arg(text).arg(font.pixelSize());
+                if (QFontMetricsF(font).horizontalAdvance(text) > label->bounds().width())
+                    return QStringLiteral("%1 wider than %2").arg(text).arg(label->bounds().width());
+            }
+            return text;
+        };
+        QCOMPARE(shown(digits), drawn);
+        QCOMPARE(shown(digits + 1), FigureRule::dash());
     }
 
     // Wider tables: the columns keep their order and the last one its edge.
