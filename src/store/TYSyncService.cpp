@@ -901,7 +901,9 @@ public:
     }
 
     // The stamp a refused record without one of its own is asked for from:
-    // the watermark the reply that brought it was asked from.
+    // the watermark the reply that brought it was asked from. Unset (a row
+    // the table refused, found only after the writes), it is 0: asked for
+    // from the start.
     void setFallbackStamp(qint64 ms) { m_fallbackMs = ms; }
 
     // What this reply's records of a kind say: a row stored (or deleted) is
