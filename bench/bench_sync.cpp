@@ -5,7 +5,9 @@
 // into the file, in both), the app's writers against the inserts between
 // BEGIN and COMMIT, and the peak memory one apply adds against the size of
 // the encoded reply. The reply read as a document, as the smaller replies
-// of other screens are, is timed for comparison.
+// of other screens are, is timed for comparison, and so is the reply
+// applied again over the book it wrote, with and without a record the book
+// waits for.
 #include "BenchMemory.h"
 #include "TYDataBaseManager.h"
 #include "TYDatabase.h"
@@ -32,7 +34,9 @@ constexpr int kPositions = 1000;
 constexpr int kTrades = 20000;
 constexpr int kRuns = 7;
 
-QString buildReply()
+// refuseOne: the oldest holding's price is past what a figure shows, so
+// the book waits for it and every later sync brings the whole book again.
+QString buildReply(bool refuseOne = false)
 {
     QJsonArray positions;
     for (int i = 1; i <= kPositions; ++i) {
@@ -44,6 +48,11 @@ QString buildReply()
             {"start_time", "2013-01-02"}, {"end_time", ""}, {"total_amount", 2000}, {"earnpoint", 15.0},
             {"cutpoint", 8.0}, {"floatProfit", 3.0}, {"floatamount", 0}, {"isDeleted", 0},
             {"createdTime", qint64(1388505600000LL + i)}, {"modifiedTime", qint64(1388505600000LL + i)}});
+    }
+    if (refuseOne) {
+        QJsonObject first = positions.at(0).toObject();
+        first.insert(QStringLiteral("price"), 1e308);
+        positions.replace(0, first);
     }
     QJsonArray trades;
     for (int i = 1; i <= kTrades; ++i) {
@@ -225,7 +234,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QList<double> decode, parse, write, apply, base, baseWhole;
+    QList<double> decode, parse, write, apply, base, baseWhole, again, againRefused;
+    const QString replyRefusingOne = buildReply(true);
     QList<TYPositionEntity> parsedPositions;
     QList<TYTransactionEntity> parsedTrades;
     for (int run = 0; run < kRuns; ++run) {
@@ -267,6 +277,23 @@ int main(int argc, char** argv)
         const BaselineTimes b = baseline(parsedPositions, parsedTrades);
         base << b.inserts;
         baseWhole << b.whole;
+
+        // The same reply brought again over the book it wrote, as each sync
+        // brings the records since a refused one: nothing waited for, and
+        // one holding waited for (looked for among the records of each reply).
+        for (const QString* r : {&reply, &replyRefusingOne}) {
+            freshDatabase(templatePath);
+            if (!TYSyncService::applyDataSyncResponse(*r)) {
+                std::fprintf(stderr, "apply failed\n");
+                return 1;
+            }
+            t.restart();
+            if (!TYSyncService::applyDataSyncResponse(*r)) {
+                std::fprintf(stderr, "apply failed\n");
+                return 1;
+            }
+            (r == &reply ? again : againRefused) << t.nsecsElapsed() / 1e6;
+        }
     }
 
     const double replyKiB = reply.size() / 1024.0; // percent-encoded, so one byte per character
@@ -281,5 +308,8 @@ int main(int argc, char** argv)
                .arg(peakKiB / 1024.0, 6, 'f', 1).arg(replyKiB / 1024.0, 6, 'f', 1).arg(peakKiB / replyKiB, 0, 'f', 2);
     out << QStringLiteral("as a document      %1 ms   decoding and parsing, decode alone %2 ms\n")
                .arg(median(parse), 7, 'f', 1).arg(median(decode), 0, 'f', 1);
+    out << QStringLiteral("applied again      %1 ms   one record waited for   %2 ms   %3 x\n")
+               .arg(median(again), 7, 'f', 1).arg(median(againRefused), 7, 'f', 1)
+               .arg(median(againRefused) / median(again), 0, 'f', 2);
     return 0;
 }

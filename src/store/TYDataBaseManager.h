@@ -12,7 +12,7 @@
 
 // The one database file of the app: the first-launch copy from the bundle, a
 // fresh connection per call for the table services, and the schema scripts
-// "delta_1" to "delta_15", each run once in the life of an installation.
+// "delta_1" to "delta_16", each run once in the life of an installation.
 class TYDataBaseManager
 {
 public:
@@ -131,11 +131,11 @@ public:
     // to upload. Defined in TYDataBaseManagerImport.cpp.
     static bool performDataImportTask(QObject* delegate);
 
-    // The user-defaults flag of schema script n (1 to 15); null outside that range.
+    // The user-defaults flag of schema script n (1 to kDeltaCount); null outside that range.
     static QString deltaFlagKey(int n);
 
     static const QString kDatabaseFileName;
     static const QString kOpenFailedLine;      // "Failed to open database"
     static const QString kOpenFailedErrorLine; // "ERROR: Failed to open database"
-    static constexpr int kDeltaCount = 15;
+    static constexpr int kDeltaCount = 16;
 };

@@ -21,7 +21,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -73,39 +75,56 @@ QString shownForLog(const Item& item)
     return shown;
 }
 
-// A record refused for an id or a count that is no whole number in range.
+// Why a record is refused, for its log line: an id or a count that is no
+// whole number in range.
+QString notWholeText(const char* key, const Item& item)
+{
+    return QStringLiteral("%1 is not a whole number in range (%2)").arg(QLatin1StringView(key), shownForLog(item));
+}
+
+// A share count below zero: no book holds or trades fewer than no shares.
+QString negativeCountText(const char* key, const Item& item)
+{
+    return QStringLiteral("%1 is a negative share count (%2)").arg(QLatin1StringView(key), shownForLog(item));
+}
+
+// A stored record without the key it is stored under: as id 0, every such
+// record of a reply would land on one row.
+QString missingKeyText(const char* key, const Item& item)
+{
+    return QStringLiteral("its key %1 is %2").arg(QLatin1StringView(key), shownForLog(item));
+}
+
+// A key that is there but names no row.
+QString unreadableKeyText(const char* key, const Item& item)
+{
+    return QStringLiteral("its key %1 is unreadable (%2)").arg(QLatin1StringView(key), shownForLog(item));
+}
+
+// A figure that no label shows (a price, a cost, a fee, a profit, a rate, a
+// target, a share count): kept, it would turn the book's figures and totals
+// into dashes for as long as nothing repairs it, and a trade's never is.
+QString beyondBoundText(const char* key, const Item& item)
+{
+    return QStringLiteral("%1 is beyond what the book holds (%2)").arg(QLatin1StringView(key), shownForLog(item));
+}
+
 void logRefused(const char* key, const Item& item)
 {
-    tyLog(QStringLiteral("a record skipped: %1 is not a whole number in range (%2)")
-              .arg(QLatin1StringView(key), shownForLog(item)));
+    tyLog(QStringLiteral("a record skipped: ") + notWholeText(key, item));
 }
 
-// A record refused for a share count below zero: no book holds or trades
-// fewer than no shares.
 void logNegativeCount(const char* key, const Item& item)
 {
-    tyLog(QStringLiteral("a record skipped: %1 is a negative share count (%2)").arg(QLatin1StringView(key), shownForLog(item)));
+    tyLog(QStringLiteral("a record skipped: ") + negativeCountText(key, item));
 }
 
-// A stored record refused for want of the key it is stored under: as id 0,
-// every such record of a reply would land on one row.
-void logMissingKey(const char* key, const Item& item)
+// A record's stamp, in milliseconds since the epoch as the server sends it;
+// 0 when it has none that reads.
+qint64 stampOf(const QString& modifiedTime)
 {
-    tyLog(QStringLiteral("a record skipped: its key %1 is %2").arg(QLatin1StringView(key), shownForLog(item)));
-}
-
-// A stored record refused for a key that is there but names no row.
-void logUnreadableKey(const char* key, const Item& item)
-{
-    tyLog(QStringLiteral("a record skipped: its key %1 is unreadable (%2)").arg(QLatin1StringView(key), shownForLog(item)));
-}
-
-// A stored record refused for a price, a cost, a fee or a share count that
-// no figure shows: kept, it would turn the book's totals into dashes for as
-// long as nothing repairs it, and a trade's price is never repaired.
-void logBeyondBound(const char* key, const Item& item)
-{
-    tyLog(QStringLiteral("a record skipped: %1 is beyond what the book holds (%2)").arg(QLatin1StringView(key), shownForLog(item)));
+    const qint64 ms = TYJsonValue::leadingInteger(modifiedTime);
+    return ms > 0 ? ms : 0;
 }
 
 // An id or a count of a record read by hand; nullopt (logged) refuses the record.
@@ -123,6 +142,39 @@ std::optional<qint64> wholeOrRefuse(const QJsonObject& o, const char* key)
 // the figure rule does.
 enum class Refusal { None, NotWhole, Negative, BeyondBound };
 
+// What a member is to the row a stored record is written to. A Key must be
+// there and read (the row is found by it); a KeyPart names the row too but
+// may be missing (a rate row's portfolio, 0 then). A record whose key does
+// not read names no row: it is skipped, and no later version can be told to
+// be the same record.
+enum class Role { Member, Key, KeyPart };
+
+// One record of a reply as the store takes it.
+enum class Taking {
+    Whole,        // stored as it came
+    DeletionOnly, // a deletion marker the book refuses a member of: only its deletion is applied
+    Refused,      // skipped, and asked for again
+};
+
+// The records of one kind of a reply, as the store takes them.
+template <class Record>
+struct Taken
+{
+    // A record that is skipped: the row it names (null when its key did
+    // not read) and its stamp, in milliseconds (0 when it has none that
+    // reads); after how many records of the list it came.
+    struct Skip
+    {
+        QString key;
+        qint64 stampMs = 0;
+        qsizetype after = 0;
+    };
+    bool present = false; // the reply had this member
+    QList<Record> records;
+    QList<qsizetype> deletionsOnly; // indices into records, ascending
+    QList<Skip> skipped;
+};
+
 // How one record of a reply is read: each member by its name, then what the
 // record takes whatever the reply says. The same table serves a reply read
 // as a document and one read straight from its bytes.
@@ -137,11 +189,13 @@ struct RecordShape
     {
         const char* key;
         Refusal (*read)(Record&, const Item&);
-        bool isKey = false;
+        Role role = Role::Member;
         bool (*keyReads)(const Item&) = nullptr;
     };
     QList<Field> fields;
     void (*fixed)(Record&) = nullptr;
+    // The row a record names, as t_sync_refused keeps it.
+    QString (*rowKey)(const Record&) = nullptr;
 
     QList<QByteArrayView> keys() const
     {
@@ -150,33 +204,21 @@ struct RecordShape
             out.append(QByteArrayView(f.key));
         return out;
     }
-    // forStore: the record is to be written, so its keys must be there (a
-    // community list shows records that are never stored, keys or not).
-    std::optional<Record> fromItems(const Item* items, bool forStore) const
+
+    // A record of a list that is shown, never stored: one refused for an id
+    // or a count that cannot be kept is none (logged); its keys need not be
+    // there, and a figure beyond the bound is written as the figure rule does.
+    std::optional<Record> fromItems(const Item* items) const
     {
         Record r;
         if (fixed)
             fixed(r);
         for (qsizetype i = 0; i < fields.size(); ++i) {
             const Field& field = fields.at(i);
-            if (forStore && field.isKey) {
-                if (items[i].kind == Item::Other || items[i].kind == Item::Null) {
-                    logMissingKey(field.key, items[i]);
-                    return std::nullopt;
-                }
-                if (field.keyReads && !field.keyReads(items[i])) {
-                    logUnreadableKey(field.key, items[i]);
-                    return std::nullopt;
-                }
-            }
             switch (field.read(r, items[i])) {
             case Refusal::None:
-                break;
             case Refusal::BeyondBound:
-                if (!forStore)
-                    break;
-                logBeyondBound(field.key, items[i]);
-                return std::nullopt;
+                break;
             case Refusal::NotWhole:
                 logRefused(field.key, items[i]);
                 return std::nullopt;
@@ -187,6 +229,82 @@ struct RecordShape
         }
         return r;
     }
+
+    // A record to be stored. Every member is read, so that a refused record
+    // still gives its key, its stamp and whether it is a deletion; the
+    // first reason it is refused for is logged.
+    Taking take(const Item* items, Record& r, bool* keyRead) const
+    {
+        if (fixed)
+            fixed(r);
+        *keyRead = true;
+        qsizetype refusedAt = -1;
+        QString why;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const Field& field = fields.at(i);
+            const Item& item = items[i];
+            QString reason;
+            bool keyFails = false;
+            if (field.role == Role::Key && (item.kind == Item::Other || item.kind == Item::Null)) {
+                reason = missingKeyText(field.key, item);
+                keyFails = true;
+            } else if (field.role == Role::Key && field.keyReads && !field.keyReads(item)) {
+                reason = unreadableKeyText(field.key, item);
+                keyFails = true;
+            }
+            const Refusal refusal = field.read(r, item);
+            if (reason.isNull()) {
+                switch (refusal) {
+                case Refusal::None:
+                    break;
+                case Refusal::NotWhole:
+                    reason = notWholeText(field.key, item);
+                    keyFails = field.role != Role::Member;
+                    break;
+                case Refusal::Negative:
+                    reason = negativeCountText(field.key, item);
+                    break;
+                case Refusal::BeyondBound:
+                    reason = beyondBoundText(field.key, item);
+                    break;
+                }
+            }
+            if (keyFails)
+                *keyRead = false;
+            if (!reason.isNull() && refusedAt < 0) {
+                refusedAt = i;
+                why = reason;
+            }
+        }
+        if (refusedAt < 0)
+            return Taking::Whole;
+        // A deleted record's members are never shown: its deletion is what
+        // the book must not miss, and it is applied without them.
+        if (*keyRead && r.isDeleted()) {
+            tyLog(QStringLiteral("a deletion applied without its members: %1").arg(why));
+            return Taking::DeletionOnly;
+        }
+        tyLog(QStringLiteral("a record skipped: %1").arg(why));
+        return Taking::Refused;
+    }
+    void take(const Item* items, Taken<Record>* out) const
+    {
+        Record r;
+        bool keyRead = true;
+        switch (take(items, r, &keyRead)) {
+        case Taking::Whole:
+            out->records.append(std::move(r));
+            return;
+        case Taking::DeletionOnly:
+            out->deletionsOnly.append(out->records.size());
+            out->records.append(std::move(r));
+            return;
+        case Taking::Refused:
+            out->skipped.append({keyRead ? rowKey(r) : QString(), stampOf(r.modifiedTime()), out->records.size()});
+            return;
+        }
+    }
+
     QList<Record> fromArray(const QJsonValue& array) const
     {
         QList<Record> out;
@@ -195,7 +313,7 @@ struct RecordShape
             items.reserve(fields.size());
             for (const Field& f : fields)
                 items.append(Item::from(o.value(QLatin1StringView(f.key))));
-            if (auto r = fromItems(items.constData(), false))
+            if (auto r = fromItems(items.constData()))
                 out.append(*r);
         });
         return out;
@@ -228,8 +346,9 @@ struct RecordShape
         r.setter(*n);                                                                                                  \
         return TYFigureText::shown(double(*n)) ? Refusal::None : Refusal::BeyondBound;                                 \
     }
-// Prices, costs and fees of the book: a stored one within what a figure shows.
-#define TY_MONEY(Record, setter)                                                                                       \
+// The book's figures (prices, costs, fees, profits, rates, targets and
+// stops, the statistics): a stored one within what a figure shows.
+#define TY_FIGURE(Record, setter)                                                                                      \
     [](Record& r, const Item& v) {                                                                                     \
         const double x = TYJsonValue::doubleValue(v);                                                                  \
         r.setter(x);                                                                                                   \
@@ -240,32 +359,34 @@ const RecordShape<TYPositionEntity>& positionShape()
 {
     using R = TYPositionEntity;
     static const RecordShape<R> shape{{
-        {"pos_id", TY_WHOLE(R, setPos_id), true},
+        {"pos_id", TY_WHOLE(R, setPos_id), Role::Key},
         {"portfolio_id", TY_WHOLE(R, setPortfolio_id)},
         {"symbol", TY_READ(R, setSymbol, textValue)},
         {"name", TY_READ(R, setName, textValue)},
-        {"buy_cost", TY_MONEY(R, setBuy_cost)},
-        {"total_cost", TY_MONEY(R, setTotal_cost)},
+        {"buy_cost", TY_FIGURE(R, setBuy_cost)},
+        {"total_cost", TY_FIGURE(R, setTotal_cost)},
         {"amount", TY_COUNT(R, setAmount)},
-        {"profit", TY_READ(R, setProfit, doubleValue)},
-        {"rate", TY_READ(R, setRate, doubleValue)},
+        {"profit", TY_FIGURE(R, setProfit)},
+        {"rate", TY_FIGURE(R, setRate)},
         {"security_type", TY_READ(R, setSecurity_type, textValue)},
         {"risk", TY_READ(R, setRisk, intValue)},
         {"status", TY_READ(R, setStatus, textValue)},
-        {"price", TY_MONEY(R, setPrice)},
+        {"price", TY_FIGURE(R, setPrice)},
         {"assets", TY_READ(R, setAssets, doubleValue)},
-        {"weight", TY_READ(R, setWeight, doubleValue)},
+        {"weight", TY_FIGURE(R, setWeight)},
         {"start_time", TY_READ(R, setStart_time, textValue)},
         {"end_time", TY_READ(R, setEnd_time, textValue)},
         {"total_amount", TY_COUNT(R, setTotal_amount)},
-        {"earnpoint", TY_READ(R, setEarnpoint, doubleValue)},
-        {"cutpoint", TY_READ(R, setCutpoint, doubleValue)},
+        {"earnpoint", TY_FIGURE(R, setEarnpoint)},
+        {"cutpoint", TY_FIGURE(R, setCutpoint)},
         {"floatProfit", TY_READ(R, setFloatProfit, doubleValue)},
         {"floatamount", TY_WHOLE(R, setFloatamount)},
         {"isDeleted", TY_READ(R, setIsDeleted, boolValue)},
         {"createdTime", TY_READ(R, setCreatedTime, textValue)},
         {"modifiedTime", TY_READ(R, setModifiedTime, textValue)},
-    }};
+    },
+        nullptr,
+        [](const R& p) { return QString::number(p.pos_id()); }};
     return shape;
 }
 
@@ -274,25 +395,27 @@ const RecordShape<TYTransactionEntity>& transactionShape()
     using R = TYTransactionEntity;
     static const RecordShape<R> shape{{
         {"posId", TY_WHOLE(R, setPosId)},
-        {"trans_id", TY_WHOLE(R, setTrans_id), true},
+        {"trans_id", TY_WHOLE(R, setTrans_id), Role::Key},
         {"amount", TY_COUNT(R, setAmount)},
         {"symbol", TY_READ(R, setSymbol, textValue)},
         {"name", TY_READ(R, setName, textValue)},
         {"portfolio_id", TY_WHOLE(R, setPortfolio_id)},
-        {"price", TY_MONEY(R, setPrice)},
+        {"price", TY_FIGURE(R, setPrice)},
         {"type", TY_READ(R, setType, textValue)},
         {"security_type", TY_READ(R, setSecurity_type, textValue)},
         {"tr_time", TY_READ(R, setTr_time, textValue)},
         {"createdTime", TY_READ(R, setCreatedTime, textValue)},
         {"modifiedTime", TY_READ(R, setModifiedTime, textValue)},
-        {"tax", TY_MONEY(R, setTax)},
-        {"changefee", TY_MONEY(R, setChangefee)},
-        {"commission", TY_MONEY(R, setCommission)},
-        {"cutpoint", TY_READ(R, setCutpoint, doubleValue)},
-        {"earnpoint", TY_READ(R, setEarnpoint, doubleValue)},
+        {"tax", TY_FIGURE(R, setTax)},
+        {"changefee", TY_FIGURE(R, setChangefee)},
+        {"commission", TY_FIGURE(R, setCommission)},
+        {"cutpoint", TY_FIGURE(R, setCutpoint)},
+        {"earnpoint", TY_FIGURE(R, setEarnpoint)},
         {"isDeleted", TY_READ(R, setIsDeleted, boolValue)},
         {"remarks", TY_READ(R, setRemarks, textValue)},
-    }};
+    },
+        nullptr,
+        [](const R& t) { return QString::number(t.trans_id()); }};
     return shape;
 }
 
@@ -303,19 +426,25 @@ template <class R>
 QList<typename RecordShape<R>::Field> rateFields()
 {
     return {
-        {"portfolioId", TY_WHOLE(R, setPfId)},
-        {"rate", TY_READ(R, setRate, doubleValue)},
-        {"profit", TY_READ(R, setProfit, doubleValue)},
+        {"portfolioId", TY_WHOLE(R, setPfId), Role::KeyPart},
+        {"rate", TY_FIGURE(R, setRate)},
+        {"profit", TY_FIGURE(R, setProfit)},
         {"deleted", TY_READ(R, setIsDeleted, boolValue)},
         {"createdTime", TY_READ(R, setCreatedTime, textValue)},
         {"modifiedTime", TY_READ(R, setModifiedTime, textValue)},
-        {"totalCost", TY_READ(R, setTotal_cost, doubleValue)},
+        {"totalCost", TY_FIGURE(R, setTotal_cost)},
     };
 }
 
 QDate weekDateOf(const Item& v)
 {
     return QDate::fromString(TYJsonValue::textValue(v), QStringLiteral("yyyy-MM-dd"));
+}
+
+// A rate row's row: its portfolio and its period.
+QString rateRowKey(qint64 portfolioId, const QString& period)
+{
+    return QString::number(portfolioId) + QLatin1Char('|') + period;
 }
 
 template <class R>
@@ -334,11 +463,12 @@ const RecordShape<TYPFWeekRateEntity>& weekRateShape()
                  r.setWeekDate(weekDateOf(v));
                  return Refusal::None;
              },
-             true,
+             Role::Key,
              // A week that is no date would be stored without one, a new
              // row with every reply.
              [](const Item& v) { return weekDateOf(v).isValid(); }}},
-        noUser<R>};
+        noUser<R>,
+        [](const R& r) { return rateRowKey(r.pfId(), r.weekDate().toString(QStringLiteral("yyyy-MM-dd"))); }};
     return shape;
 }
 
@@ -346,8 +476,8 @@ const RecordShape<TYPFMonthRateEntity>& monthRateShape()
 {
     using R = TYPFMonthRateEntity;
     static const RecordShape<R> shape{
-        rateFields<R>() + QList<RecordShape<R>::Field>{{"yearmonth", TY_READ(R, setYearMonth, textValue), true}},
-        noUser<R>};
+        rateFields<R>() + QList<RecordShape<R>::Field>{{"yearmonth", TY_READ(R, setYearMonth, textValue), Role::Key}},
+        noUser<R>, [](const R& r) { return rateRowKey(r.pfId(), r.yearMonth()); }};
     return shape;
 }
 
@@ -355,7 +485,8 @@ const RecordShape<TYPFYearRateEntity>& yearRateShape()
 {
     using R = TYPFYearRateEntity;
     static const RecordShape<R> shape{
-        rateFields<R>() + QList<RecordShape<R>::Field>{{"year", TY_READ(R, setYear, intValue), true}}, noUser<R>};
+        rateFields<R>() + QList<RecordShape<R>::Field>{{"year", TY_READ(R, setYear, intValue), Role::Key}}, noUser<R>,
+        [](const R& r) { return rateRowKey(r.pfId(), QString::number(r.year())); }};
     return shape;
 }
 
@@ -364,59 +495,75 @@ const RecordShape<TYPortfolioAnalysisEntity>& analysisShape()
     using R = TYPortfolioAnalysisEntity;
     static const RecordShape<R> shape{
         {
-            {"pfid", TY_WHOLE(R, setPortfolio_id), true},
-            {"winRate", TY_READ(R, setWin_rate, doubleValue)},
-            {"loseRate", TY_READ(R, setLost_rate, doubleValue)},
-            {"lastMonthRate", TY_READ(R, setLast_month_rate, doubleValue)},
-            {"lastWeekRate", TY_READ(R, setLast_week_rate, doubleValue)},
-            {"annualRate", TY_READ(R, setAnnual_rate, doubleValue)},
-            {"topLoserRate", TY_READ(R, setTop_loser_rate, doubleValue)},
-            {"topWinnerRate", TY_READ(R, setTop_winner_rate, doubleValue)},
+            {"pfid", TY_WHOLE(R, setPortfolio_id), Role::Key},
+            {"winRate", TY_FIGURE(R, setWin_rate)},
+            {"loseRate", TY_FIGURE(R, setLost_rate)},
+            {"lastMonthRate", TY_FIGURE(R, setLast_month_rate)},
+            {"lastWeekRate", TY_FIGURE(R, setLast_week_rate)},
+            {"annualRate", TY_FIGURE(R, setAnnual_rate)},
+            {"topLoserRate", TY_FIGURE(R, setTop_loser_rate)},
+            {"topWinnerRate", TY_FIGURE(R, setTop_winner_rate)},
             {"topLoserSecurity", TY_READ(R, setTop_loser_stock, textValue)},
             {"topWinnerSecurity", TY_READ(R, setTop_winner_stock, textValue)},
             {"riskControl", TY_READ(R, setRisk_control, intValue)},
             {"riskLevel", TY_READ(R, setRisk_level, intValue)},
             {"drawdownDays", TY_READ(R, setDrawdown_days, intValue)},
-            {"drawdownRate", TY_READ(R, setDrawdown_rate, doubleValue)},
-            {"standDev", TY_READ(R, setStandard_dev, doubleValue)},
-            {"sharpeRate", TY_READ(R, setSharp_rate, doubleValue)},
+            {"drawdownRate", TY_FIGURE(R, setDrawdown_rate)},
+            {"standDev", TY_FIGURE(R, setStandard_dev)},
+            {"sharpeRate", TY_FIGURE(R, setSharp_rate)},
             {"createdTime", TY_READ(R, setCreatedTime, textValue)},
             {"modifiedTime", TY_READ(R, setModifiedTime, textValue)},
-            {"transFrequency", TY_READ(R, setTrans_frequency, doubleValue)},
-            {"avgRate", TY_READ(R, setAvg_rate, doubleValue)},
+            {"transFrequency", TY_FIGURE(R, setTrans_frequency)},
+            {"avgRate", TY_FIGURE(R, setAvg_rate)},
             {"topDayRate", TY_READ(R, setTopDayRate, doubleValue)},
         },
         [](R& a) {
             a.setUser_id(0);
             a.setIsDeleted(false);
-        }};
+        },
+        [](const R& a) { return QString::number(a.portfolio_id()); }};
     return shape;
 }
 
 #undef TY_READ
 #undef TY_WHOLE
 #undef TY_COUNT
-#undef TY_MONEY
+#undef TY_FIGURE
+
+// The member names of a reply, which t_sync_refused keeps as each record's kind.
+constexpr const char* kPositionKind = "position";
+constexpr const char* kTradeKind = "transaction";
+constexpr const char* kWeekKind = "portfolioweeklyrate";
+constexpr const char* kMonthKind = "portfoliomonthlyrate";
+constexpr const char* kYearKind = "portfolioyearlyrate";
+constexpr const char* kStatsKind = "portfolioanalysis";
 
 // The records of a "DataSync" reply.
 struct DataSyncPayload
 {
-    QList<TYPositionEntity> positions;
-    QList<TYTransactionEntity> trades;
-    QList<TYPFWeekRateEntity> weeks;
-    QList<TYPFMonthRateEntity> months;
-    QList<TYPFYearRateEntity> years;
-    QList<TYPortfolioAnalysisEntity> stats;
+    Taken<TYPositionEntity> positions;
+    Taken<TYTransactionEntity> trades;
+    Taken<TYPFWeekRateEntity> weeks;
+    Taken<TYPFMonthRateEntity> months;
+    Taken<TYPFYearRateEntity> years;
+    Taken<TYPortfolioAnalysisEntity> stats;
+
+    template <class Fn>
+    bool any(Fn&& test) const
+    {
+        return test(positions) || test(trades) || test(weeks) || test(months) || test(years) || test(stats);
+    }
 };
 
 template <class Record>
-TYReplyReader::ArrayRule ruleFor(const char* key, const RecordShape<Record>& shape, QList<Record>* out)
+TYReplyReader::ArrayRule ruleFor(const char* key, const RecordShape<Record>& shape, Taken<Record>* out)
 {
-    return {QByteArrayView(key), shape.keys(), [out] { out->clear(); },
-            [out, &shape](const Item* items) {
-                if (auto r = shape.fromItems(items, true))
-                    out->append(*r);
-            }};
+    return {QByteArrayView(key), shape.keys(),
+            [out] {
+                *out = Taken<Record>();
+                out->present = true;
+            },
+            [out, &shape](const Item* items) { shape.take(items, out); }};
 }
 
 // Reads the reply straight from its text; false when the payload does not
@@ -429,12 +576,12 @@ bool readDataSync(const QString& returnCode, DataSyncPayload* d)
     if (!TYReplyReader::percentDecode(returnCode, &json))
         return false;
     const QList<TYReplyReader::ArrayRule> rules{
-        ruleFor("position", positionShape(), &d->positions),
-        ruleFor("transaction", transactionShape(), &d->trades),
-        ruleFor("portfolioweeklyrate", weekRateShape(), &d->weeks),
-        ruleFor("portfoliomonthlyrate", monthRateShape(), &d->months),
-        ruleFor("portfolioyearlyrate", yearRateShape(), &d->years),
-        ruleFor("portfolioanalysis", analysisShape(), &d->stats),
+        ruleFor(kPositionKind, positionShape(), &d->positions),
+        ruleFor(kTradeKind, transactionShape(), &d->trades),
+        ruleFor(kWeekKind, weekRateShape(), &d->weeks),
+        ruleFor(kMonthKind, monthRateShape(), &d->months),
+        ruleFor(kYearKind, yearRateShape(), &d->years),
+        ruleFor(kStatsKind, analysisShape(), &d->stats),
     };
     return TYReplyReader::readObject(json, rules);
 }
@@ -444,25 +591,39 @@ struct WriteResult
 {
     bool last = false;    // the last statement's result
     bool aborted = false; // the enclosing transaction was lost; stop the step
+    QList<qsizetype> failed; // the records the table refused, by index
 };
 
 // Runs one statement per record. A record refused on its own (a constraint)
 // is logged and skipped; a failure of the file (a full disk, an I/O error) or
 // one that took the caller's transaction with it stops the writing, because
-// what follows would no longer be atomic with what came before.
-template <class Record, class ArgsFn>
-WriteResult writeEach(TYDatabase& db, const QString& sql, const QList<Record>& records, ArgsFn&& argsFor)
+// what follows would no longer be atomic with what came before. The records
+// at deletionsOnly (ascending) are deletion markers whose members the book
+// refused: for each, only its row is marked deleted (deletionSql).
+template <class Record, class ArgsFn, class DeletionArgsFn>
+WriteResult writeEach(TYDatabase& db, const QString& sql, const QList<Record>& records, ArgsFn&& argsFor,
+                      const QString& deletionSql, DeletionArgsFn&& deletionArgsFor,
+                      const QList<qsizetype>& deletionsOnly)
 {
     WriteResult result;
     const bool inTransaction = db.inTransaction();
-    for (const Record& record : records) {
-        result.last = db.executeUpdate(sql, argsFor(record));
+    qsizetype nextDeletion = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const Record& record = records.at(i);
+        const bool deletionOnly = nextDeletion < deletionsOnly.size() && deletionsOnly.at(nextDeletion) == i;
+        if (deletionOnly) {
+            ++nextDeletion;
+            result.last = db.executeUpdate(deletionSql, deletionArgsFor(record));
+        } else {
+            result.last = db.executeUpdate(sql, argsFor(record));
+        }
         if (!result.last) {
             tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(db.lastFailedStatement(), db.lastErrorMessage()));
             if (inTransaction && (!db.inTransaction() || !db.lastFailureWasRecord())) {
                 result.aborted = true;
                 return result;
             }
+            result.failed.append(i);
         }
     }
     return result;
@@ -491,6 +652,23 @@ const QString kAnalysisSql = QStringLiteral(
     "top_loser_rate,avg_rate,drawdown_rate,drawdown_days,standard_dev,sharp_rate,user_id,created_time,"
     "modified_time,is_deleted) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
 
+// A deletion marker whose members the book refuses: its row is marked
+// deleted with the marker's stamp, and nothing else of it is written (a row
+// the book does not hold needs no marking).
+const QString kPositionDeletionSql = QStringLiteral(
+    "update t_position set is_deleted = 1, modified_time = coalesce(?, modified_time) where pos_id = ?");
+const QString kTransactionDeletionSql = QStringLiteral(
+    "update t_transaction set is_deleted = 1, modified_time = coalesce(?, modified_time) where tr_id = ?");
+const QString kWeekRateDeletionSql = QStringLiteral(
+    "update t_portfolio_weekly_rate set is_deleted = 1, modified_time = coalesce(?, modified_time) "
+    "where portfolio_id = ? and week_date = ?");
+const QString kMonthRateDeletionSql = QStringLiteral(
+    "update t_portfolio_monthly_rate set is_deleted = 1, modified_time = coalesce(?, modified_time) "
+    "where portfolio_id = ? and yearmonth = ?");
+const QString kYearRateDeletionSql = QStringLiteral(
+    "update t_portfolio_yearly_rate set is_deleted = 1, modified_time = coalesce(?, modified_time) "
+    "where portfolio_id = ? and year = ?");
+
 template <class Rate>
 QVariantList rateTail(const Rate& r)
 {
@@ -498,6 +676,10 @@ QVariantList rateTail(const Rate& r)
             sqlText(r.modifiedTime())};
 }
 
+QString weekDateText(const TYPFWeekRateEntity& r)
+{
+    return r.weekDate().isValid() ? r.weekDate().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
 
 // The prices the holding writer keeps: those of live holdings, by id, read
 // in one query rather than one per record.
@@ -514,91 +696,304 @@ QHash<qint64, double> livePrices(TYDatabase& db)
     return prices;
 }
 
-WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions)
+WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions,
+                           const QList<qsizetype>& deletionsOnly = {})
 {
     WriteResult result;
     if (positions.isEmpty())
         return result;
     const bool inTransaction = db.inTransaction();
     QHash<qint64, double> prices = livePrices(db);
-    for (TYPositionEntity& p : positions) {
-        // The phone keeps its own quote. A holding it has no price for yet
-        // (new from another device) takes the server's, so that it is never
-        // valued at 0 before the first quote.
-        const double kept = prices.value(p.pos_id(), 0.0);
-        const double wire = p.price();
-        const double price = kept > 0 ? kept : (std::isfinite(wire) && wire > 0 ? wire : 0.0);
-        p.setPrice(price);
-        p.setAssets(price * p.amount());
-        const QVariantList args{p.pos_id(), p.portfolio_id(), sqlText(p.symbol()), sqlText(p.name()), p.buy_cost(),
-                                p.total_cost(), p.amount(), p.profit(), p.rate(), sqlText(p.security_type()),
-                                p.risk(), sqlText(p.status()), p.weight(), sqlText(p.createdTime()),
-                                sqlText(p.modifiedTime()), sqlText(p.start_time()), sqlText(p.end_time()),
-                                p.total_amount(), p.earnpoint(), p.cutpoint(), int(p.isDeleted()), p.price(),
-                                p.assets()};
-        result.last = db.executeUpdate(kPositionSql, args);
-        if (result.last) {
-            // A later record of the same holding in this reply finds what
-            // this one stored, as a fresh query would.
-            if (p.status() == QLatin1String("LIVE") && !p.isDeleted())
-                prices.insert(p.pos_id(), price);
-            else
+    qsizetype nextDeletion = 0;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        TYPositionEntity& p = positions[i];
+        const bool deletionOnly = nextDeletion < deletionsOnly.size() && deletionsOnly.at(nextDeletion) == i;
+        if (deletionOnly) {
+            ++nextDeletion;
+            result.last = db.executeUpdate(kPositionDeletionSql, {sqlText(p.modifiedTime()), p.pos_id()});
+            if (result.last)
                 prices.remove(p.pos_id());
         } else {
+            // The phone keeps its own quote. A holding it has no price for yet
+            // (new from another device) takes the server's, so that it is never
+            // valued at 0 before the first quote.
+            const double kept = prices.value(p.pos_id(), 0.0);
+            const double wire = p.price();
+            const double price = kept > 0 ? kept : (std::isfinite(wire) && wire > 0 ? wire : 0.0);
+            p.setPrice(price);
+            p.setAssets(price * p.amount());
+            const QVariantList args{p.pos_id(), p.portfolio_id(), sqlText(p.symbol()), sqlText(p.name()), p.buy_cost(),
+                                    p.total_cost(), p.amount(), p.profit(), p.rate(), sqlText(p.security_type()),
+                                    p.risk(), sqlText(p.status()), p.weight(), sqlText(p.createdTime()),
+                                    sqlText(p.modifiedTime()), sqlText(p.start_time()), sqlText(p.end_time()),
+                                    p.total_amount(), p.earnpoint(), p.cutpoint(), int(p.isDeleted()), p.price(),
+                                    p.assets()};
+            result.last = db.executeUpdate(kPositionSql, args);
+            if (result.last) {
+                // A later record of the same holding in this reply finds what
+                // this one stored, as a fresh query would.
+                if (p.status() == QLatin1String("LIVE") && !p.isDeleted())
+                    prices.insert(p.pos_id(), price);
+                else
+                    prices.remove(p.pos_id());
+            }
+        }
+        if (!result.last) {
             tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(db.lastFailedStatement(), db.lastErrorMessage()));
             if (inTransaction && (!db.inTransaction() || !db.lastFailureWasRecord())) {
                 result.aborted = true;
                 return result;
             }
+            result.failed.append(i);
         }
     }
     return result;
 }
 
-WriteResult writeTransactions(TYDatabase& db, const QList<TYTransactionEntity>& trades)
+WriteResult writeTransactions(TYDatabase& db, const QList<TYTransactionEntity>& trades,
+                              const QList<qsizetype>& deletionsOnly = {})
 {
-    return writeEach(db, kTransactionSql, trades, [](const TYTransactionEntity& t) {
-        return QVariantList{t.trans_id(), t.portfolio_id(), sqlText(t.symbol()), sqlText(t.name()), t.amount(),
-                            t.price(), sqlText(t.type()), sqlText(t.security_type()), sqlText(t.tr_time()),
-                            sqlText(t.createdTime()), sqlText(t.modifiedTime()), t.tax(), t.changefee(),
-                            t.commission(), t.earnpoint(), t.cutpoint(), t.posId(), int(t.isDeleted()),
-                            sqlText(t.remarks())};
-    });
+    return writeEach(
+        db, kTransactionSql, trades,
+        [](const TYTransactionEntity& t) {
+            return QVariantList{t.trans_id(), t.portfolio_id(), sqlText(t.symbol()), sqlText(t.name()), t.amount(),
+                                t.price(), sqlText(t.type()), sqlText(t.security_type()), sqlText(t.tr_time()),
+                                sqlText(t.createdTime()), sqlText(t.modifiedTime()), t.tax(), t.changefee(),
+                                t.commission(), t.earnpoint(), t.cutpoint(), t.posId(), int(t.isDeleted()),
+                                sqlText(t.remarks())};
+        },
+        kTransactionDeletionSql,
+        [](const TYTransactionEntity& t) { return QVariantList{sqlText(t.modifiedTime()), t.trans_id()}; },
+        deletionsOnly);
 }
 
-WriteResult writeWeekRates(TYDatabase& db, const QList<TYPFWeekRateEntity>& rates)
+WriteResult writeWeekRates(TYDatabase& db, const QList<TYPFWeekRateEntity>& rates,
+                           const QList<qsizetype>& deletionsOnly = {})
 {
-    return writeEach(db, kWeekRateSql, rates, [](const TYPFWeekRateEntity& r) {
-        const QString date = r.weekDate().isValid() ? r.weekDate().toString(QStringLiteral("yyyy-MM-dd")) : QString();
-        return QVariantList{r.pfId(), sqlText(date)} + rateTail(r);
-    });
+    return writeEach(
+        db, kWeekRateSql, rates,
+        [](const TYPFWeekRateEntity& r) { return QVariantList{r.pfId(), sqlText(weekDateText(r))} + rateTail(r); },
+        kWeekRateDeletionSql,
+        [](const TYPFWeekRateEntity& r) {
+            return QVariantList{sqlText(r.modifiedTime()), r.pfId(), sqlText(weekDateText(r))};
+        },
+        deletionsOnly);
 }
 
-WriteResult writeMonthRates(TYDatabase& db, const QList<TYPFMonthRateEntity>& rates)
+WriteResult writeMonthRates(TYDatabase& db, const QList<TYPFMonthRateEntity>& rates,
+                            const QList<qsizetype>& deletionsOnly = {})
 {
-    return writeEach(db, kMonthRateSql, rates, [](const TYPFMonthRateEntity& r) {
-        return QVariantList{r.pfId(), sqlText(r.yearMonth())} + rateTail(r);
-    });
+    return writeEach(
+        db, kMonthRateSql, rates,
+        [](const TYPFMonthRateEntity& r) { return QVariantList{r.pfId(), sqlText(r.yearMonth())} + rateTail(r); },
+        kMonthRateDeletionSql,
+        [](const TYPFMonthRateEntity& r) {
+            return QVariantList{sqlText(r.modifiedTime()), r.pfId(), sqlText(r.yearMonth())};
+        },
+        deletionsOnly);
 }
 
-WriteResult writeYearRates(TYDatabase& db, const QList<TYPFYearRateEntity>& rates)
+WriteResult writeYearRates(TYDatabase& db, const QList<TYPFYearRateEntity>& rates,
+                           const QList<qsizetype>& deletionsOnly = {})
 {
-    return writeEach(db, kYearRateSql, rates, [](const TYPFYearRateEntity& r) {
-        return QVariantList{r.pfId(), r.year()} + rateTail(r);
-    });
+    return writeEach(
+        db, kYearRateSql, rates, [](const TYPFYearRateEntity& r) { return QVariantList{r.pfId(), r.year()} + rateTail(r); },
+        kYearRateDeletionSql,
+        [](const TYPFYearRateEntity& r) { return QVariantList{sqlText(r.modifiedTime()), r.pfId(), r.year()}; },
+        deletionsOnly);
 }
 
+// The statistics row has no deletion member: none of its records is a
+// deletion marker.
 WriteResult writeAnalysis(TYDatabase& db, const QList<TYPortfolioAnalysisEntity>& rows)
 {
-    return writeEach(db, kAnalysisSql, rows, [](const TYPortfolioAnalysisEntity& a) {
-        return QVariantList{a.portfolio_id(), a.win_rate(), a.lost_rate(), a.last_week_rate(), a.last_month_rate(),
-                            a.trans_frequency(), a.annual_rate(), a.risk_control(), a.risk_level(),
-                            sqlText(a.top_winner_stock()), a.top_winner_rate(), sqlText(a.top_loser_stock()),
-                            a.top_loser_rate(), a.avg_rate(), a.drawdown_rate(), a.drawdown_days(),
-                            a.standard_dev(), a.sharp_rate(), a.user_id(), sqlText(a.createdTime()),
-                            sqlText(a.modifiedTime()), int(a.isDeleted())};
-    });
+    return writeEach(
+        db, kAnalysisSql, rows,
+        [](const TYPortfolioAnalysisEntity& a) {
+            return QVariantList{a.portfolio_id(), a.win_rate(), a.lost_rate(), a.last_week_rate(), a.last_month_rate(),
+                                a.trans_frequency(), a.annual_rate(), a.risk_control(), a.risk_level(),
+                                sqlText(a.top_winner_stock()), a.top_winner_rate(), sqlText(a.top_loser_stock()),
+                                a.top_loser_rate(), a.avg_rate(), a.drawdown_rate(), a.drawdown_days(),
+                                a.standard_dev(), a.sharp_rate(), a.user_id(), sqlText(a.createdTime()),
+                                sqlText(a.modifiedTime()), int(a.isDeleted())};
+        },
+        QString(), [](const TYPortfolioAnalysisEntity&) { return QVariantList(); }, QList<qsizetype>());
 }
+
+// ---- the watermark and the records a sync refused ------------------------------------------
+
+// The newest stamp of the stored holdings and trades, in milliseconds;
+// nullopt for a store without one.
+std::optional<qint64> newestStoredMs(TYDatabase& db)
+{
+    auto maxOf = [&](const QString& sql) {
+        QString value;
+        auto rs = db.executeQuery(sql);
+        while (rs && rs->next())
+            value = rs->stringForColumn(QStringLiteral("modified_time"));
+        return value;
+    };
+    // The stamps are stored as text: compared as text, a 12-digit stamp
+    // would sort after every 13-digit one and pin the watermark in the past.
+    const QString positionMax =
+        maxOf(QStringLiteral("select MAX(CAST(modified_time AS INTEGER)) AS modified_time from t_position"));
+    const QString tradeMax =
+        maxOf(QStringLiteral("select MAX(CAST(modified_time AS INTEGER)) AS modified_time from t_transaction"));
+    if (positionMax.isNull() && tradeMax.isNull())
+        return std::nullopt;
+    return std::max(TYJsonValue::leadingInteger(positionMax), TYJsonValue::leadingInteger(tradeMax));
+}
+
+// The oldest stamp of a record a sync refused and the book still waits for;
+// nullopt when there is none (or a database whose scripts have not added
+// the table yet).
+std::optional<qint64> oldestRefusedMs(TYDatabase& db)
+{
+    auto rs = db.executeQuery(QStringLiteral("select MIN(modified_time) AS modified_time from t_sync_refused"));
+    if (!rs || !rs->next() || rs->columnIsNull(QStringLiteral("modified_time")))
+        return std::nullopt;
+    return rs->longLongIntForColumn(QStringLiteral("modified_time"));
+}
+
+// What the next DataSync asks from: the newest stored stamp, but never past
+// a refused record's, so that each later reply brings that record again.
+std::optional<qint64> watermarkMs(TYDatabase& db)
+{
+    const std::optional<qint64> newest = newestStoredMs(db);
+    const std::optional<qint64> refused = oldestRefusedMs(db);
+    if (newest && refused)
+        return std::min(*newest, *refused);
+    return newest ? newest : refused;
+}
+
+const QString kFirstWatermark = QStringLiteral("1980-01-01 00:00:00");
+const QString kWatermarkFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The records a sync refused, kept in t_sync_refused by kind and row with
+// the stamp the next DataSync is to ask from, in the transaction of the
+// reply that refused them: a record is kept until a reply brings it in a
+// form the book stores (or its deletion), however often it is refused again
+// meanwhile. Each reply's records are stored whatever was refused before,
+// so a record that stays refused holds back no other: asking from its stamp
+// brings the later records again too, and they are stored as before (each
+// by its key, a holding keeping the phone's own price).
+//
+// A record whose key does not read cannot be told apart from another: a
+// kind's refused records without a key are kept as one entry (record_key
+// empty) at the oldest stamp among them, replaced by each reply that
+// carries that kind, as such a reply was asked from no later than it.
+class RefusedRecords
+{
+    // The row of the entry for the records of a kind whose key does not read.
+    inline static const QString kNoKey = QStringLiteral("");
+
+public:
+    // What is kept. A table that cannot be read (a database whose scripts
+    // have not run yet) keeps nothing; writing to it then fails the apply
+    // rather than losing what was refused.
+    void load(TYDatabase& db)
+    {
+        auto rs = db.executeQuery(QStringLiteral("select kind, record_key, modified_time from t_sync_refused"));
+        while (rs && rs->next()) {
+            m_kept[rs->stringForColumn(QStringLiteral("kind"))].insert(
+                rs->stringForColumn(QStringLiteral("record_key")), rs->longLongIntForColumn(QStringLiteral("modified_time")));
+        }
+    }
+
+    // The stamp a refused record without one of its own is asked for from:
+    // the watermark the reply that brought it was asked from. Unset (a row
+    // the table refused, found only after the writes), it is 0: asked for
+    // from the start.
+    void setFallbackStamp(qint64 ms) { m_fallbackMs = ms; }
+
+    // What this reply's records of a kind say: a row stored (or deleted) is
+    // no longer waited for; a row refused, not stored later in the reply, is.
+    template <class Record>
+    void settle(const char* kindName, const Taken<Record>& taken, const QList<qsizetype>& failed,
+                const RecordShape<Record>& shape)
+    {
+        if (!taken.present)
+            return;
+        const QString kind = QString::fromLatin1(kindName);
+        const QHash<QString, qint64> kept = m_kept.value(kind);
+        if (taken.skipped.isEmpty() && failed.isEmpty() && kept.isEmpty())
+            return;
+        // The last record the table took for each row.
+        QHash<QString, qsizetype> lastStored;
+        qsizetype nextFailed = 0;
+        for (qsizetype i = 0; i < taken.records.size(); ++i) {
+            if (nextFailed < failed.size() && failed.at(nextFailed) == i) {
+                ++nextFailed;
+                continue;
+            }
+            lastStored.insert(shape.rowKey(taken.records.at(i)), i);
+        }
+        QHash<QString, qint64> refused;
+        std::optional<qint64> keyless;
+        // A refusal counts unless its row was stored by a later record.
+        auto refuse = [&](const QString& key, qint64 stampMs, qsizetype after) {
+            const qint64 stamp = stampMs > 0 ? stampMs : m_fallbackMs;
+            if (key.isNull()) {
+                keyless = keyless ? std::min(*keyless, stamp) : stamp;
+                return;
+            }
+            const auto stored = lastStored.constFind(key);
+            if (stored != lastStored.cend() && *stored >= after)
+                return;
+            const auto seen = refused.constFind(key);
+            refused.insert(key, seen == refused.cend() ? stamp : std::min(*seen, stamp));
+        };
+        for (const auto& skip : taken.skipped)
+            refuse(skip.key, skip.stampMs, skip.after);
+        for (const qsizetype i : failed) {
+            const Record& r = taken.records.at(i);
+            refuse(shape.rowKey(r), stampOf(r.modifiedTime()), i + 1);
+        }
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            const bool stillRefused = it.key().isEmpty() ? bool(keyless) : refused.contains(it.key());
+            if (!stillRefused && (it.key().isEmpty() || lastStored.contains(it.key())))
+                m_removals.append({kind, it.key()});
+        }
+        for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
+            if (kept.value(it.key(), -1) != it.value())
+                m_keeps.append({kind, it.key(), it.value()});
+        }
+        if (keyless && kept.value(kNoKey, -1) != *keyless)
+            m_keeps.append({kind, kNoKey, *keyless});
+    }
+
+    // Writes what settle() found. Any failure stops the apply: a refused
+    // record that is not kept would never be asked for again.
+    WriteResult write(TYDatabase& db) const
+    {
+        WriteResult result;
+        result.last = true;
+        for (const QVariantList& args : m_removals) {
+            if (!db.executeUpdate(QStringLiteral("delete from t_sync_refused where kind = ? and record_key = ?"), args))
+                return failure(db);
+        }
+        for (const QVariantList& args : m_keeps) {
+            if (!db.executeUpdate(
+                    QStringLiteral("replace into t_sync_refused (kind, record_key, modified_time) values(?,?,?)"), args))
+                return failure(db);
+        }
+        return result;
+    }
+
+private:
+    static WriteResult failure(TYDatabase& db)
+    {
+        tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(db.lastFailedStatement(), db.lastErrorMessage()));
+        WriteResult result;
+        result.aborted = true;
+        return result;
+    }
+
+    QHash<QString, QHash<QString, qint64>> m_kept;
+    qint64 m_fallbackMs = 0;
+    QList<QVariantList> m_removals;
+    QList<QVariantList> m_keeps;
+};
 
 // One writer on a connection of its own, all its rows in one transaction.
 template <class Fn>
@@ -840,29 +1235,51 @@ bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::
             afterBook();
         return false;
     }
-    // Book, rates and statistics are one transaction: the watermark is read
-    // from the book, and the profit pages describe the book, so a reply is
-    // held whole or not at all.
+    // Book, rates, statistics and the records refused are one transaction:
+    // the watermark is read from the book and the refused records, and the
+    // profit pages describe the book, so a reply is held whole or not at all.
     bool ok = false;
-    const bool anything = !d.positions.isEmpty() || !d.trades.isEmpty() || !d.weeks.isEmpty() || !d.months.isEmpty()
-        || !d.years.isEmpty() || !d.stats.isEmpty();
+    const bool anything = d.any([](const auto& t) { return !t.records.isEmpty() || !t.skipped.isEmpty(); });
     if (!anything) {
         ok = true;
     } else if (auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine)) {
         if (!db->beginTransaction()) {
             tyLog(QStringLiteral("ERROR WHEN EXCUTE: BEGIN (%1)").arg(db->lastErrorMessage()));
         } else {
-            WriteResult r = writePositions(*db, d.positions);
+            RefusedRecords refused;
+            refused.load(*db);
+            // A refused record without a stamp of its own is asked for
+            // again from where this reply was asked from.
+            const bool unstamped = d.any([](const auto& t) {
+                return std::any_of(t.skipped.cbegin(), t.skipped.cend(), [](const auto& s) { return s.stampMs <= 0; });
+            });
+            if (unstamped)
+                refused.setFallbackStamp(watermarkMs(*db).value_or(
+                    QDateTime::fromString(kFirstWatermark, kWatermarkFormat).toMSecsSinceEpoch()));
+            WriteResult r = writePositions(*db, d.positions.records, d.positions.deletionsOnly);
+            refused.settle(kPositionKind, d.positions, r.failed, positionShape());
+            if (!r.aborted) {
+                r = writeTransactions(*db, d.trades.records, d.trades.deletionsOnly);
+                refused.settle(kTradeKind, d.trades, r.failed, transactionShape());
+            }
+            if (!r.aborted) {
+                r = writeWeekRates(*db, d.weeks.records, d.weeks.deletionsOnly);
+                refused.settle(kWeekKind, d.weeks, r.failed, weekRateShape());
+            }
+            if (!r.aborted) {
+                r = writeMonthRates(*db, d.months.records, d.months.deletionsOnly);
+                refused.settle(kMonthKind, d.months, r.failed, monthRateShape());
+            }
+            if (!r.aborted) {
+                r = writeYearRates(*db, d.years.records, d.years.deletionsOnly);
+                refused.settle(kYearKind, d.years, r.failed, yearRateShape());
+            }
+            if (!r.aborted) {
+                r = writeAnalysis(*db, d.stats.records);
+                refused.settle(kStatsKind, d.stats, r.failed, analysisShape());
+            }
             if (!r.aborted)
-                r = writeTransactions(*db, d.trades);
-            if (!r.aborted)
-                r = writeWeekRates(*db, d.weeks);
-            if (!r.aborted)
-                r = writeMonthRates(*db, d.months);
-            if (!r.aborted)
-                r = writeYearRates(*db, d.years);
-            if (!r.aborted)
-                r = writeAnalysis(*db, d.stats);
+                r = refused.write(*db);
             ok = commitStep(*db, r, QStringLiteral("the reply"));
         }
     }
@@ -874,30 +1291,14 @@ bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::
 
 QString TYSyncService::clientFromDateString()
 {
-    QString positionMax;
-    QString tradeMax;
+    std::optional<qint64> ms;
     if (auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine)) {
-        auto maxOf = [&](const QString& sql) {
-            QString value;
-            auto rs = db->executeQuery(sql);
-            while (rs && rs->next())
-                value = rs->stringForColumn(QStringLiteral("modified_time"));
-            return value;
-        };
-        // The stamps are stored as text: compared as text, a 12-digit stamp
-        // would sort after every 13-digit one and pin the watermark in the past.
-        positionMax = maxOf(QStringLiteral("select MAX(CAST(modified_time AS INTEGER)) AS modified_time from t_position"));
-        tradeMax = maxOf(QStringLiteral("select MAX(CAST(modified_time AS INTEGER)) AS modified_time from t_transaction"));
+        ms = watermarkMs(*db);
         db->close();
     }
-    if (positionMax.isNull() && tradeMax.isNull())
-        return QStringLiteral("1980-01-01 00:00:00");
-    const qint64 positionMs = TYJsonValue::leadingInteger(positionMax);
-    const qint64 tradeMs = TYJsonValue::leadingInteger(tradeMax);
-    const qint64 ms = positionMs > tradeMs ? positionMs : tradeMs;
-    const qint64 secs = ms / 1000;
-    return TessalyWidget::stringFromDate(QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime),
-                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!ms)
+        return kFirstWatermark;
+    return TessalyWidget::stringFromDate(QDateTime::fromSecsSinceEpoch(*ms / 1000, Qt::LocalTime), kWatermarkFormat);
 }
 
 qint64 TYSyncService::clientTransIdForSync()

@@ -43,20 +43,30 @@ public:
     // Records the request in "t_sync_trans" and posts "DataSync"; the reply
     // goes to delegate (a QObject implementing TYHttpServiceDelegate).
     static void sendDataSyncRequestWithDelegate(QObject* delegate);
-    // The newest "modified_time" of the stored holdings and trades, in local
-    // time, or "1980-01-01 00:00:00" for an empty store.
+    // What the next DataSync asks from, in local time to the second: the
+    // newest "modified_time" of the stored holdings and trades, but never
+    // past the stamp of a record a sync refused and still waits for (kept in
+    // t_sync_refused), so that each later reply brings that record again;
+    // "1980-01-01 00:00:00" for an empty store with none refused.
     static QString clientFromDateString();
     // Adds the request row and returns its id; 0 when it cannot be written.
     static qint64 clientTransIdForSync();
 
-    // Writes a "DataSync" reply: holdings, trades, rates and statistics are
-    // committed together or not at all, then afterBook runs (the positions
-    // home reloads there). False when the payload does not decode or the
-    // reply could not be committed; a record refused on its own (an id that
-    // is no whole number, a key its row is found by that is missing or names
-    // no row, a share count that is negative or no whole number, a price,
-    // cost, fee or share count beyond what a figure shows, a constraint) is
-    // logged and skipped without failing the apply.
+    // Writes a "DataSync" reply: holdings, trades, rates, statistics and the
+    // records refused are committed together or not at all, then afterBook
+    // runs (the positions home reloads there). False when the payload does
+    // not decode or the reply could not be committed. A record refused on
+    // its own (an id that is no whole number, a key its row is found by that
+    // is missing or names no row, a share count that is negative or no whole
+    // number, a stored figure beyond what a figure shows, a constraint) is
+    // logged and skipped without failing the apply, and kept as refused: the
+    // watermark stays at or before its stamp until a reply brings it in a
+    // form the book stores. A deletion marker refused for a member other
+    // than its key is applied without its members (its row marked deleted).
+    // The figures bounded: a holding's price, costs, profit, rate, weight,
+    // target and stop; a trade's price, fees, target and stop; a rate row's
+    // rate, profit and total cost; the statistics' rates, frequency,
+    // drawdown, deviation and Sharpe ratio; and every share count.
     static bool applyDataSyncResponse(const QString& returnCode, const std::function<void()>& afterBook = {});
 
     // Reply parsers: one record per object element, in order; a value that

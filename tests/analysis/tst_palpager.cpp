@@ -28,6 +28,7 @@
 #include "TYPalRateViewController.h"
 #include "TYPalRootViewController.h"
 #include "TYPalViewController.h"
+#include "TYSyncService.h"
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "TestDatabase.h"
@@ -315,25 +316,28 @@ private slots:
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QStringList>("statistics"); // frequency, win rate, drawdown, volatility, Sharpe
         QTest::addColumn<QString>("olderWeek");      // the tooltip of a week whose rate is the value
-        // The holdings booked: the sync refuses one priced or costed past
-        // what a figure shows.
+        // The holdings booked.
         QTest::addColumn<int>("holdings");
+        // Held by a book written before the sync refused records with a
+        // figure past what a figure shows (every such record of the reply).
+        QTest::addColumn<bool>("older");
         const QStringList dashes{"--", "--", "--", "--", "--"};
-        QTest::newRow("1e308") << QJsonValue(1e308) << dashes << QStringLiteral("03-03: --") << 1;
-        QTest::newRow("-1e308") << QJsonValue(-1e308) << dashes << QStringLiteral("03-03: --") << 1;
-        QTest::newRow("number as text 1e300") << QJsonValue(QStringLiteral("1e300")) << dashes << QStringLiteral("03-03: --") << 1;
+        QTest::newRow("1e308") << QJsonValue(1e308) << dashes << QStringLiteral("03-03: --") << 3 << true;
+        QTest::newRow("-1e308") << QJsonValue(-1e308) << dashes << QStringLiteral("03-03: --") << 3 << true;
+        QTest::newRow("number as text 1e300") << QJsonValue(QStringLiteral("1e300")) << dashes << QStringLiteral("03-03: --")
+                                              << 3 << true;
         QTest::newRow("-0.001") << QJsonValue(-0.001) << QStringList{"0 次／周", "0.00%", "0.00", "0.00%", "0.00"}
-                                << QStringLiteral("03-03: 0.00%") << 3;
+                                << QStringLiteral("03-03: 0.00%") << 3 << false;
         QTest::newRow("negative count -3") << QJsonValue(-3) << QStringList{"--", "-3.00%", "-3.00", "-3.00%", "-3.00"}
-                                           << QStringLiteral("03-03: -3.00%") << 3;
+                                           << QStringLiteral("03-03: -3.00%") << 3 << false;
         QTest::newRow("negative count as text") << QJsonValue(QStringLiteral("-2")) << QStringList{"--", "-2.00%", "-2.00", "-2.00%", "-2.00"}
-                                                << QStringLiteral("03-03: -2.00%") << 3;
+                                                << QStringLiteral("03-03: -2.00%") << 3 << false;
         QTest::newRow("twelve digits") << QJsonValue(123456789012.0) << QStringList{"123456789012 次／周", "123456789012.00%", "123456789012.00", "123456789012.00%", "123456789012.00"}
-                                       << QStringLiteral("03-03: 123456789012.00%") << 3;
+                                       << QStringLiteral("03-03: 123456789012.00%") << 3 << false;
         // The tooltip reads the rate as stored (single precision read 12345679.00%).
         QTest::newRow("eight digits and decimals") << QJsonValue(12345678.91)
                                                    << QStringList{"12345679 次／周", "12345678.91%", "12345678.91", "12345678.91%", "12345678.91"}
-                                                   << QStringLiteral("03-03: 12345678.91%") << 3;
+                                                   << QStringLiteral("03-03: 12345678.91%") << 3 << false;
     }
     void hostileFiguresFromTheSync()
     {
@@ -341,6 +345,7 @@ private slots:
         QFETCH(QStringList, statistics);
         QFETCH(QString, olderWeek);
         QFETCH(int, holdings);
+        QFETCH(bool, older);
         UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("1000"));
         auto position = [](int id, const QJsonValue& price, const QJsonValue& profit, const QJsonValue& cost) {
             return QJsonObject{{"pos_id", id}, {"portfolio_id", 1}, {"symbol", QStringLiteral("sh60000%1").arg(id)},
@@ -359,6 +364,19 @@ private slots:
             {"portfolioanalysis", QJsonArray{QJsonObject{{"pfid", 1}, {"transFrequency", value}, {"winRate", value},
                                                          {"drawdownRate", value}, {"standDev", value}, {"sharpeRate", value}}}},
         };
+        if (older) {
+            // As a version before the sync refused them wrote the reply:
+            // every record as it comes. The page's own sync refuses them
+            // again, and the book keeps them.
+            QList<TYPositionEntity> positions = TYSyncService::parsePositionSyncResponse(reply.value("position"));
+            QVERIFY(TYSyncService::updatePositionWithSyncResult(positions));
+            QVERIFY(TYSyncService::updateWeekRateSyncResult(
+                TYSyncService::parseWeekRateSyncResponse(reply.value("portfolioweeklyrate"))));
+            QVERIFY(TYSyncService::updateMonthRateSyncResult(
+                TYSyncService::parseMonthRateSyncResponse(reply.value("portfoliomonthlyrate"))));
+            QVERIFY(TYSyncService::updatePFAnalysisSyncResult(
+                TYSyncService::parsePFAnalysisSyncResponse(reply.value("portfolioanalysis"))));
+        }
         Pager p(false);
         p.scriptBook(reply);
         p.show();

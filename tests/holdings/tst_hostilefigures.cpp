@@ -12,6 +12,7 @@
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
+#include "LogCapture.h"
 #include "NavigationController.h"
 #include "PageControl.h"
 #include "PanGestureRecognizer.h"
@@ -41,10 +42,12 @@
 #include "charts/ChartSeries.h"
 #include "charts/ChartView.h"
 
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <memory>
 
 namespace {
 const QString kToken = QStringLiteral("tok-hostile-5a1");
@@ -248,10 +251,10 @@ private slots:
         QTest::addColumn<QString>("row"); // name|symbol|count|arrow|rate|cost; empty: no row
         // Held by a book written before the sync refused such records.
         QTest::addColumn<bool>("older");
-        QTest::newRow("rate 1e308") << QByteArray("rate") << QByteArray("1e308") << "唐山港|601000|1200||--|3.05" << false;
-        QTest::newRow("rate -1e308") << QByteArray("rate") << QByteArray("-1e308") << "唐山港|601000|1200||--|3.05" << false;
+        QTest::newRow("rate 1e308") << QByteArray("rate") << QByteArray("1e308") << "唐山港|601000|1200||--|3.05" << true;
+        QTest::newRow("rate -1e308") << QByteArray("rate") << QByteArray("-1e308") << "唐山港|601000|1200||--|3.05" << true;
         QTest::newRow("rate as text 1e300") << QByteArray("rate") << QByteArray("\"1e300\"")
-                                            << "唐山港|601000|1200||--|3.05" << false;
+                                            << "唐山港|601000|1200||--|3.05" << true;
         // A loss that rounds away is no loss: neither sign nor falling arrow.
         QTest::newRow("rate -0.001") << QByteArray("rate") << QByteArray("-0.001")
                                      << "唐山港|601000|1200|icon_up.png|0.00%|3.05" << false;
@@ -271,6 +274,8 @@ private slots:
         QTest::newRow("cost 1e308 by a sync") << QByteArray("buy_cost") << QByteArray("1e308") << QString() << false;
         QTest::newRow("count bought 1e12 by a sync") << QByteArray("total_amount") << QByteArray("1000000000000")
                                                      << QString() << false;
+        QTest::newRow("rate 1e308 by a sync") << QByteArray("rate") << QByteArray("1e308") << QString() << false;
+        QTest::newRow("profit -1e308 by a sync") << QByteArray("profit") << QByteArray("-1e308") << QString() << false;
     }
     void closedPositions()
     {
@@ -319,9 +324,9 @@ private slots:
         QTest::newRow("live, cost as text 1e300") << true << QByteArray("buy_cost") << QByteArray("\"1e300\"")
                                                   << "--|--|120.00|10|12.00|--|14.50|9.25" << kPanelGrey << kPanelGrey << true;
         QTest::newRow("live, target 1e308") << true << QByteArray("earnpoint") << QByteArray("1e308")
-                                            << "20.00%|20.00|120.00|10|12.00|10.00|--|9.25" << kRed << kRed << false;
+                                            << "20.00%|20.00|120.00|10|12.00|10.00|--|9.25" << kRed << kRed << true;
         QTest::newRow("live, stop -1e308") << true << QByteArray("cutpoint") << QByteArray("-1e308")
-                                           << "20.00%|20.00|120.00|10|12.00|10.00|14.50|--" << kRed << kRed << false;
+                                           << "20.00%|20.00|120.00|10|12.00|10.00|14.50|--" << kRed << kRed << true;
         QTest::newRow("live, price 1e308") << true << QByteArray("price") << QByteArray("1e308")
                                            << "--|--|--|10|--|10.00|14.50|9.25" << kPanelGrey << kPanelGrey << true;
         QTest::newRow("live, price as text 1e300") << true << QByteArray("price") << QByteArray("\"1e300\"")
@@ -334,19 +339,19 @@ private slots:
         // A closed holding shows its stored profit and rate; the latest
         // price waits for a quote ("0.00" offline).
         QTest::newRow("closed, rate 1e308") << false << QByteArray("rate") << QByteArray("1e308")
-                                            << "--|-451.80||1200|0.00|3.05|3.60|2.70" << kPanelGrey << kGreen << false;
+                                            << "--|-451.80||1200|0.00|3.05|3.60|2.70" << kPanelGrey << kGreen << true;
         QTest::newRow("closed, rate -0.001") << false << QByteArray("rate") << QByteArray("-0.001")
                                              << "0.00%|-451.80||1200|0.00|3.05|3.60|2.70" << kPanelGrey << kGreen << false;
         QTest::newRow("closed, profit -1e308") << false << QByteArray("profit") << QByteArray("-1e308")
-                                               << "-12.35%|--||1200|0.00|3.05|3.60|2.70" << kGreen << kPanelGrey << false;
+                                               << "-12.35%|--||1200|0.00|3.05|3.60|2.70" << kGreen << kPanelGrey << true;
         QTest::newRow("closed, profit -0.001") << false << QByteArray("profit") << QByteArray("-0.001")
                                                << "-12.35%|0.00||1200|0.00|3.05|3.60|2.70" << kGreen << kPanelGrey << false;
         QTest::newRow("closed, cost 1e308") << false << QByteArray("buy_cost") << QByteArray("1e308")
                                             << "-12.35%|-451.80||1200|0.00|--|3.60|2.70" << kGreen << kGreen << true;
         QTest::newRow("closed, target as text 1e300") << false << QByteArray("earnpoint") << QByteArray("\"1e300\"")
-                                                      << "-12.35%|-451.80||1200|0.00|3.05|--|2.70" << kGreen << kGreen << false;
+                                                      << "-12.35%|-451.80||1200|0.00|3.05|--|2.70" << kGreen << kGreen << true;
         QTest::newRow("closed, stop 1e308") << false << QByteArray("cutpoint") << QByteArray("1e308")
-                                            << "-12.35%|-451.80||1200|0.00|3.05|3.60|--" << kGreen << kGreen << false;
+                                            << "-12.35%|-451.80||1200|0.00|3.05|3.60|--" << kGreen << kGreen << true;
         // Too wide for its label at three quarters of its size, the profit
         // drops its decimals and shrinks on until it fits: a loss, drawn
         // green ("-123456789012").
@@ -604,6 +609,138 @@ private slots:
         auto* c = qobject_cast<TYTLogCell*>(d.log()->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
         QVERIFY(c);
         QCOMPARE(c->priceLabel()->text(), QString("10.00"));
+    }
+
+    // The book a server keeps, refused in part by a first reply and then
+    // sent whole, ends as the server's on the home. The fake plays a server
+    // that keeps its book: each DataSync is answered with the records
+    // stamped at or after the request's clientFromDate, read in local time
+    // as the stand-in reads it. The first reply, to a fresh sign-in, carries
+    // five holdings and a trade with figures past the bound, older than a
+    // good holding and a good trade stamped after them; every later reply
+    // is whole. The home is valued at the book's prices (the feeds are
+    // down), and opened again, as after a relaunch, it reads the same.
+    void refusedRecordsComeWhole_data()
+    {
+        QTest::addColumn<bool>("relaunch");
+        QTest::newRow("the next sync") << false;
+        QTest::newRow("the next sync after a relaunch") << true;
+    }
+    void refusedRecordsComeWhole()
+    {
+        QFETCH(bool, relaunch);
+        FakeServer server;
+        QVERIFY(server.start());
+        server.useAsMakerServer();
+        server.useAsHost("TESSALY_QUOTE_LIST_HOST");
+        server.setHandler([](const RecordedRequest& r) -> std::optional<FakeReply> {
+            if (!r.path.startsWith(QStringLiteral("/list=")))
+                return std::nullopt;
+            FakeReply failed = FakeReply::raw("busy");
+            failed.status = 503;
+            return failed;
+        });
+
+        // The server's book, each record with its stamp: as the first reply
+        // sends it, and whole.
+        struct Stamped
+        {
+            bool holding;
+            qint64 stampMs;
+            QByteArray first;
+            QByteArray whole;
+        };
+        QList<Stamped> book;
+        const qint64 t0 = 1362103200000LL; // 2013-03-01 10:00:00 in Shanghai
+        const QByteArrayList symbols{"sh600030", "sh600036", "sh601318", "sz000002", "sz000651", "sh600519"};
+        const QList<Members> broken{Members{{"price", "1e308"}}, Members{{"profit", "-1e308"}},
+                                    Members{{"earnpoint", "1e308"}}, Members{{"cutpoint", "\"1e300\""}},
+                                    Members{{"buy_cost", "1e308"}}, Members{}};
+        for (int i = 0; i < 6; ++i) {
+            // Holdings 1 to 5 at 10:00:00 to 10:00:04, holding 6 at 10:00:06.
+            const qint64 stamp = t0 + (i < 5 ? i : 6) * 1000;
+            const QByteArray amount = QByteArray::number(i < 5 ? 100 * (i + 1) : 10);
+            const Members members{{"pos_id", QByteArray::number(i + 1)}, {"symbol", "\"" + symbols.at(i) + "\""},
+                                  {"amount", amount}, {"total_amount", amount},
+                                  {"price", QByteArray::number(i < 5 ? 10 + i : 100)},
+                                  {"createdTime", QByteArray::number(stamp)}, {"modifiedTime", QByteArray::number(stamp)}};
+            book.append({true, stamp, liveHolding(members + broken[i]), liveHolding(members)});
+            const Members bought{{"modifiedTime", QByteArray::number(stamp + 500)}};
+            const QByteArray buy = trade(10 + i, i + 1, symbols.at(i), bought);
+            book.append({false, stamp + 500, buy, buy});
+        }
+        // A trade of holding 1 at 10:00:05, refused at first, and a good one 2 s later.
+        const Members sale{{"type", "\"SELL\""}, {"amount", "50"}, {"modifiedTime", QByteArray::number(t0 + 5000)}};
+        book.append({false, t0 + 5000, trade(20, 1, "sh600030", sale + Members{{"price", "1e308"}}),
+                     trade(20, 1, "sh600030", sale)});
+        const QByteArray late = trade(21, 2, "sh600036", {{"modifiedTime", QByteArray::number(t0 + 7000)}});
+        book.append({false, t0 + 7000, late, late});
+
+        QStringList askedFrom;
+        server.setOpHandler(QStringLiteral("DataSync"), [&](const RecordedRequest& r) {
+            const QString from =
+                QJsonDocument::fromJson(r.p1.toUtf8()).object().value(QStringLiteral("clientFromDate")).toString();
+            const qint64 sinceMs = QDateTime::fromString(from, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toMSecsSinceEpoch();
+            QByteArrayList positions;
+            QByteArrayList trades;
+            for (const Stamped& s : book) {
+                if (s.stampMs >= sinceMs)
+                    (s.holding ? positions : trades) << (askedFrom.isEmpty() ? s.first : s.whole);
+            }
+            askedFrom << from;
+            return FakeReply::success(
+                QString::fromLatin1(TYHttpService::percentEncode(QString::fromUtf8(reply(positions, trades)))));
+        });
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("8523"));
+        // The cash, holdings 1 to 5 (100 x 10.00 + 200 x 11.00 + ... + 500 x
+        // 14.00 = 19,000) and holding 6 (10 x 100.00).
+        const QString serverTotal = QStringLiteral("28523.00");
+
+        LogCapture log;
+        // A sync the home sends and applies itself, as after a sign-in.
+        auto sync = [&](SummaryViewController* home, ScreenTest& st, int replies) {
+            TYSyncService::sendDataSyncRequestWithDelegate(home);
+            const bool answered = QTest::qWaitFor([&] { return askedFrom.size() == replies; }, TESSALY_TEST_WAIT_MS)
+                && QTest::qWaitFor([&] { return home->refreshHeaderView()->state() != PullRefreshHeader::Loading; },
+                                   TESSALY_TEST_WAIT_MS);
+            st.advance(2.5);
+            return answered;
+        };
+        auto st = std::make_unique<ScreenTest>();
+        auto* home = new SummaryViewController();
+        st->show(new NavigationController(home));
+        st->advance(1);
+        QVERIFY(sync(home, *st, 1));
+        QTRY_VERIFY2(log.count("is beyond what the book holds") == 6,
+                     qPrintable(log.lines().filter(QStringLiteral("DataSync")).join(QLatin1Char('\n'))
+                                + log.lines().filter(QStringLiteral("skipped")).join(QLatin1Char('\n'))));
+        QCOMPARE(home->stocksArray().size(), 1);
+        QCOMPARE(home->tillNowProfitLabel()->text(), QString("9523.00"));
+        if (relaunch) {
+            st.reset();
+            st = std::make_unique<ScreenTest>();
+            home = new SummaryViewController();
+            st->show(new NavigationController(home));
+            st->advance(2.5);
+            QCOMPARE(home->tillNowProfitLabel()->text(), QString("9523.00"));
+        }
+        QVERIFY(sync(home, *st, 2));
+        // Asked from the oldest refused record, not from the good trade's stamp.
+        QCOMPARE(askedFrom, QStringList({"1980-01-01 00:00:00", "2013-03-01 10:00:00"}));
+        QTRY_COMPARE(home->stocksArray().size(), 6);
+        QCOMPARE(home->tillNowProfitLabel()->text(), serverTotal);
+        const QString fault = figureFault(home->view());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        st->shot(shotName("home_refused_then_whole"));
+        // The book is the server's, record for record.
+        QCOMPARE(SqliteFile::rows(TestDatabase::path(), "select pos_id from t_position order by pos_id"),
+                 QList<QVariantList>({{1}, {2}, {3}, {4}, {5}, {6}}));
+        QCOMPARE(SqliteFile::rows(TestDatabase::path(), "select tr_id from t_transaction order by tr_id"),
+                 QList<QVariantList>({{10}, {11}, {12}, {13}, {14}, {15}, {20}, {21}}));
+        // And the requests move on from the newest record.
+        QVERIFY(sync(home, *st, 3));
+        QCOMPARE(askedFrom.last(), QString("2013-03-01 10:00:07"));
+        QCOMPARE(home->tillNowProfitLabel()->text(), serverTotal);
     }
 
     // The feeds: the index and the holdings' prices.

@@ -219,13 +219,14 @@ void TestDatabaseManager::shippedScriptsRunOnceWithTheirFlags()
         "delta1IsExcuted", "delta2IsExcuted", "delta3IsExcuted", "fakdelta4IsExcutedeAdded", "addRemoteMsgTableExcuted",
         "delta6IsExcuteded", "delta7IsExcuteded", "delta8IsExcuteded", "delta9IsExcuteded", "delta10IsExcuteded",
         "delta11IsExcuteded", "delta12IsExcuteded", "delta13IsExcuteded", "delta14IsExcuteded", "delta15IsExcuteded",
+        "delta16IsExcuteded",
     };
     QStringList lines = {
         "Create table ty_profit_data successfully.", "Create table ty_watchlist successfully.",
         "Create table ty_positioin_history successfully.", "add fake column to ty_invest successfully.",
         "add table ty_remote_notify successfully.",
     };
-    for (int n = 6; n <= 15; ++n)
+    for (int n = 6; n <= TYDataBaseManager::kDeltaCount; ++n)
         lines.append(QStringLiteral("delta %1 excute successfully.").arg(n));
 
     TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
@@ -235,7 +236,7 @@ void TestDatabaseManager::shippedScriptsRunOnceWithTheirFlags()
         for (const QString& line : lines)
             QVERIFY2(log.count(line) == 1, qPrintable(line));
     }
-    for (int n = 1; n <= 15; ++n) {
+    for (int n = 1; n <= TYDataBaseManager::kDeltaCount; ++n) {
         QCOMPARE(TYDataBaseManager::deltaFlagKey(n), flags.at(n - 1));
         QVERIFY2(UserDefaults::boolValue(flags.at(n - 1)), qPrintable(flags.at(n - 1)));
     }
@@ -258,7 +259,7 @@ void TestDatabaseManager::shippedScriptsAreSplitSafelyAndRerunnable()
 {
     TYDataBaseManager::createEditableCopyOfDatabaseIfNeeded();
     for (int pass = 1; pass <= 2; ++pass) {
-        for (int n = 1; n <= 15; ++n) {
+        for (int n = 1; n <= TYDataBaseManager::kDeltaCount; ++n) {
             QFile file(Bundle::pathForResource(QStringLiteral("delta_%1").arg(n), QStringLiteral("sql")));
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QStringList pieces = QString::fromUtf8(file.readAll()).split(QLatin1Char(';'));
@@ -340,7 +341,7 @@ void TestDatabaseManager::scriptSplitting()
     QCOMPARE(log.contains(QStringLiteral("Create table ty_profit_data successfully.")), done);
     QCOMPARE(probeValues(), stored);
     // The other scripts are missing from this bundle: they run nothing and stay pending.
-    for (int n = 2; n <= 15; ++n)
+    for (int n = 2; n <= TYDataBaseManager::kDeltaCount; ++n)
         QVERIFY(!UserDefaults::contains(TYDataBaseManager::deltaFlagKey(n)));
 }
 
@@ -418,7 +419,7 @@ void TestDatabaseManager::preparationRunsOnAThreadOfItsOwn()
         QVERIFY2(UserDefaults::boolValue(TYDataBaseManager::deltaFlagKey(n)), qPrintable(TYDataBaseManager::deltaFlagKey(n)));
 
     const QList<QThread*> copiedOn = lines.threadsOf(QStringLiteral("Copy file, to: ") + documentsDatabase());
-    const QList<QThread*> scriptOn = lines.threadsOf(QStringLiteral("delta 15 excute successfully."));
+    const QList<QThread*> scriptOn = lines.threadsOf(QStringLiteral("delta 16 excute successfully."));
     QCOMPARE(copiedOn.size(), 1);
     QCOMPARE(scriptOn.size(), 1);
     QVERIFY(copiedOn.first() != QThread::currentThread());
@@ -428,7 +429,7 @@ void TestDatabaseManager::preparationRunsOnAThreadOfItsOwn()
     const QByteArray before = fileBytes(documentsDatabase());
     TYDataBaseManager::prepareInBackground();
     TYDataBaseManager::waitForPreparation();
-    QCOMPARE(lines.threadsOf(QStringLiteral("delta 15 excute successfully.")).size(), 1);
+    QCOMPARE(lines.threadsOf(QStringLiteral("delta 16 excute successfully.")).size(), 1);
     QCOMPARE(lines.threadsOf(QStringLiteral("Return. File already exists at: ") + documentsDatabase()).size(), 1);
     QCOMPARE(fileBytes(documentsDatabase()), before);
 }
@@ -559,7 +560,7 @@ void TestDatabaseManager::unopenableDatabase()
     QVERIFY(!db->open());
     // Scripts against a missing file run nothing and stay pending.
     TYDataBaseManager::performDatabaseDelta();
-    for (int n = 1; n <= 15; ++n)
+    for (int n = 1; n <= TYDataBaseManager::kDeltaCount; ++n)
         QVERIFY(!UserDefaults::boolValue(TYDataBaseManager::deltaFlagKey(n)));
 }
 

@@ -128,6 +128,15 @@ private slots:
     void recordsOutsideTheBookAreSkipped();
     void figuresBeyondTheBoundAreSkipped_data();
     void figuresBeyondTheBoundAreSkipped();
+    void rateAndStatisticsFiguresBeyondTheBound_data();
+    void rateAndStatisticsFiguresBeyondTheBound();
+    void refusedRecordsAreAskedForAgain();
+    void refusedRecordHoldsNoOtherBack();
+    void deletionWithRefusedMembersIsApplied();
+    void recordRefusedByTheTableIsAskedForAgain();
+    void recordWithoutKeyHoldsTheWatermark();
+    void refusedRecordWithoutStamp();
+    void refusedRecordsNeedTheirTable();
     void rateRowWithoutPortfolioIsPortfolioZero();
     void rateRowWithoutPeriodIsSkipped_data();
     void rateRowWithoutPeriodIsSkipped();
@@ -514,7 +523,7 @@ void TestSync::recordsOutsideTheBookAreSkipped()
 void TestSync::figuresBeyondTheBoundAreSkipped_data()
 {
     QTest::addColumn<QByteArray>("table");  // "position" or "transaction"
-    QTest::addColumn<QByteArray>("member"); // also the column it is stored in
+    QTest::addColumn<QByteArray>("member"); // also the column it is stored in, but for the target and stop
     QTest::addColumn<QByteArray>("value");  // raw JSON
     QTest::addColumn<bool>("kept");
     struct Row
@@ -552,6 +561,24 @@ void TestSync::figuresBeyondTheBoundAreSkipped_data()
         {"trade commission 1.5e12", "transaction", "commission", "1.5e12", false},
         {"trade commission below the bound", "transaction", "commission", "999999999999.99", true},
         {"trade count at the bound", "transaction", "amount", "1000000000000", false},
+        // Every other figure a holding or a trade stores.
+        {"holding profit 1e308", "position", "profit", "1e308", false},
+        {"holding profit -1e308", "position", "profit", "-1e308", false},
+        {"holding profit as text 1e300", "position", "profit", "\"1e300\"", false},
+        {"holding profit at the bound", "position", "profit", "-1e12", false},
+        {"holding profit below the bound", "position", "profit", "-999999999999.99", true},
+        {"holding target 1e308", "position", "earnpoint", "1e308", false},
+        {"holding target below the bound", "position", "earnpoint", "999999999999.99", true},
+        {"holding stop -1e308", "position", "cutpoint", "-1e308", false},
+        {"holding stop as text 1e300", "position", "cutpoint", "\"1e300\"", false},
+        {"holding rate 1e308", "position", "rate", "1e308", false},
+        {"holding rate below the bound", "position", "rate", "-999999999999.99", true},
+        {"holding weight 1e308", "position", "weight", "1e308", false},
+        {"trade target 1e308", "transaction", "earnpoint", "1e308", false},
+        {"trade target at the bound", "transaction", "earnpoint", "1e12", false},
+        {"trade target below the bound", "transaction", "earnpoint", "999999999999.99", true},
+        {"trade stop -1e308", "transaction", "cutpoint", "-1e308", false},
+        {"trade stop as text 1e300", "transaction", "cutpoint", "\"1e300\"", false},
     };
     for (const Row& r : rows)
         QTest::newRow(r.tag) << QByteArray(r.table) << QByteArray(r.member) << QByteArray(r.value) << r.kept;
@@ -596,6 +623,10 @@ void TestSync::figuresBeyondTheBoundAreSkipped()
     if (!kept) {
         QCOMPARE(stored, QList<QVariantList>({{1, QStringLiteral("sh600000")}}));
         QCOMPARE(log.count(logged), 2);
+        // Both are waited for: the next request asks for them again.
+        QCOMPARE(SqliteFile::rows(db, "select kind, record_key, modified_time from t_sync_refused order by record_key"),
+                 QList<QVariantList>({{QString::fromLatin1(table), QStringLiteral("3"), 1388600000000LL},
+                                      {QString::fromLatin1(table), QStringLiteral("4"), 1388600000000LL}}));
         // What the screens read: the good record alone.
         if (holding)
             QCOMPARE(TYPositionService::positionWithStatus(QStringLiteral("LIVE")).size(), 1);
@@ -607,10 +638,369 @@ void TestSync::figuresBeyondTheBoundAreSkipped()
                                           {3, QStringLiteral("sz000003")},
                                           {4, QStringLiteral("sz000004")}}));
     QCOMPARE(log.count(logged), 0);
+    QCOMPARE(count(db, "t_sync_refused"), 0);
     // Stored as sent.
-    QCOMPARE(SqliteFile::scalar(db, "select " + QString::fromLatin1(member) + " from " + sqlTable + " where "
-                                        + idColumn + " = 3"),
+    const QString column = member == "earnpoint" ? "earn_point" : member == "cutpoint" ? "cut_point" : member;
+    QCOMPARE(SqliteFile::scalar(db, "select " + column + " from " + sqlTable + " where " + idColumn + " = 3"),
              member.contains("amount") ? QVariant(value.toLongLong()) : QVariant(value.toDouble()));
+}
+
+// ---- records refused, asked for again ---------------------------------------------------------
+
+namespace {
+// 2014-01-01 00:00:00 in Shanghai.
+constexpr qint64 kT0 = 1388505600000LL;
+
+QJsonObject with(QJsonObject record, const QString& member, const QJsonValue& value)
+{
+    record.insert(member, value);
+    return record;
+}
+
+QString watermarkAfter(int seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(kT0 + seconds * 1000LL).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// What the next request asks from, as it goes out.
+QString requestedFrom(FakeServer& server)
+{
+    server.clearRequests();
+    server.scriptOp("DataSync", FakeReply::success(encoded(QJsonObject{})));
+    SyncDelegate delegate;
+    TYSyncService::sendDataSyncRequestWithDelegate(&delegate);
+    if (!QTest::qWaitFor([&] { return delegate.replies > 0; }, TESSALY_TEST_WAIT_MS))
+        return QStringLiteral("no reply");
+    const QJsonObject body = QJsonDocument::fromJson(server.requestsFor("DataSync").value(0).p1.toUtf8()).object();
+    return body.value("clientFromDate").toString();
+}
+
+const char* const kBookColumns =
+    "select pos_id, amount, price, buy_cost, total_cost, profit, rate, earn_point, cut_point, is_deleted, "
+    "modified_time from t_position order by pos_id";
+const char* const kTradeColumns =
+    "select tr_id, pos_id, amount, price, tax, changefee, commission, earn_point, cut_point, is_deleted, "
+    "modified_time from t_transaction order by tr_id";
+} // namespace
+
+void TestSync::rateAndStatisticsFiguresBeyondTheBound_data()
+{
+    QTest::addColumn<QByteArray>("array");
+    QTest::addColumn<QByteArray>("member");
+    QTest::addColumn<QByteArray>("value"); // raw JSON
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("kept");
+    struct Row
+    {
+        const char* tag;
+        const char* array;
+        const char* member;
+        const char* value;
+        const char* table;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"week profit 1e308", "portfolioweeklyrate", "profit", "1e308", "t_portfolio_weekly_rate", false},
+        {"week total cost -1e308", "portfolioweeklyrate", "totalCost", "-1e308", "t_portfolio_weekly_rate", false},
+        {"week rate as text 1e300", "portfolioweeklyrate", "rate", "\"1e300\"", "t_portfolio_weekly_rate", false},
+        {"week profit below the bound", "portfolioweeklyrate", "profit", "-999999999999.99", "t_portfolio_weekly_rate",
+         true},
+        {"month profit at the bound", "portfoliomonthlyrate", "profit", "1e12", "t_portfolio_monthly_rate", false},
+        {"month total cost 1e308", "portfoliomonthlyrate", "totalCost", "1e308", "t_portfolio_monthly_rate", false},
+        {"year profit -1e308", "portfolioyearlyrate", "profit", "-1e308", "t_portfolio_yearly_rate", false},
+        {"year total cost as text 1e300", "portfolioyearlyrate", "totalCost", "\"1e300\"", "t_portfolio_yearly_rate",
+         false},
+        {"year total cost below the bound", "portfolioyearlyrate", "totalCost", "999999999999.99",
+         "t_portfolio_yearly_rate", true},
+        {"statistics win rate 1e308", "portfolioanalysis", "winRate", "1e308", "t_portfolio_analysis", false},
+        {"statistics annual rate -1e308", "portfolioanalysis", "annualRate", "-1e308", "t_portfolio_analysis", false},
+        {"statistics Sharpe ratio 1e308", "portfolioanalysis", "sharpeRate", "1e308", "t_portfolio_analysis", false},
+        {"statistics drawdown as text 1e300", "portfolioanalysis", "drawdownRate", "\"1e300\"", "t_portfolio_analysis",
+         false},
+        {"statistics frequency 1e308", "portfolioanalysis", "transFrequency", "1e308", "t_portfolio_analysis", false},
+        {"statistics deviation below the bound", "portfolioanalysis", "standDev", "999999999999.99",
+         "t_portfolio_analysis", true},
+    };
+    for (const Row& r : rows)
+        QTest::newRow(r.tag) << QByteArray(r.array) << QByteArray(r.member) << QByteArray(r.value) << QString(r.table)
+                             << r.kept;
+}
+
+void TestSync::rateAndStatisticsFiguresBeyondTheBound()
+{
+    QFETCH(QByteArray, array);
+    QFETCH(QByteArray, member);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, table);
+    QFETCH(bool, kept);
+    const QString db = installDatabase();
+    const bool stats = array == "portfolioanalysis";
+    // Three rows, each of its own period (or portfolio); the first and the
+    // last carry the figure. Written by hand, as a server writes 1e308.
+    auto row = [&](int n, const QByteArray& figure) {
+        QByteArray period;
+        if (array == "portfolioweeklyrate")
+            period = "\"weekDate\":\"2014-01-0" + QByteArray::number(n) + "\"";
+        else if (array == "portfoliomonthlyrate")
+            period = "\"yearmonth\":\"2014-0" + QByteArray::number(n) + "\"";
+        else if (array == "portfolioyearlyrate")
+            period = "\"year\":" + QByteArray::number(2010 + n);
+        const QByteArray id = stats ? "\"pfid\":" + QByteArray::number(n) : "\"portfolioId\":1," + period;
+        QByteArray out = "{" + id + ",\"modifiedTime\":" + QByteArray::number(kT0 + n * 1000);
+        out += stats ? ",\"riskLevel\":3" : ",\"deleted\":0";
+        if (!figure.isNull())
+            out += ",\"" + member + "\":" + figure;
+        return out + "}";
+    };
+    const QByteArray bad = "{\"" + array + "\":[" + row(3, value) + "," + row(1, QByteArray()) + "," + row(4, value) + "]}";
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(bad)));
+    const QString logged = QString::fromLatin1(member) + " is beyond what the book holds";
+    if (kept) {
+        QCOMPARE(count(db, table), 3);
+        QCOMPARE(log.count(logged), 0);
+        QCOMPARE(count(db, "t_sync_refused"), 0);
+        return;
+    }
+    QCOMPARE(count(db, table), 1);
+    QCOMPARE(log.count(logged), 2);
+    // Waited for, each under its portfolio and period, from its stamp.
+    const QList<QVariantList> waited =
+        SqliteFile::rows(db, "select kind, modified_time from t_sync_refused order by modified_time");
+    QCOMPARE(waited, QList<QVariantList>({{QString::fromLatin1(array), kT0 + 3000}, {QString::fromLatin1(array), kT0 + 4000}}));
+    // What the profit pages read: the good row alone.
+    if (array == "portfolioweeklyrate")
+        QCOMPARE(TYPFAnalyzeService::allWeekRateEntities().size(), 1);
+    if (stats)
+        QVERIFY(!TYPFAnalyzeService::pfAnalysisEntityForPFId(3).has_value());
+
+    // The same rows whole: stored, and no longer waited for.
+    const QByteArray whole = "{\"" + array + "\":[" + row(3, QByteArray()) + "," + row(1, QByteArray()) + ","
+        + row(4, QByteArray()) + "]}";
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(whole)));
+    QCOMPARE(count(db, table), 3);
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+}
+
+// The case: a fresh sign-in whose first reply carries five holdings
+// and a trade with figures past the bound, and a good trade stamped 2 s
+// after them. The next request asks from the oldest refused stamp, and the
+// same records whole make the book the server's.
+void TestSync::refusedRecordsAreAskedForAgain()
+{
+    const QString db = installDatabase();
+    QJsonArray holdings;
+    for (int i = 1; i <= 5; ++i)
+        holdings.append(with(position(i, "LIVE", 100 * i, kT0 + (i - 1) * 1000LL, 10.0 + i), "profit", 25.5 * i));
+    const QJsonObject badTrade = trade(11, 1, kT0 + 5000);
+    const QJsonObject goodTrade = trade(12, 2, kT0 + 7000);
+    const QJsonObject whole{{"position", holdings}, {"transaction", QJsonArray{badTrade, goodTrade}}};
+
+    // Each holding with another figure past the bound, the trade with its price.
+    const QList<QPair<QString, QJsonValue>> broken{
+        {"profit", 1e308}, {"earnpoint", -1e308}, {"cutpoint", QJsonValue("1e300")}, {"price", 1e308}, {"buy_cost", -1e308}};
+    QJsonArray brokenHoldings;
+    for (int i = 0; i < 5; ++i)
+        brokenHoldings.append(with(holdings.at(i).toObject(), broken.at(i).first, broken.at(i).second));
+    const QJsonObject first{{"position", brokenHoldings},
+                            {"transaction", QJsonArray{with(badTrade, "price", 1e308), goodTrade}}};
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(first)));
+    QCOMPARE(log.count("is beyond what the book holds"), 6);
+    QCOMPARE(count(db, "t_position"), 0);
+    QCOMPARE(SqliteFile::rows(db, "select tr_id from t_transaction"), QList<QVariantList>({{12}}));
+    // Not from the good trade's stamp (00:00:07): from the oldest refused one.
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(0));
+    QCOMPARE(requestedFrom(m_server), watermarkAfter(0));
+
+    // The server's replies whole again: the book is the server's.
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(whole)));
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(7));
+    QCOMPARE(SqliteFile::scalar(db, "select sum(price * amount) from t_position").toDouble(),
+             100 * (11.0 + 2 * 12 + 3 * 13 + 4 * 14 + 5 * 15));
+    // As a second installation holds the same book synchronised whole at once.
+    const QList<QVariantList> book = SqliteFile::rows(db, kBookColumns);
+    const QList<QVariantList> trades = SqliteFile::rows(db, kTradeColumns);
+    QCOMPARE(book.size(), 5);
+    QCOMPARE(trades.size(), 2);
+    const QString second = installDatabase();
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(whole)));
+    QCOMPARE(SqliteFile::rows(second, kBookColumns), book);
+    QCOMPARE(SqliteFile::rows(second, kTradeColumns), trades);
+}
+
+// A holding that stays past the bound pins what the requests ask from, and
+// holds no other record back: each reply from its stamp brings the records
+// changed since, which are stored (a change, a new record, a deletion) as
+// they would be without it, and a reply brought again changes nothing.
+void TestSync::refusedRecordHoldsNoOtherBack()
+{
+    const QString db = installDatabase();
+    const QJsonObject stuck = position(1, "LIVE", 100, kT0, 1e308);
+    const QJsonObject held = position(2, "LIVE", 200, kT0 + 1000, 10.0);
+    const QJsonObject sold = trade(11, 2, kT0 + 2000);
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(
+        encoded(QJsonObject{{"position", QJsonArray{stuck, held}}, {"transaction", QJsonArray{sold}}})));
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(0));
+    // The phone's own quote for holding 2.
+    QVERIFY(SqliteFile::exec(db, "update t_position set price = 12.5, assets = 2500 where pos_id = 2"));
+
+    // Meanwhile on the server: holding 2 bought up to 300, a new trade, the
+    // old trade deleted, a new holding. The reply from holding 1's stamp
+    // brings them all, and holding 1 as it still is.
+    const QJsonObject second{
+        {"position", QJsonArray{stuck, position(2, "LIVE", 300, kT0 + 10000, 10.0), position(3, "LIVE", 50, kT0 + 13000, 8.0)}},
+        {"transaction", QJsonArray{with(sold, "isDeleted", 1), trade(12, 2, kT0 + 11000)}}};
+    for (int round = 1; round <= 2; ++round) {
+        QVERIFY(TYSyncService::applyDataSyncResponse(encoded(second)));
+        QCOMPARE(SqliteFile::rows(db, "select pos_id, amount, price, assets, modified_time from t_position order by pos_id"),
+                 QList<QVariantList>({{2, 300, 12.5, 3750.0, QString::number(kT0 + 10000)},
+                                      {3, 50, 8.0, 400.0, QString::number(kT0 + 13000)}}));
+        QCOMPARE(SqliteFile::rows(db, "select tr_id, is_deleted from t_transaction order by tr_id"),
+                 QList<QVariantList>({{11, 1}, {12, 0}}));
+        QCOMPARE(log.count("price is beyond what the book holds"), 1 + round);
+        QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(0));
+        QCOMPARE(SqliteFile::rows(db, "select kind, record_key, modified_time from t_sync_refused"),
+                 QList<QVariantList>({{QStringLiteral("position"), QStringLiteral("1"), kT0}}));
+    }
+    // What the screens read: holding 2 at the phone's price, the new holding
+    // at the server's, the deleted trade gone.
+    QCOMPARE(TYPositionService::positionWithStatus(QStringLiteral("LIVE")).size(), 2);
+    QCOMPARE(TYPositionService::positionWithPosId(2)->price(), 12.5);
+    QVERIFY(!TYTransactionService::transactionWithTransId(11).has_value());
+
+    // Once it reads right it is stored, and the requests move on.
+    QJsonObject third = second;
+    third["position"] = QJsonArray{position(1, "LIVE", 100, kT0 + 20000, 9.0)};
+    third["transaction"] = QJsonArray{};
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(third)));
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(20));
+    QCOMPARE(TYPositionService::positionWithStatus(QStringLiteral("LIVE")).size(), 3);
+}
+
+// A deletion marker the book refuses a member of is still a deletion: its
+// row is marked deleted with the marker's stamp, nothing else of it is
+// written, and nothing is waited for. Left live, the record would show
+// forever, since the server never changes a deleted record again.
+void TestSync::deletionWithRefusedMembersIsApplied()
+{
+    const QString db = installDatabase();
+    const QJsonObject week{{"portfolioId", 1}, {"weekDate", "2014-01-06"}, {"rate", 1.5}, {"profit", 150},
+                           {"deleted", 0}, {"modifiedTime", kT0}};
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(QJsonObject{
+        {"position", QJsonArray{position(1, "LIVE", 100, kT0)}},
+        {"transaction", QJsonArray{trade(11, 1, kT0)}},
+        {"portfolioweeklyrate", QJsonArray{week}}})));
+
+    const QJsonObject markers{
+        {"position", QJsonArray{with(with(position(1, "LIVE", 100, kT0 + 5000), "isDeleted", 1), "price", 1e308),
+                                // A marker for a holding the book never held: nothing to mark.
+                                with(with(position(7, "LIVE", -5, kT0 + 5000), "isDeleted", 1), "profit", 1e308)}},
+        {"transaction", QJsonArray{with(with(trade(11, 1, kT0 + 6000), "isDeleted", true), "commission", -1e308)}},
+        {"portfolioweeklyrate",
+         QJsonArray{with(with(with(week, "deleted", 1), "profit", QJsonValue("1e300")), "modifiedTime", kT0 + 7000)}}};
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(markers)));
+    QCOMPARE(log.count("a deletion applied without its members: "), 4);
+    QVERIFY(log.contains("a deletion applied without its members: price is beyond what the book holds (1e+308)"));
+    QVERIFY(log.contains("a deletion applied without its members: amount is a negative share count (-5)"));
+    QVERIFY(!log.contains("a record skipped"));
+    QCOMPARE(SqliteFile::rows(db, "select pos_id, is_deleted, price, modified_time from t_position"),
+             QList<QVariantList>({{1, 1, 99.0, QString::number(kT0 + 5000)}}));
+    QCOMPARE(SqliteFile::rows(db, "select tr_id, is_deleted, commission, modified_time from t_transaction"),
+             QList<QVariantList>({{11, 1, 0.0, QString::number(kT0 + 6000)}}));
+    QCOMPARE(SqliteFile::rows(db, "select is_deleted, profit, modified_time from t_portfolio_weekly_rate"),
+             QList<QVariantList>({{1, 150.0, QString::number(kT0 + 7000)}}));
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(6));
+    QVERIFY(TYPositionService::positionWithStatus(QStringLiteral("LIVE")).isEmpty());
+    QVERIFY(!TYTransactionService::transactionWithTransId(11).has_value());
+    QVERIFY(TYPFAnalyzeService::allWeekRateEntities().isEmpty());
+}
+
+// A record the table refuses (a constraint) is waited for like one the
+// reading refuses.
+void TestSync::recordRefusedByTheTableIsAskedForAgain()
+{
+    const QString db = installDatabase();
+    QVERIFY(SqliteFile::exec(db, "create trigger bad_trade before insert on t_transaction when new.tr_id = 12 "
+                                 "begin select raise(abort, 'bad record'); end"));
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(fullReply())));
+    QCOMPARE(SqliteFile::rows(db, "select kind, record_key, modified_time from t_sync_refused"),
+             QList<QVariantList>({{QStringLiteral("transaction"), QStringLiteral("12"), 1388505400000LL}}));
+    // Trade 12's stamp, 2013-12-31 23:56:40, not the newest holding's.
+    QCOMPARE(TYSyncService::clientFromDateString(), QStringLiteral("2013-12-31 23:56:40"));
+    QVERIFY(SqliteFile::exec(db, "drop trigger bad_trade"));
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(fullReply())));
+    QCOMPARE(SqliteFile::rows(db, "select tr_id from t_transaction order by tr_id"), QList<QVariantList>({{11}, {12}, {13}}));
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), QStringLiteral("2014-01-01 00:00:00"));
+}
+
+// A record whose key does not read cannot be told apart from another, but
+// it is asked for again all the same, until a reply of its kind no longer
+// refuses one.
+void TestSync::recordWithoutKeyHoldsTheWatermark()
+{
+    const QString db = installDatabase();
+    const QJsonObject good = position(2, "LIVE", 10, kT0 + 10000);
+    QJsonObject unkeyed = position(1, "LIVE", 100, kT0);
+    unkeyed["pos_id"] = 1.5;
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(QJsonObject{{"position", QJsonArray{unkeyed, good}}})));
+    QCOMPARE(log.count("pos_id is not a whole number in range (1.5)"), 1);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(0));
+    // A reply of other kinds says nothing about it.
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(QJsonObject{{"transaction", QJsonArray{trade(11, 2, kT0 + 12000)}}})));
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(0));
+    // Repaired on the server: stored, and the requests move on.
+    QVERIFY(TYSyncService::applyDataSyncResponse(
+        encoded(QJsonObject{{"position", QJsonArray{position(1, "LIVE", 100, kT0), good}}})));
+    QCOMPARE(count(db, "t_position"), 2);
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(12));
+}
+
+// A refused record without a stamp is asked for again from where the reply
+// that brought it was asked from.
+void TestSync::refusedRecordWithoutStamp()
+{
+    const QString db = installDatabase();
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(QJsonObject{{"position", QJsonArray{position(1, "LIVE", 100, kT0 + 10000)}}})));
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(10));
+    QJsonObject unstamped = with(trade(11, 1, 0), "price", 1e308);
+    unstamped.remove("modifiedTime");
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(
+        encoded(QJsonObject{{"transaction", QJsonArray{unstamped, trade(12, 1, kT0 + 20000)}}})));
+    QCOMPARE(count(db, "t_transaction"), 1);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(10));
+    unstamped["price"] = 9.5;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(QJsonObject{{"transaction", QJsonArray{unstamped}}})));
+    QCOMPARE(count(db, "t_transaction"), 2);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(20));
+}
+
+// Without the table of refused records (a database whose scripts have not
+// run yet), a reply that refuses a record is not written at all, so that
+// nothing refused is lost: the request asks from the same point again. A
+// reply that refuses nothing is written as before.
+void TestSync::refusedRecordsNeedTheirTable()
+{
+    const QString db = installDatabase();
+    QVERIFY(SqliteFile::exec(db, "drop table t_sync_refused"));
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(QJsonObject{{"position", QJsonArray{position(1, "LIVE", 100, kT0)}}})));
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(0));
+    LogCapture log;
+    QVERIFY(!TYSyncService::applyDataSyncResponse(encoded(QJsonObject{
+        {"position", QJsonArray{with(position(2, "LIVE", 5, kT0 + 1000), "profit", 1e308), position(3, "LIVE", 5, kT0 + 9000)}}})));
+    QVERIFY(log.contains("no such table: t_sync_refused"));
+    QCOMPARE(count(db, "t_position"), 1);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(0));
 }
 
 void TestSync::rateRowWithoutPortfolioIsPortfolioZero()
