@@ -116,6 +116,7 @@ else
 fi
 
 headless=0
+app_args=()
 if [ -n "${QT_QPA_PLATFORM:-}" ]; then
   display_choice="platform ${QT_QPA_PLATFORM} (from QT_QPA_PLATFORM)"
 elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -395,7 +396,9 @@ if [ "$use_standin" = 1 ]; then
 fi
 
 if [ "$headless" = 1 ]; then
-  # An X display of the phone window's size, closed to other local users by a cookie.
+  # An X display that holds the phone's window standing (320x480) and lying
+  # (480x320), the window at its top left corner, closed to other local users
+  # by a cookie.
   cookie=$(python3 -c 'import secrets; print(secrets.token_hex(16))')
   export XAUTHORITY="$rundir/Xauthority"
   : >"$rundir/server-auth"
@@ -403,7 +406,7 @@ if [ "$headless" = 1 ]; then
   xauth -q -f "$rundir/server-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
   # Made here: the started process opens it only some time after this line.
   : >"$rundir/display"
-  setsid Xvfb -displayfd 3 -screen 0 320x480x24 -nolisten tcp -auth "$rundir/server-auth" \
+  setsid Xvfb -displayfd 3 -screen 0 480x480x24 -nolisten tcp -auth "$rundir/server-auth" \
     3>"$rundir/display" >"$rundir/xvfb.log" 2>&1 &
   pids+=("$!")
   display=""
@@ -416,6 +419,8 @@ if [ "$headless" = 1 ]; then
   [ -n "$display" ] || { cat "$rundir/xvfb.log" >&2 || true; fail "the virtual X display did not start"; }
   xauth -q -f "$XAUTHORITY" add ":$display" MIT-MAGIC-COOKIE-1 "$cookie"
   export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+  # Qt would centre the window; turned, it would then run off the display's edge.
+  app_args=(-qwindowgeometry +0+0)
 
   # Browsers let any web page open a WebSocket to 127.0.0.1, and the web
   # proxy takes them all: the VNC server asks every viewer, the page and
@@ -497,7 +502,7 @@ say "$display_choice"
 say "the app's log: $log_file (here: its warnings and errors only)"
 
 QT_MESSAGE_PATTERN='%{time yyyy-MM-dd hh:mm:ss.zzz} %{type} %{if-category}%{category}: %{endif}%{message}' \
-  setsid "$BUILD_DIR/tessaly" ${args[@]+"${args[@]}"} 2>&6 6>&- 8<&- &
+  setsid "$BUILD_DIR/tessaly" ${app_args[@]+"${app_args[@]}"} ${args[@]+"${args[@]}"} 2>&6 6>&- 8<&- &
 app_pid=$!
 exec 6>&- 8<&-
 rc=0

@@ -195,14 +195,22 @@ double lightLikeness(const QImage& a, const QImage& b, const QRect& area)
     return std::min(double(matchedA) / double(inA), double(matchedB) / double(inB));
 }
 
+// Where the phone's window lies on the view's display, standing and turned.
+const QRect kStanding(0, 0, 320, 480);
+const QRect kLying(0, 0, 480, 320);
+
 // Takes frames until one passes the test or the time is up (measured on
-// the wall clock: a frame itself takes a while); the last frame taken.
-QImage frameWhere(VncClient& client, const std::function<bool(const QImage&)>& test, int timeoutMs)
+// the wall clock: a frame itself takes a while); the last frame taken, of
+// the part of the display given (by default the window standing).
+QImage frameWhere(VncClient& client, const std::function<bool(const QImage&)>& test, int timeoutMs,
+                  const QRect& part = kStanding)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QImage frame;
     do {
         frame = client.frame();
+        if (!frame.isNull())
+            frame = frame.copy(part);
         if (!frame.isNull() && test(frame))
             return frame;
         QTest::qWait(100);
@@ -522,7 +530,9 @@ void TestRunHeadless::waitForSignInThroughPage(const QString& address, VncClient
 
 void TestRunHeadless::waitForSignInFrame(VncClient& client)
 {
-    QCOMPARE(client.size(), QSize(320, 480));
+    // The display holds the window standing and turned.
+    QVERIFY2(QRect(QPoint(), client.size()).contains(kStanding) && QRect(QPoint(), client.size()).contains(kLying),
+             qPrintable(QStringLiteral("%1x%2").arg(client.size().width()).arg(client.size().height())));
     const QImage frame =
         frameWhere(client, [this](const QImage& f) { return likeness(f, m_signInReference) > 0.9; }, 60000);
     QVERIFY2(likeness(frame, m_signInReference) > 0.9,
@@ -856,6 +866,25 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     saveShot(frame, QStringLiteral("run_headless_home"));
     QVERIFY2(likeness(frame, m_homeReference, m_menuButton) > 0.9,
              qPrintable(QStringLiteral("likeness %1").arg(likeness(frame, m_homeReference, m_menuButton))));
+    saveShot(client.frame(), QStringLiteral("run_headless_view_standing"));
+
+    // Turned, the home shows its chart lying, and the view shows the whole
+    // window: its right part, which lies beyond a standing window's width, is
+    // drawn (the display's own background there is one plain colour).
+    client.typeWithControl(QLatin1Char('4'));
+    const QRect beyondStanding(320, 0, 160, 320);
+    frame = frameWhere(client, [&](const QImage& f) { return colours(f.copy(beyondStanding)) > 20; }, 30000,
+                       QRect(QPoint(), client.size()));
+    saveShot(frame, QStringLiteral("run_headless_view_lying"));
+    QVERIFY2(colours(frame.copy(beyondStanding)) > 20, qPrintable(QString::number(colours(frame.copy(beyondStanding)))));
+    // Below a lying window, nothing of the app.
+    QCOMPARE(colours(frame.copy(QRect(0, 330, 480, 150))), 1);
+    // Standing again, the home comes back.
+    client.typeWithControl(QLatin1Char('1'));
+    frame = frameWhere(client, [this](const QImage& f) { return likeness(f, m_homeReference, m_menuButton) > 0.9; }, 30000);
+    QVERIFY2(likeness(frame, m_homeReference, m_menuButton) > 0.9,
+             qPrintable(QStringLiteral("likeness %1").arg(likeness(frame, m_homeReference, m_menuButton))));
+
     client.click(m_menuButton.center());
     frame = frameWhere(client, [this](const QImage& f) { return lightLikeness(f, m_menuReference, kMenuArea) > 0.8; }, 30000);
     saveShot(frame, QStringLiteral("run_headless_menu"));
