@@ -43,6 +43,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -875,8 +876,13 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     const QRect beyondStanding(320, 0, 160, 320);
     frame = frameWhere(client, [&](const QImage& f) { return colours(f.copy(beyondStanding)) > 20; }, 30000,
                        QRect(QPoint(), client.size()));
-    saveShot(frame, QStringLiteral("run_headless_view_lying"));
     QVERIFY2(colours(frame.copy(beyondStanding)) > 20, qPrintable(QString::number(colours(frame.copy(beyondStanding)))));
+    // Once the turn has settled (two frames alike), the screen it turned to.
+    QImage before = frame;
+    frame = frameWhere(client, [&](const QImage& f) { return std::exchange(before, f) == f; }, 30000,
+                       QRect(QPoint(), client.size()));
+    saveShot(frame, QStringLiteral("run_headless_view_lying"));
+    QVERIFY(colours(frame.copy(beyondStanding)) > 20);
     // Below a lying window, nothing of the app.
     QCOMPARE(colours(frame.copy(QRect(0, 330, 480, 150))), 1);
     // Standing again, the home comes back.
