@@ -11,12 +11,17 @@ BUILD_DIR="${TESSALY_BUILD_DIR:-build}"
 JOBS="${TESSALY_JOBS:-$(nproc)}"
 source scripts/compiler-cache.sh
 # A folder configured before keeps its generator (a plain
-# `cmake -S . -B build` makes Makefiles there).
+# `cmake -S . -B build` makes Makefiles there) and its compiler launcher: a
+# launcher added to a folder built without one would compile everything again.
 GENERATOR=(-G Ninja)
-if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then GENERATOR=(); fi
+LAUNCHER=(${CACHE_LAUNCHER[@]+"${CACHE_LAUNCHER[@]}"})
+if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  GENERATOR=()
+  if ! grep -q '^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=.' "$BUILD_DIR/CMakeCache.txt"; then LAUNCHER=(); fi
+fi
 say "configuring $BUILD_DIR (Debug)"
 cmake -S . -B "$BUILD_DIR" ${GENERATOR[@]+"${GENERATOR[@]}"} -DCMAKE_BUILD_TYPE=Debug \
-  ${CACHE_LAUNCHER[@]+"${CACHE_LAUNCHER[@]}"} >/dev/null
+  ${LAUNCHER[@]+"${LAUNCHER[@]}"} >/dev/null
 TARGETS=()
 for t in "$@"; do TARGETS+=(--target "$t"); done
 say "building ${*:-everything} in $BUILD_DIR ($JOBS jobs)"

@@ -116,6 +116,7 @@ else
 fi
 
 headless=0
+app_args=()
 if [ -n "${QT_QPA_PLATFORM:-}" ]; then
   display_choice="platform ${QT_QPA_PLATFORM} (from QT_QPA_PLATFORM)"
 elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -156,48 +157,142 @@ fi
 # Each server and the app run in a session of their own: a Ctrl+C in the
 # terminal reaches this script only, which stops the app before the display
 # it draws on, so the app never sees its X server go.
+rundir=""
+app_pid=""
+filter_pid=""
+pids=()
+# What ended the run, for its last line; set once the stop has begun.
+ending=""
+stopping=""
+
+# Whether the process is a live child of this shell. The shell reaps its
+# children by itself at any moment, and a number it reaped may go to another
+# process: only a live child of ours is signalled alone, and a stop looks
+# for its end rather than `wait` for it (a `wait` for a child the shell has
+# already reaped, unnoted, waits for whichever other child ends next).
+child_alive() {
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+  set -- ${stat##*) }
+  [ "$1" != Z ] && [ "$2" = "$$" ]
+}
+# Whether the process, or any of the group it leads, is still there.
+running() { child_alive "$1" || kill -0 -- "-$1" 2>/dev/null; }
+signal_tree() {
+  kill "-$1" -- "-$2" 2>/dev/null || true
+  if child_alive "$2"; then kill "-$1" "$2" 2>/dev/null || true; fi
+}
+stop_pids() {
+  local pid alive
+  # Each leads a process group of its own (setsid): what it started goes with it.
+  for pid in "$@"; do signal_tree TERM "$pid"; done
+  for _ in {1..40}; do
+    alive=0
+    for pid in "$@"; do running "$pid" && alive=1; done
+    [ "$alive" = 0 ] && return 0
+    sleep 0.1
+  done
+  for pid in "$@"; do signal_tree KILL "$pid"; done
+  for _ in {1..20}; do
+    alive=0
+    for pid in "$@"; do running "$pid" && alive=1; done
+    [ "$alive" = 0 ] && return 0
+    sleep 0.1
+  done
+}
+# Children this shell has no number of: one started just as a signal came,
+# before its number was noted. Builtins only, so the search starts no child.
+unnoted_children() {
+  local dir pid known=" $app_pid $filter_pid ${pids[*]-} "
+  unnoted=()
+  for dir in /proc/[0-9]*; do
+    pid=${dir#/proc/}
+    case "$known" in *" $pid "*) continue ;; esac
+    if child_alive "$pid"; then unnoted+=("$pid"); fi
+  done
+}
+# Whatever still carries this run's mark in its environment: a process
+# started by one that went before it could be stopped (the copy of the shell
+# a command runs in, before it becomes that command) has no parent of ours.
+run_mark="TESSALY_RUN_ID=$$.$RANDOM$RANDOM"
+export "${run_mark?}"
+marked_processes() {
+  local dir entry
+  marked=()
+  for dir in /proc/[0-9]*; do
+    [ "${dir#/proc/}" != "$$" ] || continue
+    { while IFS= read -r -d '' entry; do
+        if [ "$entry" = "$run_mark" ]; then marked+=("${dir#/proc/}"); break; fi
+      done; } 2>/dev/null <"$dir/environ" || true
+  done
+}
+stop_marked() {
+  local pid
+  marked_processes
+  [ ${#marked[@]} -gt 0 ] || return 0
+  for pid in "${marked[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for _ in {1..20}; do
+    marked_processes
+    [ ${#marked[@]} -gt 0 ] || return 0
+    sleep 0.1
+  done
+  for pid in "${marked[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+}
+cleanup() {
+  stopping=1
+  trap '' INT TERM HUP USR1
+  # This shell's ends of the app's log pipe: without them, the filter reads
+  # to the app's last line and ends, or ends at once if the app never came.
+  exec 6>&- 8<&-
+  # The app first, and with it any child not yet noted, the newest of all.
+  unnoted_children
+  local first=()
+  if [ -n "$app_pid" ]; then first+=("$app_pid"); fi
+  first+=(${unnoted[@]+"${unnoted[@]}"})
+  if [ ${#first[@]} -gt 0 ]; then stop_pids "${first[@]}"; fi
+  # The log's reader ends with the app's last line.
+  if [ -n "$filter_pid" ]; then
+    for _ in {1..20}; do running "$filter_pid" || break; sleep 0.1; done
+    stop_pids "$filter_pid"
+  fi
+  local rest=()
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do rest+=("${pids[i]}"); done
+  if [ ${#rest[@]} -gt 0 ]; then stop_pids "${rest[@]}"; fi
+  stop_marked
+  if [ -n "$rundir" ]; then rm -rf "$rundir"; fi
+  say "${ending:-stopped on an error}; everything the run started has stopped" 2>/dev/null || true
+}
+# A signal that comes while the run stops (a second Ctrl+C) does not cut the stop short.
+on_signal() {
+  [ -z "$stopping" ] || return 0
+  stopping=1
+  ending=$2
+  exit "$1"
+}
+trap cleanup EXIT
+trap 'on_signal 130 "interrupted (Ctrl+C)"' INT USR1
+trap 'on_signal 143 "stopped by SIGTERM"' TERM
+trap 'on_signal 129 "the terminal went away (SIGHUP)"' HUP
+# A Ctrl+C that comes as a command of this script ends by itself is taken by
+# the shell as that command's own to handle, and its trap never runs.
+# This watcher, in the terminal's process group too, tells it once more, with
+# a signal the shell never passes over; it goes when the script goes.
+python3 -c '
+import os, signal, sys, time
+launcher = int(sys.argv[1])
+signal.signal(signal.SIGINT, lambda *_: os.kill(launcher, signal.SIGUSR1))
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+while os.getppid() == launcher:
+    time.sleep(1)
+' "$$" &
+pids+=("$!")
+
 rundir=$(mktemp -d "${TMPDIR:-/tmp}/tessaly-run.XXXXXX")
 # Qt wants a private runtime folder; a session without one gets this run's.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   mkdir -m 700 "$rundir/runtime"
   export XDG_RUNTIME_DIR="$rundir/runtime"
 fi
-app_pid=""
-filter_pid=""
-pids=()
-stop_pids() {
-  local pid alive
-  # Each leads a process group of its own (setsid): what it started goes with it.
-  for pid in "$@"; do kill -TERM -- "-$pid" "$pid" 2>/dev/null || true; done
-  for _ in $(seq 1 100); do
-    alive=0
-    for pid in "$@"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-    [ "$alive" = 0 ] && break
-    sleep 0.1
-  done
-  for pid in "$@"; do kill -KILL -- "-$pid" "$pid" 2>/dev/null || true; done
-  for pid in "$@"; do wait "$pid" 2>/dev/null || true; done
-}
-# What ended the run, for its last line.
-ending=""
-cleanup() {
-  trap '' INT TERM HUP
-  if [ -n "$app_pid" ]; then stop_pids "$app_pid"; fi
-  # The log's reader ends with the app's last line.
-  if [ -n "$filter_pid" ]; then
-    for _ in $(seq 1 50); do kill -0 "$filter_pid" 2>/dev/null || break; sleep 0.1; done
-    stop_pids "$filter_pid"
-  fi
-  local rest=()
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do rest+=("${pids[i]}"); done
-  if [ ${#rest[@]} -gt 0 ]; then stop_pids "${rest[@]}"; fi
-  rm -rf "$rundir"
-  say "${ending:-stopped on an error}; everything the run started has stopped" 2>/dev/null || true
-}
-trap cleanup EXIT
-trap 'ending="interrupted (Ctrl+C)"; exit 130' INT
-trap 'ending="stopped by SIGTERM"; exit 143' TERM
-trap 'ending="the terminal went away (SIGHUP)"; exit 129' HUP
 
 # Starts a server ($2 is a function that starts it on the port given and sets
 # started_pid) and makes sure the listener on 127.0.0.1 is that very process:
@@ -301,13 +396,17 @@ if [ "$use_standin" = 1 ]; then
 fi
 
 if [ "$headless" = 1 ]; then
-  # An X display of the phone window's size, closed to other local users by a cookie.
+  # An X display that holds the phone's window standing (320x480) and lying
+  # (480x320), the window at its top left corner, closed to other local users
+  # by a cookie.
   cookie=$(python3 -c 'import secrets; print(secrets.token_hex(16))')
   export XAUTHORITY="$rundir/Xauthority"
   : >"$rundir/server-auth"
   : >"$XAUTHORITY"
   xauth -q -f "$rundir/server-auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
-  setsid Xvfb -displayfd 3 -screen 0 320x480x24 -nolisten tcp -auth "$rundir/server-auth" \
+  # Made here: the started process opens it only some time after this line.
+  : >"$rundir/display"
+  setsid Xvfb -displayfd 3 -screen 0 480x480x24 -nolisten tcp -auth "$rundir/server-auth" \
     3>"$rundir/display" >"$rundir/xvfb.log" 2>&1 &
   pids+=("$!")
   display=""
@@ -320,6 +419,8 @@ if [ "$headless" = 1 ]; then
   [ -n "$display" ] || { cat "$rundir/xvfb.log" >&2 || true; fail "the virtual X display did not start"; }
   xauth -q -f "$XAUTHORITY" add ":$display" MIT-MAGIC-COOKIE-1 "$cookie"
   export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+  # Qt would centre the window; turned, it would then run off the display's edge.
+  app_args=(-qwindowgeometry +0+0)
 
   # Browsers let any web page open a WebSocket to 127.0.0.1, and the web
   # proxy takes them all: the VNC server asks every viewer, the page and
@@ -352,7 +453,11 @@ mkdir -p "$log_dir"
 chmod 700 "$log_dir"
 log_file="$(cd "$log_dir" && pwd)/tessaly-$started-$$.log"
 (umask 077 && : >"$log_file")
+# The pipe from the app to the filter is opened here, both ends, before
+# either starts: each inherits its end, and neither opens the pipe by name and
+# waits for the other to come, which a stop may keep from coming.
 mkfifo "$rundir/app-stderr"
+exec 7<>"$rundir/app-stderr" 6>"$rundir/app-stderr" 8<"$rundir/app-stderr" 7<&-
 filter_py=$(cat <<'PY'
 import re, sys
 log = open(sys.argv[1], "ab")
@@ -386,7 +491,7 @@ for raw in iter(sys.stdin.buffer.readline, b""):
         print("\n".join(out), flush=True)
 PY
 )
-setsid python3 -c "$filter_py" "$log_file" "$hosts" <"$rundir/app-stderr" &
+setsid python3 -c "$filter_py" "$log_file" "$hosts" <&8 6>&- 8<&- &
 filter_pid=$!
 
 say "server: $server_choice"
@@ -397,10 +502,13 @@ say "$display_choice"
 say "the app's log: $log_file (here: its warnings and errors only)"
 
 QT_MESSAGE_PATTERN='%{time yyyy-MM-dd hh:mm:ss.zzz} %{type} %{if-category}%{category}: %{endif}%{message}' \
-  setsid "$BUILD_DIR/tessaly" ${args[@]+"${args[@]}"} 2>"$rundir/app-stderr" &
+  setsid "$BUILD_DIR/tessaly" ${app_args[@]+"${app_args[@]}"} ${args[@]+"${args[@]}"} 2>&6 6>&- 8<&- &
 app_pid=$!
+exec 6>&- 8<&-
 rc=0
 wait "$app_pid" || rc=$?
+# A signal during the wait ends the run through its trap, not here.
+stopping=1
 app_pid=""
 ending="the app exited with code $rc"
 exit "$rc"

@@ -24,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -34,9 +35,15 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <csignal>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -189,14 +196,22 @@ double lightLikeness(const QImage& a, const QImage& b, const QRect& area)
     return std::min(double(matchedA) / double(inA), double(matchedB) / double(inB));
 }
 
+// Where the phone's window lies on the view's display, standing and turned.
+const QRect kStanding(0, 0, 320, 480);
+const QRect kLying(0, 0, 480, 320);
+
 // Takes frames until one passes the test or the time is up (measured on
-// the wall clock: a frame itself takes a while); the last frame taken.
-QImage frameWhere(VncClient& client, const std::function<bool(const QImage&)>& test, int timeoutMs)
+// the wall clock: a frame itself takes a while); the last frame taken, of
+// the part of the display given (by default the window standing).
+QImage frameWhere(VncClient& client, const std::function<bool(const QImage&)>& test, int timeoutMs,
+                  const QRect& part = kStanding)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QImage frame;
     do {
         frame = client.frame();
+        if (!frame.isNull())
+            frame = frame.copy(part);
         if (!frame.isNull() && test(frame))
             return frame;
         QTest::qWait(100);
@@ -239,6 +254,77 @@ QList<quint16> freePorts(int count)
         held.append(server);
     }
     return out;
+}
+
+// Every live process whose environment holds the mark: what a run started,
+// wherever it went (one its launcher lost track of has another parent).
+QList<qint64> marked(const QByteArray& mark)
+{
+    QList<qint64> out;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark) && alive(pid))
+            out.append(pid);
+    }
+    return out;
+}
+
+// Kills whatever still carries the mark when it goes, so that a failed check leaves nothing running.
+struct MarkedSweep
+{
+    QByteArray mark;
+    ~MarkedSweep()
+    {
+        for (const qint64 pid : marked(mark))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+};
+
+// Busy loops on the processors given, until it goes: a loaded machine.
+class Load
+{
+public:
+    Load(const cpu_set_t& cpus, int loops)
+    {
+        for (int i = 0; i < loops; ++i) {
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+            pthread_setaffinity_np(m_threads.back().native_handle(), sizeof cpus, &cpus);
+        }
+    }
+    ~Load()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// Some of the processors this program may run on (as many as it has, if fewer).
+cpu_set_t processors(int wanted)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int taken = 0;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && taken < wanted; --cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+    return chosen;
 }
 
 // One run of the launcher, in a process group of its own as a terminal gives
@@ -302,10 +388,13 @@ private slots:
     void twoRunsAtOnceEachServeTheirOwn();
     void secondRunSharesAndAQuickRestartKeepsTheAddress();
     void browserViewServesTheAppWhichSignsIn();
+    void signalAtAnyMomentOfTheStartStopsEverything_data();
+    void signalAtAnyMomentOfTheStartStopsEverything();
 
 private:
     // Starts scripts/launch.sh headless, in a home of its own, asking for the ports given.
-    void startLauncher(Run& run, const QString& name, const QList<quint16>& ports, const QStringList& extraEnv = {});
+    void startLauncher(Run& run, const QString& name, const QList<quint16>& ports, const QStringList& extraEnv = {},
+                       const cpu_set_t* cpus = nullptr);
     // Waits until the run serves its screen: a frame through its VNC port, with
     // the password it printed, shows the sign-in screen.
     void waitForSignIn(Run& run, VncClient& client);
@@ -380,7 +469,7 @@ void TestRunHeadless::initTestCase()
 }
 
 void TestRunHeadless::startLauncher(Run& run, const QString& name, const QList<quint16>& ports,
-                                    const QStringList& extraEnv)
+                                    const QStringList& extraEnv, const cpu_set_t* cpus)
 {
     QVERIFY(ports.size() == 2);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -407,7 +496,11 @@ void TestRunHeadless::startLauncher(Run& run, const QString& name, const QList<q
         env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
     run.process.setProcessEnvironment(env);
     run.process.setProcessChannelMode(QProcess::MergedChannels);
-    run.process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    run.process.setChildProcessModifier([cpus] {
+        ::setpgid(0, 0);
+        if (cpus)
+            sched_setaffinity(0, sizeof *cpus, cpus);
+    });
     run.process.start(QStringLiteral("bash"), {ProjectPaths::sourceDir() + QStringLiteral("/scripts/launch.sh")});
     QVERIFY(run.process.waitForStarted(TESSALY_TEST_WAIT_MS));
 }
@@ -438,7 +531,9 @@ void TestRunHeadless::waitForSignInThroughPage(const QString& address, VncClient
 
 void TestRunHeadless::waitForSignInFrame(VncClient& client)
 {
-    QCOMPARE(client.size(), QSize(320, 480));
+    // The display holds the window standing and turned.
+    QVERIFY2(QRect(QPoint(), client.size()).contains(kStanding) && QRect(QPoint(), client.size()).contains(kLying),
+             qPrintable(QStringLiteral("%1x%2").arg(client.size().width()).arg(client.size().height())));
     const QImage frame =
         frameWhere(client, [this](const QImage& f) { return likeness(f, m_signInReference) > 0.9; }, 60000);
     QVERIFY2(likeness(frame, m_signInReference) > 0.9,
@@ -772,6 +867,30 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     saveShot(frame, QStringLiteral("run_headless_home"));
     QVERIFY2(likeness(frame, m_homeReference, m_menuButton) > 0.9,
              qPrintable(QStringLiteral("likeness %1").arg(likeness(frame, m_homeReference, m_menuButton))));
+    saveShot(client.frame(), QStringLiteral("run_headless_view_standing"));
+
+    // Turned, the home shows its chart lying, and the view shows the whole
+    // window: its right part, which lies beyond a standing window's width, is
+    // drawn (the display's own background there is one plain colour).
+    client.typeWithControl(QLatin1Char('4'));
+    const QRect beyondStanding(320, 0, 160, 320);
+    frame = frameWhere(client, [&](const QImage& f) { return colours(f.copy(beyondStanding)) > 20; }, 30000,
+                       QRect(QPoint(), client.size()));
+    QVERIFY2(colours(frame.copy(beyondStanding)) > 20, qPrintable(QString::number(colours(frame.copy(beyondStanding)))));
+    // Once the turn has settled (two frames alike), the screen it turned to.
+    QImage before = frame;
+    frame = frameWhere(client, [&](const QImage& f) { return std::exchange(before, f) == f; }, 30000,
+                       QRect(QPoint(), client.size()));
+    saveShot(frame, QStringLiteral("run_headless_view_lying"));
+    QVERIFY(colours(frame.copy(beyondStanding)) > 20);
+    // Below a lying window, nothing of the app.
+    QCOMPARE(colours(frame.copy(QRect(0, 330, 480, 150))), 1);
+    // Standing again, the home comes back.
+    client.typeWithControl(QLatin1Char('1'));
+    frame = frameWhere(client, [this](const QImage& f) { return likeness(f, m_homeReference, m_menuButton) > 0.9; }, 30000);
+    QVERIFY2(likeness(frame, m_homeReference, m_menuButton) > 0.9,
+             qPrintable(QStringLiteral("likeness %1").arg(likeness(frame, m_homeReference, m_menuButton))));
+
     client.click(m_menuButton.center());
     frame = frameWhere(client, [this](const QImage& f) { return lightLikeness(f, m_menuReference, kMenuArea) > 0.8; }, 30000);
     saveShot(frame, QStringLiteral("run_headless_menu"));
@@ -821,6 +940,127 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     QVERIFY(!readText(log).contains(password));
 
     stopAndCheck(run, SIGINT, true, 130);
+}
+
+// Whatever moment of its start a Ctrl+C (to the whole group, as a terminal
+// sends it) or a SIGTERM (to the launcher) comes, on a machine whose
+// processors the run shares with busy loops: the run ends within seconds,
+// and nothing it started is left running or listening. The moment is a line
+// the run prints, a few milliseconds after it, or the launcher's next child
+// appearing after it (any, or one still a copy of the shell: a command just
+// started, not yet what it runs).
+void TestRunHeadless::signalAtAnyMomentOfTheStartStopsEverything_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<int>("signal");
+    const struct
+    {
+        const char* line;
+        QList<int> afterMs;
+    } lines[] = {
+        {"starting ", {0, 5}},
+        {"server: ", {0, 5}},
+        {"no display: ", {0, 5}},
+        {"the app's log: ", {0, 1, 2, 3, 5, 20}},
+    };
+    int i = 0;
+    for (const auto& l : lines)
+        for (const int after : l.afterMs) {
+            const int signal = i++ % 3 == 2 ? SIGTERM : SIGINT;
+            QTest::addRow("%s+%d ms, %s", l.line, after, signal == SIGINT ? "Ctrl+C" : "SIGTERM")
+                << QString::fromLatin1(l.line) << after << QString() << signal;
+        }
+    const struct
+    {
+        const char* line;
+        const char* child;
+        int signal;
+    } children[] = {
+        {"starting ", "bash", SIGINT},
+        {"starting ", "bash", SIGINT},
+        {"starting ", "", SIGTERM},
+        {"the app's log: ", "bash setsid", SIGINT},
+        {"the app's log: ", "bash setsid", SIGINT},
+        {"the app's log: ", "bash setsid", SIGTERM},
+        {"the app's log: ", "bash setsid", SIGINT},
+    };
+    for (const auto& c : children)
+        QTest::addRow("%snext child%s, %s #%d", c.line, *c.child ? " not yet what it runs" : "",
+                      c.signal == SIGINT ? "Ctrl+C" : "SIGTERM", i++)
+            << QString::fromLatin1(c.line) << 0 << QString::fromLatin1(c.child) << c.signal;
+}
+
+void TestRunHeadless::signalAtAnyMomentOfTheStartStopsEverything()
+{
+    QFETCH(QString, line);
+    QFETCH(int, afterMs);
+    QFETCH(QString, child);
+    QFETCH(int, signal);
+    static int runs = 0;
+    const QByteArray mark = "TESSALY_RUN_MARK=" + QByteArray::number(QCoreApplication::applicationPid()) + '-'
+                            + QByteArray::number(++runs);
+    MarkedSweep sweep{mark};
+    // The run shares two processors with four busy loops, from its start to its end.
+    const cpu_set_t cpus = processors(2);
+    Load load(cpus, 4);
+    Run run;
+    const QList<quint16> ports = freePorts(2);
+    // One home for all: the stand-in makes the demo account once.
+    startLauncher(run, QStringLiteral("signalled"), ports, {QString::fromLatin1(mark)}, &cpus);
+    const QByteArray wanted = QByteArrayLiteral("tessaly: ") + line.toLatin1();
+    const QDeadlineTimer start(120000);
+    while (!run.output.contains(wanted) && run.process.state() != QProcess::NotRunning && !start.hasExpired()) {
+        run.process.waitForReadyRead(int(std::max<qint64>(1, start.remainingTime())));
+        run.output += run.process.readAll();
+    }
+    QVERIFY2(run.output.contains(wanted), run.output.constData());
+    const qint64 launcher = run.process.processId();
+    if (!child.isNull()) {
+        const QString list = QStringLiteral("/proc/%1/task/%1/children").arg(launcher);
+        // The app's copy of the shell may be there already when its line is read.
+        const QStringList before = line.startsWith(QLatin1String("the app's log"))
+            ? QStringList()
+            : readText(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList names = child.split(QLatin1Char(' '));
+        const QDeadlineTimer appears(60000);
+        bool seen = false;
+        while (!seen && !appears.hasExpired() && run.process.state() != QProcess::NotRunning) {
+            for (const QString& pid : readText(list).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                seen = seen
+                    || (!before.contains(pid)
+                        && (child.isEmpty() || names.contains(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed())));
+        }
+        QVERIFY2(seen, run.output.constData());
+    } else if (afterMs > 0) {
+        QThread::msleep(afterMs);
+    }
+    // What listens by then: nothing of it may listen once the run is over.
+    const QList<Listener> open = listeners(marked(mark));
+    QVERIFY(::kill(signal == SIGINT ? -pid_t(launcher) : pid_t(launcher), signal) == 0);
+    QElapsedTimer stopping;
+    stopping.start();
+    const bool ended = run.process.waitForFinished(15000);
+    const QString out = run.text();
+    const QStringList left = [&] {
+        QStringList names;
+        for (const qint64 pid : marked(mark))
+            names << QStringLiteral("%1 %2").arg(pid).arg(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
+        return names;
+    }();
+    QVERIFY2(ended, qPrintable(QStringLiteral("the run did not end within 15 s; running: %1\n%2").arg(left.join(QLatin1String(", ")), out)));
+    qInfo("stopped in %lld ms", qint64(stopping.elapsed()));
+    const QString ending = signal == SIGINT ? QStringLiteral("interrupted (Ctrl+C)") : QStringLiteral("stopped by SIGTERM");
+    QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == (signal == SIGINT ? 130 : 143),
+             qPrintable(out));
+    QVERIFY2(out.trimmed().endsWith(QStringLiteral("tessaly: %1; everything the run started has stopped").arg(ending)),
+             qPrintable(out));
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left running: %1\n%2").arg(left.join(QLatin1String(", ")), out)));
+    for (const Listener& l : open)
+        QVERIFY2(!listening(l.address), qPrintable(l.command + QStringLiteral(" still listens")));
+    for (const quint16 port : ports)
+        QVERIFY2(!listening(loopback(port)), qPrintable(QString::number(port)));
 }
 
 TESSALY_TEST_MAIN(TestRunHeadless)

@@ -394,3 +394,12 @@ void VncClient::type(const QString& text)
         key(c.unicode(), false);
     }
 }
+
+void VncClient::typeWithControl(QChar c)
+{
+    const quint32 controlL = 0xffe3;
+    key(controlL, true);
+    key(c.unicode(), true);
+    key(c.unicode(), false);
+    key(controlL, false);
+}

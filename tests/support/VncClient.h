@@ -34,6 +34,8 @@ public:
     void click(const QPoint& at);
     // Types plain ASCII text, one key press and release per character.
     void type(const QString& text);
+    // One ASCII key pressed with Control held.
+    void typeWithControl(QChar c);
     void close();
 
 private:
