@@ -871,18 +871,22 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
 
     // Turned, the home shows its chart lying, and the view shows the whole
     // window: its right part, which lies beyond a standing window's width, is
-    // drawn (the display's own background there is one plain colour).
+    // drawn (the display's own background there is one plain colour). How
+    // many colours the chart leaves there depends on the book's bars, so the
+    // count only tells drawn from plain.
     client.typeWithControl(QLatin1Char('4'));
     const QRect beyondStanding(320, 0, 160, 320);
-    frame = frameWhere(client, [&](const QImage& f) { return colours(f.copy(beyondStanding)) > 20; }, 30000,
+    frame = frameWhere(client, [&](const QImage& f) { return colours(f.copy(beyondStanding)) > 1; }, 30000,
                        QRect(QPoint(), client.size()));
-    QVERIFY2(colours(frame.copy(beyondStanding)) > 20, qPrintable(QString::number(colours(frame.copy(beyondStanding)))));
+    QVERIFY2(colours(frame.copy(beyondStanding)) > 1, qPrintable(QString::number(colours(frame.copy(beyondStanding)))));
     // Once the turn has settled (two frames alike), the screen it turned to.
     QImage before = frame;
     frame = frameWhere(client, [&](const QImage& f) { return std::exchange(before, f) == f; }, 30000,
                        QRect(QPoint(), client.size()));
     saveShot(frame, QStringLiteral("run_headless_view_lying"));
-    QVERIFY(colours(frame.copy(beyondStanding)) > 20);
+    QVERIFY(colours(frame.copy(beyondStanding)) > 1);
+    // The lying status bar's right end, the battery, is in the view.
+    QVERIFY(colours(frame.copy(QRect(440, 0, 40, 20))) > 2);
     // Below a lying window, nothing of the app.
     QCOMPARE(colours(frame.copy(QRect(0, 330, 480, 150))), 1);
     // Standing again, the home comes back.
