@@ -238,6 +238,23 @@ stop_marked() {
   done
   for pid in "${marked[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
 }
+# The loopback ports this run's servers were started on. A server told to go
+# can be gone from the process table's view (its first thread a zombie, its
+# environment unmapped) while its last thread still closes its files: the run
+# ends once none of these ports is still listening, a few seconds at most.
+served_ports=()
+ports_closed() {
+  local port hex table sl address remote state rest
+  for port in ${served_ports[@]+"${served_ports[@]}"}; do
+    printf -v hex '%04X' "$port"
+    for table in /proc/net/tcp /proc/net/tcp6; do
+      while read -r sl address remote state rest; do
+        [ "${address##*:}" = "$hex" ] && [ "$state" = 0A ] && return 1
+      done 2>/dev/null <"$table" || true
+    done
+  done
+  return 0
+}
 cleanup() {
   stopping=1
   trap '' INT TERM HUP USR1
@@ -259,6 +276,7 @@ cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do rest+=("${pids[i]}"); done
   if [ ${#rest[@]} -gt 0 ]; then stop_pids "${rest[@]}"; fi
   stop_marked
+  for _ in {1..50}; do ports_closed && break; sleep 0.1; done
   if [ -n "$rundir" ]; then rm -rf "$rundir"; fi
   say "${ending:-stopped on an error}; everything the run started has stopped" 2>/dev/null || true
 }
@@ -307,6 +325,7 @@ serve_on() {
   for attempt in 1 2 3 4 5; do
     if [ "$attempt" = 1 ]; then port=$wanted; else port=$(free_port 0); fi
     [ -n "$port" ] || continue
+    served_ports+=("$port")
     "$starter" "$port"
     pids+=("$started_pid")
     deadline=$((SECONDS + 60))
@@ -377,6 +396,7 @@ if [ "$use_standin" = 1 ]; then
   done
   [ -n "$port" ] && [ -n "$header" ] || { cat "$rundir/devserver.log" >&2; fail "the stand-in did not start"; }
   # It bound a port the kernel chose for it; still, only its own listener counts.
+  served_ports+=("$port")
   listens_as "$port" "$standin_pid" || fail "the stand-in's port $port is not its own"
   export TESSALY_SERVER="http://127.0.0.1:$port"
   if [ "$offline" = 1 ]; then

@@ -119,6 +119,36 @@ bool listening(const QString& address)
     return false;
 }
 
+// Who holds the socket listening at the address, for a failure to name:
+// each holder's number, name, state and whether it carries the mark.
+QString holdersOf(const QString& address, const QByteArray& mark)
+{
+    QStringList inodes;
+    for (const QString& table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")})
+        for (const QString& line : readText(table).split(QLatin1Char('\n'))) {
+            const QStringList cols = line.simplified().split(QLatin1Char(' '));
+            if (cols.size() > 9 && cols.at(1) == address && cols.at(3) == QLatin1String("0A"))
+                inodes << QStringLiteral("socket:[%1]").arg(cols.at(9));
+        }
+    QStringList out;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.toLongLong() <= 0)
+            continue;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+            if (inodes.contains(QFile::symLinkTarget(fds.filePath(fd)))) {
+                QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+                const bool marked = mark.isEmpty() || environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark);
+                out << QStringLiteral("%1 %2 [%3]%4").arg(pid, readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed(),
+                                                         readText(QStringLiteral("/proc/%1/stat").arg(pid)).section(QLatin1String(") "), 1).left(40),
+                                                         marked ? QString() : QStringLiteral(" unmarked"));
+                break;
+            }
+    }
+    return out.isEmpty() ? QStringLiteral("no holder found") : out.join(QLatin1String("; "));
+}
+
 // Whether a connection of the loopback port is still closing (TIME-WAIT),
 // as the server's side of a connection is after the server went first.
 bool closing(const QString& address)
@@ -560,7 +590,8 @@ void TestRunHeadless::stopAndCheck(Run& run, int signal, bool toGroup, int exitC
     QVERIFY2(!out.contains(QLatin1String("X11 connection broke")) && !out.contains(QLatin1String("X11 server die")),
              qPrintable(out));
     for (const Listener& l : open)
-        QVERIFY2(!listening(l.address), qPrintable(l.command + QStringLiteral(" still listens")));
+        QVERIFY2(!listening(l.address),
+                 qPrintable(l.command + QStringLiteral(" still listens: ") + holdersOf(l.address, QByteArray())));
     for (const qint64 pid : tree)
         QVERIFY2(!alive(pid), qPrintable(QStringLiteral("process %1 (%2) left running")
                                              .arg(pid)
@@ -1062,9 +1093,11 @@ void TestRunHeadless::signalAtAnyMomentOfTheStartStopsEverything()
              qPrintable(out));
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left running: %1\n%2").arg(left.join(QLatin1String(", ")), out)));
     for (const Listener& l : open)
-        QVERIFY2(!listening(l.address), qPrintable(l.command + QStringLiteral(" still listens")));
+        QVERIFY2(!listening(l.address),
+                 qPrintable(l.command + QStringLiteral(" still listens: ") + holdersOf(l.address, mark)));
     for (const quint16 port : ports)
-        QVERIFY2(!listening(loopback(port)), qPrintable(QString::number(port)));
+        QVERIFY2(!listening(loopback(port)),
+                 qPrintable(QStringLiteral("%1: %2").arg(port).arg(holdersOf(loopback(port), mark))));
 }
 
 TESSALY_TEST_MAIN(TestRunHeadless)
