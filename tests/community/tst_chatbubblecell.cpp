@@ -449,6 +449,39 @@ private slots:
         QVERIFY2(!err.contains("Sanitizer") && !err.contains("runtime error"), err.constData());
     }
 
+    // A chat can close after a send's reply has been handled but before the
+    // loop has deleted that send. The finished call is the one moment where
+    // that order is certain, so the chat goes from there.
+    void answeredSendIsNotLeftByItsClosingChat_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("accepted") << FakeReply::success(QStringLiteral("ok")) << 1;
+        QTest::newRow("refused") << FakeReply::failure(QStringLiteral("SEND_FAILED")) << 0;
+    }
+    void answeredSendIsNotLeftByItsClosingChat()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(int, stored);
+        Host h;
+        h.server.scriptOp(kSend, reply);
+        QPointer<QObject> chat = new QObject(h.screen);
+        const Message m = typed(QStringLiteral("到了吗"));
+        bool answered = false;
+        QVERIFY(TYChatMessageSender::send(m, chat, [&answered, chat](const Message&) {
+            answered = true;
+            TYChatMessageSender::releaseAll(chat);
+        }));
+        QTRY_VERIFY(answered);
+        h.st.settle();
+        QCOMPARE(storedRows().size(), stored);
+        QVERIFY(!TYChatMessageSender::isInFlight(m.data()));
+        // The next opening lists only what is stored.
+        auto* next = new QObject(h.screen);
+        QVERIFY(TYChatMessageSender::adoptLeftMessages(next, 57, 3, {}).isEmpty());
+        QVERIFY(next->findChildren<TYChatMessageSender*>().isEmpty());
+    }
+
     void messageInFlightIsNotResentTwice()
     {
         Host h;
