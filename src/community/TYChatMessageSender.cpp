@@ -66,7 +66,10 @@ TYChatMessageSender::TYChatMessageSender(const Message& message, QObject* owner,
 
 TYChatMessageSender::~TYChatMessageSender()
 {
-    inFlight().remove(m_message.data());
+    // Once its reply is in, the message is off the list already, and a
+    // resend may have put it back before this send's deletion came round.
+    if (!m_done)
+        inFlight().remove(m_message.data());
 }
 
 bool TYChatMessageSender::isInFlight(const TYChatMessage* message)

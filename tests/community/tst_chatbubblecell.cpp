@@ -482,6 +482,33 @@ private slots:
         QVERIFY(next->findChildren<TYChatMessageSender*>().isEmpty());
     }
 
+    // A resend can start before the loop has deleted the failed send before
+    // it; that send going must not take the message off the sends under way.
+    // The finished call is the one moment where that order is certain.
+    void resendOutlivesTheFailedSend()
+    {
+        Host h;
+        h.server.scriptOp(kSend, FakeReply::failure(QStringLiteral("X")));
+        FakeReply held = FakeReply::success(QStringLiteral("ok"));
+        held.hold = true;
+        h.server.scriptOp(kSend, held);
+        const Message m = typed(QStringLiteral("再发一次"));
+        QPointer<TYChatMessageSender> resend;
+        QPointer<TYChatMessageSender> failed = TYChatMessageSender::send(m, h.screen, [&resend, &h](const Message& sent) {
+            resend = TYChatMessageSender::send(sent, h.screen, {});
+        });
+        QVERIFY(failed);
+        QTRY_VERIFY(!failed);
+        QVERIFY(resend);
+        QTRY_COMPARE(h.server.heldCount(), 1);
+        QVERIFY(TYChatMessageSender::isInFlight(m.data()));
+        QVERIFY(!TYChatMessageSender::send(m, h.screen, {}));
+        h.server.releaseHeld();
+        QTRY_COMPARE(storedRows().size(), 1);
+        QVERIFY(!TYChatMessageSender::isInFlight(m.data()));
+        QCOMPARE(h.server.requestsFor(kSend).size(), 2);
+    }
+
     void messageInFlightIsNotResentTwice()
     {
         Host h;
