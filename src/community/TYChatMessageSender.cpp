@@ -66,7 +66,10 @@ TYChatMessageSender::TYChatMessageSender(const Message& message, QObject* owner,
 
 TYChatMessageSender::~TYChatMessageSender()
 {
-    inFlight().remove(m_message.data());
+    // Once its reply is in, the message is off the list already, and a
+    // resend may have put it back before this send's deletion came round.
+    if (!m_done)
+        inFlight().remove(m_message.data());
 }
 
 bool TYChatMessageSender::isInFlight(const TYChatMessage* message)
@@ -81,6 +84,12 @@ void TYChatMessageSender::releaseAll(QObject* owner)
     // Without a parent a send still waiting when the application ends
     // would never be freed; the application's children are.
     for (TYChatMessageSender* sender : owner->findChildren<TYChatMessageSender*>(Qt::FindDirectChildrenOnly)) {
+        // A send whose reply is in stays a child until the loop comes round
+        // to deleting it, and a chat can close before that: its message is
+        // settled already (stored, or shown failed in this chat), and left
+        // again it would be listed twice at the next opening.
+        if (sender->m_done)
+            continue;
         sender->setParent(QCoreApplication::instance());
         if (!leftMessages().contains(sender->m_message))
             leftMessages().append(sender->m_message);

@@ -29,10 +29,11 @@ public:
     static TYChatMessageSender* send(const Message& message, QObject* owner, Finished finished);
     // A send of this message is waiting for its reply.
     static bool isInFlight(const TYChatMessage* message);
-    // The owner is going: every send it started goes on without it until
-    // its reply (the request's time-out bounds the wait), held by the
-    // application so that an exit meanwhile still ends it, and its message
-    // is left for the next opening of its conversation (see adoptLeftMessages).
+    // The owner is going: every send it started that still waits goes on
+    // without it until its reply (the request's time-out bounds the wait),
+    // held by the application so that an exit meanwhile still ends it, and
+    // its message is left for the next opening of its conversation (see
+    // adoptLeftMessages).
     static void releaseAll(QObject* owner);
     // The messages of the user's conversation with target that a closed
     // chat left unsent, in the order they were left: sends still waiting for their reply,

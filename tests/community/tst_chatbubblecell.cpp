@@ -449,6 +449,66 @@ private slots:
         QVERIFY2(!err.contains("Sanitizer") && !err.contains("runtime error"), err.constData());
     }
 
+    // A chat can close after a send's reply has been handled but before the
+    // loop has deleted that send. The finished call is the one moment where
+    // that order is certain, so the chat goes from there.
+    void answeredSendIsNotLeftByItsClosingChat_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("accepted") << FakeReply::success(QStringLiteral("ok")) << 1;
+        QTest::newRow("refused") << FakeReply::failure(QStringLiteral("SEND_FAILED")) << 0;
+    }
+    void answeredSendIsNotLeftByItsClosingChat()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(int, stored);
+        Host h;
+        h.server.scriptOp(kSend, reply);
+        QPointer<QObject> chat = new QObject(h.screen);
+        const Message m = typed(QStringLiteral("到了吗"));
+        bool answered = false;
+        QVERIFY(TYChatMessageSender::send(m, chat, [&answered, chat](const Message&) {
+            answered = true;
+            TYChatMessageSender::releaseAll(chat);
+        }));
+        QTRY_VERIFY(answered);
+        h.st.settle();
+        QCOMPARE(storedRows().size(), stored);
+        QVERIFY(!TYChatMessageSender::isInFlight(m.data()));
+        // The next opening lists only what is stored.
+        auto* next = new QObject(h.screen);
+        QVERIFY(TYChatMessageSender::adoptLeftMessages(next, 57, 3, {}).isEmpty());
+        QVERIFY(next->findChildren<TYChatMessageSender*>().isEmpty());
+    }
+
+    // A resend can start before the loop has deleted the failed send before
+    // it; that send going must not take the message off the sends under way.
+    // The finished call is the one moment where that order is certain.
+    void resendOutlivesTheFailedSend()
+    {
+        Host h;
+        h.server.scriptOp(kSend, FakeReply::failure(QStringLiteral("X")));
+        FakeReply held = FakeReply::success(QStringLiteral("ok"));
+        held.hold = true;
+        h.server.scriptOp(kSend, held);
+        const Message m = typed(QStringLiteral("再发一次"));
+        QPointer<TYChatMessageSender> resend;
+        QPointer<TYChatMessageSender> failed = TYChatMessageSender::send(m, h.screen, [&resend, &h](const Message& sent) {
+            resend = TYChatMessageSender::send(sent, h.screen, {});
+        });
+        QVERIFY(failed);
+        QTRY_VERIFY(!failed);
+        QVERIFY(resend);
+        QTRY_COMPARE(h.server.heldCount(), 1);
+        QVERIFY(TYChatMessageSender::isInFlight(m.data()));
+        QVERIFY(!TYChatMessageSender::send(m, h.screen, {}));
+        h.server.releaseHeld();
+        QTRY_COMPARE(storedRows().size(), 1);
+        QVERIFY(!TYChatMessageSender::isInFlight(m.data()));
+        QCOMPARE(h.server.requestsFor(kSend).size(), 2);
+    }
+
     void messageInFlightIsNotResentTwice()
     {
         Host h;
