@@ -1076,7 +1076,12 @@ void TestRunHeadless::signalAtAnyMomentOfTheStartStopsEverything()
     QVERIFY(::kill(signal == SIGINT ? -pid_t(launcher) : pid_t(launcher), signal) == 0);
     QElapsedTimer stopping;
     stopping.start();
-    const bool ended = run.process.waitForFinished(15000);
+    // A stop gives each server a few seconds to go by itself before it is
+    // killed, and under the sanitizers, with the whole suite and the busy
+    // loops beside it, a stop once took over 15 s (0.3 to 1.3 s in a plain
+    // build on a quiet machine): the ceiling is the common one for a whole
+    // run, and a stop that hangs still fails it.
+    const bool ended = run.process.waitForFinished(60000);
     const QString out = run.text();
     const QStringList left = [&] {
         QStringList names;
@@ -1084,7 +1089,7 @@ void TestRunHeadless::signalAtAnyMomentOfTheStartStopsEverything()
             names << QStringLiteral("%1 %2").arg(pid).arg(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
         return names;
     }();
-    QVERIFY2(ended, qPrintable(QStringLiteral("the run did not end within 15 s; running: %1\n%2").arg(left.join(QLatin1String(", ")), out)));
+    QVERIFY2(ended, qPrintable(QStringLiteral("the run did not end within 60 s; running: %1\n%2").arg(left.join(QLatin1String(", ")), out)));
     qInfo("stopped in %lld ms", qint64(stopping.elapsed()));
     const QString ending = signal == SIGINT ? QStringLiteral("interrupted (Ctrl+C)") : QStringLiteral("stopped by SIGTERM");
     QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == (signal == SIGINT ? 130 : 143),
