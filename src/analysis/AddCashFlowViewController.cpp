@@ -26,7 +26,6 @@
 #include "TYCashFlowService.h"
 #include "TYContentArea.h"
 #include "TYDatePickerPanel.h"
-#include "TYFigureText.h"
 #include "TYFormNumber.h"
 #include "TYFormPieces.h"
 #include "TableView.h"
@@ -135,15 +134,8 @@ void AddCashFlowViewController::configSubViewElements()
 
     if (m_mode == 1 && m_targetCashFlow) {
         const TYCashFlow& f = *m_targetCashFlow;
-        // By the figure rule, as the trade edit form fills its fields ("-0.00"
-        // is 0.00); a figure it cannot show leaves its field empty, since a
-        // dash or three hundred digits are nothing to edit.
-        const auto figure = [](double value) {
-            const QString text = TYFigureText::fixed(value, 2);
-            return text == TYFigureText::dash() ? QString() : text;
-        };
-        m_amountTextFiled->setText(figure(f.amount()));
-        m_totalAssetsTextField->setText(figure(f.totalAssets()));
+        m_amountTextFiled->setText(TYFormNumber::fieldText(f.amount()));
+        m_totalAssetsTextField->setText(TYFormNumber::fieldText(f.totalAssets()));
         m_typeSegment->setSelectedSegmentIndex(f.cashFlowTypeId() - 1);
         m_currencySegment->setSelectedSegmentIndex(f.currencyId() - 1);
         m_remarkTextView->setText(f.remarks());

@@ -17,7 +17,6 @@
 #include "TYCashFlowCell.h"
 #include "TYConfiguration.h"
 #include "TYContentArea.h"
-#include "TYFigureText.h"
 #include "TYFormNumber.h"
 #include "TYFormPieces.h"
 #include "TYHttpService.h"
@@ -90,10 +89,7 @@ void TYStockCashEditViewController::configSubViews()
     m_tableView->setDataSource(this);
     m_cellTitleArray = {QStringLiteral("名称"), QStringLiteral("数量")};
     m_amountTextFiled = TYFormPieces::makeInputField(140, 23, TextField::KeyboardDecimalPad, QString());
-    // By the figure rule ("-0.00" is 0.00); a balance it cannot show leaves
-    // the field empty, as three hundred digits are nothing to edit.
-    const QString shown = TYFigureText::fixed(TYFormNumber::leadingDecimal(m_currentAmount), 2);
-    m_amountTextFiled->setText(shown == TYFigureText::dash() ? QString() : shown);
+    m_amountTextFiled->setText(TYFormNumber::fieldText(TYFormNumber::leadingDecimal(m_currentAmount)));
     m_tableView->reloadData();
 }
 

@@ -1,6 +1,5 @@
 #include "TYTradeFeeDefaults.h"
 
-#include "FigureRule.h"
 #include "TYFormNumber.h"
 #include "TessalyWidget.h"
 #include "TextField.h"
@@ -18,8 +17,7 @@ constexpr double kStopLossFactor = 0.9;
 // posted, it would be a trade the book never shows.
 QString money(double value)
 {
-    const QString text = FigureRule::written(value, 2);
-    return text.isNull() ? QString("") : text;
+    return TYFormNumber::fieldText(value);
 }
 
 // The commission goes through single precision, as the book has always

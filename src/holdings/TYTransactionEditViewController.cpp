@@ -69,18 +69,17 @@ void TYTransactionEditViewController::configSubViews()
     // The stored figures by the figure rule ("-0.00" is 0.00). One the rule
     // cannot show leaves its field empty, with its placeholder asking for a
     // value: a dash is no number to edit, and an empty price cannot be saved.
-    const auto shown = [](const QString& text) { return text == TYFigureText::dash() ? QString() : text; };
-    const auto money = [&](double v) { return shown(TYFigureText::fixed(v, 2)); };
-    m_earnPointTextFiled->setText(money(t.earnpoint()));
-    m_cutPointTextFiled->setText(money(t.cutpoint()));
+    m_earnPointTextFiled->setText(TYFormNumber::fieldText(t.earnpoint()));
+    m_cutPointTextFiled->setText(TYFormNumber::fieldText(t.cutpoint()));
     // A fund is priced to four decimals: two would round the stored price
     // and post the rounded one with any other edit.
     const bool fund = t.security_type() == QLatin1String("FUND");
-    m_priceTextFiled->setText(shown(TYFigureText::fixed(t.price(), fund ? 4 : 2)));
-    m_taxTextFiled->setText(money(t.tax()));
-    m_changeFeeTextFiled->setText(money(t.changefee()));
-    m_commissionTextFiled->setText(money(t.commission()));
-    m_amountTextFiled->setText(shown(TYFigureText::count(double(t.amount()))));
+    m_priceTextFiled->setText(TYFormNumber::fieldText(t.price(), fund ? 4 : 2));
+    m_taxTextFiled->setText(TYFormNumber::fieldText(t.tax()));
+    m_changeFeeTextFiled->setText(TYFormNumber::fieldText(t.changefee()));
+    m_commissionTextFiled->setText(TYFormNumber::fieldText(t.commission()));
+    const QString count = TYFigureText::count(double(t.amount()));
+    m_amountTextFiled->setText(count == TYFigureText::dash() ? QString() : count);
     // The store writes an absent remark as the text "(null)".
     if (t.remarks() == QLatin1String("(null)"))
         t.setRemarks(QString(""));

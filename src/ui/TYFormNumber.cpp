@@ -1,5 +1,6 @@
 #include "TYFormNumber.h"
 
+#include "FigureRule.h"
 #include "TYFigureText.h"
 
 #include <QLocale>
@@ -83,4 +84,10 @@ bool TYFormNumber::withinBound(double value)
 QString TYFormNumber::beyondBoundText(const QString& fieldName)
 {
     return fieldName + QStringLiteral("超出可记录的范围");
+}
+
+QString TYFormNumber::fieldText(double value, int decimals)
+{
+    const QString text = FigureRule::written(value, decimals);
+    return text.isNull() ? QString("") : text;
 }

@@ -23,4 +23,8 @@ public:
     static bool withinBound(double value);
     // What a form says of a figure past that bound, naming its field.
     static QString beyondBoundText(const QString& fieldName);
+    // A stored or proposed figure as a form's field shows it, by the figure
+    // rule ("-0.00" is 0.00); empty where the rule shows no figure, since a
+    // dash or three hundred digits are nothing to edit or post.
+    static QString fieldText(double value, int decimals = 2);
 };
