@@ -239,6 +239,20 @@ struct Watchlist
             .toInt();
     }
 };
+
+// Opens the list of 中信证券 with its quote request held, and adds 浦发银行
+// from the search while that request is out.
+void addWhileTheOpeningQuotesAreOut(Watchlist& w)
+{
+    w.quotes = stockQuote(QStringLiteral("sh600030"), QStringLiteral("21.50"), QStringLiteral("1.5"), QStringLiteral("0.8"));
+    w.holdQuotes = true;
+    w.show();
+    QTRY_COMPARE(w.server.heldCount(), 1);
+    w.startSearch();
+    w.suggestions.insert(QStringLiteral("6"), suggestionReply({"浦发银行|sh600000"}));
+    w.search(QStringLiteral("6"), 1);
+    w.press(w.accessory(0));
+}
 } // namespace
 
 class TestWatchlistScreen : public QObject
@@ -677,14 +691,9 @@ private slots:
     {
         storeRow(QStringLiteral("sh600030"), QStringLiteral("中信证券"), 1, 12.3, 1.2, 0.5);
         Watchlist w(false);
-        w.quotes = stockQuote(QStringLiteral("sh600030"), QStringLiteral("21.50"), QStringLiteral("1.5"), QStringLiteral("0.8"));
-        w.holdQuotes = true;
-        w.show();
-        QTRY_COMPARE(w.server.heldCount(), 1);
-        w.startSearch();
-        w.suggestions.insert(QStringLiteral("6"), suggestionReply({"浦发银行|sh600000"}));
-        w.search(QStringLiteral("6"), 1);
-        w.press(w.accessory(0));
+        addWhileTheOpeningQuotesAreOut(w);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!w.screen->isSearchMode());
         QCOMPARE(w.rows(), 2);
         QCOMPARE(w.rendered(1), QStringLiteral("浦发银行|600000|--||--|--"));
@@ -717,14 +726,9 @@ private slots:
     {
         storeRow(QStringLiteral("sh600030"), QStringLiteral("中信证券"), 1, 12.3, 1.2, 0.5);
         Watchlist w(false);
-        w.quotes = stockQuote(QStringLiteral("sh600030"), QStringLiteral("21.50"), QStringLiteral("1.5"), QStringLiteral("0.8"));
-        w.holdQuotes = true;
-        w.show();
-        QTRY_COMPARE(w.server.heldCount(), 1);
-        w.startSearch();
-        w.suggestions.insert(QStringLiteral("6"), suggestionReply({"浦发银行|sh600000"}));
-        w.search(QStringLiteral("6"), 1);
-        w.press(w.accessory(0));
+        addWhileTheOpeningQuotesAreOut(w);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w.rows(), 2);
         w.st.advance(0.5); // the keyboard goes
 
