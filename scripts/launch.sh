@@ -182,23 +182,25 @@ signal_tree() {
   kill "-$1" -- "-$2" 2>/dev/null || true
   if child_alive "$2"; then kill "-$1" "$2" 2>/dev/null || true; fi
 }
+# Whether the processes after $1 are all gone within $1 tenths of a second.
+gone_within() {
+  local tenths=$1 pid alive
+  shift
+  for ((; tenths > 0; tenths--)); do
+    alive=0
+    for pid in "$@"; do running "$pid" && alive=1; done
+    [ "$alive" = 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 stop_pids() {
-  local pid alive
+  local pid
   # Each leads a process group of its own (setsid): what it started goes with it.
   for pid in "$@"; do signal_tree TERM "$pid"; done
-  for _ in {1..40}; do
-    alive=0
-    for pid in "$@"; do running "$pid" && alive=1; done
-    [ "$alive" = 0 ] && return 0
-    sleep 0.1
-  done
+  gone_within 40 "$@" && return 0
   for pid in "$@"; do signal_tree KILL "$pid"; done
-  for _ in {1..20}; do
-    alive=0
-    for pid in "$@"; do running "$pid" && alive=1; done
-    [ "$alive" = 0 ] && return 0
-    sleep 0.1
-  done
+  gone_within 20 "$@" || true
 }
 # Children this shell has no number of: one started just as a signal came,
 # before its number was noted. Builtins only, so the search starts no child.
@@ -269,7 +271,7 @@ cleanup() {
   if [ ${#first[@]} -gt 0 ]; then stop_pids "${first[@]}"; fi
   # The log's reader ends with the app's last line.
   if [ -n "$filter_pid" ]; then
-    for _ in {1..20}; do running "$filter_pid" || break; sleep 0.1; done
+    gone_within 20 "$filter_pid" || true
     stop_pids "$filter_pid"
   fi
   local rest=()
