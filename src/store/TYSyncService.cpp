@@ -347,11 +347,14 @@ struct RecordShape
         return TYFigureText::shown(double(*n)) ? Refusal::None : Refusal::BeyondBound;                                 \
     }
 // The book's figures (prices, costs, fees, profits, rates, targets and
-// stops, the statistics): a stored one within what a figure shows.
+// stops, the statistics): a stored one within what a figure shows. A text
+// that names no finite number ("NaN", "inf", "1e999") is no figure either:
+// read as 0, a trade would be booked at 0.00 and never asked for again. A
+// list that is only shown reads it 0 as before.
 #define TY_FIGURE(Record, setter)                                                                                      \
     [](Record& r, const Item& v) {                                                                                     \
-        const double x = TYJsonValue::doubleValue(v);                                                                  \
-        r.setter(x);                                                                                                   \
+        const double x = TYJsonValue::figureValue(v);                                                                  \
+        r.setter(std::isnan(x) ? TYJsonValue::doubleValue(v) : x);                                                     \
         return TYFigureText::shown(x) ? Refusal::None : Refusal::BeyondBound;                                          \
     }
 

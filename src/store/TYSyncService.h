@@ -58,7 +58,8 @@ public:
     // not decode or the reply could not be committed. A record refused on
     // its own (an id that is no whole number, a key its row is found by that
     // is missing or names no row, a share count that is negative or no whole
-    // number, a stored figure beyond what a figure shows, a constraint) is
+    // number, a stored figure beyond what a figure shows or a text naming
+    // no finite number such as "NaN", "inf" or "1e999", a constraint) is
     // logged and skipped without failing the apply, and kept as refused: the
     // watermark stays at or before its stamp until a reply brings it in a
     // form the book stores. A deletion marker refused for a member other

@@ -276,6 +276,10 @@ private slots:
                                                      << QString() << false;
         QTest::newRow("rate 1e308 by a sync") << QByteArray("rate") << QByteArray("1e308") << QString() << false;
         QTest::newRow("profit -1e308 by a sync") << QByteArray("profit") << QByteArray("-1e308") << QString() << false;
+        // A figure that reads as no number is no figure of 0.
+        QTest::newRow("cost as text NaN by a sync") << QByteArray("buy_cost") << QByteArray("\"NaN\"") << QString()
+                                                    << false;
+        QTest::newRow("rate as text inf by a sync") << QByteArray("rate") << QByteArray("\"inf\"") << QString() << false;
     }
     void closedPositions()
     {
@@ -446,6 +450,10 @@ private slots:
         QTest::newRow("negative count") << QByteArray("amount") << QByteArray("-100") << QString() << false;
         QTest::newRow("price 1e308 by a sync") << QByteArray("price") << QByteArray("1e308") << QString() << false;
         QTest::newRow("fee -1e308 by a sync") << QByteArray("commission") << QByteArray("-1e308") << QString() << false;
+        // A figure that reads as no number is no figure of 0.
+        QTest::newRow("price as text NaN by a sync") << QByteArray("price") << QByteArray("\"NaN\"") << QString() << false;
+        QTest::newRow("fee as text -Infinity by a sync") << QByteArray("commission") << QByteArray("\"-Infinity\"")
+                                                         << QString() << false;
     }
     void tradeLog()
     {

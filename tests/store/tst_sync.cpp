@@ -579,6 +579,19 @@ void TestSync::figuresBeyondTheBoundAreSkipped_data()
         {"trade target below the bound", "transaction", "earnpoint", "999999999999.99", true},
         {"trade stop -1e308", "transaction", "cutpoint", "-1e308", false},
         {"trade stop as text 1e300", "transaction", "cutpoint", "\"1e300\"", false},
+        // A text naming no finite number is no figure of 0.
+        {"holding price as text NaN", "position", "price", "\"NaN\"", false},
+        {"holding cost as text inf", "position", "buy_cost", "\"inf\"", false},
+        {"holding total cost as text -Infinity", "position", "total_cost", "\"-Infinity\"", false},
+        {"holding profit as text 1e999", "position", "profit", "\"1e999\"", false},
+        {"trade price as text NaN", "transaction", "price", "\"NaN\"", false},
+        {"trade price as text -Infinity", "transaction", "price", "\"-Infinity\"", false},
+        {"trade tax as text inf", "transaction", "tax", "\"inf\"", false},
+        {"trade commission as text 1e999", "transaction", "commission", "\"1e999\"", false},
+        {"trade transfer fee as text nan", "transaction", "changefee", "\"nan\"", false},
+        // A word, or no value at all, reads 0 as it always did.
+        {"trade price as a word", "transaction", "price", "\"abc\"", true},
+        {"trade commission null", "transaction", "commission", "null", true},
     };
     for (const Row& r : rows)
         QTest::newRow(r.tag) << QByteArray(r.table) << QByteArray(r.member) << QByteArray(r.value) << r.kept;
@@ -720,6 +733,17 @@ void TestSync::rateAndStatisticsFiguresBeyondTheBound_data()
         {"statistics frequency 1e308", "portfolioanalysis", "transFrequency", "1e308", "t_portfolio_analysis", false},
         {"statistics deviation below the bound", "portfolioanalysis", "standDev", "999999999999.99",
          "t_portfolio_analysis", true},
+        // A text naming no finite number is no figure of 0.
+        {"week rate as text NaN", "portfolioweeklyrate", "rate", "\"NaN\"", "t_portfolio_weekly_rate", false},
+        {"month profit as text inf", "portfoliomonthlyrate", "profit", "\"inf\"", "t_portfolio_monthly_rate", false},
+        {"year total cost as text -Infinity", "portfolioyearlyrate", "totalCost", "\"-Infinity\"",
+         "t_portfolio_yearly_rate", false},
+        {"statistics win rate as text 1e999", "portfolioanalysis", "winRate", "\"1e999\"", "t_portfolio_analysis",
+         false},
+        {"statistics Sharpe ratio as text NaN", "portfolioanalysis", "sharpeRate", "\"NaN\"", "t_portfolio_analysis",
+         false},
+        // A word reads 0 as it always did.
+        {"week profit as a word", "portfolioweeklyrate", "profit", "\"abc\"", "t_portfolio_weekly_rate", true},
     };
     for (const Row& r : rows)
         QTest::newRow(r.tag) << QByteArray(r.array) << QByteArray(r.member) << QByteArray(r.value) << QString(r.table)
