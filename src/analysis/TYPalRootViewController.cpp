@@ -208,7 +208,7 @@ void TYPalRootViewController::hideHudForView(View* view)
     ProgressHUD::hideAllHUDsForView(view, true);
 }
 
-void TYPalRootViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+void TYPalRootViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                   const QString& operation, bool success)
 {
     if (!success) {
@@ -221,7 +221,7 @@ void TYPalRootViewController::serviceDidReceiveResponseForService(TYHttpService*
         return;
     }
     if (operation == kSyncOperation) {
-        if (!TYSyncService::applyDataSyncResponse(returnCode))
+        if (!TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service)))
             tyLog(QStringLiteral("DataSync reply for the profit-and-loss pages could not be applied in full"));
         if (m_palVC)
             m_palVC->updateDisplay();

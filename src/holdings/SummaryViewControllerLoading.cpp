@@ -253,7 +253,7 @@ void SummaryViewController::initPushService(Application* application, const QVar
     TYAppServices::initPushService(application, launchOptions);
 }
 
-void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                 const QString& operation, bool success)
 {
     if (!success) {
@@ -276,7 +276,7 @@ void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService*, 
     if (operation == kDataSync) {
         ProgressHUD::hideAllHUDsForView(view(), true);
         QPointer<SummaryViewController> self(this);
-        TYSyncService::applyDataSyncResponse(returnCode, [self] {
+        TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service), [self] {
             if (!self)
                 return;
             self->configMask();

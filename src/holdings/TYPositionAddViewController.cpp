@@ -172,7 +172,7 @@ void TYPositionAddViewController::postTrade(qint32 quantity)
     Analytics::event(QStringLiteral("userAddPositioning"), {{QStringLiteral("positioning count"), quantity}});
 }
 
-void TYPositionAddViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+void TYPositionAddViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                        const QString& operation, bool success)
 {
     if (!success) {
@@ -189,7 +189,7 @@ void TYPositionAddViewController::serviceDidReceiveResponseForService(TYHttpServ
         hideHudForError(view());
         if (stopWhenOffline())
             return;
-        TYSyncService::applyDataSyncResponse(returnCode);
+        TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service));
         popForm();
     }
 }

@@ -209,7 +209,7 @@ void TYStockSellViewController::postTrade(qint32 quantity)
     showSpinner();
 }
 
-void TYStockSellViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+void TYStockSellViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                      const QString& operation, bool success)
 {
     if (!success) {
@@ -223,7 +223,7 @@ void TYStockSellViewController::serviceDidReceiveResponseForService(TYHttpServic
         hideHudForError(view());
         requestSync();
     } else if (operation == kDataSync) {
-        TYSyncService::applyDataSyncResponse(returnCode);
+        TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service));
         setSaveEnabled(true);
         popForm();
     }

@@ -392,7 +392,7 @@ void TYTransLogViewController::setRightButtonEnabled(bool enabled)
 
 // ---- replies -------------------------------------------------------------------------------
 
-void TYTransLogViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+void TYTransLogViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                    const QString& operation, bool success)
 {
     if (!success) {
@@ -411,7 +411,7 @@ void TYTransLogViewController::serviceDidReceiveResponseForService(TYHttpService
         return;
     }
     if (operation == kDataSync) {
-        TYSyncService::applyDataSyncResponse(returnCode);
+        TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service));
         loadDataSource();
         hideHudForView(view());
         setRightButtonEnabled(true);

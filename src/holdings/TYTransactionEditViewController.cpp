@@ -169,7 +169,7 @@ void TYTransactionEditViewController::handleRightBarButtonItemTapped()
     Analytics::event(QStringLiteral("userUpdateTransaction"));
 }
 
-void TYTransactionEditViewController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+void TYTransactionEditViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                            const QString& operation, bool success)
 {
     if (!success) {
@@ -182,7 +182,7 @@ void TYTransactionEditViewController::serviceDidReceiveResponseForService(TYHttp
         requestSync();
     } else if (operation == kDataSync) {
         setSaveEnabled(true);
-        TYSyncService::applyDataSyncResponse(returnCode);
+        TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service));
         popForm();
     }
 }

@@ -75,9 +75,9 @@ void TYAccountScreen::processLogin()
     showHud();
 }
 
-void TYAccountScreen::handleDataSyncReply(const QString& returnCode)
+void TYAccountScreen::handleDataSyncReply(const TYHttpService* service, const QString& returnCode)
 {
-    if (!TYSyncService::applyDataSyncResponse(returnCode)) {
+    if (!TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service))) {
         // The token stays stored, so the next start opens the side menu.
         showFailure(kDataSyncFailedKey);
         return;

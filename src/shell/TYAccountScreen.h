@@ -68,9 +68,10 @@ protected:
     virtual void requestFailed() {}
 
     void resignFields();
-    // Applies a "DataSync" reply and presents this screen's side menu; a
-    // reply that does not apply keeps the token and shows the failure.
-    void handleDataSyncReply(const QString& returnCode);
+    // Applies a "DataSync" reply (service: the request it answers) and
+    // presents this screen's side menu; a reply that does not apply keeps
+    // the token and shows the failure.
+    void handleDataSyncReply(const TYHttpService* service, const QString& returnCode);
     // The topmost overlay goes, the key's text shows, and after 1 s every
     // overlay is gone; requestFailed() runs first.
     void showFailure(const QString& key);

@@ -135,7 +135,7 @@ void TYLoginController::handleLogin()
     Analytics::event(QStringLiteral("userLogin"), {{QStringLiteral("PHONE_NUMBER"), phone}});
 }
 
-void TYLoginController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+void TYLoginController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                             const QString& operation, bool success)
 {
     if (operation != kLoginOperation && operation != kDataSyncOperation)
@@ -152,7 +152,7 @@ void TYLoginController::serviceDidReceiveResponseForService(TYHttpService*, cons
         handleLoginReply(returnCode);
     else {
         m_requestOut = false;
-        handleDataSyncReply(returnCode);
+        handleDataSyncReply(service, returnCode);
     }
 }
 

@@ -257,7 +257,7 @@ void TYRegisterController::sendAccountRequest(const QString& operation, const QS
     service->sendRequest(kTYServiceURL(), operation, p1, QStringLiteral("token"), 10.0);
 }
 
-void TYRegisterController::serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode,
+void TYRegisterController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                const QString& operation, bool success)
 {
     if (!success) {
@@ -279,7 +279,7 @@ void TYRegisterController::serviceDidReceiveResponseForService(TYHttpService*, c
         hud->setLabelText(QStringLiteral("验证码已经发送，请查收"));
         hideOverlaysAfter(2.0, true);
     } else if (operation == kDataSyncOperation) {
-        handleDataSyncReply(returnCode);
+        handleDataSyncReply(service, returnCode);
     } else {
         handleSignInReply(operation, returnCode);
     }

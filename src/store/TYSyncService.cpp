@@ -33,6 +33,19 @@ std::function<bool()>& bookCommitCheck()
     return check;
 }
 
+// How many replies of this run have kept a refused record (new, or at a
+// new stamp). A request notes it as it goes out: its reply proves nothing
+// about a record refused after that.
+quint64& refusalsKeptCount()
+{
+    static quint64 count = 0;
+    return count;
+}
+
+// The properties a "DataSync" request object carries for its reply.
+constexpr const char* kAskedFromProperty = "tyClientFromDate";
+constexpr const char* kRefusalsKeptProperty = "tyRefusalsKept";
+
 // An absent text is stored as NULL, which the table services read back as
 // absent, as they do the text "(null)" of older files.
 QVariant sqlText(const QString& text)
@@ -909,6 +922,28 @@ public:
     // from the start.
     void setFallbackStamp(qint64 ms) { m_fallbackMs = ms; }
 
+    // The request the reply answers, when it is known: what it asked from,
+    // in milliseconds, and whether a reply kept a refused record after it
+    // went out.
+    void setRequest(qint64 askedFromMs, bool refusalsKeptSince)
+    {
+        m_askedFromMs = askedFromMs;
+        m_refusalsKeptSince = refusalsKeptSince;
+    }
+
+    // Whether a reply without a record refused at stampMs says the server
+    // no longer has it: its request asked from no later than the stamp, and
+    // went out when the refusal was already kept. A reply to an earlier
+    // request, applied late, may predate the record.
+    bool settledByAbsence(qint64 stampMs) const
+    {
+        return m_askedFromMs && *m_askedFromMs <= stampMs && !m_refusalsKeptSince;
+    }
+
+    // Whether settle() found a refused record to keep that was not kept, or
+    // kept at another stamp.
+    bool keepsAny() const { return !m_keeps.isEmpty(); }
+
     // What this reply's records of a kind say: a row stored (or deleted) is
     // no longer waited for; a row refused, not stored later in the reply, is.
     template <class Record>
@@ -953,16 +988,33 @@ public:
             refuse(shape.rowKey(r), stampOf(r.modifiedTime()), i + 1);
         }
         for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
-            const bool stillRefused = it.key().isEmpty() ? bool(keyless) : refused.contains(it.key());
-            if (!stillRefused && (it.key().isEmpty() || lastStored.contains(it.key())))
+            if (it.key().isEmpty()) {
+                // A reply whose request is not known is taken to have been
+                // asked from no later than the entry's stamp.
+                if (!keyless && (!m_askedFromMs || settledByAbsence(it.value())))
+                    m_removals.append({kind, it.key()});
+                continue;
+            }
+            if (refused.contains(it.key()))
+                continue;
+            // Stored (or deleted) by this reply; or not in a reply that was
+            // to bring it, which the server would have sent it in. A record
+            // of the kind refused without a key may be this one.
+            if (lastStored.contains(it.key()) || (!keyless && settledByAbsence(it.value())))
                 m_removals.append({kind, it.key()});
         }
         for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
             if (kept.value(it.key(), -1) != it.value())
                 m_keeps.append({kind, it.key(), it.value()});
         }
-        if (keyless && kept.value(kNoKey, -1) != *keyless)
-            m_keeps.append({kind, kNoKey, *keyless});
+        if (keyless) {
+            qint64 stamp = *keyless;
+            const auto before = kept.constFind(kNoKey);
+            if (before != kept.cend() && m_askedFromMs && !settledByAbsence(*before))
+                stamp = std::min(stamp, *before);
+            if (kept.value(kNoKey, -1) != stamp)
+                m_keeps.append({kind, kNoKey, stamp});
+        }
     }
 
     // Writes what settle() found. Any failure stops the apply: a refused
@@ -994,6 +1046,8 @@ private:
 
     QHash<QString, QHash<QString, qint64>> m_kept;
     qint64 m_fallbackMs = 0;
+    std::optional<qint64> m_askedFromMs;
+    bool m_refusalsKeptSince = false;
     QList<QVariantList> m_removals;
     QList<QVariantList> m_keeps;
 };
@@ -1228,8 +1282,18 @@ bool TYSyncService::updatePFAnalysisSyncResult(const QList<TYPortfolioAnalysisEn
     return onOwnConnection([&](TYDatabase& db) { return writeAnalysis(db, rows); });
 }
 
-bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::function<void()>& afterBook)
+namespace {
+
+// The apply; request is null when the reply's request is not known.
+bool applyReply(const QString& returnCode, const TYSyncService::DataSyncRequest* request,
+                const std::function<void()>& afterBook)
 {
+    std::optional<qint64> askedFromMs;
+    if (request && !request->clientFromDate.isNull()) {
+        const QDateTime from = QDateTime::fromString(request->clientFromDate, kWatermarkFormat);
+        if (from.isValid())
+            askedFromMs = from.toMSecsSinceEpoch();
+    }
     DataSyncPayload d;
     if (!readDataSync(returnCode, &d)) {
         tyLog(QStringLiteral("DataSync: the reply payload could not be decoded; nothing written"));
@@ -1242,7 +1306,11 @@ bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::
     // the watermark is read from the book and the refused records, and the
     // profit pages describe the book, so a reply is held whole or not at all.
     bool ok = false;
-    const bool anything = d.any([](const auto& t) { return !t.records.isEmpty() || !t.skipped.isEmpty(); });
+    // A reply that carries a kind without a record may still say that a
+    // record refused before is gone.
+    const bool anything = d.any([&](const auto& t) {
+        return !t.records.isEmpty() || !t.skipped.isEmpty() || (askedFromMs && t.present);
+    });
     if (!anything) {
         ok = true;
     } else if (auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine)) {
@@ -1251,14 +1319,17 @@ bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::
         } else {
             RefusedRecords refused;
             refused.load(*db);
+            if (askedFromMs)
+                refused.setRequest(*askedFromMs, refusalsKeptCount() != request->refusalsKeptBefore);
             // A refused record without a stamp of its own is asked for
             // again from where this reply was asked from.
             const bool unstamped = d.any([](const auto& t) {
                 return std::any_of(t.skipped.cbegin(), t.skipped.cend(), [](const auto& s) { return s.stampMs <= 0; });
             });
             if (unstamped)
-                refused.setFallbackStamp(watermarkMs(*db).value_or(
-                    QDateTime::fromString(kFirstWatermark, kWatermarkFormat).toMSecsSinceEpoch()));
+                refused.setFallbackStamp(askedFromMs ? *askedFromMs
+                                                     : watermarkMs(*db).value_or(QDateTime::fromString(
+                                                           kFirstWatermark, kWatermarkFormat).toMSecsSinceEpoch()));
             WriteResult r = writePositions(*db, d.positions.records, d.positions.deletionsOnly);
             refused.settle(kPositionKind, d.positions, r.failed, positionShape());
             if (!r.aborted) {
@@ -1284,12 +1355,38 @@ bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::
             if (!r.aborted)
                 r = refused.write(*db);
             ok = commitStep(*db, r, QStringLiteral("the reply"));
+            if (ok && refused.keepsAny())
+                ++refusalsKeptCount();
         }
     }
 
     if (afterBook)
         afterBook();
     return ok;
+}
+
+} // namespace
+
+bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::function<void()>& afterBook)
+{
+    return applyReply(returnCode, nullptr, afterBook);
+}
+
+bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const DataSyncRequest& request,
+                                          const std::function<void()>& afterBook)
+{
+    return applyReply(returnCode, &request, afterBook);
+}
+
+TYSyncService::DataSyncRequest TYSyncService::dataSyncRequestOf(const TYHttpService* service)
+{
+    DataSyncRequest request;
+    const QVariant from = service ? service->property(kAskedFromProperty) : QVariant();
+    if (from.isValid()) {
+        request.clientFromDate = from.toString();
+        request.refusalsKeptBefore = service->property(kRefusalsKeptProperty).toULongLong();
+    }
+    return request;
 }
 
 QString TYSyncService::clientFromDateString()
@@ -1337,6 +1434,9 @@ void TYSyncService::sendDataSyncRequestWithDelegate(QObject* delegate)
     entity.setClientTransId(clientTransIdForSync());
     auto* service = new TYHttpService;
     service->setDelegate(delegate);
+    // What its reply is applied with: see applyDataSyncResponse().
+    service->setProperty(kAskedFromProperty, entity.clientFromDate());
+    service->setProperty(kRefusalsKeptProperty, QVariant::fromValue(refusalsKeptCount()));
     service->sendRequest(kTYServiceURL(), QStringLiteral("DataSync"), convertEntity2JSON(entity),
                          TYConfiguration::getToken(), 3.0);
 }

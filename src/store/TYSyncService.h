@@ -19,6 +19,7 @@
 
 class QObject;
 class TYDatabase;
+class TYHttpService;
 
 // Builds request JSON from records, sends the synchronisation request, and
 // decodes, parses and writes its replies into the local book.
@@ -62,13 +63,38 @@ public:
     // no finite number such as "NaN", "inf" or "1e999", a constraint) is
     // logged and skipped without failing the apply, and kept as refused: the
     // watermark stays at or before its stamp until a reply brings it in a
-    // form the book stores. A deletion marker refused for a member other
+    // form the book stores (or, see below, a reply no longer carries it).
+    // Without the request it answers, a reply leaves every record refused
+    // before that it does not carry waited for. A deletion marker refused for a member other
     // than its key is applied without its members (its row marked deleted).
     // The figures bounded: a holding's price, costs, profit, rate, weight,
     // target and stop; a trade's price, fees, target and stop; a rate row's
     // rate, profit and total cost; the statistics' rates, frequency,
     // drawdown, deviation and Sharpe ratio; and every share count.
     static bool applyDataSyncResponse(const QString& returnCode, const std::function<void()>& afterBook = {});
+
+    // A "DataSync" request as its reply is applied: the clientFromDate it
+    // asked from (null when not known) and how many replies of this run had
+    // kept a refused record when it went out.
+    struct DataSyncRequest
+    {
+        QString clientFromDate;
+        quint64 refusalsKeptBefore = 0;
+    };
+    // The request a reply answers, from the request object handed to the
+    // delegate; unknown (a null date) for one not sent by
+    // sendDataSyncRequestWithDelegate().
+    static DataSyncRequest dataSyncRequestOf(const TYHttpService* service);
+    // The same apply, knowing what its request asked from. A record refused
+    // before and still waited for that the reply no longer carries (no row
+    // of its kind and key, the reply carrying that kind at all) is no longer
+    // waited for when the request asked from at or before its stamp and no
+    // reply kept a refused record after the request went out: the server
+    // dropped it, and kept, it would pin every later request to its stamp.
+    // A refused record without a stamp is asked for again from the
+    // request's clientFromDate.
+    static bool applyDataSyncResponse(const QString& returnCode, const DataSyncRequest& request,
+                                      const std::function<void()>& afterBook = {});
 
     // Reply parsers: one record per object element, in order; a value that
     // is not an array gives none, a non-object element is skipped, and so is

@@ -627,16 +627,21 @@ private slots:
     // five holdings and a trade with figures past the bound, older than a
     // good holding and a good trade stamped after them; every later reply
     // is whole. The home is valued at the book's prices (the feeds are
-    // down), and opened again, as after a relaunch, it reads the same.
+    // down), and opened again, as after a relaunch, it reads the same. A
+    // server that deleted the refused trade meanwhile no longer sends it:
+    // it is no longer waited for either.
     void refusedRecordsComeWhole_data()
     {
         QTest::addColumn<bool>("relaunch");
-        QTest::newRow("the next sync") << false;
-        QTest::newRow("the next sync after a relaunch") << true;
+        QTest::addColumn<bool>("tradeDropped");
+        QTest::newRow("the next sync") << false << false;
+        QTest::newRow("the next sync after a relaunch") << true << false;
+        QTest::newRow("the refused trade deleted on the server") << false << true;
     }
     void refusedRecordsComeWhole()
     {
         QFETCH(bool, relaunch);
+        QFETCH(bool, tradeDropped);
         FakeServer server;
         QVERIFY(server.start());
         server.useAsMakerServer();
@@ -692,6 +697,8 @@ private slots:
             QByteArrayList positions;
             QByteArrayList trades;
             for (const Stamped& s : book) {
+                if (tradeDropped && !askedFrom.isEmpty() && s.stampMs == t0 + 5000)
+                    continue;
                 if (s.stampMs >= sinceMs)
                     (s.holding ? positions : trades) << (askedFrom.isEmpty() ? s.first : s.whole);
             }
@@ -743,8 +750,10 @@ private slots:
         // The book is the server's, record for record.
         QCOMPARE(SqliteFile::rows(TestDatabase::path(), "select pos_id from t_position order by pos_id"),
                  QList<QVariantList>({{1}, {2}, {3}, {4}, {5}, {6}}));
-        QCOMPARE(SqliteFile::rows(TestDatabase::path(), "select tr_id from t_transaction order by tr_id"),
-                 QList<QVariantList>({{10}, {11}, {12}, {13}, {14}, {15}, {20}, {21}}));
+        QList<QVariantList> trades{{10}, {11}, {12}, {13}, {14}, {15}, {20}, {21}};
+        if (tradeDropped)
+            trades.removeAll(QVariantList{20});
+        QCOMPARE(SqliteFile::rows(TestDatabase::path(), "select tr_id from t_transaction order by tr_id"), trades);
         // And the requests move on from the newest record.
         QVERIFY(sync(home, *st, 3));
         QCOMPARE(askedFrom.last(), QString("2013-03-01 10:00:07"));

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -137,6 +138,10 @@ private slots:
     void recordWithoutKeyHoldsTheWatermark();
     void refusedRecordWithoutStamp();
     void refusedRecordsNeedTheirTable();
+    void refusedRecordTheServerDropsIsNoLongerWaitedFor_data();
+    void refusedRecordTheServerDropsIsNoLongerWaitedFor();
+    void lateReplyDropsNoRefusalItWasNotAskedFor_data();
+    void lateReplyDropsNoRefusalItWasNotAskedFor();
     void rateRowWithoutPortfolioIsPortfolioZero();
     void rateRowWithoutPeriodIsSkipped_data();
     void rateRowWithoutPeriodIsSkipped();
@@ -688,6 +693,45 @@ QString requestedFrom(FakeServer& server)
     return body.value("clientFromDate").toString();
 }
 
+// A "DataSync" sent as the screens send it and answered with a reply,
+// which is kept with the request it answers until the test applies it.
+struct SentSync
+{
+    QString askedFrom; // the request's clientFromDate
+    QString returnCode;
+    TYSyncService::DataSyncRequest request;
+    bool apply() const { return TYSyncService::applyDataSyncResponse(returnCode, request); }
+};
+
+class KeepingDelegate : public QObject, public TYHttpServiceDelegate
+{
+public:
+    std::optional<SentSync> sent;
+    void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode, const QString&,
+                                             bool) override
+    {
+        sent = SentSync{QString(), returnCode, TYSyncService::dataSyncRequestOf(service)};
+    }
+};
+
+// A null returnCode when no reply came.
+SentSync sendSync(FakeServer& server, const QJsonObject& reply)
+{
+    server.clearScripts();
+    server.clearRequests();
+    server.scriptOp("DataSync", FakeReply::success(encoded(reply)));
+    KeepingDelegate delegate;
+    TYSyncService::sendDataSyncRequestWithDelegate(&delegate);
+    if (!QTest::qWaitFor([&] { return delegate.sent.has_value(); }, TESSALY_TEST_WAIT_MS))
+        return {};
+    SentSync sent = *delegate.sent;
+    sent.askedFrom = QJsonDocument::fromJson(server.requestsFor("DataSync").value(0).p1.toUtf8())
+                         .object()
+                         .value("clientFromDate")
+                         .toString();
+    return sent;
+}
+
 const char* const kBookColumns =
     "select pos_id, amount, price, buy_cost, total_cost, profit, rate, earn_point, cut_point, is_deleted, "
     "modified_time from t_position order by pos_id";
@@ -1025,6 +1069,136 @@ void TestSync::refusedRecordsNeedTheirTable()
     QVERIFY(log.contains("no such table: t_sync_refused"));
     QCOMPARE(count(db, "t_position"), 1);
     QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(0));
+}
+
+// A record refused and waited for that the server no longer sends (a rate
+// row it dropped, a trade deleted outright): a reply to a request that
+// asked from at or before its stamp and carries its kind without any row of
+// its kind and key ends the wait, and the requests move on from the newest
+// stored stamp. Kept, it would pin every request to its stamp, and each
+// would bring the whole book again. A reply that carries it still refused,
+// or carries nothing of its kind, says nothing of the sort.
+void TestSync::refusedRecordTheServerDropsIsNoLongerWaitedFor_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QJsonObject>("refused");
+    QTest::addColumn<QJsonArray>("others"); // what the last reply carries of the kind
+    QTest::addColumn<bool>("carriesKind");
+    auto rate = [](const char* periodKey, const QJsonValue& period, qint64 stamp) {
+        return QJsonObject{{"portfolioId", 1}, {periodKey, period}, {"rate", 1.5}, {"deleted", 0}, {"modifiedTime", stamp}};
+    };
+    QTest::newRow("holding") << "position" << with(position(1, "LIVE", 100, kT0), "price", 1e308)
+                             << QJsonArray{position(3, "LIVE", 50, kT0 + 11000)} << true;
+    QTest::newRow("trade") << "transaction" << with(trade(11, 2, kT0), "price", 1e308)
+                           << QJsonArray{trade(13, 2, kT0 + 11000)} << true;
+    QTest::newRow("week rate") << "portfolioweeklyrate"
+                               << with(rate("weekDate", "2014-01-06", kT0), "profit", 1e308)
+                               << QJsonArray{rate("weekDate", "2014-01-13", kT0 + 11000)} << true;
+    QTest::newRow("month rate") << "portfoliomonthlyrate" << with(rate("yearmonth", "2013-12", kT0), "profit", 1e308)
+                                << QJsonArray{rate("yearmonth", "2014-01", kT0 + 11000)} << true;
+    QTest::newRow("year rate") << "portfolioyearlyrate" << with(rate("year", 2013, kT0), "totalCost", -1e308)
+                               << QJsonArray{rate("year", 2014, kT0 + 11000)} << true;
+    QTest::newRow("statistics") << "portfolioanalysis"
+                                << QJsonObject{{"pfid", 1}, {"winRate", 1e308}, {"modifiedTime", kT0}} << QJsonArray{}
+                                << true;
+    QTest::newRow("trade, a reply without trades") << "transaction" << with(trade(11, 2, kT0), "price", 1e308)
+                                                   << QJsonArray{} << false;
+}
+
+void TestSync::refusedRecordTheServerDropsIsNoLongerWaitedFor()
+{
+    QFETCH(QString, kind);
+    QFETCH(QJsonObject, refused);
+    QFETCH(QJsonArray, others);
+    QFETCH(bool, carriesKind);
+    const QString db = installDatabase();
+    // The book a server asked from the start, or from 00:00:00, sends:
+    // holding 2 and trade 12, and what it sends of the kind.
+    auto reply = [&](const QJsonArray& ofKind, bool withKind) {
+        QJsonObject out{{"position", QJsonArray{position(2, "LIVE", 200, kT0 + 10000)}},
+                        {"transaction", QJsonArray{trade(12, 2, kT0 + 12000)}}};
+        if (!withKind) {
+            out.remove(kind);
+            return out;
+        }
+        QJsonArray all = out.value(kind).toArray();
+        for (const QJsonValue& r : ofKind)
+            all.append(r);
+        out.insert(kind, all);
+        return out;
+    };
+    LogCapture log;
+    const SentSync first = sendSync(m_server, reply({refused}, true));
+    QVERIFY(!first.returnCode.isNull());
+    QVERIFY(first.apply());
+    QCOMPARE(SqliteFile::rows(db, "select kind, modified_time from t_sync_refused"),
+             QList<QVariantList>({{kind, kT0}}));
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(0));
+
+    // Sent again still refused: still waited for.
+    const SentSync again = sendSync(m_server, reply({refused}, true));
+    QCOMPARE(again.askedFrom, watermarkAfter(0));
+    QVERIFY(again.apply());
+    QCOMPARE(count(db, "t_sync_refused"), 1);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(0));
+
+    // No longer sent.
+    const SentSync dropped = sendSync(m_server, reply(others, carriesKind));
+    QCOMPARE(dropped.askedFrom, watermarkAfter(0));
+    QVERIFY(dropped.apply());
+    if (!carriesKind) {
+        QCOMPARE(count(db, "t_sync_refused"), 1);
+        QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(0));
+        return;
+    }
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(12));
+    QCOMPARE(requestedFrom(m_server), watermarkAfter(12));
+    // The book holds what the server sent, the refused record nowhere.
+    QCOMPARE(SqliteFile::rows(db, "select pos_id from t_position order by pos_id"),
+             kind == "position" ? QList<QVariantList>({{2}, {3}}) : QList<QVariantList>({{2}}));
+    QCOMPARE(SqliteFile::rows(db, "select tr_id from t_transaction order by tr_id"),
+             kind == "transaction" ? QList<QVariantList>({{12}, {13}}) : QList<QVariantList>({{12}}));
+    QCOMPARE(log.count("is beyond what the book holds"), 2);
+}
+
+// A reply applied after a later one only ends the wait for records that
+// were waited for when its request went out: one refused after that, older
+// than what the request asked from or not, may be newer than the reply.
+void TestSync::lateReplyDropsNoRefusalItWasNotAskedFor_data()
+{
+    QTest::addColumn<int>("refusedAt"); // the refused trade's stamp, in seconds after 00:00:00
+    QTest::newRow("stamped before what the request asked from") << 5;
+    QTest::newRow("stamped after what the request asked from") << 15;
+}
+
+void TestSync::lateReplyDropsNoRefusalItWasNotAskedFor()
+{
+    QFETCH(int, refusedAt);
+    const QString db = installDatabase();
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(QJsonObject{{"position", QJsonArray{position(1, "LIVE", 100, kT0 + 10000)}}})));
+    // Sent now, applied late.
+    const SentSync late = sendSync(m_server, QJsonObject{{"transaction", QJsonArray{trade(12, 1, kT0 + 10000)}}});
+    QCOMPARE(late.askedFrom, watermarkAfter(10));
+    // Meanwhile another reply refuses trade 11.
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(
+        QJsonObject{{"transaction", QJsonArray{with(trade(11, 1, kT0 + refusedAt * 1000LL), "price", 1e308)}}})));
+    const int waitedFrom = std::min(10, refusedAt);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(waitedFrom));
+
+    QVERIFY(late.apply());
+    QCOMPARE(SqliteFile::rows(db, "select tr_id from t_transaction"), QList<QVariantList>({{12}}));
+    QCOMPARE(SqliteFile::rows(db, "select kind, record_key, modified_time from t_sync_refused"),
+             QList<QVariantList>({{QStringLiteral("transaction"), QStringLiteral("11"), kT0 + refusedAt * 1000LL}}));
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(waitedFrom));
+
+    // The next request asks for it; a reply without it ends the wait.
+    const SentSync next = sendSync(m_server, QJsonObject{{"transaction", QJsonArray{trade(12, 1, kT0 + 10000)}}});
+    QCOMPARE(next.askedFrom, watermarkAfter(waitedFrom));
+    QVERIFY(next.apply());
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(10));
 }
 
 void TestSync::rateRowWithoutPortfolioIsPortfolioZero()

@@ -17,11 +17,12 @@ class SyncApplier : public QObject, public TYHttpServiceDelegate
 public:
     int replies = 0;
     bool applied = false;
-    void serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode, const QString&, bool success) override
+    void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode, const QString&,
+                                             bool success) override
     {
         ++replies;
         if (success)
-            applied = TYSyncService::applyDataSyncResponse(returnCode);
+            applied = TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service));
     }
 };
 } // namespace
