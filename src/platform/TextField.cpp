@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QStyle>
 
+#include <cmath>
+
 namespace {
 constexpr double kPad = 4;
 constexpr double kClearSize = 19;
@@ -165,6 +167,17 @@ void TextField::setText(const QString& text)
     m_edit->setText(text);
     applyLook();
     placeEditor();
+    showFromStart();
+}
+
+void TextField::showFromStart()
+{
+    // The editor scrolls its text to keep the caret in sight, and the caret
+    // sits after the text: a figure wider than the field, not being edited,
+    // lost its first digits at the left edge, where a cut "8" reads as a "3".
+    // Taking the keyboard puts the caret after the text again.
+    if (!m_editing)
+        m_edit->home(false);
 }
 
 void TextField::setPlaceholder(const QString& text)
@@ -332,10 +345,13 @@ QFont TextField::displayedFont() const
     if (!m_shrink || shown.isEmpty())
         return f;
     const double width = textRect().width() - kEditorSlack;
-    double size = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize();
-    while (size > m_minSize && QFontMetricsF(f).horizontalAdvance(shown) > width) {
-        size -= 0.5;
-        f.setPointSizeF(size);
+    // In pixels, as a label shrinks: the phone's sizes are pixel sizes, and a
+    // point is a third larger here, so that a field stepping in points stopped
+    // at 13 px with "899100000000.00" still too wide where 12 px fits it.
+    int px = f.pixelSize() > 0 ? f.pixelSize() : int(std::lround(f.pointSizeF()));
+    while (px > m_minSize && QFontMetricsF(f).horizontalAdvance(shown) > width) {
+        --px;
+        f.setPixelSize(px);
     }
     return f;
 }
@@ -387,6 +403,7 @@ void TextField::responderDidEnd()
     m_edit->clearFocus();
     setNeedsLayout();
     placeEditor();
+    showFromStart();
     update();
     if (TextFieldDelegate* d = fieldDelegate())
         d->textFieldDidEndEditing(this);

@@ -49,6 +49,10 @@ public:
     void setTextColor(const QColor& color);
     Qt::Alignment textAlignment() const { return m_align; }
     void setTextAlignment(Qt::Alignment a);
+    // A text too wide shrinks a pixel at a time down to the minimum size (10
+    // px unless set: the least a figure is drawn at, Label::kLegibleFontSize).
+    // Still too wide, the field shows it from its first character while not
+    // being edited, and around the caret while being edited.
     bool adjustsFontSizeToFitWidth() const { return m_shrink; }
     void setAdjustsFontSizeToFitWidth(bool on);
     double minimumFontSize() const { return m_minSize; }
@@ -135,6 +139,7 @@ private:
     bool shows(ViewMode mode) const;
     void applyLook();
     void placeEditor();
+    void showFromStart();
     bool onClearButton(const Touch& touch) const;
     void forwardMouse(int type, const QPointF& windowPoint);
 

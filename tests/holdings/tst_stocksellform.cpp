@@ -349,6 +349,12 @@ private slots:
         s.table()->scrollToRowAtIndexPath(IndexPath::indexPathForRow(9, 0), TableView::ScrollPositionBottom, false);
         s.rig.st.settle();
         s.rig.st.shot("sell_form_defaults_of_a_huge_price");
+        // The proposed stop price shows whole, from its first digit: at
+        // 13 px, scrolled to its end, "899100000000.00" lost half its "8" to
+        // the field's left edge and read "399100000000.00".
+        QString why;
+        QVERIFY2(ScreenChecks::showsFirstCharacter(s.form->cutPointTextFiled(), &why), qPrintable(why));
+        QVERIFY2(ScreenChecks::showsLastCharacter(s.form->cutPointTextFiled(), &why), qPrintable(why));
         s.save();
         QCOMPARE(TradeFormRig::hudText(s.bar()), QString("交易金额超出可记录的范围"));
         QVERIFY(s.rig.server.waitForMarker());

@@ -13,6 +13,7 @@
 #include "NumberBadge.h"
 #include "PageControl.h"
 #include "PlaceholderTextView.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
@@ -30,7 +31,9 @@
 
 #include "Clock.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSet>
 #include <iterator>
@@ -314,6 +317,8 @@ private slots:
     void patternBackground();
     void fieldShrinkFollowsItsLastChange_data();
     void fieldShrinkFollowsItsLastChange();
+    void fieldShowsAFigureFromItsFirstDigit_data();
+    void fieldShowsAFigureFromItsFirstDigit();
     void figureIsNeverCut_data();
     void figureIsNeverCut();
     void figureShrinksToReadableSizes_data();
@@ -681,7 +686,7 @@ void TestControls::fieldShrinkFollowsItsLastChange()
     FieldState after = before;
     std::unique_ptr<TextField> field(makeField(before));
     const QFont fitted = field->displayedFont();
-    QVERIFY(fitted.pointSizeF() < 20);
+    QVERIFY(fitted.pixelSize() < before.font.pixelSize());
     switch (change) {
     case 0:
         after.text = QStringLiteral("1.5");
@@ -700,7 +705,7 @@ void TestControls::fieldShrinkFollowsItsLastChange()
         field->setFrame(after.frame);
         break;
     case 4:
-        after.minimumSize = 16;
+        after.minimumSize = 21;
         field->setMinimumFontSize(after.minimumSize);
         break;
     case 5:
@@ -721,6 +726,65 @@ void TestControls::fieldShrinkFollowsItsLastChange()
     QVERIFY(fresh->displayedFont() != fitted); // the change matters
     QCOMPARE(field->displayedFont(), fresh->displayedFont());
     QCOMPARE(field->editor()->font(), fresh->editor()->font());
+}
+
+// A figure wider than its field at its font, set from code as a form proposes
+// a default, is read from its first digit: shrunk to fit where 10 px fits it,
+// otherwise at 10 px showing its start. Edited, the caret end shows.
+void TestControls::fieldShowsAFigureFromItsFirstDigit_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("fits");
+    // The forms' fields: 120 points, 21 px, right-aligned.
+    QTest::newRow("the stop price a form proposes") << 120.0 << int(Qt::AlignRight) << true;
+    QTest::newRow("too wide at 10 px") << 70.0 << int(Qt::AlignRight) << false;
+    QTest::newRow("too wide at 10 px, left-aligned") << 70.0 << int(Qt::AlignLeft) << false;
+}
+
+void TestControls::fieldShowsAFigureFromItsFirstDigit()
+{
+    QFETCH(double, width);
+    QFETCH(int, alignment);
+    QFETCH(bool, fits);
+    const QString stop = QStringLiteral("899100000000.00");
+    ScreenTest st;
+    auto* screen = new ViewController;
+    st.show(screen);
+    auto* field = new TextField(QRectF(10, 100, width, 30));
+    field->setBackground(Images::named(QStringLiteral("inputbox.png")).resizableImageWithCapInsets({1, 10, 1, 10}));
+    field->setFont(Label::systemFont(21));
+    field->setTextColor(kLight);
+    field->setAdjustsFontSizeToFitWidth(true);
+    field->setTextAlignment(Qt::AlignmentFlag(alignment));
+    field->setClearButtonMode(TextField::ViewModeWhileEditing);
+    field->setKeyboardType(TextField::KeyboardDecimalPad);
+    screen->view()->addSubview(field);
+    field->setText(stop);
+    st.settle();
+    QString why;
+    QVERIFY2(ScreenChecks::showsFirstCharacter(field, &why), qPrintable(why));
+    const QFont shown = field->displayedFont();
+    QVERIFY(QFontInfo(shown).pixelSize() >= Label::kLegibleFontSize);
+    if (fits)
+        QVERIFY2(ScreenChecks::showsLastCharacter(field, &why), qPrintable(why));
+    else
+        QCOMPARE(QFontInfo(shown).pixelSize(), int(Label::kLegibleFontSize));
+    st.shot(QStringLiteral("controls_field_figure_%1")
+                .arg(QString::fromUtf8(QTest::currentDataTag()))
+                .replace(QLatin1Char(' '), QLatin1Char('_')));
+
+    // Edited, the caret goes after the text and the text scrolls to it.
+    QVERIFY(field->becomeFirstResponder());
+    st.settle();
+    QCOMPARE(field->editor()->cursorPosition(), int(stop.size()));
+    if (!fits)
+        QVERIFY(!ScreenChecks::showsFirstCharacter(field));
+    // Done, it reads from its first digit again.
+    QVERIFY(field->resignFirstResponder());
+    st.settle();
+    QVERIFY2(ScreenChecks::showsFirstCharacter(field, &why), qPrintable(why));
+    QCOMPARE(field->text(), stop);
 }
 
 void TestControls::figureIsNeverCut_data()

@@ -7,7 +7,9 @@
 #include "TextField.h"
 #include "View.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QLineEdit>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTest>
@@ -142,6 +144,64 @@ double ScreenChecks::typedTextContrast(const QImage& window, const TextField* fi
         for (int x = area.left(); x <= area.right(); ++x)
             best = std::max(best, contrastRatio(box, QColor::fromRgb(window.pixel(x, y) | 0xff000000)));
     return best;
+}
+
+namespace {
+
+// Whether the editor of a field shows the character at one end of its text
+// whole: drawn on nothing, the ink nearest that end lies clear of the edge
+// and belongs to that character.
+bool showsEnd(const TextField* field, bool first, QString* why)
+{
+    QLineEdit* editor = field->editor();
+    QImage ink(editor->size(), QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    // Drawing also scrolls the editor to where it shows the text.
+    editor->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+    const auto inked = [&ink](int x) {
+        for (int y = 0; y < ink.height(); ++y)
+            if (qAlpha(ink.pixel(x, y)) > 0)
+                return true;
+        return false;
+    };
+    int edge = -1;
+    for (int i = 0; i < ink.width() && edge < 0; ++i) {
+        const int x = first ? i : ink.width() - 1 - i;
+        if (inked(x))
+            edge = x;
+    }
+    const auto fail = [&](const QString& reason) {
+        if (why)
+            *why = QStringLiteral("\"%1\" at %2 px in %3 px: %4")
+                       .arg(field->text())
+                       .arg(QFontInfo(editor->font()).pixelSize())
+                       .arg(editor->width())
+                       .arg(reason);
+        return false;
+    };
+    if (edge < 0)
+        return fail(QStringLiteral("no text drawn"));
+    if (edge == (first ? 0 : ink.width() - 1))
+        return fail(QStringLiteral("a character is cut at the %1 edge").arg(first ? "left" : "right"));
+    const int at = editor->cursorPositionAt(QPoint(edge, editor->height() / 2));
+    const QString text = field->text();
+    if (first && at != 0)
+        return fail(QStringLiteral("it shows from \"%1\"").arg(text.mid(at)));
+    if (!first && at != text.size())
+        return fail(QStringLiteral("it shows up to \"%1\"").arg(text.left(at)));
+    return true;
+}
+
+} // namespace
+
+bool ScreenChecks::showsFirstCharacter(const TextField* field, QString* why)
+{
+    return showsEnd(field, true, why);
+}
+
+bool ScreenChecks::showsLastCharacter(const TextField* field, QString* why)
+{
+    return showsEnd(field, false, why);
 }
 
 bool ScreenChecks::showsWhole(const View* view, const TableView* table, QString* why)

@@ -43,6 +43,15 @@ public:
     // with the pixel there that differs most from it (the glyphs' cores).
     // Call it with text in the field; an empty field gives about 1.
     static double typedTextContrast(const QImage& window, const TextField* field);
+    // True when a field shows the first character of its text whole, as its
+    // editor draws it at its own font and scroll: drawn on nothing, so that
+    // only the text leaves ink, the leftmost ink lies clear of the editor's
+    // left edge (a glyph cut there leaves ink in the edge column) and belongs
+    // to the first character. Otherwise false, and what shows in *why.
+    static bool showsFirstCharacter(const TextField* field, QString* why = nullptr);
+    // The same for the last character and the editor's right edge. While the
+    // field is edited its caret may stand there.
+    static bool showsLastCharacter(const TextField* field, QString* why = nullptr);
     // True when all of view shows: inside the window, inside the visible part
     // of table (when given) and above the keyboard while it is up. Otherwise
     // false, and why in *why.
