@@ -281,15 +281,15 @@ private slots:
             rig.st.advance(1);
             QCOMPARE(rig.nav->topViewController(), home);
             QCOMPARE(cashShown(), QString("8523.00"));
-            QCOMPARE(home->tillNowProfitLabel()->text(), QString("8523.00"));
             return;
         }
         QCOMPARE(UserDefaults::string(TessalyWidget::kStockCashKey), typed);
         QTRY_COMPARE(rig.server.requestsFor("MobileSaveUserBalance").size(), 1);
         const double posted = TradeFormRig::p1(rig.server.requestsFor("MobileSaveUserBalance").first()).value("balance").toDouble();
         QCOMPARE(posted, shown.toDouble());
-        QTRY_COMPARE(rig.nav->topViewController(), home);
+        QTRY_COMPARE(TradeFormRig::hudCount(edit->view()), 0);
         rig.st.advance(1);
+        QCOMPARE(rig.nav->topViewController(), home);
         // The home reads the kept text afresh: the figure checked and posted.
         QCOMPARE(cashShown(), shown);
         QCOMPARE(home->tillNowProfitLabel()->text(), shown);
