@@ -332,13 +332,15 @@ void TestDevServerBook::bookRules_data()
         << QStringList{"h1 LIVE 100000100/100000100 cost=9000.0000 total=900000900000.00 profit=0.00 deleted=0"}
         << QStringList() << QStringList();
     QTest::newRow("an edit that replaces the buy is counted without it")
-        << QStringList{"BUY 100000000 9000.00 2024-01-02 0 0", "EDIT #1 amount=111111111"} << "SUCCESS"
-        << QStringList{"h1 LIVE 111111111/111111111 cost=9000.0000 total=999999999000.00 profit=0.00 deleted=0"}
-        << QStringList{"h1 LIVE 111111111/111111111 cost=9000.0000 total=999999999000.00 profit=0.00 deleted=0"}
-        << QStringList{"#1 BUY 111111111 in h1 deleted=0"};
+        << QStringList{"BUY 100000000 9000.00 2024-01-02 0 0", "BUY 11111111 9000.00 2024-01-03 0 0",
+                       "EDIT #2 amount=11111110"}
+        << "SUCCESS"
+        << QStringList{"h1 LIVE 111111110/111111110 cost=9000.0000 total=999999990000.00 profit=0.00 deleted=0"}
+        << QStringList{"h1 LIVE 111111110/111111110 cost=9000.0000 total=999999990000.00 profit=0.00 deleted=0"}
+        << QStringList{"#2 BUY 11111110 in h1 deleted=0"};
     QTest::newRow("a buy that values the holding past the bound is refused")
-        << QStringList{"BUY 1000000000 1.00 2024-01-02 0 0", "BUY 1 1001.00 2024-01-03 0 0"} << "INVALID_REQUEST"
-        << QStringList{"h1 LIVE 1000000000/1000000000 cost=1.0000 total=1000000000.00 profit=0.00 deleted=0"}
+        << QStringList{"BUY 100000000 1.00 2024-01-02 0 0", "BUY 1 10001.00 2024-01-03 0 0"} << "INVALID_REQUEST"
+        << QStringList{"h1 LIVE 100000000/100000000 cost=1.0000 total=100000000.00 profit=0.00 deleted=0"}
         << QStringList() << QStringList();
     QTest::newRow("an unknown trade id is refused")
         << QStringList{"BUY 100 10.00 2024-01-02 5 0", "DELETE #7"} << "TRANSACTION_NOT_FOUND"
