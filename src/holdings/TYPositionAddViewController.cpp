@@ -7,6 +7,7 @@
 #include "TYFormNumber.h"
 #include "TYHttpService.h"
 #include "TYInvestmentService.h"
+#include "TYPositionService.h"
 #include "TYSyncService.h"
 #include "TYTradeFeeDefaults.h"
 #include "TessalyWidget.h"
@@ -121,7 +122,14 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
         showTimedText(view(), QStringLiteral("价格不能为0"));
         return;
     }
-    if (const auto refused = figureBeyondBound(quantity)) {
+    auto refused = figureBeyondBound(quantity);
+    if (!refused) {
+        // The server adds a buy to the open holding of its symbol.
+        const std::optional<TYPositionEntity> open =
+            TYPositionService::positionWithSymbol(m_stock.value(QStringLiteral("symbol")).toString(), QStringLiteral("LIVE"));
+        refused = holdingBeyondBound(quantity, open ? &*open : nullptr, nullptr);
+    }
+    if (refused) {
         if (refused->shown && !refused->field->isFirstResponder())
             refused->field->becomeFirstResponder();
         showTimedText(view(), refused->text);

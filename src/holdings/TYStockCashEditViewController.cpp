@@ -137,12 +137,23 @@ void TYStockCashEditViewController::handleBackButtonTapped()
 void TYStockCashEditViewController::handleRightBarButtonItemTapped()
 {
     const QString typed = m_amountTextFiled ? m_amountTextFiled->text() : QString();
+    const auto refuse = [this](const QString& text) {
+        if (m_amountTextFiled && !m_amountTextFiled->isFirstResponder())
+            m_amountTextFiled->becomeFirstResponder();
+        showTimedText(text);
+    };
+    // The home and the return read the kept text with a reader of their
+    // own, which takes an exponent: "1e13" would be checked and posted as 1
+    // and shown as ten trillion. Only a text that is one plain decimal (or
+    // nothing, a balance of 0) reads the same everywhere.
+    if (!typed.trimmed().isEmpty() && !TYFormNumber::wholeDecimal(typed)) {
+        refuse(QStringLiteral("现金输入有误"));
+        return;
+    }
     // Refused before it is kept: the home adds the balance to the holdings'
     // value, and one past the bound would turn the total into a dash.
     if (!TYFormNumber::withinBound(TYFormNumber::leadingDecimal(typed))) {
-        if (m_amountTextFiled && !m_amountTextFiled->isFirstResponder())
-            m_amountTextFiled->becomeFirstResponder();
-        showTimedText(TYFormNumber::beyondBoundText(QStringLiteral("现金")));
+        refuse(TYFormNumber::beyondBoundText(QStringLiteral("现金")));
         return;
     }
     Analytics::event(QStringLiteral("editStockCashValue"),

@@ -170,7 +170,11 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
         showNavigationBarText(QStringLiteral("价格不能为0"));
         return;
     }
-    if (const auto refused = figureBeyondBound(quantity)) {
+    auto refused = figureBeyondBound(quantity);
+    // A sale only makes its holding smaller.
+    if (!refused && !sell)
+        refused = holdingBeyondBound(quantity, &m_position, nullptr);
+    if (refused) {
         if (refused->shown && !refused->field->isFirstResponder())
             refused->field->becomeFirstResponder();
         showNavigationBarText(refused->text);

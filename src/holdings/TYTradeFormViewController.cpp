@@ -25,12 +25,15 @@
 #include "TYDatePickerPanel.h"
 #include "TYFormNumber.h"
 #include "TYFormPieces.h"
+#include "TYPositionEntity.h"
+#include "TYTransactionEntity.h"
 #include "TYSyncService.h"
 #include "TextBound.h"
 #include "TableView.h"
 #include "TessalyWidget.h"
 #include "TYSideMenuPan.h"
 
+#include <algorithm>
 #include <cmath>
 
 const QString TYTradeFormViewController::kTimeStyle = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -406,6 +409,48 @@ std::optional<TYTradeFormViewController::FigureRefusal> TYTradeFormViewControlle
     if (!TYFormNumber::withinBound(total))
         return FigureRefusal{m_priceTextFiled, priceRow >= 0 && priceRow < shownRows,
                              TYFormNumber::beyondBoundText(QStringLiteral("交易金额"))};
+    return std::nullopt;
+}
+
+std::optional<TYTradeFormViewController::FigureRefusal>
+TYTradeFormViewController::holdingBeyondBound(qint32 quantity, const TYPositionEntity* holding,
+                                              const TYTransactionEntity* replaced) const
+{
+    const auto number = [](const TextField* field) { return field ? TYFormNumber::leadingDecimal(field->text()) : 0.0; };
+    const auto shown = [this](const TextField* field) {
+        for (int row = 0; row < fullRowCount() - m_offSet; ++row)
+            if (accessoryForRow(row) == field)
+                return true;
+        return false;
+    };
+    const double price = number(m_priceTextFiled);
+    double bought = double(quantity);
+    double held = double(quantity);
+    double cost = double(quantity) * price + number(m_commissionTextFiled) + number(m_changeFeeTextFiled)
+        + number(m_taxTextFiled);
+    if (holding) {
+        bought += double(holding->total_amount());
+        held += double(holding->amount());
+        // A sale takes its shares' part of the cost out of a live holding's
+        // cost, at the average cost per share, which stays what was paid
+        // for each share bought: that many shares at it is what was paid.
+        cost += std::max(holding->total_cost(), holding->buy_cost() * double(holding->total_amount()));
+    }
+    if (replaced) {
+        bought -= double(replaced->amount());
+        held -= double(replaced->amount());
+        cost -= double(replaced->amount()) * replaced->price() + replaced->commission() + replaced->changefee()
+            + replaced->tax();
+    }
+    if (!TYFormNumber::withinBound(bought) || !TYFormNumber::withinBound(held))
+        return FigureRefusal{m_amountTextFiled, shown(m_amountTextFiled),
+                             TYFormNumber::beyondBoundText(QStringLiteral("持仓数量"))};
+    if (!TYFormNumber::withinBound(cost))
+        return FigureRefusal{m_priceTextFiled, shown(m_priceTextFiled),
+                             TYFormNumber::beyondBoundText(QStringLiteral("持仓成本"))};
+    if (!TYFormNumber::withinBound(held * price))
+        return FigureRefusal{m_priceTextFiled, shown(m_priceTextFiled),
+                             TYFormNumber::beyondBoundText(QStringLiteral("持仓市值"))};
     return std::nullopt;
 }
 

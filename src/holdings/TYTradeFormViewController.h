@@ -20,6 +20,8 @@ class Button;
 class DatePicker;
 class Notification;
 class SegmentedControl;
+class TYPositionEntity;
+class TYTransactionEntity;
 
 // What the three trade forms (add a position, buy or sell, edit a trade)
 // share: a save button that stays disabled while a request is under way, a
@@ -163,6 +165,16 @@ protected:
     // Hidden rows count too: they are posted as well. nullopt when the trade
     // can be posted.
     std::optional<FigureRefusal> figureBeyondBound(qint32 quantity) const;
+    // What a buy makes of the holding it goes into, against the same bound:
+    // the shares it has bought and holds ("持仓数量"), its cost, all that was
+    // paid for its shares with the charges ("持仓成本", which a closed
+    // holding keeps), and its shares valued at the trade's price
+    // ("持仓市值"). The sync skips a holding past it for good, and the home
+    // would lose it while the trade log lists its trades. holding: as the
+    // book holds it now (null when the buy opens one); replaced: the trade
+    // of that holding the buy takes the place of (an edit), or null.
+    std::optional<FigureRefusal> holdingBeyondBound(qint32 quantity, const TYPositionEntity* holding,
+                                                    const TYTransactionEntity* replaced) const;
 
     // The server took the trade as first posted and a later change of the
     // form cannot be posted without booking it twice: an alert says so and

@@ -7,6 +7,7 @@
 #include "TYFigureText.h"
 #include "TYFormNumber.h"
 #include "TYHttpService.h"
+#include "TYPositionService.h"
 #include "TYSyncService.h"
 #include "TYTradeFeeDefaults.h"
 #include "TableView.h"
@@ -48,6 +49,7 @@ void TYTransactionEditViewController::viewDidLoad()
 void TYTransactionEditViewController::configSubViews()
 {
     TYTransactionEntity& t = *m_transaction;
+    m_bookTrade = t;
     if (t.security_type() == QLatin1String("FUND"))
         m_offSet = 4;
     else if (t.type() == QLatin1String("SELL"))
@@ -138,7 +140,13 @@ void TYTransactionEditViewController::handleRightBarButtonItemTapped()
     }
     // Before anything goes into the opener's record: a refused edit leaves
     // the trade as the book holds it.
-    if (const auto refused = figureBeyondBound(quantity)) {
+    auto refused = figureBeyondBound(quantity);
+    if (!refused && m_bookTrade.type() == QLatin1String("BUY")) {
+        // The edit takes the trade's place in its holding.
+        const std::optional<TYPositionEntity> holding = TYPositionService::positionWithPosId(m_bookTrade.posId());
+        refused = holding ? holdingBeyondBound(quantity, &*holding, &m_bookTrade) : holdingBeyondBound(quantity, nullptr, nullptr);
+    }
+    if (refused) {
         showTimedText(view(), refused->text, true);
         return;
     }

@@ -46,5 +46,8 @@ private:
     void configSubViews();
 
     std::shared_ptr<TYTransactionEntity> m_transaction;
+    // The trade as the book held it when the form opened: a save that could
+    // not be posted has written its values into m_transaction already.
+    TYTransactionEntity m_bookTrade;
     QPointer<SegmentedControl> m_typeSegment;
 };

@@ -64,6 +64,17 @@ double TYFormNumber::leadingDecimal(const QString& text)
     return ok && std::isfinite(value) ? value : 0;
 }
 
+bool TYFormNumber::wholeDecimal(const QString& text)
+{
+    const Scan s = scan(text);
+    if (s.digits == 0)
+        return false;
+    for (qsizetype i = s.end; i < text.size(); ++i)
+        if (!text.at(i).isSpace())
+            return false;
+    return true;
+}
+
 qint32 TYFormNumber::leadingInteger(const QString& text)
 {
     const Scan s = scan(text);

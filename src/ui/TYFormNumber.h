@@ -15,6 +15,10 @@ public:
     // The whole number the text starts with (a quantity: "12.9" is 12); 0
     // when there is none or it does not fit 32 bits.
     static qint32 leadingInteger(const QString& text);
+    // Whether the text is one plain decimal and nothing else, white space
+    // around it aside: leadingDecimal() then reads all the text says. "1e13"
+    // is not ("1", then more), nor is "1,000" or "12元".
+    static bool wholeDecimal(const QString& text);
 
     // Whether a figure read from a form may be posted or stored. The book's
     // sync skips every record that holds a figure past the bound of the

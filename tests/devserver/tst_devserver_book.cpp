@@ -300,6 +300,48 @@ void TestDevServerBook::bookRules_data()
         << QStringList{"h1 LIVE 2200000000/2200000000 cost=1.0000 total=2200000000.00 profit=0.00 deleted=0"}
         << QStringList{"h1 LIVE 2200000000/2200000000 cost=1.0000 total=2200000000.00 profit=0.00 deleted=0"}
         << QStringList{"#22 BUY 100000000 in h1 deleted=0"};
+    // The app's synchronisation skips a holding whose cost reaches twelve
+    // digits: a trade within the bound that takes its holding there is
+    // refused, and the book stays as it was.
+    QTest::newRow("a second buy that takes the cost past the bound is refused")
+        << QStringList{"BUY 100000000 9000.00 2024-01-02 0 0", "BUY 100000000 9000.00 2024-01-03 0 0"}
+        << "INVALID_REQUEST"
+        << QStringList{"h1 LIVE 100000000/100000000 cost=9000.0000 total=900000000000.00 profit=0.00 deleted=0"}
+        << QStringList() << QStringList();
+    QTest::newRow("a second buy that keeps the cost within the bound")
+        << QStringList{"BUY 100000000 9000.00 2024-01-02 0 0", "BUY 11111111 9000.00 2024-01-03 0 0"} << "SUCCESS"
+        << QStringList{"h1 LIVE 111111111/111111111 cost=9000.0000 total=999999999000.00 profit=0.00 deleted=0"}
+        << QStringList{"h1 LIVE 111111111/111111111 cost=9000.0000 total=999999999000.00 profit=0.00 deleted=0"}
+        << QStringList{"#2 BUY 11111111 in h1 deleted=0"};
+    QTest::newRow("charges that take the cost past the bound are refused")
+        << QStringList{"BUY 100000000 9000.00 2024-01-02 0 0", "BUY 11111111 9000.00 2024-01-03 1000 0"}
+        << "INVALID_REQUEST"
+        << QStringList{"h1 LIVE 100000000/100000000 cost=9000.0000 total=900000000000.00 profit=0.00 deleted=0"}
+        << QStringList() << QStringList();
+    // A closed holding's cost is all that was paid for it.
+    QTest::newRow("what was paid counts after a sale")
+        << QStringList{"BUY 100000000 9000.00 2024-01-02 0 0", "SELL 99999999 9000.00 2024-01-03 0 0",
+                       "BUY 100000000 9000.00 2024-01-04 0 0"}
+        << "INVALID_REQUEST"
+        << QStringList{"h1 LIVE 1/100000000 cost=9000.0000 total=9000.00 profit=0.00 deleted=0"}
+        << QStringList() << QStringList();
+    QTest::newRow("an edit that takes the cost past the bound is refused")
+        << QStringList{"BUY 100000000 9000.00 2024-01-02 0 0", "BUY 100 9000.00 2024-01-03 0 0",
+                       "EDIT #2 amount=100000000"}
+        << "INVALID_REQUEST"
+        << QStringList{"h1 LIVE 100000100/100000100 cost=9000.0000 total=900000900000.00 profit=0.00 deleted=0"}
+        << QStringList() << QStringList();
+    QTest::newRow("an edit that replaces the buy is counted without it")
+        << QStringList{"BUY 100000000 9000.00 2024-01-02 0 0", "BUY 11111111 9000.00 2024-01-03 0 0",
+                       "EDIT #2 amount=11111110"}
+        << "SUCCESS"
+        << QStringList{"h1 LIVE 111111110/111111110 cost=9000.0000 total=999999990000.00 profit=0.00 deleted=0"}
+        << QStringList{"h1 LIVE 111111110/111111110 cost=9000.0000 total=999999990000.00 profit=0.00 deleted=0"}
+        << QStringList{"#2 BUY 11111110 in h1 deleted=0"};
+    QTest::newRow("a buy that values the holding past the bound is refused")
+        << QStringList{"BUY 100000000 1.00 2024-01-02 0 0", "BUY 1 10001.00 2024-01-03 0 0"} << "INVALID_REQUEST"
+        << QStringList{"h1 LIVE 100000000/100000000 cost=1.0000 total=100000000.00 profit=0.00 deleted=0"}
+        << QStringList() << QStringList();
     QTest::newRow("an unknown trade id is refused")
         << QStringList{"BUY 100 10.00 2024-01-02 5 0", "DELETE #7"} << "TRANSACTION_NOT_FOUND"
         << QStringList{"h1 LIVE 100/100 cost=10.0500 total=1005.00 profit=0.00 deleted=0"} << QStringList()

@@ -255,6 +255,61 @@ private slots:
         QCOMPARE(liveDemoRows(), 0);
     }
 
+    // A buy is added to the open holding of its symbol: one that takes that
+    // holding past the bound is never posted, since the sync would skip the
+    // holding for good and the home would lose it.
+    void buyTakingTheHoldingPastTheBound_data() { TradeFormRig::holdingBeyondBoundRows(); }
+    void buyTakingTheHoldingPastTheBound()
+    {
+        QFETCH(qint64, shares);
+        QFETCH(double, paid);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QFETCH(QString, named);
+        QVERIFY(TradeFormRig::storeHolding(31, kCiticStock.value("symbol").toString(), kCiticStock.value("name").toString(),
+                                           shares, double(shares) * paid));
+        Add a(kCiticStock, quantity.toInt(), 0);
+        a.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        a.figure("price")->setText(price);
+        for (const char* charge : {"commission", "changefee", "tax"})
+            a.figure(charge)->setText("0");
+        a.save();
+        if (message.isEmpty()) {
+            QTRY_COMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+            const QJsonObject trade = TradeFormRig::p1(a.rig.server.requestsFor("MobileUserAddTrans").first());
+            QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
+            QCOMPARE(trade.value("price").toDouble(), price.toDouble());
+            return;
+        }
+        QCOMPARE(TradeFormRig::hudText(a.form->view()), message);
+        TextField* field = named == "amount" ? a.form->amountTextFiled() : a.figure(named);
+        QVERIFY(field->isFirstResponder());
+        QVERIFY(a.form->saveButton()->isEnabled());
+        QCOMPARE(a.form->amountTextFiled()->text(), quantity);
+        QCOMPARE(a.figure("price")->text(), price);
+        QCOMPARE(liveDemoRows(), 4);
+        QVERIFY(a.rig.server.waitForMarker());
+        QCOMPARE(a.rig.server.requestCount(), 0);
+        // The holding stays as the book holds it, for the home to show.
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select amount from t_position where pos_id = 31").toLongLong(),
+                 shares);
+    }
+
+    // A closed holding of the symbol takes no more buys: the buy opens a new one.
+    void buyAfterTheHoldingClosedOpensANewOne()
+    {
+        QVERIFY(TradeFormRig::storeHolding(31, "sh600030", "中信证券", 100000000, 9e11));
+        QVERIFY(SqliteFile::run(TestDatabase::path(), "update t_position set status = 'SOLD', amount = 0 where pos_id = 31", {}));
+        Add a(kCiticStock, 100000000, 0);
+        a.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        a.figure("price")->setText("9000");
+        for (const char* charge : {"commission", "changefee", "tax"})
+            a.figure(charge)->setText("0");
+        a.save();
+        QTRY_COMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+    }
+
     void firstValidSaveRetiresTheDemo_data()
     {
         QTest::addColumn<bool>("online");

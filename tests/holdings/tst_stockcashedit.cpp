@@ -155,9 +155,7 @@ private slots:
         QTest::addColumn<double>("eventValue");
         QTest::newRow("decimals") << "120.5" << "{\"por_id\":1,\"balance\":120.500000}" << 120.5;
         QTest::newRow("empty") << "" << "{\"por_id\":1,\"balance\":0.000000}" << 0.0;
-        QTest::newRow("inf") << "inf" << "{\"por_id\":1,\"balance\":0.000000}" << 0.0;
-        QTest::newRow("nan") << "nan" << "{\"por_id\":1,\"balance\":0.000000}" << 0.0;
-        QTest::newRow("exponent stops the number") << "2e400" << "{\"por_id\":1,\"balance\":2.000000}" << 2.0;
+        QTest::newRow("spaces around") << " 12 " << "{\"por_id\":1,\"balance\":12.000000}" << 12.0;
         QTest::newRow("large") << "123456789.125" << "{\"por_id\":1,\"balance\":123456789.125000}" << 123456789.125;
     }
     void savesAsTyped()
@@ -219,6 +217,82 @@ private slots:
         QCOMPARE(UserDefaults::string(TessalyWidget::kStockCashKey), QString("120.5"));
         QTRY_COMPARE(c.rig.server.requestsFor("MobileSaveUserBalance").size(), 1);
         QCOMPARE(c.rig.server.requestsFor("MobileSaveUserBalance").first().p1, QString("{\"por_id\":1,\"balance\":120.500000}"));
+    }
+
+    // The form checks the text with its reader of plain decimals; the home
+    // and the return read the kept text with one that takes an exponent.
+    // A text the two would read as different figures is refused like any
+    // wrong input; any other is kept, posted and shown as the one figure
+    // that was checked.
+    void oneFigureFromTheCheckToTheHome_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // on the home after the save; null: refused
+        QTest::newRow("exponent past the bound") << "1e13" << QString();
+        QTest::newRow("exponent past the bound, capital") << "2E12" << QString();
+        QTest::newRow("exponent of three hundred") << "5e300" << QString();
+        QTest::newRow("exponent past every double") << "2e400" << QString();
+        QTest::newRow("exponent within the bound") << "2e3" << QString();
+        QTest::newRow("thousands comma") << "1,000" << QString();
+        QTest::newRow("a unit after the figure") << "12元" << QString();
+        QTest::newRow("inf") << "inf" << QString();
+        QTest::newRow("nan") << "nan" << QString();
+        QTest::newRow("decimals") << "1234.5" << "1234.50";
+        QTest::newRow("negative zero") << "-0" << "0.00";
+        QTest::newRow("spaces around") << " 12 " << "12.00";
+        QTest::newRow("a loss") << "-250.75" << "-250.75";
+        QTest::newRow("empty") << "" << "0.00";
+    }
+    void oneFigureFromTheCheckToTheHome()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        UserDefaults::setBool(TessalyWidget::kHideMaskKey, true);
+        auto* home = new SummaryViewController();
+        TYConfiguration::setUserId(9);
+        TradeFormRig rig(home);
+        rig.server.scriptOp("MobileSaveUserBalance", FakeReply::success("ok"));
+        TableView* table = home->tableView();
+        QVERIFY(rig.tapRow(table, 1));
+        rig.st.advance(1);
+        auto* edit = qobject_cast<TYStockCashEditViewController*>(rig.nav->topViewController());
+        QVERIFY(edit);
+        edit->amountTextFiled()->setText(typed);
+        rig.press(edit->saveButton());
+        const auto cashShown = [&] {
+            table->scrollToRowAtIndexPath(IndexPath::indexPathForRow(1, 0), TableView::ScrollPositionNone, false);
+            rig.st.settle();
+            auto* row = qobject_cast<TYPositionCell*>(table->cellForRowAtIndexPath(IndexPath::indexPathForRow(1, 0)));
+            return row ? row->stockMarkectValueLabel()->text() : QString("no row");
+        };
+        if (shown.isNull()) {
+            QCOMPARE(TradeFormRig::hudText(edit->view()), QString("现金输入有误"));
+            QVERIFY(edit->amountTextFiled()->isFirstResponder());
+            QCOMPARE(edit->amountTextFiled()->text(), typed);
+            QCOMPARE(UserDefaults::string(TessalyWidget::kStockCashKey), QString("8523"));
+            QVERIFY(!lastEvent(Analytics::records(), "editStockCashValue"));
+            QVERIFY(rig.server.waitForMarker());
+            QCOMPARE(rig.server.requestCount(), 0);
+            rig.st.advance(1.2);
+            QCOMPARE(TradeFormRig::hudCount(edit->view()), 0);
+            QCOMPARE(rig.nav->topViewController(), edit);
+            // Back on the home, the balance is the one kept before.
+            QVERIFY(rig.st.tap(edit->navigationItem()->leftBarButtonItem()->customView()));
+            rig.st.advance(1);
+            QCOMPARE(rig.nav->topViewController(), home);
+            QCOMPARE(cashShown(), QString("8523.00"));
+            return;
+        }
+        QCOMPARE(UserDefaults::string(TessalyWidget::kStockCashKey), typed);
+        QTRY_COMPARE(rig.server.requestsFor("MobileSaveUserBalance").size(), 1);
+        const double posted = TradeFormRig::p1(rig.server.requestsFor("MobileSaveUserBalance").first()).value("balance").toDouble();
+        QCOMPARE(posted, shown.toDouble());
+        QTRY_COMPARE(TradeFormRig::hudCount(edit->view()), 0);
+        rig.st.advance(1);
+        QCOMPARE(rig.nav->topViewController(), home);
+        // The home reads the kept text afresh: the figure checked and posted.
+        QCOMPARE(cashShown(), shown);
+        QCOMPARE(home->tillNowProfitLabel()->text(), shown);
     }
 
     void firstSaveRetiresTheDemoRows()

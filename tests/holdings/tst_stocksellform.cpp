@@ -337,6 +337,59 @@ private slots:
         QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);
     }
 
+    // A buy within the bound by itself that takes its holding past it is
+    // never posted: the sync would skip the holding for good, and the home
+    // would lose it while the trade log lists its trades.
+    void buyTakingTheHoldingPastTheBound_data() { TradeFormRig::holdingBeyondBoundRows(); }
+    void buyTakingTheHoldingPastTheBound()
+    {
+        QFETCH(qint64, shares);
+        QFETCH(double, paid);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QFETCH(QString, named);
+        QVERIFY(TradeFormRig::storeHolding(kStock.id, kStock.symbol, kStock.name, shares, double(shares) * paid));
+        Sell s(kStock);
+        s.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        s.form->amountTextFiled()->setText(quantity);
+        figureField(s.form, "price")->setText(price);
+        for (const char* charge : {"commission", "changefee", "tax"})
+            figureField(s.form, charge)->setText("0");
+        s.save();
+        if (message.isEmpty()) {
+            QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+            const QJsonObject trade = TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first());
+            QCOMPARE(trade.value("type").toString(), QString("BUY"));
+            QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
+            QCOMPARE(trade.value("price").toDouble(), price.toDouble());
+            return;
+        }
+        QCOMPARE(TradeFormRig::hudText(s.bar()), message);
+        TextField* field = named == "amount" ? s.form->amountTextFiled() : figureField(s.form, named);
+        QVERIFY(field->isFirstResponder());
+        QVERIFY(s.form->saveButton()->isEnabled());
+        if (QByteArray(QTest::currentDataTag()) == "a second buy that doubles the cost") {
+            s.rig.st.advance(0.3);
+            s.rig.st.shot("sell_form_holding_beyond_the_bound");
+        }
+        QCOMPARE(s.form->amountTextFiled()->text(), quantity);
+        QCOMPARE(figureField(s.form, "price")->text(), price);
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(s.rig.server.requestCount(), 0);
+        // The holding stays as the book holds it, for the home to show.
+        QCOMPARE(storedAmount(kStock.id), shares);
+        // A sale of the same shares takes nothing past the bound.
+        s.rig.st.advance(1.5);
+        s.chooseType(1);
+        s.form->amountTextFiled()->setText("100");
+        figureField(s.form, "price")->setText(price);
+        s.save();
+        QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first()).value("type").toString(),
+                 QString("SELL"));
+    }
+
     // With a price near the bound the defaults propose no figure past it:
     // the transfer fee and the target of that price are left empty.
     void defaultsOfAHugePrice()

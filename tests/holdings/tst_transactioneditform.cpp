@@ -364,6 +364,53 @@ private slots:
         QCOMPARE(e.record->amount(), quantity.toInt());
     }
 
+    // An edit takes the trade's place in its holding: one that takes the
+    // holding past the bound is never posted, nor written into the
+    // opener's record, since the sync would skip the holding for good.
+    void editTakingTheHoldingPastTheBound_data() { TradeFormRig::holdingBeyondBoundRows(); }
+    void editTakingTheHoldingPastTheBound()
+    {
+        QFETCH(qint64, shares);
+        QFETCH(double, paid);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QFETCH(QString, named);
+        const TYTransactionEntity edited = trade("STOCK", "BUY");
+        // The holding with the trade that is edited: 400 shares at 10.25
+        // and 10.60 of charges.
+        QVERIFY(TradeFormRig::storeHolding(edited.posId(), edited.symbol(), edited.name(), shares + 400,
+                                           double(shares) * paid + 4100 + 10.6));
+        Edit e(edited);
+        e.rig.server.scriptOp("MobileUserUpdateTrans", held(FakeReply::success()));
+        const TYTransactionEntity before = *e.record;
+        e.form->amountTextFiled()->setText(quantity);
+        e.figure("price")->setText(price);
+        for (const char* charge : {"commission", "changefee", "tax"})
+            e.figure(charge)->setText("0");
+        e.save();
+        if (message.isEmpty()) {
+            QTRY_COMPARE(e.rig.server.requestsFor("MobileUserUpdateTrans").size(), 1);
+            const QJsonObject t = TradeFormRig::p1(e.rig.server.requestsFor("MobileUserUpdateTrans").first());
+            QCOMPARE(t.value("amount").toInt(), quantity.toInt());
+            QCOMPARE(t.value("price").toDouble(), price.toDouble());
+            return;
+        }
+        QCOMPARE(TradeFormRig::hudText(e.form->view()), message);
+        QVERIFY(e.form->saveButton()->isEnabled());
+        QCOMPARE(e.form->amountTextFiled()->text(), quantity);
+        QCOMPARE(e.figure("price")->text(), price);
+        QCOMPARE(TYSyncService::convertEntity2JSON(*e.record), TYSyncService::convertEntity2JSON(before));
+        QVERIFY(e.rig.server.waitForMarker());
+        QCOMPARE(e.rig.server.requestCount(), 0);
+        // The holding stays as the book holds it, for the home to show.
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(),
+                                    QStringLiteral("select amount from t_position where pos_id = %1").arg(edited.posId()))
+                     .toLongLong(),
+                 shares + 400);
+        Q_UNUSED(named);
+    }
+
     void savePostsTheWholeRecordThenSynchronises()
     {
         Edit e(trade("STOCK", "BUY"));

@@ -3,10 +3,12 @@
 #include "Clock.h"
 #include "NavigationController.h"
 #include "ProgressHUD.h"
+#include "SqliteFile.h"
 #include "TYConfiguration.h"
 #include "TYHttpService.h"
 #include "TestEnv.h"
 #include "TableView.h"
+#include "TestDatabase.h"
 #include "TessalyWidget.h"
 #include "UserDefaults.h"
 #include "View.h"
@@ -135,4 +137,37 @@ void TradeFormRig::beyondBoundRows(const QHash<QString, QString>& titles)
                                         << "price" << "10.5";
     QTest::newRow("charges carry the value past the bound")
         << "1" << "commission" << "999999999990" << beyond(QStringLiteral("交易金额")) << "price" << "6.5";
+}
+
+void TradeFormRig::holdingBeyondBoundRows()
+{
+    QTest::addColumn<qint64>("shares");
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("named");
+    const auto beyond = [](const QString& name) { return name + QStringLiteral("超出可记录的范围"); };
+    // 900,000,000,000 paid, and as much again.
+    QTest::newRow("a second buy that doubles the cost") << qint64(100000000) << 9000.0 << "100000000" << "9000"
+                                                        << beyond(QStringLiteral("持仓成本")) << "price";
+    // 999,999,999,000 in all.
+    QTest::newRow("a second buy that keeps the cost within")
+        << qint64(100000000) << 9000.0 << "11111111" << "9000" << QString() << "price";
+    QTest::newRow("shares past twelve digits") << qint64(999999999950) << 0.001 << "100" << "0.01"
+                                               << beyond(QStringLiteral("持仓数量")) << "amount";
+    // A thousand million shares at the buy's price of 1,001.
+    QTest::newRow("the holding's value at the buy's price")
+        << qint64(1000000000) << 1.0 << "1" << "1001" << beyond(QStringLiteral("持仓市值")) << "price";
+}
+
+bool TradeFormRig::storeHolding(qint64 posId, const QString& symbol, const QString& name, qint64 shares, double cost)
+{
+    const double paid = cost / double(shares);
+    return SqliteFile::run(
+        TestDatabase::path(),
+        QStringLiteral("insert into t_position (pos_id, portfolio_id, symbol, name, buy_cost, total_cost, amount, profit, "
+                       "rate, security_type, status, start_time, total_amount, is_deleted, price, assets) "
+                       "values (?, 1, ?, ?, ?, ?, ?, 0, 0, 'STOCK', 'LIVE', '2013-03-01', ?, 0, ?, ?)"),
+        {posId, symbol, name, paid, cost, shares, shares, paid, cost});
 }

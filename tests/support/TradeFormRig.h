@@ -58,4 +58,15 @@ struct TradeFormRig
     // text for member that lets the trade be posted). titles: the row title
     // of each member in the form.
     static void beyondBoundRows(const QHash<QString, QString>& titles);
+
+    // _data rows of buys within the bound by themselves that take the
+    // holding they go into past it, or keep it within (message empty: the
+    // buy is posted), over the columns shares (what the holding has bought
+    // and holds, none sold), paid (what it paid a share, charges
+    // included), quantity, price (of a buy without charges), message and
+    // named (the member whose field the message names: amount or price).
+    static void holdingBeyondBoundRows();
+    // A live stock holding of shares bought for cost in all, none sold, as a
+    // sync leaves it in the test database, last priced at what it paid a share.
+    static bool storeHolding(qint64 posId, const QString& symbol, const QString& name, qint64 shares, double cost);
 };

@@ -24,6 +24,12 @@ double money(double v)
     return DevMarket::round(v, 4);
 }
 
+// Whether a money figure, as the book keeps it, is one the app shows.
+bool withinFigures(double v)
+{
+    return std::isfinite(v) && std::abs(money(v)) < DevBook::kFigureLimit;
+}
+
 bool same(double a, double b)
 {
     return std::abs(a - b) < 1e-6;
@@ -276,7 +282,8 @@ DevWalk DevBook::walk(QList<DevTrade> trades)
             boughtCost += t.amount * t.price + t.fees();
             h.amount += t.amount;
             h.totalAmount += t.amount;
-            if (h.totalAmount > kMaxShares) {
+            if (h.totalAmount > kMaxShares || !withinFigures(cost) || !withinFigures(boughtCost)
+                || !withinFigures(double(h.amount) * t.price)) {
                 w.overBound = true;
                 return w;
             }

@@ -68,7 +68,7 @@ struct DevWalk
     QList<QList<qint64>> tradesPerHolding;
     QList<DevRealised> realised;
     bool oversold = false;              // a sell of more than was held
-    bool overBound = false;             // a holding past DevBook::kMaxShares
+    bool overBound = false;             // a holding past DevBook::kMaxShares or DevBook::kFigureLimit
 };
 
 // The book of one user (portfolio 1) or one community portfolio, kept by
@@ -85,6 +85,12 @@ public:
     // a figure of the app shows. A trade that takes a holding past it is
     // refused as an invalid request.
     static constexpr qint64 kMaxShares = 999'999'999'999;
+    // The first money figure the app no longer shows: its synchronisation
+    // skips a holding whose cost reaches it, for as long as the holding
+    // stays so. A buy that takes a holding's cost (what was paid for its
+    // shares, fees included) or its value at the buy's price there is
+    // refused as an invalid request.
+    static constexpr double kFigureLimit = 1e12;
 
     DevBook(DevDatabase& db, qint64 bookId);
     // The book of a user's portfolio, made on first use.
