@@ -3,9 +3,7 @@
 #include "Analytics.h"
 #include "Clock.h"
 #include "SummaryViewController.h"
-#include "TYConfiguration.h"
 #include "TYFormNumber.h"
-#include "TYHttpService.h"
 #include "TYInvestmentService.h"
 #include "TYPositionService.h"
 #include "TYSyncService.h"
@@ -147,7 +145,8 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
         retireDemoRows();
     if (stopWhenOffline())
         return;
-    postTrade(quantity);
+    saveNewTrade(tradeText(quantity));
+    Analytics::event(QStringLiteral("userAddPositioning"), {{QStringLiteral("positioning count"), quantity}});
 }
 
 void TYPositionAddViewController::retireDemoRows()
@@ -169,20 +168,11 @@ QString TYPositionAddViewController::tradeText(qint32 quantity) const
     return TYSyncService::convertEntity2JSON(trade);
 }
 
-void TYPositionAddViewController::postTrade(qint32 quantity)
-{
-    m_postedTrade = tradeText(quantity);
-    auto* service = new TYHttpService();
-    service->setDelegate(this);
-    service->sendRequest(kTYServiceURL(), kAddTrans, m_postedTrade, TYConfiguration::getToken(),
-                         TYHttpService::kFixedTimeoutSeconds);
-    showSpinner();
-    Analytics::event(QStringLiteral("userAddPositioning"), {{QStringLiteral("positioning count"), quantity}});
-}
-
 void TYPositionAddViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                        const QString& operation, bool success)
 {
+    if (answerUnansweredCheck(service, returnCode, operation, success))
+        return;
     if (!success) {
         answerFailedSave(returnCode);
         return;

@@ -9,7 +9,8 @@ class SummaryViewController;
 // The first buy of a security just picked in the home screen's search, with
 // the quantity chosen on the slider. Its first valid save retires the demo
 // holdings; it posts the buy, synchronises the book and returns home, which
-// then lists the new position.
+// then lists the new position. A post left unanswered is looked for in the
+// book before the same trade is posted again.
 class TYPositionAddViewController : public TYTradeFormViewController
 {
     Q_OBJECT
@@ -48,7 +49,6 @@ protected:
 private:
     void configSubViews();
     void retireDemoRows();
-    void postTrade(qint32 quantity);
     // The trade the fields describe now, as it is posted.
     QString tradeText(qint32 quantity) const;
 
@@ -56,9 +56,4 @@ private:
     int m_quantity = 0;
     int m_securityType = 0;
     QPointer<SummaryViewController> m_father;
-    // The server has the trade: saving again only synchronises, so the
-    // trade is never booked twice.
-    bool m_tradeAccepted = false;
-    // What the last post sent; after an accepted post, the trade the server keeps.
-    QString m_postedTrade;
 };

@@ -5,11 +5,9 @@
 #include "NavigationController.h"
 #include "NavigationBar.h"
 #include "SegmentedControl.h"
-#include "TYConfiguration.h"
 #include "TableView.h"
 #include "NavigationItem.h"
 #include "TYFormNumber.h"
-#include "TYHttpService.h"
 #include "TYPositionService.h"
 #include "TYSyncService.h"
 #include "TYTradeFeeDefaults.h"
@@ -190,7 +188,7 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
             field->resignFirstResponder();
     if (stopWhenOffline())
         return;
-    postTrade(quantity);
+    saveNewTrade(tradeText(quantity));
 }
 
 QString TYStockSellViewController::tradeText(qint32 quantity) const
@@ -203,19 +201,11 @@ QString TYStockSellViewController::tradeText(qint32 quantity) const
     return TYSyncService::convertEntity2JSON(trade);
 }
 
-void TYStockSellViewController::postTrade(qint32 quantity)
-{
-    m_postedTrade = tradeText(quantity);
-    auto* service = new TYHttpService();
-    service->setDelegate(this);
-    service->sendRequest(kTYServiceURL(), kAddTrans, m_postedTrade, TYConfiguration::getToken(),
-                         TYHttpService::kFixedTimeoutSeconds);
-    showSpinner();
-}
-
 void TYStockSellViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                      const QString& operation, bool success)
 {
+    if (answerUnansweredCheck(service, returnCode, operation, success))
+        return;
     if (!success) {
         answerFailedSave(returnCode);
         return;

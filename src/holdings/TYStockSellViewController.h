@@ -10,7 +10,8 @@
 // sell, the time, quantity, price, charges, target and stop-loss prices and a
 // remark. Save posts the trade; once the server has it, the book is
 // synchronised and the form returns to its opener. Nothing is written locally
-// by the form itself.
+// by the form itself. A post left unanswered is looked for in the book before
+// the same trade is posted again (TYTradeFormViewController::saveNewTrade).
 class TYStockSellViewController : public TYTradeFormViewController
 {
     Q_OBJECT
@@ -51,16 +52,10 @@ private:
     QString tradeType() const;
     bool isStock() const;
     void showNavigationBarText(const QString& text);
-    void postTrade(qint32 quantity);
     // The trade the fields describe now, as it is posted.
     QString tradeText(qint32 quantity) const;
 
     qint64 m_posId = 0;
     TYPositionEntity m_position;
     QPointer<SegmentedControl> m_typeSegment;
-    // The server has the trade: saving again only synchronises, so the
-    // trade is never booked twice.
-    bool m_tradeAccepted = false;
-    // What the last post sent; after an accepted post, the trade the server keeps.
-    QString m_postedTrade;
 };

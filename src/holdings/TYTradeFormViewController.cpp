@@ -21,10 +21,12 @@
 #include "Screen.h"
 #include "SegmentedControl.h"
 #include "TYCashFlowCell.h"
+#include "TYConfiguration.h"
 #include "TYContentArea.h"
 #include "TYDatePickerPanel.h"
 #include "TYFormNumber.h"
 #include "TYFormPieces.h"
+#include "TYHttpService.h"
 #include "TYPositionEntity.h"
 #include "TYTransactionEntity.h"
 #include "TYSyncService.h"
@@ -35,13 +37,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 const QString TYTradeFormViewController::kTimeStyle = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString TYTradeFormViewController::kNetworkLostText = QStringLiteral("网络连接已断开");
 const QString TYTradeFormViewController::kKeptAsFirstSentText =
     QStringLiteral("这笔交易已按第一次提交的内容保存，之后的修改没有保存。如需修改，请在交易日志中编辑这笔交易。");
 
+const QString TYTradeFormViewController::kUnansweredUncheckedText =
+    QStringLiteral("无法确认上次提交的交易是否已保存，请稍后再试");
+
 namespace {
+const QString kAddTrans = QStringLiteral("MobileUserAddTrans");
+const QString kDataSync = QStringLiteral("DataSync");
 const QString kEditCellId = QStringLiteral("edit cell");
 constexpr double kFooterHeight = 120;
 constexpr double kSegmentWidth = 120;
@@ -458,6 +466,63 @@ void TYTradeFormViewController::tellTradeKeptAsFirstSent()
 {
     auto* alert = new AlertView(QStringLiteral("提示"), kKeptAsFirstSentText, nullptr, QStringLiteral("好的"));
     alert->show();
+}
+
+void TYTradeFormViewController::saveNewTrade(const QString& trade)
+{
+    if (!m_unanswered.isOpen() || !m_unanswered.isPosted(trade)) {
+        postNewTrade(trade);
+        return;
+    }
+    m_tradeAwaitingCheck = trade;
+    m_checkingUnanswered = true;
+    showSpinner();
+    requestSync();
+}
+
+void TYTradeFormViewController::postNewTrade(const QString& trade)
+{
+    m_postedTrade = trade;
+    m_unanswered.willPost(trade);
+    auto* service = new TYHttpService();
+    service->setDelegate(this);
+    service->sendRequest(kTYServiceURL(), kAddTrans, trade, TYConfiguration::getToken(),
+                         TYHttpService::kFixedTimeoutSeconds);
+    showSpinner();
+}
+
+bool TYTradeFormViewController::answerUnansweredCheck(TYHttpService* service, const QString& returnCode,
+                                                      const QString& operation, bool success)
+{
+    if (operation == kAddTrans) {
+        m_unanswered.postReplied(service);
+        return false;
+    }
+    if (operation != kDataSync || !m_checkingUnanswered)
+        return false;
+    m_checkingUnanswered = false;
+    const QString typed = std::exchange(m_tradeAwaitingCheck, QString());
+    hideHudForError(view());
+    // Without the server's book in the local one nothing tells whether the
+    // trade is booked: nothing is posted, and the next save asks again.
+    if (!success || !TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service))) {
+        setSaveEnabled(true);
+        showTimedText(view(), kUnansweredUncheckedText);
+        return true;
+    }
+    if (m_unanswered.bookHoldsIt()) {
+        m_unanswered.settle();
+        m_tradeAccepted = true;
+        if (typed != m_postedTrade)
+            tellTradeKeptAsFirstSent();
+        setSaveEnabled(true);
+        popForm();
+        return true;
+    }
+    if (stopWhenOffline())
+        return true;
+    postNewTrade(typed);
+    return true;
 }
 
 void TYTradeFormViewController::showSpinner()

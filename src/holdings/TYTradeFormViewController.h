@@ -4,6 +4,7 @@
 #include "PlaceholderTextView.h"
 #include "TYDatePickerPanel.h"
 #include "TYHttpServiceDelegate.h"
+#include "TYUnansweredTrade.h"
 #include "TableView.h"
 #include "TableViewDataSource.h"
 #include "TableViewDelegate.h"
@@ -42,6 +43,9 @@ public:
     static const QString kNetworkLostText;
     static constexpr int kRemarkLimit = 99;
     static const QString kKeptAsFirstSentText;
+    // A new trade's post went unanswered and the sync that would show
+    // whether the server booked it failed as well.
+    static const QString kUnansweredUncheckedText;
 
     ~TYTradeFormViewController() override;
 
@@ -182,6 +186,25 @@ protected:
     // form returns to, until dismissed.
     void tellTradeKeptAsFirstSent();
 
+    // Posts trade as a new one ("MobileUserAddTrans") under the spinner.
+    // When the form's previous post got no answer and trade names the same
+    // trade (symbol, type, share count, price, time), the server may hold it
+    // already: the book is synchronised first, and trade is posted only when
+    // the book does not hold the earlier one; when it does, the form ends as
+    // a save ends. A trade of other figures is posted at once.
+    void saveNewTrade(const QString& trade);
+    // Every reply of the form passes here first: a post's reply is noted
+    // (false, the form answers it), a reply of the sync that saveNewTrade
+    // asked for is answered here (true, the form reads no further).
+    bool answerUnansweredCheck(TYHttpService* service, const QString& returnCode, const QString& operation,
+                               bool success);
+
+    // The server has the trade: saving again only synchronises, so the
+    // trade is never booked twice.
+    bool m_tradeAccepted = false;
+    // What the last post sent; after an accepted post, the trade the server keeps.
+    QString m_postedTrade;
+
     QPointer<TableView> m_tableView;
     QStringList m_titleArray;
     int m_offSet = 0;
@@ -201,6 +224,11 @@ protected:
 private:
     QList<View*> keptControls() const;
     void setGestureDelegates(bool own);
+    void postNewTrade(const QString& trade);
 
     QString m_pageName;
+    TYUnansweredTrade m_unanswered;
+    // Typed at the save that waits for the sync of an unanswered post.
+    QString m_tradeAwaitingCheck;
+    bool m_checkingUnanswered = false;
 };

@@ -106,7 +106,9 @@ void TYHttpService::handleReply(QNetworkReply* reply)
     if (transportFailed) {
         content.returnCode = QStringLiteral("REQUEST_TIMEOUT_ERROR");
         content.success = false;
+        content.answered = false;
     }
+    m_answered = content.answered;
     // A reply can be large; its text is only put together when it is logged.
     if (lcTessaly().isInfoEnabled())
         tyLog(QStringLiteral("REVEIVE RESPONSE FROM SERVICE[%1]: %2").arg(m_operation, logTextForReply(m_operation, content.body)));
@@ -132,7 +134,9 @@ TYHttpService::ReplyContent TYHttpService::readReply(const QByteArray& raw, cons
     if (doc.isObject()) {
         const QJsonObject obj = doc.object();
         content.returnCode = returnCodeText(obj.value(QStringLiteral("returnCode")));
-        content.success = obj.value(QStringLiteral("returnType")).toString() == QLatin1String("SUCCESS");
+        const QJsonValue type = obj.value(QStringLiteral("returnType"));
+        content.success = type.toString() == QLatin1String("SUCCESS");
+        content.answered = type.isString();
     }
     return content;
 }

@@ -43,11 +43,21 @@ public:
         QString body;
         QString returnCode;
         bool success = false;
+        // The body is the service's answer: a JSON object with a
+        // "returnType" string, whether it says success or refusal.
+        bool answered = false;
     };
     static ReplyContent readReply(const QByteArray& raw, const QByteArray& contentEncoding);
     // The reply as logged: return codes that carry the sign-in token are
     // masked, and so is the stored token anywhere in the text.
     static QString logTextForReply(const QString& operation, const QString& body);
+
+    // Once the reply is handed over: whether the service answered (see
+    // ReplyContent::answered). A failure it did not answer (a transport
+    // failure, a time-out, a body that is no answer of the service) leaves
+    // open whether the server did what was asked; a refusal it answered
+    // means it did nothing.
+    bool answeredByServer() const { return m_answered; }
 
 private:
     void handleReply(QNetworkReply* reply);
@@ -55,4 +65,5 @@ private:
     QPointer<QObject> m_delegate;
     QString m_operation;
     bool m_timedOut = false;
+    bool m_answered = false;
 };

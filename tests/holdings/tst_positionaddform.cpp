@@ -12,11 +12,13 @@
 #include "PlaceholderTextView.h"
 #include "ProgressHUD.h"
 #include "ScreenChecks.h"
+#include "ServerTradeBook.h"
 #include "SqliteFile.h"
 #include "SummaryViewController.h"
 #include "TYConfiguration.h"
 #include "TYCashFlowCell.h"
 #include "TYPositionAddViewController.h"
+#include "TYTradeFormViewController.h"
 #include "TYPositionCell.h"
 #include "TableView.h"
 #include "TessalyWidget.h"
@@ -407,6 +409,68 @@ private slots:
         QCOMPARE(home->tableView()->numberOfRowsInSection(0), 2);
         auto* row = qobject_cast<TYPositionCell*>(home->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0)));
         QCOMPARE(row->stockNameLabel()->text(), QString("中信证券"));
+    }
+
+    // The server books the new position's first buy and its answer is lost:
+    // the next save finds it in the synchronised book and posts nothing.
+    void unansweredPostIsLookedForBeforePostingAgain_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::addColumn<bool>("syncFails");
+        QTest::addColumn<QStringList>("ops");
+        const QString add = "MobileUserAddTrans", sync = "DataSync";
+        QTest::newRow("booked, reply lost") << true << false << QStringList{add, sync};
+        QTest::newRow("never booked, reply lost") << false << false << QStringList{add, sync, add, sync};
+        QTest::newRow("booked, reply lost, the sync lost too") << true << true << QStringList{add, sync, sync};
+    }
+    void unansweredPostIsLookedForBeforePostingAgain()
+    {
+        QFETCH(bool, booked);
+        QFETCH(bool, syncFails);
+        QFETCH(QStringList, ops);
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("8523"));
+        auto* home = new SummaryViewController();
+        Add a(kCiticStock, 300, 0, home);
+        a.form->setFather(home);
+        ServerTradeBook server(a.rig.server, {31, "sh600030", "中信证券", "STOCK", 0});
+        FakeReply lost;
+        lost.drop = true;
+        server.scriptPosts({{booked, lost}, {}});
+        a.rig.fill(a.table(), a.form->priceTextFiled(), "10");
+        a.save();
+        QTRY_COMPARE(TradeFormRig::hudText(a.form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(a.form->saveButton()->isEnabled());
+        a.rig.st.advance(1.2);
+        server.setSyncFails(syncFails);
+        a.save();
+        if (syncFails) {
+            QTRY_COMPARE(TradeFormRig::hudText(a.form->view()), TYTradeFormViewController::kUnansweredUncheckedText);
+            QTRY_VERIFY(a.form->saveButton()->isEnabled());
+            QVERIFY(a.rig.server.waitForMarker());
+            QCOMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+            QCOMPARE(a.rig.nav->topViewController(), a.form);
+            a.rig.st.advance(1.2);
+            server.setSyncFails(false);
+            a.save();
+        }
+        QTRY_COMPARE(a.rig.nav->topViewController(), home);
+        QVERIFY(!a.alert());
+        QVERIFY(a.rig.server.waitForMarker());
+        QStringList seen;
+        // The home's own requests aside.
+        for (const RecordedRequest& r : a.rig.server.requests())
+            if (ops.contains(r.op))
+                seen << r.op;
+        QCOMPARE(seen, ops);
+        QCOMPARE(server.trades().size(), 1);
+        // The home lists the one buy: 300 shares, not 600.
+        QCOMPARE(home->stocksArray().size(), 1);
+        QCOMPARE(home->stocksArray().first().symbol(), QString("sh600030"));
+        QCOMPARE(home->stocksArray().first().amount(), 300);
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(),
+                                    "select count(*) from t_transaction where symbol = 'sh600030' and is_deleted = 0")
+                     .toInt(),
+                 1);
     }
 
     // A change made after the server took the trade cannot be posted without

@@ -10,6 +10,7 @@
 #include "ImageView.h"
 #include "Images.h"
 #include "Label.h"
+#include "LocalizedStrings.h"
 #include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
@@ -19,10 +20,13 @@
 #include "ProgressHUD.h"
 #include "SegmentedControl.h"
 #include "ScreenChecks.h"
+#include "ServerTradeBook.h"
 #include "SqliteFile.h"
+#include "SyncReplies.h"
 #include "TYCashFlowCell.h"
 #include "TYDatePickerPanel.h"
 #include "TYStockSellViewController.h"
+#include "TYTradeFormViewController.h"
 #include "TableView.h"
 #include "TestDatabase.h"
 #include "TradeFormRig.h"
@@ -31,6 +35,7 @@
 #include "Window.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -46,6 +51,7 @@ struct Holding
 };
 
 const Holding kStock{11, QStringLiteral("sh600030"), QStringLiteral("中信证券"), QStringLiteral("STOCK"), 1000};
+const Holding kMoutai{13, QStringLiteral("sh600519"), QStringLiteral("贵州茅台"), QStringLiteral("STOCK"), 10};
 const Holding kFund{12, QStringLiteral("of160106"), QStringLiteral("南方高增"), QStringLiteral("FUND"), 500};
 
 void store(const Holding& h)
@@ -77,6 +83,24 @@ qint64 storedAmount(int posId)
 {
     return SqliteFile::scalar(TestDatabase::path(), QStringLiteral("select amount from t_position where pos_id = %1").arg(posId))
         .toLongLong();
+}
+
+// The undeleted trades of the local book for a symbol.
+int storedTrades(const QString& symbol)
+{
+    return SqliteFile::scalar(TestDatabase::path(),
+                              QStringLiteral("select count(*) from t_transaction where symbol = '%1' and is_deleted = 0")
+                                  .arg(symbol))
+        .toInt();
+}
+
+// The operations the server saw, in order.
+QStringList operations(const FakeServer& server)
+{
+    QStringList ops;
+    for (const RecordedRequest& r : server.requests())
+        ops << r.op;
+    return ops;
 }
 
 // The form on its opener, for one stored holding.
@@ -513,6 +537,154 @@ private slots:
         // Nothing reached the server's book: saving again posts again.
         s.save();
         QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 2);
+    }
+
+    // The server books a trade and its answer is lost on the way back: the
+    // form says the request timed out and keeps 保存. The next save looks for
+    // that trade in the synchronised book before it posts it again.
+    void unansweredPostIsLookedForBeforePostingAgain_data()
+    {
+        QTest::addColumn<bool>("booked");       // the first post reached the server's book
+        QTest::addColumn<bool>("refused");      // its reply came back: a refusal (nothing booked)
+        QTest::addColumn<bool>("syncFails");    // the sync of the next save is lost as well
+        QTest::addColumn<bool>("earlierTwin");  // the book held a trade of the same figures before
+        QTest::addColumn<QStringList>("ops");   // what the server sees, up to the form's end
+        const QString add = "MobileUserAddTrans", sync = "DataSync";
+        QTest::newRow("booked, reply lost") << true << false << false << false << QStringList{add, sync};
+        QTest::newRow("never booked, reply lost") << false << false << false << false
+                                                  << QStringList{add, sync, add, sync};
+        QTest::newRow("booked, reply lost, the sync lost too")
+            << true << false << true << false << QStringList{add, sync, sync};
+        QTest::newRow("refused by the server") << false << true << false << false << QStringList{add, add, sync};
+        // The same figures booked earlier are not the trade posted: only a
+        // trade new since the post is.
+        QTest::newRow("never booked, an earlier trade alike") << false << false << false << true
+                                                              << QStringList{add, sync, add, sync};
+        QTest::newRow("booked, an earlier trade alike") << true << false << false << true << QStringList{add, sync};
+    }
+    void unansweredPostIsLookedForBeforePostingAgain()
+    {
+        QFETCH(bool, booked);
+        QFETCH(bool, refused);
+        QFETCH(bool, syncFails);
+        QFETCH(bool, earlierTwin);
+        QFETCH(QStringList, ops);
+        const QString time = "2014-03-03 10:15:42";
+        Holding h = kMoutai;
+        if (earlierTwin)
+            h.amount += 10;
+        store(h);
+        Sell s(h);
+        // The earlier trade is part of the holding.
+        ServerTradeBook server(s.rig.server, {h.id, h.symbol, h.name, h.type, kMoutai.amount});
+        if (earlierTwin) {
+            const QJsonObject twin{{"symbol", h.symbol}, {"name", h.name},        {"type", "BUY"},
+                                   {"amount", 10},       {"price", 2000.0},       {"security_type", "STOCK"},
+                                   {"tr_time", time}};
+            server.book(twin);
+            // On the phone as well, from an earlier sync.
+            QVERIFY(syncFromServer(s.rig.server, QJsonDocument(server.payload()).toJson()));
+            s.rig.server.clearRequests();
+            QCOMPARE(storedTrades(h.symbol), 1);
+        }
+        FakeReply lost;
+        lost.drop = true;
+        server.scriptPosts({{booked, refused ? FakeReply::failure("INVALID_REQUEST") : lost}, {}});
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "10");
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "2000");
+        s.save();
+        if (refused)
+            QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), LocalizedStrings::localizedString("INVALID_REQUEST"));
+        else
+            QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(s.form->saveButton()->isEnabled());
+        QCOMPARE(s.rig.nav->topViewController(), s.form);
+        s.rig.st.advance(1.2);
+
+        server.setSyncFails(syncFails);
+        s.save();
+        if (syncFails) {
+            // Nothing tells whether the trade is booked: nothing is posted,
+            // the user hears so and can save again later.
+            QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), TYTradeFormViewController::kUnansweredUncheckedText);
+            QTRY_VERIFY(s.form->saveButton()->isEnabled());
+            QCOMPARE(TradeFormRig::hudCount(s.form->view()), 1);
+            s.rig.st.advance(0.3);
+            s.rig.st.shot("sell_form_unanswered_unchecked");
+            QVERIFY(s.rig.server.waitForMarker());
+            QCOMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+            QCOMPARE(s.rig.nav->topViewController(), s.form);
+            QCOMPARE(s.form->amountTextFiled()->text(), QString("10"));
+            s.rig.st.advance(1.2);
+            QCOMPARE(TradeFormRig::hudCount(s.form->view()), 0);
+            server.setSyncFails(false);
+            s.save();
+        }
+        // The form ends as a save ends: back on its opener, nothing to tell.
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        QVERIFY(!s.alert());
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(operations(s.rig.server), ops);
+        // The user bought 10 shares once: the server's book and the phone's agree.
+        QCOMPARE(server.trades().size(), earlierTwin ? 2 : 1);
+        QCOMPARE(storedTrades(h.symbol), earlierTwin ? 2 : 1);
+        QCOMPARE(storedAmount(h.id), h.amount + 10);
+        QCOMPARE(server.amount(), h.amount + 10);
+        for (const RecordedRequest& post : s.rig.server.requestsFor("MobileUserAddTrans")) {
+            const QJsonObject t = TradeFormRig::p1(post);
+            QCOMPARE(t.value("amount").toInt(), 10);
+            QCOMPARE(t.value("price").toDouble(), 2000.0);
+            QCOMPARE(t.value("tr_time").toString(), time);
+        }
+    }
+
+    // What the user typed after the lost reply decides what is looked for.
+    void unansweredPostThenTheFormChanged_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QStringList>("ops");
+        QTest::addColumn<bool>("keptAsFirstSent");
+        QTest::addColumn<int>("bought");
+        const QString add = "MobileUserAddTrans", sync = "DataSync";
+        // Another count is another trade: it is posted, as typed.
+        QTest::newRow("another quantity") << "15" << "" << QStringList{add, add, sync} << false << 25;
+        // Only the remark: the same trade, booked as first sent; the user
+        // hears that the change is not saved.
+        QTest::newRow("only the remark") << "10" << "补仓" << QStringList{add, sync} << true << 10;
+    }
+    void unansweredPostThenTheFormChanged()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, remark);
+        QFETCH(QStringList, ops);
+        QFETCH(bool, keptAsFirstSent);
+        QFETCH(int, bought);
+        store(kMoutai);
+        Sell s(kMoutai);
+        ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
+        FakeReply lost;
+        lost.drop = true;
+        server.scriptPosts({{true, lost}, {}});
+        s.rig.fill(s.table(), s.form->amountTextFiled(), "10");
+        s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "2000");
+        s.save();
+        QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(s.form->saveButton()->isEnabled());
+        s.rig.st.advance(1.2);
+        s.form->amountTextFiled()->setText(quantity);
+        s.form->remarkTextView()->setText(remark);
+        s.save();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        QCOMPARE(s.alert() != nullptr, keptAsFirstSent);
+        if (keptAsFirstSent)
+            QCOMPARE(s.alert()->message(), TYTradeFormViewController::kKeptAsFirstSentText);
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(operations(s.rig.server), ops);
+        QCOMPARE(storedAmount(kMoutai.id), kMoutai.amount + bought);
+        QCOMPARE(storedTrades(kMoutai.symbol), ops.count("MobileUserAddTrans"));
+        QCOMPARE(TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").last()).value("amount").toInt(),
+                 quantity.toInt());
     }
 
     void acceptedTradeIsNeverPostedTwice_data()

@@ -16,16 +16,17 @@ struct Call
     QString returnCode;
     QString operation;
     bool success = false;
+    bool answered = false;
 };
 
 class RecordingDelegate : public QObject, public TYHttpServiceDelegate
 {
 public:
     QList<Call> calls;
-    void serviceDidReceiveResponseForService(TYHttpService*, const QString& returnCode, const QString& operation,
+    void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode, const QString& operation,
                                              bool success) override
     {
-        calls.append({returnCode, operation, success});
+        calls.append({returnCode, operation, success, service->answeredByServer()});
     }
 };
 
@@ -155,21 +156,24 @@ void TestHttpService::replies_data()
     QTest::addColumn<bool>("drop");
     QTest::addColumn<QString>("expectedCode");
     QTest::addColumn<bool>("expectedSuccess");
+    // The service answered, success or refusal: only then did a failed
+    // request surely do nothing.
+    QTest::addColumn<bool>("answered");
 
     QTest::newRow("success") << 200 << QByteArray(R"({"returnType":"SUCCESS","returnCode":"abc"})") << false
-                             << QStringLiteral("abc") << true;
+                             << QStringLiteral("abc") << true << true;
     QTest::newRow("server error key") << 200 << QByteArray(R"({"returnType":"FAIL","returnCode":"USER_NOT_FOUND"})")
-                                      << false << QStringLiteral("USER_NOT_FOUND") << false;
+                                      << false << QStringLiteral("USER_NOT_FOUND") << false << true;
     QTest::newRow("500 with an HTML page") << 500 << QByteArray("<html><body>Internal error</body></html>") << false
-                                           << QString() << false;
+                                           << QString() << false << false;
     QTest::newRow("500 carrying SUCCESS") << 500 << QByteArray(R"({"returnType":"SUCCESS","returnCode":"x"})") << false
-                                          << QStringLiteral("x") << true;
-    QTest::newRow("array body") << 200 << QByteArray(R"(["SUCCESS"])") << false << QString() << false;
-    QTest::newRow("empty body") << 200 << QByteArray() << false << QString() << false;
+                                          << QStringLiteral("x") << true << true;
+    QTest::newRow("array body") << 200 << QByteArray(R"(["SUCCESS"])") << false << QString() << false << false;
+    QTest::newRow("empty body") << 200 << QByteArray() << false << QString() << false << false;
     QTest::newRow("returnType not text") << 200 << QByteArray(R"({"returnType":1,"returnCode":"c"})") << false
-                                         << QStringLiteral("c") << false;
+                                         << QStringLiteral("c") << false << false;
     QTest::newRow("connection dropped") << 200 << QByteArray() << true << QStringLiteral("REQUEST_TIMEOUT_ERROR")
-                                        << false;
+                                        << false << false;
 }
 
 void TestHttpService::replies()
@@ -179,6 +183,7 @@ void TestHttpService::replies()
     QFETCH(bool, drop);
     QFETCH(QString, expectedCode);
     QFETCH(bool, expectedSuccess);
+    QFETCH(bool, answered);
     FakeReply reply = FakeReply::raw(body, "text/html");
     reply.status = status;
     reply.drop = drop;
@@ -189,6 +194,7 @@ void TestHttpService::replies()
     QCOMPARE(d.calls[0].returnCode, expectedCode);
     QCOMPARE(d.calls[0].returnCode.isNull(), expectedCode.isNull());
     QCOMPARE(d.calls[0].success, expectedSuccess);
+    QCOMPARE(d.calls[0].answered, answered);
 }
 
 void TestHttpService::gzipReplyIsInflated()

@@ -1,0 +1,105 @@
+#include "ServerTradeBook.h"
+
+#include "TYHttpService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+struct ServerTradeBook::State
+{
+    Holding holding;
+    QList<Post> posts{Post{}};
+    bool syncFails = false;
+    QList<QJsonObject> trades;
+    qint64 nextId = 9001;
+
+    qint64 amount() const
+    {
+        qint64 a = holding.amount;
+        for (const QJsonObject& t : trades)
+            a += (t.value(QStringLiteral("type")).toString() == QLatin1String("SELL") ? -1 : 1)
+                * t.value(QStringLiteral("amount")).toInteger();
+        return a;
+    }
+    void book(QJsonObject trade)
+    {
+        trade.insert(QStringLiteral("trans_id"), double(nextId++));
+        trade.insert(QStringLiteral("posId"), double(holding.posId));
+        trade.insert(QStringLiteral("portfolio_id"), 1);
+        trade.insert(QStringLiteral("isDeleted"), 0);
+        trade.insert(QStringLiteral("createdTime"), QStringLiteral("1393812942000"));
+        trade.insert(QStringLiteral("modifiedTime"), QStringLiteral("1393812942000"));
+        trades.append(trade);
+    }
+    QJsonObject payload() const
+    {
+        const qint64 a = amount();
+        const QJsonObject position{{"pos_id", double(holding.posId)}, {"portfolio_id", 1},
+                                   {"symbol", holding.symbol},       {"name", holding.name},
+                                   {"buy_cost", 10.0},               {"total_cost", 10.0 * double(a)},
+                                   {"amount", double(a)},            {"status", "LIVE"},
+                                   {"security_type", holding.type},  {"isDeleted", 0},
+                                   {"createdTime", "1393725600000"}, {"modifiedTime", "1393812942000"}};
+        QJsonArray booked;
+        for (const QJsonObject& t : trades)
+            booked.append(t);
+        // No holding before its first trade.
+        if (trades.isEmpty() && holding.amount == 0)
+            return QJsonObject{{"transaction", booked}};
+        return QJsonObject{{"position", QJsonArray{position}}, {"transaction", booked}};
+    }
+};
+
+ServerTradeBook::ServerTradeBook(FakeServer& server, const Holding& holding)
+    : m_state(std::make_shared<State>())
+{
+    m_state->holding = holding;
+    // The handlers share the state: they may outlive this object on the server.
+    const std::shared_ptr<State> state = m_state;
+    server.setOpHandler(QStringLiteral("MobileUserAddTrans"), [state](const RecordedRequest& request) {
+        const Post post = state->posts.size() > 1 ? state->posts.takeFirst() : state->posts.first();
+        if (post.booked)
+            state->book(QJsonDocument::fromJson(request.p1.toUtf8()).object());
+        return post.reply;
+    });
+    server.setOpHandler(QStringLiteral("DataSync"), [state](const RecordedRequest&) {
+        if (state->syncFails) {
+            FakeReply lost;
+            lost.drop = true;
+            return lost;
+        }
+        return FakeReply::success(QString::fromLatin1(
+            TYHttpService::percentEncode(QString::fromUtf8(QJsonDocument(state->payload()).toJson()))));
+    });
+}
+
+void ServerTradeBook::scriptPosts(const QList<Post>& posts)
+{
+    if (!posts.isEmpty())
+        m_state->posts = posts;
+}
+
+void ServerTradeBook::setSyncFails(bool fails)
+{
+    m_state->syncFails = fails;
+}
+
+void ServerTradeBook::book(const QJsonObject& trade)
+{
+    m_state->book(trade);
+}
+
+QList<QJsonObject> ServerTradeBook::trades() const
+{
+    return m_state->trades;
+}
+
+qint64 ServerTradeBook::amount() const
+{
+    return m_state->amount();
+}
+
+QJsonObject ServerTradeBook::payload() const
+{
+    return m_state->payload();
+}

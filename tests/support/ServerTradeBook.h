@@ -1,0 +1,49 @@
+#pragma once
+#include "FakeServer.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <memory>
+
+// One holding's trades as the maker's server books them, played by a fake
+// server: a trade posted ("MobileUserAddTrans") is booked as it arrives,
+// whatever then becomes of its reply (a post can be told not to reach the
+// book); a sync ("DataSync") carries the holding as its trades leave it and
+// every trade booked, with ids the server gave them.
+class ServerTradeBook
+{
+public:
+    struct Holding
+    {
+        qint64 posId = 0;
+        QString symbol;
+        QString name;
+        QString type = QStringLiteral("STOCK");
+        qint64 amount = 0; // before any trade
+    };
+    struct Post
+    {
+        bool booked = true;
+        FakeReply reply = FakeReply::success();
+    };
+
+    // Answers both operations of server from now on.
+    ServerTradeBook(FakeServer& server, const Holding& holding);
+
+    // How the coming posts go, in order; the last one repeats.
+    void scriptPosts(const QList<Post>& posts);
+    // A failing sync is dropped unanswered.
+    void setSyncFails(bool fails);
+    // A trade the server's book holds before the test, as it syncs it.
+    void book(const QJsonObject& trade);
+
+    QList<QJsonObject> trades() const;
+    qint64 amount() const;
+    // The reply a sync gets now.
+    QJsonObject payload() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
