@@ -54,10 +54,11 @@
 #include <optional>
 
 namespace {
-// Qt Test's watchdog for this program (see the test's constructor), about
-// three times what the whole program takes on a quiet machine; below CTest's
-// limit for it (tests/CMakeLists.txt), so that the watchdog, which names the
-// function it stopped and where it waited, fires first.
+// Qt Test's watchdog for this program (see the test's constructor): room for
+// the whole program on a loaded machine (its signalled starts alone took
+// about 4 minutes on a quiet one), and below CTest's limit for it
+// (tests/CMakeLists.txt), so that the watchdog, which names the function it
+// stopped and where it waited, fires first.
 constexpr int kWatchdogMs = 1500000;
 
 // Where the side menu lists its screens.
