@@ -12,6 +12,28 @@
 # first, when the app exits or the run is interrupted (exit 130 on SIGINT,
 # 143 on SIGTERM). --dry-run prints the choices and starts nothing.
 set -euo pipefail
+
+# A script that starts the run in the background starts it with SIGINT
+# ignored (a non-interactive shell does so for its background jobs), and a
+# shell cannot trap a signal it was started ignoring: its Ctrl+C, or a
+# kill -INT, would pass the run by. The run starts itself once more with
+# SIGINT at its default; the mark keeps that to once.
+sigint_ignored() {
+  local key mask
+  while read -r key mask; do
+    if [ "$key" = SigIgn: ]; then return $(((0x$mask & 2) == 0)); fi
+  done </proc/$$/status
+  return 1
+}
+if [ -z "${TESSALY_LAUNCH_SIGINT_RESET:-}" ] && sigint_ignored; then
+  export TESSALY_LAUNCH_SIGINT_RESET=1
+  if env --default-signal=INT true 2>/dev/null; then
+    exec env --default-signal=INT "$BASH" "$0" "$@"
+  fi
+  exec python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' \
+    "$BASH" "$0" "$@"
+fi
+unset TESSALY_LAUNCH_SIGINT_RESET
 cd "$(dirname "$0")/.."
 
 dry_run=0
@@ -34,30 +56,71 @@ DEMO_PASSWORD=tessaly2024
 say() { echo "tessaly: $*"; }
 fail() { echo "tessaly: $*" >&2; exit 1; }
 
-# A free port on 127.0.0.1: the wanted one when nothing holds it, else any.
-# It is tried as the servers bind it (SO_REUSEADDR), so a port whose last
+# What the run asks python3 before it starts anything, in one start of it
+# (where python3 is a version manager's shim, each start takes a second):
+# each argument is a question, answered on a line of its own, in order.
+#   port:N   a free port on 127.0.0.1: N when nothing holds it, else any;
+#            never one answered before in the call, or named by an avoid:N
+#   hosts:F  the quote feeds' host names, as the app will use them (F: the
+#            bundle's endpoints.json, with the environment's overrides)
+#   secrets  the X display's cookie and the view's password, made afresh
+# A port is tried as the servers bind it (SO_REUSEADDR), so a port whose last
 # connections are still closing (TIME-WAIT, a minute after a quick restart)
 # counts as free, as it is for them. Free now is no promise: another run may
 # bind it first (see serve_on).
-free_port() {
-  python3 - "$1" "${2:-0}" <<'PY'
-import socket, sys
-want, avoid = int(sys.argv[1]), int(sys.argv[2])
-for port in (want, 0, 0, 0):
-    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+probe() {
+  python3 - "$@" <<'PY'
+import json, os, secrets, socket, string, sys
+from urllib.parse import urlsplit
+
+def free_port(want, taken):
+    for port in (want, 0, 0, 0):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            s.bind(("127.0.0.1", port))
+            got = s.getsockname()[1]
+            if got not in taken:
+                return got
+        except OSError:
+            pass
+        finally:
+            s.close()
+    return None
+
+def feed_hosts(path):
     try:
-        s.bind(("127.0.0.1", port))
-        got = s.getsockname()[1]
-        if got != avoid:
-            print(got)
-            break
-    except OSError:
-        pass
-    finally:
-        s.close()
+        with open(path, encoding="utf-8") as f:
+            defaults = json.load(f)
+    except (OSError, ValueError):
+        defaults = {}
+    hosts = []
+    for key, var in (("quoteListHost", "TESSALY_QUOTE_LIST_HOST"), ("quoteSingleHost", "TESSALY_QUOTE_SINGLE_HOST"),
+                     ("suggestHost", "TESSALY_SUGGEST_HOST"), ("marketListHost", "TESSALY_MARKET_LIST_HOST")):
+        url = os.environ.get(var) or str(defaults.get(key, ""))
+        host = urlsplit(url).hostname or ""
+        if host and host not in hosts:
+            hosts.append(host)
+    return " ".join(hosts)
+
+taken = set()
+for question in sys.argv[1:]:
+    kind, _, value = question.partition(":")
+    if kind == "avoid":
+        taken.add(int(value))
+    elif kind == "port":
+        got = free_port(int(value), taken)
+        if got is not None:
+            taken.add(got)
+        print("" if got is None else got)
+    elif kind == "hosts":
+        print(feed_hosts(value))
+    elif kind == "secrets":
+        letters = string.ascii_letters + string.digits
+        print(secrets.token_hex(16), "".join(secrets.choice(letters) for _ in range(8)))
 PY
 }
+free_port() { probe ${2:+"avoid:$2"} "port:$1"; }
 
 # Whether process $2 itself holds the socket listening on 127.0.0.1:$1.
 listens_as() {
@@ -69,27 +132,6 @@ listens_as() {
     [ "$(readlink "$fd" 2>/dev/null)" = "socket:[$inode]" ] && return 0
   done
   return 1
-}
-
-# The quote feeds' host names, as the app will use them.
-feed_hosts() {
-  python3 - "${TESSALY_BUNDLE:-resources}/endpoints.json" <<'PY'
-import json, os, sys
-from urllib.parse import urlsplit
-try:
-    with open(sys.argv[1], encoding="utf-8") as f:
-        defaults = json.load(f)
-except (OSError, ValueError):
-    defaults = {}
-hosts = []
-for key, var in (("quoteListHost", "TESSALY_QUOTE_LIST_HOST"), ("quoteSingleHost", "TESSALY_QUOTE_SINGLE_HOST"),
-                 ("suggestHost", "TESSALY_SUGGEST_HOST"), ("marketListHost", "TESSALY_MARKET_LIST_HOST")):
-    url = os.environ.get(var) or str(defaults.get(key, ""))
-    host = urlsplit(url).hostname or ""
-    if host and host not in hosts:
-        hosts.append(host)
-print(" ".join(hosts))
-PY
 }
 
 # ---- choices --------------------------------------------------------------------
@@ -107,14 +149,6 @@ else
   fi
 fi
 
-hosts=""
-if [ "$offline" = 1 ]; then
-  quote_choice="quotes: served by the stand-in on this machine (--offline); nothing leaves the machine"
-else
-  hosts=$(feed_hosts)
-  quote_choice="quotes: from the public feeds (${hosts// /, }); without internet, holdings keep the last price the server's book or a quote gave them: 'bash scripts/run.sh --offline' serves the feeds locally"
-fi
-
 headless=0
 app_args=()
 if [ -n "${QT_QPA_PLATFORM:-}" ]; then
@@ -127,9 +161,32 @@ else
     command -v "$tool" >/dev/null 2>&1 || fail "no display and no $tool: run 'bash scripts/setup.sh' first"
   done
   [ -f "$NOVNC_DIR/vnc.html" ] || fail "no display and no noVNC in $NOVNC_DIR: run 'bash scripts/setup.sh' first"
-  vnc_port=$(free_port "${TESSALY_VNC_PORT:-5900}")
-  web_port=$(free_port "${TESSALY_WEB_PORT:-6080}" "$vnc_port")
+fi
+
+questions=()
+[ "$offline" = 1 ] || questions+=("hosts:${TESSALY_BUNDLE:-resources}/endpoints.json")
+[ "$headless" = 1 ] && questions+=("port:${TESSALY_VNC_PORT:-5900}" "port:${TESSALY_WEB_PORT:-6080}")
+[ "$headless" = 1 ] && [ "$dry_run" = 0 ] && questions+=(secrets)
+answers=()
+if [ ${#questions[@]} -gt 0 ]; then
+  probed=$(probe "${questions[@]}")
+  mapfile -t answers <<<"$probed"
+fi
+
+hosts=""
+if [ "$offline" = 1 ]; then
+  quote_choice="quotes: served by the stand-in on this machine (--offline); nothing leaves the machine"
+else
+  hosts=${answers[0]-}
+  answers=("${answers[@]:1}")
+  quote_choice="quotes: from the public feeds (${hosts// /, }); without internet, holdings keep the last price the server's book or a quote gave them: 'bash scripts/run.sh --offline' serves the feeds locally"
+fi
+
+if [ "$headless" = 1 ]; then
+  vnc_port=${answers[0]-}
+  web_port=${answers[1]-}
   [ -n "$vnc_port" ] && [ -n "$web_port" ] || fail "no free port on 127.0.0.1"
+  view_secrets=${answers[2]-}
 fi
 
 # The page opens already connected, the phone's screen scaled to the tab.
@@ -245,17 +302,24 @@ stop_marked() {
 # environment unmapped) while its last thread still closes its files: the run
 # ends once none of these ports is still listening, a few seconds at most.
 served_ports=()
+# Each table is read once a pass, for all the ports: a connection table can
+# hold thousands of lines (a browser, a test suite), and bash's read seeks
+# back after every line, which makes the kernel walk the table again.
 ports_closed() {
-  local port hex table sl address remote state rest
-  for port in ${served_ports[@]+"${served_ports[@]}"}; do
+  [ ${#served_ports[@]} -gt 0 ] || return 0
+  local port hex wanted="" table tables=()
+  for port in "${served_ports[@]}"; do
     printf -v hex '%04X' "$port"
-    for table in /proc/net/tcp /proc/net/tcp6; do
-      while read -r sl address remote state rest; do
-        [ "${address##*:}" = "$hex" ] && [ "$state" = 0A ] && return 1
-      done 2>/dev/null <"$table" || true
-    done
+    wanted+=" $hex"
   done
-  return 0
+  for table in /proc/net/tcp /proc/net/tcp6; do
+    if [ -r "$table" ]; then tables+=("$table"); fi
+  done
+  [ ${#tables[@]} -gt 0 ] || return 0
+  awk -v wanted="$wanted" '
+    BEGIN { n = split(wanted, w, " "); for (i = 1; i <= n; i++) port[w[i]] = 1 }
+    $4 == "0A" { sub(/.*:/, "", $2); if ($2 in port) { found = 1; exit } }
+    END { exit found }' "${tables[@]}"
 }
 cleanup() {
   stopping=1
@@ -297,15 +361,19 @@ trap 'on_signal 129 "the terminal went away (SIGHUP)"' HUP
 # the shell as that command's own to handle, and its trap never runs.
 # This watcher, in the terminal's process group too, tells it once more, with
 # a signal the shell never passes over; it goes when the script goes.
-python3 -c '
+# Nothing starts before it is ready: it says so once its handlers are set.
+exec {watcher_ready}< <(exec python3 -c '
 import os, signal, sys, time
 launcher = int(sys.argv[1])
 signal.signal(signal.SIGINT, lambda *_: os.kill(launcher, signal.SIGUSR1))
 signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+print("ready", flush=True)
 while os.getppid() == launcher:
     time.sleep(1)
-' "$$" &
+' "$$")
 pids+=("$!")
+read -r -u "$watcher_ready" _ || true
+exec {watcher_ready}<&-
 
 rundir=$(mktemp -d "${TMPDIR:-/tmp}/tessaly-run.XXXXXX")
 # Qt wants a private runtime folder; a session without one gets this run's.
@@ -338,9 +406,11 @@ serve_on() {
       fi
       sleep 0.05
     done
-    # It could not bind (the port went to someone else) or never got there.
+    # It could not bind (the port went to someone else) or never got there:
+    # the port is no longer this run's to wait on.
     stop_pids "$started_pid"
     unset 'pids[${#pids[@]}-1]'
+    unset 'served_ports[${#served_ports[@]}-1]'
   done
   cat "$log" >&2 2>/dev/null || true
   fail "the $what could not get a port of its own on 127.0.0.1 (five tries); nothing was served"
@@ -421,7 +491,10 @@ if [ "$headless" = 1 ]; then
   # An X display that holds the phone's window standing (320x480) and lying
   # (480x320), the window at its top left corner, closed to other local users
   # by a cookie.
-  cookie=$(python3 -c 'import secrets; print(secrets.token_hex(16))')
+  # The view's password (below) was made with it.
+  cookie=${view_secrets%% *}
+  view_secret=${view_secrets##* }
+  [ -n "$cookie" ] && [ -n "$view_secret" ] && [ "$cookie" != "$view_secret" ] || fail "no secrets were made for the view"
   export XAUTHORITY="$rundir/Xauthority"
   : >"$rundir/server-auth"
   : >"$XAUTHORITY"
@@ -449,7 +522,6 @@ if [ "$headless" = 1 ]; then
   # the proxy's included, for this run's password. It reaches the server in
   # a file of this run's private folder, which the server removes once read
   # (not on its command line, which every user sees); VNC reads 8 characters.
-  view_secret=$(python3 -c 'import secrets, string; a = string.ascii_letters + string.digits; print("".join(secrets.choice(a) for _ in range(8)))')
   start_vnc() {
     (umask 077 && printf '%s\n' "$view_secret" >"$rundir/vnc-password")
     setsid x11vnc -display "$DISPLAY" -auth "$XAUTHORITY" -localhost -noipv6 -rfbport "$1" -forever -shared \
@@ -461,8 +533,9 @@ if [ "$headless" = 1 ]; then
     started_pid=$!
   }
   serve_on "VNC server" start_vnc "$vnc_port" "$rundir/x11vnc.log"
+  # One that had to take another port may have taken the web port.
+  if [ "$served_port" != "$vnc_port" ]; then web_port=$(free_port "$web_port" "$served_port"); fi
   vnc_port=$served_port
-  web_port=$(free_port "$web_port")
   serve_on "browser view" start_web "${web_port:-0}" "$rundir/websockify.log"
   web_port=$served_port
   display_choice=$(display_line "$web_port" "$vnc_port" "$view_secret")

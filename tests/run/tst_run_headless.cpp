@@ -36,17 +36,31 @@
 #include <QUrlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
 #include <memory>
+#include <optional>
 
 namespace {
+// Qt Test's watchdog for this program (see the test's constructor): room for
+// the whole program on a loaded machine (its signalled starts alone took
+// about 4 minutes on a quiet one), and below CTest's limit for it
+// (tests/CMakeLists.txt), so that the watchdog, which names the function it
+// stopped and where it waited, fires first.
+constexpr int kWatchdogMs = 1500000;
+
 // Where the side menu lists its screens.
 const QRect kMenuArea(0, 44, 240, 436);
 
@@ -357,6 +371,92 @@ cpu_set_t processors(int wanted)
     return chosen;
 }
 
+// Loopback connections held open, both ends, as a desktop with a browser
+// open or a test suite holds them: each is two lines of the kernel's socket
+// table. The descriptors close on exec, so the run inherits none of them.
+class LoopbackCrowd
+{
+public:
+    explicit LoopbackCrowd(int connections)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_limit);
+        rlimit raised = m_limit;
+        const rlim_t wanted = rlim_t(2 * connections + 256);
+        if (raised.rlim_cur < wanted && (raised.rlim_max == RLIM_INFINITY || raised.rlim_max >= wanted)) {
+            raised.rlim_cur = wanted;
+            m_raised = ::setrlimit(RLIMIT_NOFILE, &raised) == 0;
+        }
+        const int listener = openSocket();
+        if (listener < 0)
+            return;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(listener, 128) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            m_error = QStringLiteral("listener: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+        for (int i = 0; i < connections; ++i) {
+            const int client = openSocket();
+            if (client < 0)
+                return;
+            if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                m_error = QStringLiteral("connection %1: %2").arg(i).arg(QString::fromLocal8Bit(strerror(errno)));
+                return;
+            }
+            const int server = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (server < 0) {
+                m_error = QStringLiteral("accept %1: %2").arg(i).arg(QString::fromLocal8Bit(strerror(errno)));
+                return;
+            }
+            m_fds.append(server);
+        }
+    }
+    ~LoopbackCrowd()
+    {
+        for (const int fd : std::as_const(m_fds))
+            ::close(fd);
+        if (m_raised)
+            ::setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+    LoopbackCrowd(const LoopbackCrowd&) = delete;
+    LoopbackCrowd& operator=(const LoopbackCrowd&) = delete;
+    QString error() const { return m_error; }
+    quint16 port() const { return m_port; }
+
+private:
+    int openSocket()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            m_error = QStringLiteral("socket %1: %2").arg(m_fds.size()).arg(QString::fromLocal8Bit(strerror(errno)));
+        else
+            m_fds.append(fd);
+        return fd;
+    }
+
+    rlimit m_limit{};
+    bool m_raised = false;
+    quint16 m_port = 0;
+    QList<int> m_fds;
+    QString m_error;
+};
+
+// Lines of the kernel's IPv4 socket table with the address at either end.
+int socketTableLines(const QString& address)
+{
+    int count = 0;
+    for (const QString& line : readText(QStringLiteral("/proc/net/tcp")).split(QLatin1Char('\n'))) {
+        const QStringList cols = line.simplified().split(QLatin1Char(' '));
+        count += cols.size() > 2 && (cols.at(1) == address || cols.at(2) == address) ? 1 : 0;
+    }
+    return count;
+}
+
 // One run of the launcher, in a process group of its own as a terminal gives
 // a command, so that a Ctrl+C can be played to the whole group. A run a failed
 // check leaves behind is interrupted so.
@@ -420,11 +520,34 @@ private slots:
     void browserViewServesTheAppWhichSignsIn();
     void signalAtAnyMomentOfTheStartStopsEverything_data();
     void signalAtAnyMomentOfTheStartStopsEverything();
+    void signalToARunStartedWithSigintIgnoredStopsEverything_data();
+    void signalToARunStartedWithSigintIgnoredStopsEverything();
+    void signalledStopBesideThousandsOfConnectionsEndsSoon_data();
+    void signalledStopBesideThousandsOfConnectionsEndsSoon();
+
+public:
+    TestRunHeadless();
 
 private:
+    // How a run started with SIGINT ignored (as a script starts its background jobs).
+    enum class Sigint { Default, Ignored };
     // Starts scripts/launch.sh headless, in a home of its own, asking for the ports given.
     void startLauncher(Run& run, const QString& name, const QList<quint16>& ports, const QStringList& extraEnv = {},
-                       const cpu_set_t* cpus = nullptr);
+                       const cpu_set_t* cpus = nullptr, Sigint sigint = Sigint::Default);
+    // One signal at one moment of a run's start (see the signalled tests below).
+    struct Moment
+    {
+        QString line;     // what the run prints first
+        int afterMs = 0;  // then a few milliseconds more
+        QString child;    // or the launcher's next child ("", or its names when it must still be a copy of the shell)
+        int signal = SIGINT;
+        bool toGroup = true;  // as a terminal sends it; else to the launcher alone
+        Sigint sigint = Sigint::Default;
+        bool busy = true;       // the run shares its processors with busy loops
+        bool takeVncPort = false;  // another listener takes the VNC port the run chose before its server binds it
+        int stopWithinMs = 60000;
+    };
+    void signalDuringStart(const Moment& moment);
     // Waits until the run serves its screen: a frame through its VNC port, with
     // the password it printed, shows the sign-in screen.
     void waitForSignIn(Run& run, VncClient& client);
@@ -445,6 +568,19 @@ private:
     QPoint m_passwordField;
     QPoint m_loginButton;
 };
+
+// Qt Test's watchdog aborts the program once a test function runs longer
+// than QTEST_FUNCTION_TIMEOUT (5 minutes by default). In Qt 6.4 it is seldom
+// restarted between the rows of a function, or between functions (it misses
+// the moment between one's end and the next one's start), so its limit holds,
+// in practice, for the whole program: a few dozen whole starts, beside busy
+// loops, 11 to 14 s each on a quiet machine. It reads the variable when the
+// first test function starts; a value the caller set is kept.
+TestRunHeadless::TestRunHeadless()
+{
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(kWatchdogMs));
+}
 
 void TestRunHeadless::initTestCase()
 {
@@ -499,7 +635,7 @@ void TestRunHeadless::initTestCase()
 }
 
 void TestRunHeadless::startLauncher(Run& run, const QString& name, const QList<quint16>& ports,
-                                    const QStringList& extraEnv, const cpu_set_t* cpus)
+                                    const QStringList& extraEnv, const cpu_set_t* cpus, Sigint sigint)
 {
     QVERIFY(ports.size() == 2);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -526,10 +662,12 @@ void TestRunHeadless::startLauncher(Run& run, const QString& name, const QList<q
         env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
     run.process.setProcessEnvironment(env);
     run.process.setProcessChannelMode(QProcess::MergedChannels);
-    run.process.setChildProcessModifier([cpus] {
+    run.process.setChildProcessModifier([cpus, sigint] {
         ::setpgid(0, 0);
         if (cpus)
             sched_setaffinity(0, sizeof *cpus, cpus);
+        if (sigint == Sigint::Ignored)
+            ::signal(SIGINT, SIG_IGN);
     });
     run.process.start(QStringLiteral("bash"), {ProjectPaths::sourceDir() + QStringLiteral("/scripts/launch.sh")});
     QVERIFY(run.process.waitForStarted(TESSALY_TEST_WAIT_MS));
@@ -579,7 +717,8 @@ void TestRunHeadless::stopAndCheck(Run& run, int signal, bool toGroup, int exitC
     for (const Listener& l : open)
         QVERIFY2(l.address.startsWith(QLatin1String("0100007F:")), qPrintable(l.command + QLatin1Char(' ') + l.address));
     QVERIFY(::kill(toGroup ? -pid_t(launcher) : pid_t(launcher), signal) == 0);
-    QVERIFY(run.process.waitForFinished(60000));
+    QVERIFY2(run.process.waitForFinished(60000),
+             qPrintable(QStringLiteral("the run did not end within 60 s of the signal\n") + run.text()));
     const QString out = run.text();
     QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == exitCode, qPrintable(out));
     // Its last line says what ended it.
@@ -664,7 +803,9 @@ void TestRunHeadless::quitAfterLeavesNothingListening()
     QList<Listener> seen;
     QList<qint64> started;
     // Watch every process of the run and every socket they listen on, until the app quits by itself.
+    const QDeadlineTimer quits(120000);
     while (!run.process.waitForFinished(50)) {
+        QVERIFY2(!quits.hasExpired(), qPrintable(QStringLiteral("the run did not end within 120 s\n") + run.text()));
         const QList<qint64> tree = processTree(run.process.processId());
         for (const qint64 pid : tree)
             if (!started.contains(pid))
@@ -733,9 +874,9 @@ void TestRunHeadless::twoRunsAtOnceEachServeTheirOwn()
     const QRegularExpression refused(QStringLiteral("(could not get a port of its own)"));
     QList<Run*> serving;
     for (Run* run : {&first, &second}) {
-        QTRY_VERIFY_WITH_TIMEOUT(served.match(run->text()).hasMatch() || refused.match(run->text()).hasMatch()
-                                     || run->process.state() == QProcess::NotRunning,
-                                 120000);
+        QTRY_VERIFY2_WITH_TIMEOUT(served.match(run->text()).hasMatch() || refused.match(run->text()).hasMatch()
+                                      || run->process.state() == QProcess::NotRunning,
+                                  qPrintable(run->text()), 120000);
         if (served.match(run->text()).hasMatch()) {
             serving.append(run);
         } else {
@@ -936,8 +1077,9 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     // The feed failed more than once (the home's quotes and the index); the console says so once.
     const QString log = run.logFile();
     const QString notFound = QStringLiteral("Host %1 not found").arg(feedHost);
-    QTRY_VERIFY_WITH_TIMEOUT(readText(log).count(notFound) >= 2, 60000);
-    QTRY_VERIFY(run.text().contains(QStringLiteral("quote feed %1 cannot be reached").arg(feedHost)));
+    QTRY_VERIFY2_WITH_TIMEOUT(readText(log).count(notFound) >= 2, qPrintable(run.text()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(run.text().contains(QStringLiteral("quote feed %1 cannot be reached").arg(feedHost)),
+                              qPrintable(run.text()), TESSALY_TEST_WAIT_MS);
     QVERIFY2(run.text().count(QLatin1String("cannot be reached")) == 1, qPrintable(run.text()));
     QVERIFY2(run.text().contains(QLatin1String("--offline")), qPrintable(run.text()));
     // The synchronisation reply is in the log file, not on the console.
@@ -1033,55 +1175,165 @@ void TestRunHeadless::signalAtAnyMomentOfTheStartStopsEverything()
     QFETCH(int, afterMs);
     QFETCH(QString, child);
     QFETCH(int, signal);
+    Moment moment;
+    moment.line = line;
+    moment.afterMs = afterMs;
+    moment.child = child;
+    moment.signal = signal;
+    moment.toGroup = signal == SIGINT;
+    signalDuringStart(moment);
+}
+
+// A script that starts the run in the background starts it with SIGINT
+// ignored (as a non-interactive shell starts its background jobs): a Ctrl+C
+// to the group, or a SIGINT to the launcher alone, still stops it all.
+void TestRunHeadless::signalToARunStartedWithSigintIgnoredStopsEverything_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<bool>("toGroup");
+    const QString starting = QStringLiteral("starting ");
+    const QString server = QStringLiteral("server: ");
+    const QString log = QStringLiteral("the app's log: ");
+    const QString anyChild = QString::fromLatin1("");
+    QTest::newRow("starting +0 ms, to the group") << starting << 0 << QString() << true;
+    QTest::newRow("starting, next child, to the launcher") << starting << 0 << anyChild << false;
+    QTest::newRow("server: +0 ms, to the launcher") << server << 0 << QString() << false;
+    QTest::newRow("the app's log: +20 ms, to the group") << log << 20 << QString() << true;
+    QTest::newRow("the app's log: +20 ms, to the launcher") << log << 20 << QString() << false;
+    QTest::newRow("the app's log: next child not yet what it runs, to the launcher")
+        << log << 0 << QStringLiteral("bash setsid") << false;
+}
+
+void TestRunHeadless::signalToARunStartedWithSigintIgnoredStopsEverything()
+{
+    QFETCH(QString, line);
+    QFETCH(int, afterMs);
+    QFETCH(QString, child);
+    QFETCH(bool, toGroup);
+    Moment moment;
+    moment.line = line;
+    moment.afterMs = afterMs;
+    moment.child = child;
+    moment.toGroup = toGroup;
+    moment.sigint = Sigint::Ignored;
+    signalDuringStart(moment);
+}
+
+// Beside a few thousand open loopback connections (a desktop with a browser
+// open, a test suite), a signalled run still ends soon: its stop reads the
+// socket tables to see its ports close, and waits on no port it lost to
+// another listener. The bound is the very fault here, where stops took 30 to
+// 60 s; a stop takes 0.2 to 1.6 s on a quiet machine, and the bound leaves
+// room for a loaded one.
+void TestRunHeadless::signalledStopBesideThousandsOfConnectionsEndsSoon_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("takeVncPort");
+    const QString log = QStringLiteral("the app's log: ");
+    QTest::newRow("Ctrl+C once the app starts") << log << 20 << int(SIGINT) << false;
+    QTest::newRow("SIGTERM as the stand-in starts") << QStringLiteral("starting ") << 0 << int(SIGTERM) << false;
+    QTest::newRow("Ctrl+C, the VNC port lost to another listener") << log << 20 << int(SIGINT) << true;
+}
+
+void TestRunHeadless::signalledStopBesideThousandsOfConnectionsEndsSoon()
+{
+    QFETCH(QString, line);
+    QFETCH(int, afterMs);
+    QFETCH(int, signal);
+    QFETCH(bool, takeVncPort);
+    LoopbackCrowd crowd(3750);
+    QVERIFY2(crowd.error().isEmpty(), qPrintable(crowd.error()));
+    // Both ends of each connection are in the table: the crowd is really there.
+    const int lines = socketTableLines(loopback(crowd.port()));
+    QVERIFY2(lines >= 7500, qPrintable(QString::number(lines)));
+    Moment moment;
+    moment.line = line;
+    moment.afterMs = afterMs;
+    moment.signal = signal;
+    moment.toGroup = signal == SIGINT;
+    moment.busy = false;
+    moment.takeVncPort = takeVncPort;
+    moment.stopWithinMs = 15000;
+    signalDuringStart(moment);
+}
+
+// The run ends within the moment's bound of the signal, with the signal's
+// code and last line, and nothing it started is left running or listening.
+void TestRunHeadless::signalDuringStart(const Moment& moment)
+{
     static int runs = 0;
     const QByteArray mark = "TESSALY_RUN_MARK=" + QByteArray::number(QCoreApplication::applicationPid()) + '-'
                             + QByteArray::number(++runs);
     MarkedSweep sweep{mark};
     // The run shares two processors with four busy loops, from its start to its end.
     const cpu_set_t cpus = processors(2);
-    Load load(cpus, 4);
+    std::optional<Load> load;
+    if (moment.busy)
+        load.emplace(cpus, 4);
     Run run;
     const QList<quint16> ports = freePorts(2);
+    QTcpServer other;
     // One home for all: the stand-in makes the demo account once.
-    startLauncher(run, QStringLiteral("signalled"), ports, {QString::fromLatin1(mark)}, &cpus);
-    const QByteArray wanted = QByteArrayLiteral("tessaly: ") + line.toLatin1();
-    const QDeadlineTimer start(120000);
-    while (!run.output.contains(wanted) && run.process.state() != QProcess::NotRunning && !start.hasExpired()) {
-        run.process.waitForReadyRead(int(std::max<qint64>(1, start.remainingTime())));
-        run.output += run.process.readAll();
+    startLauncher(run, QStringLiteral("signalled"), ports, {QString::fromLatin1(mark)}, moment.busy ? &cpus : nullptr,
+                  moment.sigint);
+    if (QTest::currentTestFailed())
+        return;
+    auto waitForLine = [&](const QByteArray& wanted) {
+        const QDeadlineTimer start(120000);
+        while (!run.output.contains(wanted) && run.process.state() != QProcess::NotRunning && !start.hasExpired()) {
+            run.process.waitForReadyRead(int(std::max<qint64>(1, start.remainingTime())));
+            run.output += run.process.readAll();
+        }
+        return run.output.contains(wanted);
+    };
+    if (moment.takeVncPort) {
+        // The VNC port was chosen before the run says it starts; its server binds it only after the display's.
+        QVERIFY2(waitForLine("tessaly: starting "), run.output.constData());
+        QVERIFY2(other.listen(QHostAddress::LocalHost, ports.at(0)), qPrintable(other.errorString()));
     }
-    QVERIFY2(run.output.contains(wanted), run.output.constData());
+    const QByteArray wanted = QByteArrayLiteral("tessaly: ") + moment.line.toLatin1();
+    QVERIFY2(waitForLine(wanted), run.output.constData());
+    if (moment.takeVncPort) {
+        // It lost the port, and serves on another.
+        QVERIFY2(!run.vncPort().isEmpty() && run.vncPort() != QString::number(ports.at(0)), run.output.constData());
+    }
     const qint64 launcher = run.process.processId();
-    if (!child.isNull()) {
+    if (!moment.child.isNull()) {
         const QString list = QStringLiteral("/proc/%1/task/%1/children").arg(launcher);
         // The app's copy of the shell may be there already when its line is read.
-        const QStringList before = line.startsWith(QLatin1String("the app's log"))
+        const QStringList before = moment.line.startsWith(QLatin1String("the app's log"))
             ? QStringList()
             : readText(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const QStringList names = child.split(QLatin1Char(' '));
+        const QStringList names = moment.child.split(QLatin1Char(' '));
         const QDeadlineTimer appears(60000);
         bool seen = false;
         while (!seen && !appears.hasExpired() && run.process.state() != QProcess::NotRunning) {
             for (const QString& pid : readText(list).split(QLatin1Char(' '), Qt::SkipEmptyParts))
                 seen = seen
                     || (!before.contains(pid)
-                        && (child.isEmpty() || names.contains(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed())));
+                        && (moment.child.isEmpty()
+                            || names.contains(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed())));
         }
         QVERIFY2(seen, run.output.constData());
-    } else if (afterMs > 0) {
-        QThread::msleep(afterMs);
+    } else if (moment.afterMs > 0) {
+        QThread::msleep(moment.afterMs);
     }
     // What listens by then: nothing of it may listen once the run is over.
     const QList<Listener> open = listeners(marked(mark));
-    QVERIFY(::kill(signal == SIGINT ? -pid_t(launcher) : pid_t(launcher), signal) == 0);
+    QVERIFY(::kill(moment.toGroup ? -pid_t(launcher) : pid_t(launcher), moment.signal) == 0);
     QElapsedTimer stopping;
     stopping.start();
     // A stop gives each server a few seconds to go by itself before it is
     // killed, and under the sanitizers, with the whole suite and the busy
     // loops beside it, a stop once took over 15 s (0.3 to 1.3 s in a plain
-    // build on a quiet machine): the ceiling is the common one for a whole
-    // run, and a stop that hangs still fails it.
-    const bool ended = run.process.waitForFinished(60000);
+    // build on a quiet machine): unless the moment bounds the stop itself,
+    // the ceiling is the common one for a whole run, and a stop that hangs
+    // still fails it.
+    const bool ended = run.process.waitForFinished(moment.stopWithinMs);
     const QString out = run.text();
     const QStringList left = [&] {
         QStringList names;
@@ -1089,14 +1341,17 @@ void TestRunHeadless::signalAtAnyMomentOfTheStartStopsEverything()
             names << QStringLiteral("%1 %2").arg(pid).arg(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
         return names;
     }();
-    QVERIFY2(ended, qPrintable(QStringLiteral("the run did not end within 60 s; running: %1\n%2").arg(left.join(QLatin1String(", ")), out)));
+    QVERIFY2(ended, qPrintable(QStringLiteral("the run did not end within %1 s; running: %2\n%3")
+                                   .arg(moment.stopWithinMs / 1000)
+                                   .arg(left.join(QLatin1String(", ")), out)));
     qInfo("stopped in %lld ms", qint64(stopping.elapsed()));
-    const QString ending = signal == SIGINT ? QStringLiteral("interrupted (Ctrl+C)") : QStringLiteral("stopped by SIGTERM");
-    QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == (signal == SIGINT ? 130 : 143),
+    const QString ending = moment.signal == SIGINT ? QStringLiteral("interrupted (Ctrl+C)") : QStringLiteral("stopped by SIGTERM");
+    QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == (moment.signal == SIGINT ? 130 : 143),
              qPrintable(out));
     QVERIFY2(out.trimmed().endsWith(QStringLiteral("tessaly: %1; everything the run started has stopped").arg(ending)),
              qPrintable(out));
     QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left running: %1\n%2").arg(left.join(QLatin1String(", ")), out)));
+    other.close();
     for (const Listener& l : open)
         QVERIFY2(!listening(l.address),
                  qPrintable(l.command + QStringLiteral(" still listens: ") + holdersOf(l.address, mark)));
