@@ -394,9 +394,22 @@ void TYTradeFormViewController::requestSync()
     TYSyncService::sendDataSyncRequestWithDelegate(this);
 }
 
+double TYTradeFormViewController::typedFigure(const TextField* field)
+{
+    return field ? TYFormNumber::leadingDecimal(field->text()) : 0.0;
+}
+
+bool TYTradeFormViewController::isRowShown(const TextField* field) const
+{
+    for (int row = 0; row < fullRowCount() - m_offSet; ++row)
+        if (accessoryForRow(row) == field)
+            return true;
+    return false;
+}
+
 std::optional<TYTradeFormViewController::FigureRefusal> TYTradeFormViewController::figureBeyondBound(qint32 quantity) const
 {
-    const auto number = [](const TextField* field) { return field ? TYFormNumber::leadingDecimal(field->text()) : 0.0; };
+    const auto number = typedFigure;
     const QList<const TextField*> figures{m_priceTextFiled,    m_commissionTextFiled, m_changeFeeTextFiled,
                                           m_taxTextFiled,      m_earnPointTextFiled,  m_cutPointTextFiled};
     const int shownRows = fullRowCount() - m_offSet;
@@ -424,13 +437,7 @@ std::optional<TYTradeFormViewController::FigureRefusal>
 TYTradeFormViewController::holdingBeyondBound(qint32 quantity, const TYPositionEntity* holding,
                                               const TYTransactionEntity* replaced) const
 {
-    const auto number = [](const TextField* field) { return field ? TYFormNumber::leadingDecimal(field->text()) : 0.0; };
-    const auto shown = [this](const TextField* field) {
-        for (int row = 0; row < fullRowCount() - m_offSet; ++row)
-            if (accessoryForRow(row) == field)
-                return true;
-        return false;
-    };
+    const auto number = typedFigure;
     const double price = number(m_priceTextFiled);
     double bought = double(quantity);
     double held = double(quantity);
@@ -451,13 +458,13 @@ TYTradeFormViewController::holdingBeyondBound(qint32 quantity, const TYPositionE
             + replaced->tax();
     }
     if (!TYFormNumber::withinBound(bought) || !TYFormNumber::withinBound(held))
-        return FigureRefusal{m_amountTextFiled, shown(m_amountTextFiled),
+        return FigureRefusal{m_amountTextFiled, isRowShown(m_amountTextFiled),
                              TYFormNumber::beyondBoundText(QStringLiteral("持仓数量"))};
     if (!TYFormNumber::withinBound(cost))
-        return FigureRefusal{m_priceTextFiled, shown(m_priceTextFiled),
+        return FigureRefusal{m_priceTextFiled, isRowShown(m_priceTextFiled),
                              TYFormNumber::beyondBoundText(QStringLiteral("持仓成本"))};
     if (!TYFormNumber::withinBound(held * price))
-        return FigureRefusal{m_priceTextFiled, shown(m_priceTextFiled),
+        return FigureRefusal{m_priceTextFiled, isRowShown(m_priceTextFiled),
                              TYFormNumber::beyondBoundText(QStringLiteral("持仓市值"))};
     return std::nullopt;
 }

@@ -169,6 +169,10 @@ protected:
     // Hidden rows count too: they are posted as well. nullopt when the trade
     // can be posted.
     std::optional<FigureRefusal> figureBeyondBound(qint32 quantity) const;
+    // A figure field's text as the bound checks read it (0 without a field).
+    static double typedFigure(const TextField* field);
+    // Whether the field's row is among those the form shows now.
+    bool isRowShown(const TextField* field) const;
     // What a buy makes of the holding it goes into, against the same bound:
     // the shares it has bought and holds ("持仓数量"), its cost, all that was
     // paid for its shares with the charges ("持仓成本", which a closed
