@@ -371,6 +371,19 @@ struct RecordShape
         return TYFigureText::shown(x) ? Refusal::None : Refusal::BeyondBound;                                          \
     }
 
+// A holding's rate: its profit over its cost, two figures the book holds and
+// checks. A sale at a mistyped price can leave a large profit on a cost near
+// zero, and the ratio past the bound; the holding is kept and its rate shown
+// as the dash, where refusing it would take the holding off the home while
+// its trades stay in the log. A text that names no finite number is still
+// no figure.
+#define TY_RATIO(Record, setter)                                                                                       \
+    [](Record& r, const Item& v) {                                                                                     \
+        const double x = TYJsonValue::figureValue(v);                                                                  \
+        r.setter(std::isnan(x) ? TYJsonValue::doubleValue(v) : x);                                                     \
+        return std::isfinite(x) ? Refusal::None : Refusal::BeyondBound;                                                \
+    }
+
 const RecordShape<TYPositionEntity>& positionShape()
 {
     using R = TYPositionEntity;
@@ -383,7 +396,7 @@ const RecordShape<TYPositionEntity>& positionShape()
         {"total_cost", TY_FIGURE(R, setTotal_cost)},
         {"amount", TY_COUNT(R, setAmount)},
         {"profit", TY_FIGURE(R, setProfit)},
-        {"rate", TY_FIGURE(R, setRate)},
+        {"rate", TY_RATIO(R, setRate)},
         {"security_type", TY_READ(R, setSecurity_type, textValue)},
         {"risk", TY_READ(R, setRisk, intValue)},
         {"status", TY_READ(R, setStatus, textValue)},

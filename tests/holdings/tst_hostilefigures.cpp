@@ -274,7 +274,12 @@ private slots:
         QTest::newRow("cost 1e308 by a sync") << QByteArray("buy_cost") << QByteArray("1e308") << QString() << false;
         QTest::newRow("count bought 1e12 by a sync") << QByteArray("total_amount") << QByteArray("1000000000000")
                                                      << QString() << false;
-        QTest::newRow("rate 1e308 by a sync") << QByteArray("rate") << QByteArray("1e308") << QString() << false;
+        // A rate is a ratio of two figures the book holds: past the bound
+        // the holding is kept, and its rate reads as the dash.
+        QTest::newRow("rate 1e308 by a sync") << QByteArray("rate") << QByteArray("1e308")
+                                              << "唐山港|601000|1200||--|3.05" << false;
+        QTest::newRow("rate 2e12 by a sync") << QByteArray("rate") << QByteArray("2e12")
+                                             << "唐山港|601000|1200||--|3.05" << false;
         QTest::newRow("profit -1e308 by a sync") << QByteArray("profit") << QByteArray("-1e308") << QString() << false;
         // A figure that reads as no number is no figure of 0.
         QTest::newRow("cost as text NaN by a sync") << QByteArray("buy_cost") << QByteArray("\"NaN\"") << QString()
@@ -335,6 +340,11 @@ private slots:
                                            << "--|--|--|10|--|10.00|14.50|9.25" << kPanelGrey << kPanelGrey << true;
         QTest::newRow("live, price as text 1e300") << true << QByteArray("price") << QByteArray("\"1e300\"")
                                                    << "--|--|--|10|--|10.00|14.50|9.25" << kPanelGrey << kPanelGrey << true;
+        // Its stored rate past the bound refuses the holding no longer: it is
+        // kept, and its page works its rate out from its terms.
+        QTest::newRow("live, rate 2e12 by a sync") << true << QByteArray("rate") << QByteArray("2e12")
+                                                   << "20.00%|20.00|120.00|10|12.00|10.00|14.50|9.25" << kRed << kRed
+                                                   << false;
         QTest::newRow("live, profit -20.001") << true << QByteArray("profit") << QByteArray("-20.001")
                                               << "0.00%|0.00|120.00|10|12.00|10.00|14.50|9.25" << kPanelGrey
                                               << kPanelGrey << false;
@@ -344,6 +354,9 @@ private slots:
         // price waits for a quote ("0.00" offline).
         QTest::newRow("closed, rate 1e308") << false << QByteArray("rate") << QByteArray("1e308")
                                             << "--|-451.80||1200|0.00|3.05|3.60|2.70" << kPanelGrey << kGreen << true;
+        QTest::newRow("closed, rate 2e12 by a sync") << false << QByteArray("rate") << QByteArray("2e12")
+                                                     << "--|-451.80||1200|0.00|3.05|3.60|2.70" << kPanelGrey << kGreen
+                                                     << false;
         QTest::newRow("closed, rate -0.001") << false << QByteArray("rate") << QByteArray("-0.001")
                                              << "0.00%|-451.80||1200|0.00|3.05|3.60|2.70" << kPanelGrey << kGreen << false;
         QTest::newRow("closed, profit -1e308") << false << QByteArray("profit") << QByteArray("-1e308")
@@ -356,9 +369,8 @@ private slots:
                                                       << "-12.35%|-451.80||1200|0.00|3.05|--|2.70" << kGreen << kGreen << true;
         QTest::newRow("closed, stop 1e308") << false << QByteArray("cutpoint") << QByteArray("1e308")
                                             << "-12.35%|-451.80||1200|0.00|3.05|3.60|--" << kGreen << kGreen << true;
-        // Too wide for its label at three quarters of its size, the profit
-        // drops its decimals and shrinks on until it fits: a loss, drawn
-        // green ("-123456789012").
+        // Too wide for its label at its size, the profit shrinks with its
+        // decimals until it fits: a loss, drawn green.
         QTest::newRow("closed, profit of 12 digits") << false << QByteArray("profit") << QByteArray("-123456789012.34")
                                                      << "-12.35%|-123456789012.34||1200|0.00|3.05|3.60|2.70" << kGreen
                                                      << kGreen << false;

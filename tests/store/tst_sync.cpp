@@ -576,8 +576,12 @@ void TestSync::figuresBeyondTheBoundAreSkipped_data()
         {"holding target below the bound", "position", "earnpoint", "999999999999.99", true},
         {"holding stop -1e308", "position", "cutpoint", "-1e308", false},
         {"holding stop as text 1e300", "position", "cutpoint", "\"1e300\"", false},
-        {"holding rate 1e308", "position", "rate", "1e308", false},
         {"holding rate below the bound", "position", "rate", "-999999999999.99", true},
+        // A rate is a ratio of two figures the book holds (its profit over a
+        // cost near zero): kept past the bound, for the screens to show as the dash.
+        {"holding rate 2e12", "position", "rate", "2e12", true},
+        {"holding rate 1e308", "position", "rate", "1e308", true},
+        {"holding rate -1e308", "position", "rate", "-1e308", true},
         {"holding weight 1e308", "position", "weight", "1e308", false},
         {"trade target 1e308", "transaction", "earnpoint", "1e308", false},
         {"trade target at the bound", "transaction", "earnpoint", "1e12", false},
@@ -589,6 +593,8 @@ void TestSync::figuresBeyondTheBoundAreSkipped_data()
         {"holding cost as text inf", "position", "buy_cost", "\"inf\"", false},
         {"holding total cost as text -Infinity", "position", "total_cost", "\"-Infinity\"", false},
         {"holding profit as text 1e999", "position", "profit", "\"1e999\"", false},
+        {"holding rate as text NaN", "position", "rate", "\"NaN\"", false},
+        {"holding rate as text -inf", "position", "rate", "\"-inf\"", false},
         {"trade price as text NaN", "transaction", "price", "\"NaN\"", false},
         {"trade price as text -Infinity", "transaction", "price", "\"-Infinity\"", false},
         {"trade tax as text inf", "transaction", "tax", "\"inf\"", false},
