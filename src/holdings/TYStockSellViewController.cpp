@@ -169,9 +169,10 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
         return;
     }
     auto refused = figureBeyondBound(quantity);
-    // A sale only makes its holding smaller.
-    if (!refused && !sell)
-        refused = holdingBeyondBound(quantity, &m_position, nullptr);
+    // A sale only makes its holding smaller, but it books a profit.
+    if (!refused)
+        refused = sell ? saleProfitBeyondBound(quantity, m_position, nullptr)
+                       : holdingBeyondBound(quantity, &m_position, nullptr);
     if (refused) {
         if (refused->shown && !refused->field->isFirstResponder())
             refused->field->becomeFirstResponder();

@@ -469,6 +469,29 @@ TYTradeFormViewController::holdingBeyondBound(qint32 quantity, const TYPositionE
     return std::nullopt;
 }
 
+std::optional<TYTradeFormViewController::FigureRefusal>
+TYTradeFormViewController::saleProfitBeyondBound(qint32 quantity, const TYPositionEntity& holding,
+                                                 const TYTransactionEntity* replaced) const
+{
+    const auto number = typedFigure;
+    // The holding's cost a share stays what its shares cost through its
+    // sales: each sale releases that much a share from its cost.
+    const double costAShare = holding.buy_cost();
+    const auto gain = [costAShare](double shares, double price, double charges) {
+        return shares * price - charges - shares * costAShare;
+    };
+    double profit = holding.profit()
+        + gain(double(quantity), number(m_priceTextFiled),
+               number(m_commissionTextFiled) + number(m_changeFeeTextFiled) + number(m_taxTextFiled));
+    if (replaced)
+        profit -= gain(double(replaced->amount()), replaced->price(),
+                       replaced->commission() + replaced->changefee() + replaced->tax());
+    if (!TYFormNumber::withinBound(profit))
+        return FigureRefusal{m_priceTextFiled, isRowShown(m_priceTextFiled),
+                             TYFormNumber::beyondBoundText(QStringLiteral("持仓盈亏"))};
+    return std::nullopt;
+}
+
 void TYTradeFormViewController::tellTradeKeptAsFirstSent()
 {
     auto* alert = new AlertView(QStringLiteral("提示"), kKeptAsFirstSentText, nullptr, QStringLiteral("好的"));

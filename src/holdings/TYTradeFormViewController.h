@@ -183,6 +183,14 @@ protected:
     // of that holding the buy takes the place of (an edit), or null.
     std::optional<FigureRefusal> holdingBeyondBound(qint32 quantity, const TYPositionEntity* holding,
                                                     const TYTransactionEntity* replaced) const;
+    // What a sale makes of the profit its holding has realised ("持仓盈亏"),
+    // against the same bound: the proceeds less the charges and the sold
+    // shares' cost at the holding's cost a share. A sale at a mistyped price
+    // takes it past the bound, and the sync would skip the holding as it
+    // skips one past it by a buy. replaced: the sale the typed one takes the
+    // place of (an edit), or null.
+    std::optional<FigureRefusal> saleProfitBeyondBound(qint32 quantity, const TYPositionEntity& holding,
+                                                       const TYTransactionEntity* replaced) const;
 
     // The server took the trade as first posted and a later change of the
     // form cannot be posted without booking it twice: an alert says so and

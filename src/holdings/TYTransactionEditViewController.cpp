@@ -145,6 +145,10 @@ void TYTransactionEditViewController::handleRightBarButtonItemTapped()
         // The edit takes the trade's place in its holding.
         const std::optional<TYPositionEntity> holding = TYPositionService::positionWithPosId(m_bookTrade.posId());
         refused = holding ? holdingBeyondBound(quantity, &*holding, &m_bookTrade) : holdingBeyondBound(quantity, nullptr, nullptr);
+    } else if (!refused && m_bookTrade.type() == QLatin1String("SELL")) {
+        // The edited sale books its profit in place of the stored one's.
+        if (const std::optional<TYPositionEntity> holding = TYPositionService::positionWithPosId(m_bookTrade.posId()))
+            refused = saleProfitBeyondBound(quantity, *holding, &m_bookTrade);
     }
     if (refused) {
         showTimedText(view(), refused->text, true);

@@ -169,7 +169,7 @@ QString TestDevServerBook::tradeText(const QJsonObject& t) const
 }
 
 // "BUY 1000 10.00 2024-01-02 5 0": side, shares, price, day, commission, tax.
-// "EDIT #1 amount=2000" / "EDIT #3 tr_time=2024-01-03 10:00:00", "DELETE #2".
+// "EDIT #1 amount=2000" / "EDIT #2 price=9.5" / "EDIT #3 tr_time=2024-01-03 10:00:00", "DELETE #2".
 QString TestDevServerBook::step(const QString& text)
 {
     const QStringList w = text.split(QLatin1Char(' '));
@@ -211,6 +211,8 @@ QString TestDevServerBook::step(const QString& text)
             const QString value = change.section(QLatin1Char('='), 1);
             if (key == QLatin1String("amount"))
                 t.insert(key, value.toInt());
+            else if (key == QLatin1String("price"))
+                t.insert(key, value.toDouble());
             else
                 t.insert(key, value);
             r = call(QStringLiteral("MobileUserUpdateTrans"), t);
@@ -342,6 +344,34 @@ void TestDevServerBook::bookRules_data()
         << QStringList{"BUY 100000000 1.00 2024-01-02 0 0", "BUY 1 10001.00 2024-01-03 0 0"} << "INVALID_REQUEST"
         << QStringList{"h1 LIVE 100000000/100000000 cost=1.0000 total=100000000.00 profit=0.00 deleted=0"}
         << QStringList() << QStringList();
+    // A sale at a mistyped price books a profit the app's synchronisation
+    // skips its holding for, as it does a cost.
+    QTest::newRow("a sale that takes the profit past the bound is refused")
+        << QStringList{"BUY 200000 0.01 2024-01-02 0 0", "SELL 100000 9000000.00 2024-01-03 0 0",
+                       "SELL 100000 9000000.00 2024-01-04 0 0"}
+        << "INVALID_REQUEST"
+        << QStringList{"h1 LIVE 100000/200000 cost=0.0100 total=1000.00 profit=899999999000.00 deleted=0"}
+        << QStringList() << QStringList();
+    QTest::newRow("a sale that keeps the profit within the bound")
+        << QStringList{"BUY 200000 0.01 2024-01-02 0 0", "SELL 100000 9000000.00 2024-01-03 0 0",
+                       "SELL 10000 10000.00 2024-01-04 0 0"}
+        << "SUCCESS"
+        << QStringList{"h1 LIVE 90000/200000 cost=0.0100 total=900.00 profit=900099998900.00 deleted=0"}
+        << QStringList{"h1 LIVE 90000/200000 cost=0.0100 total=900.00 profit=900099998900.00 deleted=0"}
+        << QStringList{"#3 SELL 10000 in h1 deleted=0"};
+    QTest::newRow("an edited sale that takes the profit past the bound is refused")
+        << QStringList{"BUY 200000 0.01 2024-01-02 0 0", "SELL 100000 9000000.00 2024-01-03 0 0",
+                       "SELL 100000 1.00 2024-01-04 0 0", "EDIT #3 price=9000000"}
+        << "INVALID_REQUEST"
+        << QStringList{"h1 SOLD 0/200000 cost=0.0100 total=2000.00 profit=900000098000.00 deleted=0"}
+        << QStringList() << QStringList();
+    // Its rate, a ratio of that profit to a cost near zero, is past the
+    // bound; the app keeps the holding and shows the rate as the dash.
+    QTest::newRow("a sale that leaves a large profit on a tiny cost is booked")
+        << QStringList{"BUY 100001 0.01 2024-01-02 0 0", "SELL 100000 2000.00 2024-01-03 0 0"} << "SUCCESS"
+        << QStringList{"h1 LIVE 1/100001 cost=0.0100 total=0.01 profit=199999000.00 deleted=0"}
+        << QStringList{"h1 LIVE 1/100001 cost=0.0100 total=0.01 profit=199999000.00 deleted=0"}
+        << QStringList{"#2 SELL 100000 in h1 deleted=0"};
     QTest::newRow("an unknown trade id is refused")
         << QStringList{"BUY 100 10.00 2024-01-02 5 0", "DELETE #7"} << "TRANSACTION_NOT_FOUND"
         << QStringList{"h1 LIVE 100/100 cost=10.0500 total=1005.00 profit=0.00 deleted=0"} << QStringList()

@@ -414,6 +414,55 @@ private slots:
                  QString("SELL"));
     }
 
+    // A sale within the bound by itself that takes the profit its holding
+    // has realised past it is never posted: the sync would skip the holding
+    // for good, as it would one past the bound by a buy.
+    void saleTakingTheProfitPastTheBound_data() { TradeFormRig::saleProfitBeyondBoundRows(); }
+    void saleTakingTheProfitPastTheBound()
+    {
+        QFETCH(qint64, shares);
+        QFETCH(double, paid);
+        QFETCH(double, profit);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QVERIFY(TradeFormRig::storeHolding(kStock.id, kStock.symbol, kStock.name, shares, double(shares) * paid, profit));
+        Sell s(kStock);
+        s.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        s.chooseType(1);
+        s.form->amountTextFiled()->setText(quantity);
+        figureField(s.form, "price")->setText(price);
+        for (const char* charge : {"commission", "changefee", "tax"})
+            figureField(s.form, charge)->setText("0");
+        s.save();
+        if (message.isEmpty()) {
+            QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+            const QJsonObject trade = TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first());
+            QCOMPARE(trade.value("type").toString(), QString("SELL"));
+            QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
+            QCOMPARE(trade.value("price").toDouble(), price.toDouble());
+            return;
+        }
+        QCOMPARE(TradeFormRig::hudText(s.bar()), message);
+        QVERIFY(figureField(s.form, "price")->isFirstResponder());
+        QVERIFY(s.form->saveButton()->isEnabled());
+        if (QByteArray(QTest::currentDataTag()) == "a second sale at a mistyped price") {
+            s.rig.st.advance(0.3);
+            s.rig.st.shot("sell_form_profit_beyond_the_bound");
+        }
+        QCOMPARE(s.form->amountTextFiled()->text(), quantity);
+        QCOMPARE(figureField(s.form, "price")->text(), price);
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(s.rig.server.requestCount(), 0);
+        QCOMPARE(storedAmount(kStock.id), shares);
+        // The price put right, the sale is posted.
+        s.rig.st.advance(1.5);
+        figureField(s.form, "price")->setText("10");
+        s.save();
+        QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first()).value("price").toDouble(), 10.0);
+    }
+
     // With a price near the bound the defaults propose no figure past it:
     // the transfer fee and the target of that price are left empty.
     void defaultsOfAHugePrice()

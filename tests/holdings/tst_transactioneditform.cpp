@@ -411,6 +411,48 @@ private slots:
         Q_UNUSED(named);
     }
 
+    // An edited sale books its profit in place of the stored one's: one
+    // that takes the holding's profit past the bound is never posted.
+    void editedSaleTakingTheProfitPastTheBound_data() { TradeFormRig::saleProfitBeyondBoundRows(); }
+    void editedSaleTakingTheProfitPastTheBound()
+    {
+        QFETCH(qint64, shares);
+        QFETCH(double, paid);
+        QFETCH(double, profit);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        const TYTransactionEntity edited = trade("STOCK", "SELL");
+        // The holding as the book holds it, with what the stored sale of
+        // 400 at 10.25 (10.60 of charges) realised.
+        const double storedSale = 400 * 10.25 - 10.6 - 400 * paid;
+        QVERIFY(TradeFormRig::storeHolding(edited.posId(), edited.symbol(), edited.name(), shares,
+                                           double(shares) * paid, profit + storedSale));
+        Edit e(edited);
+        e.rig.server.scriptOp("MobileUserUpdateTrans", held(FakeReply::success()));
+        const TYTransactionEntity before = *e.record;
+        e.form->amountTextFiled()->setText(quantity);
+        e.figure("price")->setText(price);
+        for (const char* charge : {"commission", "changefee", "tax"})
+            e.figure(charge)->setText("0");
+        e.save();
+        if (message.isEmpty()) {
+            QTRY_COMPARE(e.rig.server.requestsFor("MobileUserUpdateTrans").size(), 1);
+            const QJsonObject t = TradeFormRig::p1(e.rig.server.requestsFor("MobileUserUpdateTrans").first());
+            QCOMPARE(t.value("type").toString(), QString("SELL"));
+            QCOMPARE(t.value("amount").toInt(), quantity.toInt());
+            QCOMPARE(t.value("price").toDouble(), price.toDouble());
+            return;
+        }
+        QCOMPARE(TradeFormRig::hudText(e.form->view()), message);
+        QVERIFY(e.form->saveButton()->isEnabled());
+        QCOMPARE(e.form->amountTextFiled()->text(), quantity);
+        QCOMPARE(e.figure("price")->text(), price);
+        QCOMPARE(TYSyncService::convertEntity2JSON(*e.record), TYSyncService::convertEntity2JSON(before));
+        QVERIFY(e.rig.server.waitForMarker());
+        QCOMPARE(e.rig.server.requestCount(), 0);
+    }
+
     void savePostsTheWholeRecordThenSynchronises()
     {
         Edit e(trade("STOCK", "BUY"));

@@ -161,13 +161,37 @@ void TradeFormRig::holdingBeyondBoundRows()
         << qint64(1000000000) << 1.0 << "1" << "1001" << beyond(QStringLiteral("持仓市值")) << "price";
 }
 
-bool TradeFormRig::storeHolding(qint64 posId, const QString& symbol, const QString& name, qint64 shares, double cost)
+void TradeFormRig::saleProfitBeyondBoundRows()
+{
+    QTest::addColumn<qint64>("shares");
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<double>("profit");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("message");
+    const QString beyond = QStringLiteral("持仓盈亏超出可记录的范围");
+    // 200,000 bought at 0.01, half sold at 9,000,000: 899,999,999,000
+    // realised. The other half at that price would make it 1,799,999,998,000.
+    QTest::newRow("a second sale at a mistyped price")
+        << qint64(100000) << 0.01 << 899999999000.0 << "100000" << "9000000" << beyond;
+    // 900,099,998,900 in all.
+    QTest::newRow("a second sale that keeps the profit within")
+        << qint64(100000) << 0.01 << 899999999000.0 << "10000" << "10000" << QString();
+    // 199,999,000 on a cost of 0.01 left: its rate, not its profit, is past the bound.
+    QTest::newRow("a large profit on a tiny cost") << qint64(100001) << 0.01 << 0.0 << "100000" << "2000" << QString();
+    // -899,999,000,000: all that was paid, lost.
+    QTest::newRow("a sale of everything at a loss")
+        << qint64(100000000) << 9000.0 << 0.0 << "100000000" << "0.01" << QString();
+}
+
+bool TradeFormRig::storeHolding(qint64 posId, const QString& symbol, const QString& name, qint64 shares, double cost,
+                                double profit)
 {
     const double paid = cost / double(shares);
     return SqliteFile::run(
         TestDatabase::path(),
         QStringLiteral("insert into t_position (pos_id, portfolio_id, symbol, name, buy_cost, total_cost, amount, profit, "
                        "rate, security_type, status, start_time, total_amount, is_deleted, price, assets) "
-                       "values (?, 1, ?, ?, ?, ?, ?, 0, 0, 'STOCK', 'LIVE', '2013-03-01', ?, 0, ?, ?)"),
-        {posId, symbol, name, paid, cost, shares, shares, paid, cost});
+                       "values (?, 1, ?, ?, ?, ?, ?, ?, 0, 'STOCK', 'LIVE', '2013-03-01', ?, 0, ?, ?)"),
+        {posId, symbol, name, paid, cost, shares, profit, shares, paid, cost});
 }

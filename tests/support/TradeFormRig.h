@@ -66,7 +66,15 @@ struct TradeFormRig
     // included), quantity, price (of a buy without charges), message and
     // named (the member whose field the message names: amount or price).
     static void holdingBeyondBoundRows();
-    // A live stock holding of shares bought for cost in all, none sold, as a
-    // sync leaves it in the test database, last priced at what it paid a share.
-    static bool storeHolding(qint64 posId, const QString& symbol, const QString& name, qint64 shares, double cost);
+    // _data rows of sales within the bound by themselves that take the
+    // profit their holding has realised past it, or keep it within (message
+    // empty: the sale is posted), over the columns shares (held), paid (its
+    // cost a share), profit (realised by its earlier sales), quantity and
+    // price (of a sale without charges) and message.
+    static void saleProfitBeyondBoundRows();
+    // A live stock holding of shares held for cost in all, which has realised
+    // profit, as a sync leaves it in the test database, last priced at what
+    // it paid a share.
+    static bool storeHolding(qint64 posId, const QString& symbol, const QString& name, qint64 shares, double cost,
+                             double profit = 0);
 };

@@ -295,6 +295,11 @@ DevWalk DevBook::walk(QList<DevTrade> trades)
             const double released = cost / h.amount * t.amount;
             const double gain = t.amount * t.price - t.fees() - released;
             h.profit += gain;
+            // A sale at a mistyped price books a profit past what the app shows.
+            if (!withinFigures(h.profit)) {
+                w.overBound = true;
+                return w;
+            }
             w.realised.append(DevRealised{t.date(), t.symbol, gain});
             cost -= released;
             h.amount -= t.amount;
