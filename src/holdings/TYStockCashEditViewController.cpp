@@ -152,7 +152,7 @@ void TYStockCashEditViewController::handleRightBarButtonItemTapped()
     }
     // Refused before it is kept: the home adds the balance to the holdings'
     // value, and one past the bound would turn the total into a dash.
-    if (!TYFormNumber::withinBound(TYFormNumber::leadingDecimal(typed))) {
+    if (!TYFormNumber::leadingDecimalWithinBound(typed)) {
         refuse(TYFormNumber::beyondBoundText(QStringLiteral("现金")));
         return;
     }

@@ -420,7 +420,8 @@ std::optional<TYTradeFormViewController::FigureRefusal> TYTradeFormViewControlle
             continue;
         if (field == m_priceTextFiled)
             priceRow = row;
-        if (!TYFormNumber::withinBound(number(field)))
+        // As written: a figure too large to hold reads as 0, and would be posted so.
+        if (!TYFormNumber::leadingDecimalWithinBound(field->text()))
             return FigureRefusal{field, row < shownRows, TYFormNumber::beyondBoundText(m_titleArray.value(row))};
     }
     // Each part by its size: a charge typed below zero must not hide a value

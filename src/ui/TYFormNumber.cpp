@@ -92,6 +92,16 @@ bool TYFormNumber::withinBound(double value)
     return TYFigureText::shown(value);
 }
 
+bool TYFormNumber::leadingDecimalWithinBound(const QString& text)
+{
+    const Scan s = scan(text);
+    if (s.digits == 0)
+        return true;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(QStringView(text).mid(s.start, s.end - s.start), &ok);
+    return ok && withinBound(value);
+}
+
 QString TYFormNumber::beyondBoundText(const QString& fieldName)
 {
     return fieldName + QStringLiteral("超出可记录的范围");

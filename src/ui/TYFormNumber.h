@@ -25,6 +25,11 @@ public:
     // figure labels, so a trade posted with one would be kept by the server
     // and never reach the book.
     static bool withinBound(double value);
+    // Whether the figure the text starts with, as written, is within that
+    // bound (true without one, which reads 0). leadingDecimal() reads a
+    // figure too large to hold as 0: three hundred and ten digits would pass
+    // its check and be posted as 0.
+    static bool leadingDecimalWithinBound(const QString& text);
     // What a form says of a figure past that bound, naming its field.
     static QString beyondBoundText(const QString& fieldName);
     // A stored or proposed figure as a form's field shows it, by the figure

@@ -190,6 +190,10 @@ private slots:
         QTest::newRow("thirteen digits") << "1000000000000";
         QTest::newRow("below the bound") << "-1000000000000.5";
         QTest::newRow("three hundred digits") << QString(300, QLatin1Char('9'));
+        // Past every double: read as 0 by the reader of plain decimals.
+        QTest::newRow("three hundred and ten digits") << QString(310, QLatin1Char('9'));
+        QTest::newRow("a negative of four hundred digits with decimals")
+            << QStringLiteral("-") + QString(400, QLatin1Char('1')) + QStringLiteral(".25");
     }
     void balanceBeyondTheBound()
     {

@@ -132,6 +132,8 @@ void TradeFormRig::beyondBoundRows(const QHash<QString, QString>& titles)
     row("stamp tax with decimals", "100", "tax", "123456789012345.6", "3.5");
     row("target", "100", "earnpoint", "1000000000000", "13");
     row("stop-loss below the bound", "100", "cutpoint", "-1000000000000", "8.5");
+    // Past every double: read as 0, it would be posted so.
+    row("commission of 310 digits", "100", "commission", QString(310, QLatin1Char('9')), "6.5");
     // Each figure within the bound, the trade's value past it.
     QTest::newRow("value of the trade") << "2000" << "price" << "600000000000" << beyond(QStringLiteral("交易金额"))
                                         << "price" << "10.5";
