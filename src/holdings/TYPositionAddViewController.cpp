@@ -122,9 +122,13 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
     }
     auto refused = figureBeyondBound(quantity);
     if (!refused) {
-        // The server adds a buy to the open holding of its symbol.
-        const std::optional<TYPositionEntity> open =
-            TYPositionService::positionWithSymbol(m_stock.value(QStringLiteral("symbol")).toString(), QStringLiteral("LIVE"));
+        // The server adds a buy to the open holding of its symbol, as the
+        // trade books it: a fund picked as "sz160106" is held as "of160106".
+        const QString booked = TYSyncService::wrapTransactionEntityInvestScope(m_stock, m_securityType, quantity, 0, 0, 0,
+                                                                               0, 0, 0, QStringLiteral("BUY"), QString(),
+                                                                               QString())
+                                   .symbol();
+        const std::optional<TYPositionEntity> open = TYPositionService::positionWithSymbol(booked, QStringLiteral("LIVE"));
         refused = holdingBeyondBound(quantity, open ? &*open : nullptr, nullptr);
     }
     if (refused) {

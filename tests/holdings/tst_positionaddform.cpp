@@ -95,6 +95,49 @@ struct Add
 class TestPositionAddForm : public QObject
 {
     Q_OBJECT
+private:
+    // The open holding of pick, booked as bookedSymbol, and a buy of the
+    // row's figures on the form.
+    static void checkHoldingBound(const QVariantMap& pick, int scope, const QString& bookedSymbol)
+    {
+        QFETCH(qint64, shares);
+        QFETCH(double, paid);
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QFETCH(QString, named);
+        QVERIFY(TradeFormRig::storeHolding(31, bookedSymbol, pick.value("name").toString(), shares,
+                                           double(shares) * paid));
+        if (scope == 1)
+            QVERIFY(SqliteFile::run(TestDatabase::path(), "update t_position set security_type = 'FUND'", {}));
+        Add a(pick, quantity.toInt(), scope);
+        a.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
+        a.figure("price")->setText(price);
+        for (const char* charge : {"commission", "changefee", "tax"})
+            a.figure(charge)->setText("0");
+        a.save();
+        if (message.isEmpty()) {
+            QTRY_COMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+            const QJsonObject trade = TradeFormRig::p1(a.rig.server.requestsFor("MobileUserAddTrans").first());
+            QCOMPARE(trade.value("symbol").toString(), bookedSymbol);
+            QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
+            QCOMPARE(trade.value("price").toDouble(), price.toDouble());
+            return;
+        }
+        QCOMPARE(TradeFormRig::hudText(a.form->view()), message);
+        TextField* field = named == "amount" ? a.form->amountTextFiled() : a.figure(named);
+        QVERIFY(field->isFirstResponder());
+        QVERIFY(a.form->saveButton()->isEnabled());
+        QCOMPARE(a.form->amountTextFiled()->text(), quantity);
+        QCOMPARE(a.figure("price")->text(), price);
+        QCOMPARE(liveDemoRows(), 4);
+        QVERIFY(a.rig.server.waitForMarker());
+        QCOMPARE(a.rig.server.requestCount(), 0);
+        // The holding stays as the book holds it, for the home to show.
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select amount from t_position where pos_id = 31").toLongLong(),
+                 shares);
+    }
+
 private slots:
     void init()
     {
@@ -261,42 +304,11 @@ private slots:
     // holding past the bound is never posted, since the sync would skip the
     // holding for good and the home would lose it.
     void buyTakingTheHoldingPastTheBound_data() { TradeFormRig::holdingBeyondBoundRows(); }
-    void buyTakingTheHoldingPastTheBound()
-    {
-        QFETCH(qint64, shares);
-        QFETCH(double, paid);
-        QFETCH(QString, quantity);
-        QFETCH(QString, price);
-        QFETCH(QString, message);
-        QFETCH(QString, named);
-        QVERIFY(TradeFormRig::storeHolding(31, kCiticStock.value("symbol").toString(), kCiticStock.value("name").toString(),
-                                           shares, double(shares) * paid));
-        Add a(kCiticStock, quantity.toInt(), 0);
-        a.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
-        a.figure("price")->setText(price);
-        for (const char* charge : {"commission", "changefee", "tax"})
-            a.figure(charge)->setText("0");
-        a.save();
-        if (message.isEmpty()) {
-            QTRY_COMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
-            const QJsonObject trade = TradeFormRig::p1(a.rig.server.requestsFor("MobileUserAddTrans").first());
-            QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
-            QCOMPARE(trade.value("price").toDouble(), price.toDouble());
-            return;
-        }
-        QCOMPARE(TradeFormRig::hudText(a.form->view()), message);
-        TextField* field = named == "amount" ? a.form->amountTextFiled() : a.figure(named);
-        QVERIFY(field->isFirstResponder());
-        QVERIFY(a.form->saveButton()->isEnabled());
-        QCOMPARE(a.form->amountTextFiled()->text(), quantity);
-        QCOMPARE(a.figure("price")->text(), price);
-        QCOMPARE(liveDemoRows(), 4);
-        QVERIFY(a.rig.server.waitForMarker());
-        QCOMPARE(a.rig.server.requestCount(), 0);
-        // The holding stays as the book holds it, for the home to show.
-        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select amount from t_position where pos_id = 31").toLongLong(),
-                 shares);
-    }
+    void buyTakingTheHoldingPastTheBound() { checkHoldingBound(kCiticStock, 0, "sh600030"); }
+    // A fund is picked with its market's prefix ("sz160106") and booked
+    // as "of160106": its open holding is the one the buy goes into.
+    void fundBuyTakingTheHoldingPastTheBound_data() { TradeFormRig::holdingBeyondBoundRows(); }
+    void fundBuyTakingTheHoldingPastTheBound() { checkHoldingBound(kFundPick, 1, "of160106"); }
 
     // A closed holding of the symbol takes no more buys: the buy opens a new one.
     void buyAfterTheHoldingClosedOpensANewOne()
