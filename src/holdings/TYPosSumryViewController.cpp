@@ -22,6 +22,7 @@ namespace {
 const QColor kGain = Color::rgb(255, 0, 0);
 const QColor kLoss = Color::rgb(0, 255, 0);
 const QColor kPanelText = Color::rgb(125, 124, 124);
+constexpr double kRightMargin = 10;
 
 // A figure that reads as zero, or shows as a dash, is neither gain nor loss.
 QColor toneColour(TYFigureText::Tone tone)
@@ -77,6 +78,12 @@ void TYPosSumryViewController::configSubViews()
                           m_positionLabel.data(), m_costLabel.data(), m_markectPriceLabel.data(), m_earnPointLabel.data(),
                           m_cutPointLabel.data(), m_holdDaysLabel.data()})
         figure->setShowsFigure(true);
+    // The header's figures are drawn large: at three quarters of that size a
+    // twelve-digit one would already lose its decimals. They keep them down
+    // to the least size that reads, as a field's figure does.
+    for (Label* figure : {m_palLabel.data(), m_profitLabel.data(), m_amountLabel.data(), m_markectValueLabel.data(),
+                          m_positionLabel.data()})
+        figure->setMinimumFontSize(Label::kLegibleFontSize);
     // Profit and rate are red or green the way the figure they go by reads as
     // drawn (a loss drawn "0" for want of room is no loss, nor a dash): a
     // live holding's both by its profit, a closed one's each by its own.
@@ -151,7 +158,9 @@ void TYPosSumryViewController::configUpperArea()
     const QRectF profitCaption(d.x(), d.y() - 30, d.width() - 110, 30);
     addLabel(area, profitCaption, Label::systemFont(24, true), white, Qt::AlignLeft, true)->setText(QStringLiteral("盈亏："));
     const double valueX = profitCaption.right();
-    const double valueWidth = width - valueX;
+    // Clear of the window's right edge: a figure that fills its label is not
+    // cut there.
+    const double valueWidth = width - valueX - kRightMargin;
     m_profitLabel = addLabel(area, QRectF(valueX, profitCaption.y(), valueWidth, 30), Label::systemFont(24, true), kGain,
                              Qt::AlignLeft, true);
 

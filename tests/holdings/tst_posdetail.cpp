@@ -16,6 +16,7 @@
 #include "PanGestureRecognizer.h"
 #include "ProgressHUD.h"
 #include "PullRefreshHeader.h"
+#include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "ScrollView.h"
 #include "SegmentedControl.h"
@@ -767,6 +768,33 @@ private slots:
             r.st.shot(QStringLiteral("posdetail_live_page%1").arg(page));
         }
         QVERIFY2(PageChecks::labelsFit(r.detail->navigationItem()->titleView(), &why), qPrintable(why));
+    }
+
+    // After a buy of 100,000,000 shares at 9,000 the price fell to 2,776.34:
+    // twelve-digit figures in the header, shrunk to fit with their decimals
+    // and clear of the window's right edge (a loss once read
+    // "-622365992237", cut there).
+    void twelveDigitFiguresShowWhole()
+    {
+        Position p;
+        p.price = 2776.34;
+        p.buyCost = 9000;
+        p.amount = 100000000;
+        p.totalAmount = 100000000;
+        p.totalCost = 9e11;
+        Rig r;
+        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 100000000, 9000, "2013-03-01 10:02:00"}));
+        r.open(p, true);
+        r.letRepliesIn();
+        TYPosSumryViewController* s = r.summary();
+        QCOMPARE(s->profitLabel()->text(), QString("-622366000000.00"));
+        QCOMPARE(s->markectValueLabel()->text(), QString("277634000000.00"));
+        r.st.shot("posdetail_twelve_digits");
+        QString why;
+        for (Label* figure : {s->profitLabel(), s->markectValueLabel(), s->amountLabel(), s->palLabel()}) {
+            QVERIFY2(ScreenChecks::showsWholeText(figure, &why), qPrintable(why));
+            QCOMPARE(figure->displayedText(), figure->text());
+        }
     }
 
     void closedFundLooks()

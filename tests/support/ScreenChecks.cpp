@@ -204,6 +204,62 @@ bool ScreenChecks::showsLastCharacter(const TextField* field, QString* why)
     return showsEnd(field, false, why);
 }
 
+bool ScreenChecks::showsWholeText(const Label* label, QString* why)
+{
+    const auto fail = [&](const QString& reason) {
+        if (why)
+            *why = QStringLiteral("\"%1\" at %2 px in %3 px: %4")
+                       .arg(label ? label->text() : QString())
+                       .arg(label ? label->displayedFont().pixelSize() : 0)
+                       .arg(label ? label->bounds().width() : 0)
+                       .arg(reason);
+        return false;
+    };
+    if (!label || !label->isShownOnScreen())
+        return fail(QStringLiteral("not shown"));
+    const QSize size = label->bounds().size().toSize();
+    QImage ink(size, QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    const_cast<Label*>(label)->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+    const auto inked = [&ink](int x) {
+        for (int y = 0; y < ink.height(); ++y)
+            if (qAlpha(ink.pixel(x, y)) > 0)
+                return true;
+        return false;
+    };
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < ink.width(); ++x)
+        if (inked(x)) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    if (left < 0)
+        return fail(QStringLiteral("no text drawn"));
+    // Text laid against an edge may start on its first column (a minus
+    // sign has no bearing); ink on the far edge's column is a glyph cut there.
+    const Qt::Alignment align = label->textAlignment();
+    if (left == 0 && !(align & Qt::AlignLeft))
+        return fail(QStringLiteral("a character is cut at the label's left edge"));
+    if (right == ink.width() - 1 && !(align & Qt::AlignRight))
+        return fail(QStringLiteral("a character is cut at the label's right edge"));
+    // What the window and the label's superviews show, in window points.
+    QRectF shown(QPointF(0, 0), QSizeF(label->window()->size()));
+    for (const QWidget* w = label->parentWidget(); w; w = w->parentWidget())
+        if (const auto* v = qobject_cast<const View*>(w))
+            shown &= QRectF(v->convertToWindow(v->bounds().topLeft()), v->bounds().size());
+    const double inkLeft = label->convertToWindow(QPointF(left, 0)).x();
+    const double inkRight = label->convertToWindow(QPointF(right + 1, 0)).x();
+    if (inkLeft < shown.left() + 1 || inkRight > shown.right() - 1)
+        return fail(QStringLiteral("its ink from %1 to %2 leaves what shows of it, %3 to %4")
+                        .arg(inkLeft)
+                        .arg(inkRight)
+                        .arg(shown.left())
+                        .arg(shown.right()));
+    return true;
+}
+
 bool ScreenChecks::showsWhole(const View* view, const TableView* table, QString* why)
 {
     const auto fail = [why](const QString& reason) {

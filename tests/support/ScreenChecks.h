@@ -52,6 +52,13 @@ public:
     // The same for the last character and the editor's right edge. While the
     // field is edited its caret may stand there.
     static bool showsLastCharacter(const TextField* field, QString* why = nullptr);
+    // True when a label shows its text whole on screen: drawn on nothing,
+    // its ink lies clear of the label's edges (a glyph cut there leaves ink
+    // in the edge column; text aligned to an edge may start on it) and inside what the window and every view the
+    // label lies in show of it, an edge column of those excluded. Otherwise
+    // false, and what shows in *why. (What it draws may be a figure's fitted
+    // form: see readsAsFigure.)
+    static bool showsWholeText(const Label* label, QString* why = nullptr);
     // True when all of view shows: inside the window, inside the visible part
     // of table (when given) and above the keyboard while it is up. Otherwise
     // false, and why in *why.
