@@ -55,6 +55,31 @@ TYPalViewController::TotalCalculation& totalCalculation()
     return calculation;
 }
 
+// Every run's thread not yet ended, of every page. Touched on the main thread only.
+QList<QPointer<QThread>>& runningTotals()
+{
+    static QList<QPointer<QThread>> runs;
+    return runs;
+}
+
+void dropEnded(QList<QPointer<QThread>>& runs)
+{
+    runs.removeIf([](const QPointer<QThread>& run) { return !run || run->isFinished(); });
+}
+
+// A run cannot be cut short from outside: it is asked to stop (the work
+// may look at QThread::isInterruptionRequested) and waited for.
+void stopAndWait(QList<QPointer<QThread>>& runs)
+{
+    for (const QPointer<QThread>& run : std::as_const(runs))
+        if (run)
+            run->requestInterruption();
+    for (const QPointer<QThread>& run : std::as_const(runs))
+        if (run)
+            run->wait();
+    runs.clear();
+}
+
 double applicationHeight()
 {
     return Screen::applicationFrame().height();
@@ -81,6 +106,10 @@ TYPalViewController::TYPalViewController(const QString& nibName, QObject* parent
 
 TYPalViewController::~TYPalViewController()
 {
+    // A run still working reads the book and whatever its work was given;
+    // none of it may be left running once the page that started it is gone.
+    stopAndWait(m_runs);
+    dropEnded(runningTotals());
     // Pieces the page keeps while no view holds them belong to no one else.
     for (const QPointer<View>& kept :
          {QPointer<View>(m_emptyMask), QPointer<View>(m_donutChart), QPointer<View>(m_legendScrollView),
@@ -100,6 +129,11 @@ TYPalViewController::TotalResult TYPalViewController::calculateTotalResult()
 void TYPalViewController::setTotalCalculation(TotalCalculation calculation)
 {
     totalCalculation() = std::move(calculation);
+}
+
+void TYPalViewController::waitForRunningTotals()
+{
+    stopAndWait(runningTotals());
 }
 
 // ---- views -------------------------------------------------------------------
@@ -466,6 +500,10 @@ void TYPalViewController::calculateTotal()
             updateTotalLabel(*result);
     }, Qt::QueuedConnection);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    dropEnded(m_runs);
+    dropEnded(runningTotals());
+    m_runs << worker;
+    runningTotals() << worker;
     worker->start();
 }
 

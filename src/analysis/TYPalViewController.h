@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QThread>
 #include <functional>
 #include <optional>
 
@@ -29,6 +30,8 @@
 // year's results and the total profit with its annual return (XIRR). The
 // total is worked out on a thread of its own for each run; only the result
 // of the newest run reaches the page, and none reaches a page that is gone.
+// No run outlives the page that started it: a page that goes asks its runs
+// to stop and waits for them.
 class TYPalViewController : public TYSideMenuScreen,
                             public TableViewDataSource,
                             public TableViewDelegate,
@@ -61,6 +64,10 @@ public:
     // Replaces the work of the runs started from now on; an empty function
     // puts the real one back. For tests.
     static void setTotalCalculation(TotalCalculation calculation);
+    // Waits for every run of every page still working: the application
+    // calls it once its event loop has ended, before the book and the
+    // services a run reads go.
+    static void waitForRunningTotals();
 
     TableView* tableView() const { return m_tableView; }
     QList<TYPositionEntity> chartDataSource() const { return m_chartDataSource; }
@@ -175,4 +182,7 @@ private:
     bool m_firstRender = true;
     quint64 m_latestRun = 0;
     int m_runsInFlight = 0;
+    // The threads of this page's runs still working (a thread deletes
+    // itself once it has ended).
+    QList<QPointer<QThread>> m_runs;
 };

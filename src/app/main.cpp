@@ -6,6 +6,7 @@
 #include "RemoteNotifications.h"
 #include "RevealController.h"
 #include "TYDataBaseManager.h"
+#include "TYPalViewController.h"
 #include "Window.h"
 
 #include <QApplication>
@@ -90,5 +91,7 @@ int main(int argc, char** argv)
     // The database steps the launch began on a thread of their own end while
     // the application is whole.
     TYDataBaseManager::waitForPreparation();
+    // So do the return runs of the profit pages, which read the book.
+    TYPalViewController::waitForRunningTotals();
     return status;
 }

@@ -22,6 +22,7 @@
 #include "SearchBar.h"
 #include "SearchDisplayController.h"
 #include "TYCellStyle.h"
+#include "TYFigureText.h"
 #include "TYHistoryPosViewController.h"
 #include "TYInvestmentService.h"
 #include "TYSideMenuPan.h"
@@ -247,8 +248,10 @@ View* SummaryViewController::wrapSectionHeader()
     m_tillNowProfitIndicator->setHidden(true);
     strip->addSubview(m_tillNowProfitIndicator);
     m_tillNowProfitLabel = headerLabel(QRectF(85, 5, width / 2 - 85, 20), 18, true);
+    // Until the holdings are first valued (their quotes answered or failed)
+    // the total is not known: a "0(0%)" there would read as a book worth nothing.
     m_tillNowProfitLabel->setText(UserDefaults::contains(kLastValueKey) ? UserDefaults::string(kLastValueKey)
-                                                                         : QStringLiteral("0(0%)"));
+                                                                         : TYFigureText::dash());
     strip->addSubview(m_tillNowProfitLabel);
 
     const double dotX = width / 2 + 25;

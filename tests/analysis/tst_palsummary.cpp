@@ -38,6 +38,7 @@
 #include "charts/DonutRing.h"
 #include "charts/DonutSeries.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
@@ -52,7 +53,8 @@ using Result = TYPalViewController::TotalResult;
 
 namespace {
 // A stand-in for the return calculation: call n waits until the test opens
-// gate n, then answers results[n]. It notes on which thread it ran.
+// gate n, or until its run is asked to stop, then answers results[n]. It
+// notes on which thread it ran. It does not go while a call is inside it.
 struct Calculation
 {
     static constexpr int kGates = 4;
@@ -60,8 +62,20 @@ struct Calculation
     QList<Result> results;
     std::atomic<int> started{0};
     std::atomic<int> finished{0};
+    std::atomic<int> stopped{0};
     QMutex mutex;
     QList<QThread*> threads;
+
+    Calculation() = default;
+    Calculation(const Calculation&) = delete;
+    Calculation& operator=(const Calculation&) = delete;
+    ~Calculation()
+    {
+        // A test that failed before its page went may leave a call waiting.
+        openAll();
+        if (!QTest::qWaitFor([this] { return finished.load() == started.load(); }, 20000))
+            qFatal("a return run is still inside the calculation's stand-in");
+    }
 
     TYPalViewController::TotalCalculation function()
     {
@@ -71,9 +85,16 @@ struct Calculation
                 QMutexLocker lock(&mutex);
                 threads << QThread::currentThread();
             }
-            // Never hangs the program when a test fails before opening it.
-            if (n < kGates)
-                gates[n].tryAcquire(1, 20000);
+            // A semaphore cannot also hear the run's stop, so the wait looks
+            // for it between short waits; a test that fails before opening
+            // the gate never hangs the program.
+            const QDeadlineTimer patience(20000);
+            while (n < kGates && !gates[n].tryAcquire(1, 5) && !patience.hasExpired()) {
+                if (QThread::currentThread()->isInterruptionRequested()) {
+                    stopped.fetch_add(1);
+                    break;
+                }
+            }
             const Result r = results.value(n);
             finished.fetch_add(1);
             return r;
@@ -586,6 +607,52 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         QVERIFY(!QCoreApplication::instance()->findChild<TYPalViewController*>());
+    }
+
+    // A page that goes while its total is being worked out stops the run and
+    // waits for it: once the page is gone, nothing of the run is left
+    // running, and what it was given (here the stand-in, gone right after)
+    // is never touched again.
+    void pageGoneWhileATotalIsWorkedOut()
+    {
+        PalBook::storeHoldings({Holding{}});
+        auto calc = std::make_unique<Calculation>();
+        calc->results = {Result{1, 0.01, TYXirrError::None}, Result{2, 0.02, TYXirrError::None}};
+        TYPalViewController::setTotalCalculation(calc->function());
+        auto s = std::make_unique<Summary>();
+        QTRY_COMPARE(calc->started.load(), 1);
+        s->page->updateDisplay();
+        QTRY_COMPARE(calc->started.load(), 2);
+        QCOMPARE(s->page->totalRunsInFlight(), 2);
+        const QPointer<TYPalViewController> page = s->page;
+        s.reset();
+        QVERIFY(!page);
+        // Neither gate was opened: both runs ended because the page stopped them.
+        QCOMPARE(calc->finished.load(), 2);
+        QCOMPARE(calc->stopped.load(), 2);
+        TYPalViewController::setTotalCalculation({});
+        calc.reset();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(!QCoreApplication::instance()->findChild<TYPalViewController*>());
+    }
+
+    // What the application does once its event loop has ended: every run
+    // still working is stopped and waited for, the page still standing.
+    void runsAreWaitedForWhenTheApplicationEnds()
+    {
+        PalBook::storeHoldings({Holding{}});
+        Calculation calc;
+        calc.results = {Result{1, 0.01, TYXirrError::None}};
+        TYPalViewController::setTotalCalculation(calc.function());
+        Summary s;
+        QTRY_COMPARE(calc.started.load(), 1);
+        TYPalViewController::waitForRunningTotals();
+        QCOMPARE(calc.finished.load(), 1);
+        QCOMPARE(calc.stopped.load(), 1);
+        QTRY_COMPARE(s.page->totalRunsInFlight(), 0);
     }
 
     void errorValuesShowNoRate_data()

@@ -748,8 +748,8 @@ private slots:
             st = std::make_unique<ScreenTest>();
             home = new SummaryViewController();
             st->show(new NavigationController(home));
-            st->advance(2.5);
-            QCOMPARE(home->tillNowProfitLabel()->text(), QString("9523.00"));
+            // Valued once the feed's failure comes back.
+            QTRY_COMPARE(home->tillNowProfitLabel()->text(), QString("9523.00"));
         }
         QVERIFY(sync(home, *st, 2));
         // Asked from the oldest refused record, not from the good trade's stamp.
@@ -842,6 +842,57 @@ private slots:
         st.settle();
         QCOMPARE(home->lineChart()->yAxis()->defaultRange(), ChartRange(0, top));
         st.shot(shotName("home_feeds"));
+    }
+
+    // Until the holdings are first valued, the home's total is not known and
+    // reads as the dash, never as a total of nothing; once the quotes answer,
+    // or fail and leave the book's prices, it is the figure.
+    void homeTotalUnknownUntilValued_data()
+    {
+        QTest::addColumn<bool>("feedFails");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("the quotes answer") << false << "130.00";
+        QTest::newRow("the quote feed fails") << true << "120.00";
+    }
+    void homeTotalUnknownUntilValued()
+    {
+        QFETCH(bool, feedFails);
+        QFETCH(QString, total);
+        FakeServer server;
+        QVERIFY(server.start());
+        server.useAsMakerServer();
+        server.useAsHost("TESSALY_QUOTE_LIST_HOST");
+        int heldQuotes = 0;
+        server.setHandler([&](const RecordedRequest& r) -> std::optional<FakeReply> {
+            if (!r.path.startsWith(QStringLiteral("/list=")))
+                return std::nullopt;
+            if (r.path == QStringLiteral("/list=sh000001"))
+                return FakeReply::raw(FakeServer::gbk(indexReply("上证指数,2031.00,2030.50,2025.10,2040.00,2020.00")),
+                                      "application/x-javascript; charset=GBK");
+            FakeReply quotes = FakeReply::raw(FakeServer::gbk(listQuote("sh600030", "13.00")),
+                                              "application/x-javascript; charset=GBK");
+            if (feedFails) {
+                quotes = FakeReply::raw("busy");
+                quotes.status = 503;
+            }
+            quotes.hold = true;
+            ++heldQuotes;
+            return quotes;
+        });
+        QVERIFY(syncFromServer(server, reply({liveHolding()}, {trade(1, 1, "sh600030")})));
+        ScreenTest st;
+        auto* home = new SummaryViewController();
+        st.show(new NavigationController(home));
+        QTRY_COMPARE(heldQuotes, 1);
+        st.settle();
+        QCOMPARE(home->stocksArray().size(), 1);
+        QCOMPARE(home->tillNowProfitLabel()->text(), QString("--"));
+        QVERIFY(home->tillNowProfitLabel()->isShownOnScreen());
+        st.shot(shotName("home_total_unknown"));
+        server.releaseHeld();
+        QTRY_COMPARE(home->tillNowProfitLabel()->text(), total);
+        const QString fault = figureFault(home->view());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // A holding that arrives by a synchronisation while the quote feeds fail
