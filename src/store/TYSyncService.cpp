@@ -33,15 +33,6 @@ std::function<bool()>& bookCommitCheck()
     return check;
 }
 
-// How many replies of this run have kept a refused record (new, or at a
-// new stamp). A request notes it as it goes out: its reply proves nothing
-// about a record refused after that.
-quint64& refusalsKeptCount()
-{
-    static quint64 count = 0;
-    return count;
-}
-
 // The properties a "DataSync" request object carries for its reply.
 constexpr const char* kAskedFromProperty = "tyClientFromDate";
 constexpr const char* kRefusalsKeptProperty = "tyRefusalsKept";
@@ -884,6 +875,20 @@ std::optional<qint64> oldestRefusedMs(TYDatabase& db)
     return rs->longLongIntForColumn(QStringLiteral("modified_time"));
 }
 
+// How many replies have kept a refused record (new, or at a new stamp) in
+// this book, by any run: each kept record notes the count its reply made,
+// and a request the count as it goes out, so that its reply proves nothing
+// about a record kept after that. It lives in the database because two runs
+// of one user share it; nullopt for a database whose scripts have not added
+// it yet.
+std::optional<qint64> refusalsKept(TYDatabase& db)
+{
+    auto rs = db.executeQuery(QStringLiteral("select kept from t_sync_refusals_kept where id = 1"));
+    if (!rs || !rs->next() || rs->columnIsNull(QStringLiteral("kept")))
+        return std::nullopt;
+    return rs->longLongIntForColumn(QStringLiteral("kept"));
+}
+
 // What the next DataSync asks from: the newest stored stamp, but never past
 // a refused record's, so that each later reply brings that record again.
 std::optional<qint64> watermarkMs(TYDatabase& db)
@@ -916,16 +921,37 @@ class RefusedRecords
     // The row of the entry for the records of a kind whose key does not read.
     inline static const QString kNoKey = QStringLiteral("");
 
+    // A kept record: the stamp it is asked for from, and the book's count of
+    // replies that had kept a refused record once its own reply kept it
+    // (unset in a table from before the count).
+    struct Kept
+    {
+        qint64 stampMs = 0;
+        std::optional<qint64> keptAt;
+    };
+
 public:
     // What is kept. A table that cannot be read (a database whose scripts
     // have not run yet) keeps nothing; writing to it then fails the apply
-    // rather than losing what was refused.
+    // rather than losing what was refused. In a book without the count of
+    // replies that kept one, the records are read without it, and none is
+    // dropped for a reply's leaving it out: when it was kept is not known.
     void load(TYDatabase& db)
     {
-        auto rs = db.executeQuery(QStringLiteral("select kind, record_key, modified_time from t_sync_refused"));
+        m_counted = refusalsKept(db).has_value();
+        std::unique_ptr<TYResultSet> rs;
+        if (m_counted)
+            rs = db.executeQuery(QStringLiteral("select kind, record_key, modified_time, kept_at from t_sync_refused"));
+        if (!rs) {
+            m_counted = false;
+            rs = db.executeQuery(QStringLiteral("select kind, record_key, modified_time from t_sync_refused"));
+        }
         while (rs && rs->next()) {
-            m_kept[rs->stringForColumn(QStringLiteral("kind"))].insert(
-                rs->stringForColumn(QStringLiteral("record_key")), rs->longLongIntForColumn(QStringLiteral("modified_time")));
+            Kept kept{rs->longLongIntForColumn(QStringLiteral("modified_time")), std::nullopt};
+            if (m_counted)
+                kept.keptAt = rs->longLongIntForColumn(QStringLiteral("kept_at"));
+            m_kept[rs->stringForColumn(QStringLiteral("kind"))].insert(rs->stringForColumn(QStringLiteral("record_key")),
+                                                                        kept);
         }
     }
 
@@ -936,26 +962,24 @@ public:
     void setFallbackStamp(qint64 ms) { m_fallbackMs = ms; }
 
     // The request the reply answers, when it is known: what it asked from,
-    // in milliseconds, and whether a reply kept a refused record after it
-    // went out.
-    void setRequest(qint64 askedFromMs, bool refusalsKeptSince)
+    // in milliseconds, and the book's count of replies that had kept a
+    // refused record when it went out.
+    void setRequest(qint64 askedFromMs, std::optional<qint64> refusalsKeptBefore)
     {
         m_askedFromMs = askedFromMs;
-        m_refusalsKeptSince = refusalsKeptSince;
+        m_requestKept = refusalsKeptBefore;
     }
 
-    // Whether a reply without a record refused at stampMs says the server
-    // no longer has it: its request asked from no later than the stamp, and
-    // went out when the refusal was already kept. A reply to an earlier
-    // request, applied late, may predate the record.
-    bool settledByAbsence(qint64 stampMs) const
+    // Whether a reply without a kept record says the server no longer has
+    // it: its request asked from no later than the record's stamp, and went
+    // out when the record was already kept, by this run or another sharing
+    // the book. A reply to a request that went out before, applied late,
+    // may predate the record.
+    bool settledByAbsence(const Kept& kept) const
     {
-        return m_askedFromMs && *m_askedFromMs <= stampMs && !m_refusalsKeptSince;
+        return m_askedFromMs && *m_askedFromMs <= kept.stampMs && m_requestKept && kept.keptAt
+               && *kept.keptAt <= *m_requestKept;
     }
-
-    // Whether settle() found a refused record to keep that was not kept, or
-    // kept at another stamp.
-    bool keepsAny() const { return !m_keeps.isEmpty(); }
 
     // What this reply's records of a kind say: a row stored (or deleted) is
     // no longer waited for; a row refused, not stored later in the reply, is.
@@ -966,7 +990,7 @@ public:
         if (!taken.present)
             return;
         const QString kind = QString::fromLatin1(kindName);
-        const QHash<QString, qint64> kept = m_kept.value(kind);
+        const QHash<QString, Kept> kept = m_kept.value(kind);
         if (taken.skipped.isEmpty() && failed.isEmpty() && kept.isEmpty())
             return;
         // The last record the table took for each row.
@@ -1016,22 +1040,28 @@ public:
             if (lastStored.contains(it.key()) || (!keyless && settledByAbsence(it.value())))
                 m_removals.append({kind, it.key()});
         }
+        auto keptAtStamp = [&](const QString& key, qint64 stamp) {
+            const auto was = kept.constFind(key);
+            return was != kept.cend() && was->stampMs == stamp;
+        };
         for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
-            if (kept.value(it.key(), -1) != it.value())
+            if (!keptAtStamp(it.key(), it.value()))
                 m_keeps.append({kind, it.key(), it.value()});
         }
         if (keyless) {
             qint64 stamp = *keyless;
             const auto before = kept.constFind(kNoKey);
             if (before != kept.cend() && m_askedFromMs && !settledByAbsence(*before))
-                stamp = std::min(stamp, *before);
-            if (kept.value(kNoKey, -1) != stamp)
+                stamp = std::min(stamp, before->stampMs);
+            if (!keptAtStamp(kNoKey, stamp))
                 m_keeps.append({kind, kNoKey, stamp});
         }
     }
 
     // Writes what settle() found. Any failure stops the apply: a refused
-    // record that is not kept would never be asked for again.
+    // record that is not kept would never be asked for again. A reply that
+    // keeps a record (new, or at a new stamp) adds one to the book's count,
+    // and each record it keeps notes the count it made.
     WriteResult write(TYDatabase& db) const
     {
         WriteResult result;
@@ -1040,9 +1070,25 @@ public:
             if (!db.executeUpdate(QStringLiteral("delete from t_sync_refused where kind = ? and record_key = ?"), args))
                 return failure(db);
         }
-        for (const QVariantList& args : m_keeps) {
-            if (!db.executeUpdate(
-                    QStringLiteral("replace into t_sync_refused (kind, record_key, modified_time) values(?,?,?)"), args))
+        if (m_keeps.isEmpty())
+            return result;
+        std::optional<qint64> keptAt;
+        if (m_counted) {
+            if (!db.executeUpdate(QStringLiteral("update t_sync_refusals_kept set kept = kept + 1 where id = 1"), {}))
+                return failure(db);
+            keptAt = refusalsKept(db);
+            if (!keptAt)
+                return failure(db);
+        }
+        for (QVariantList args : m_keeps) {
+            const bool ok = keptAt ? db.executeUpdate(QStringLiteral("replace into t_sync_refused "
+                                                                     "(kind, record_key, modified_time, kept_at) "
+                                                                     "values(?,?,?,?)"),
+                                                      args << *keptAt)
+                                   : db.executeUpdate(QStringLiteral("replace into t_sync_refused "
+                                                                     "(kind, record_key, modified_time) values(?,?,?)"),
+                                                      args);
+            if (!ok)
                 return failure(db);
         }
         return result;
@@ -1057,10 +1103,11 @@ private:
         return result;
     }
 
-    QHash<QString, QHash<QString, qint64>> m_kept;
+    QHash<QString, QHash<QString, Kept>> m_kept;
+    bool m_counted = false;
     qint64 m_fallbackMs = 0;
     std::optional<qint64> m_askedFromMs;
-    bool m_refusalsKeptSince = false;
+    std::optional<qint64> m_requestKept;
     QList<QVariantList> m_removals;
     QList<QVariantList> m_keeps;
 };
@@ -1333,7 +1380,7 @@ bool applyReply(const QString& returnCode, const TYSyncService::DataSyncRequest*
             RefusedRecords refused;
             refused.load(*db);
             if (askedFromMs)
-                refused.setRequest(*askedFromMs, refusalsKeptCount() != request->refusalsKeptBefore);
+                refused.setRequest(*askedFromMs, request->refusalsKept);
             // A refused record without a stamp of its own is asked for
             // again from where this reply was asked from.
             const bool unstamped = d.any([](const auto& t) {
@@ -1368,8 +1415,6 @@ bool applyReply(const QString& returnCode, const TYSyncService::DataSyncRequest*
             if (!r.aborted)
                 r = refused.write(*db);
             ok = commitStep(*db, r, QStringLiteral("the reply"));
-            if (ok && refused.keepsAny())
-                ++refusalsKeptCount();
         }
     }
 
@@ -1397,21 +1442,35 @@ TYSyncService::DataSyncRequest TYSyncService::dataSyncRequestOf(const TYHttpServ
     const QVariant from = service ? service->property(kAskedFromProperty) : QVariant();
     if (from.isValid()) {
         request.clientFromDate = from.toString();
-        request.refusalsKeptBefore = service->property(kRefusalsKeptProperty).toULongLong();
+        const QVariant kept = service->property(kRefusalsKeptProperty);
+        if (kept.isValid())
+            request.refusalsKept = kept.toLongLong();
     }
     return request;
 }
 
-QString TYSyncService::clientFromDateString()
+namespace {
+// What the next DataSync asks from and, when kept is given, the book's
+// count of replies that kept a refused record, read first: a record kept
+// after that count may be newer than the request.
+QString askedFrom(std::optional<qint64>* kept = nullptr)
 {
     std::optional<qint64> ms;
     if (auto db = TYDataBaseManager::openConnection(TYDataBaseManager::kOpenFailedErrorLine)) {
+        if (kept)
+            *kept = refusalsKept(*db);
         ms = watermarkMs(*db);
         db->close();
     }
     if (!ms)
         return kFirstWatermark;
     return TessalyWidget::stringFromDate(QDateTime::fromSecsSinceEpoch(*ms / 1000, Qt::LocalTime), kWatermarkFormat);
+}
+} // namespace
+
+QString TYSyncService::clientFromDateString()
+{
+    return askedFrom();
 }
 
 qint64 TYSyncService::clientTransIdForSync()
@@ -1442,14 +1501,16 @@ qint64 TYSyncService::clientTransIdForSync()
 void TYSyncService::sendDataSyncRequestWithDelegate(QObject* delegate)
 {
     TYSyncTransEntity entity;
-    entity.setClientFromDate(clientFromDateString());
+    std::optional<qint64> keptBefore;
+    entity.setClientFromDate(askedFrom(&keptBefore));
     entity.setDeviceUnique(TessalyWidget::getModel());
     entity.setClientTransId(clientTransIdForSync());
     auto* service = new TYHttpService;
     service->setDelegate(delegate);
     // What its reply is applied with: see applyDataSyncResponse().
     service->setProperty(kAskedFromProperty, entity.clientFromDate());
-    service->setProperty(kRefusalsKeptProperty, QVariant::fromValue(refusalsKeptCount()));
+    if (keptBefore)
+        service->setProperty(kRefusalsKeptProperty, QVariant::fromValue(*keptBefore));
     service->sendRequest(kTYServiceURL(), QStringLiteral("DataSync"), convertEntity2JSON(entity),
                          TYConfiguration::getToken(), 3.0);
 }

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 class QObject;
 class TYDatabase;
@@ -74,12 +75,13 @@ public:
     static bool applyDataSyncResponse(const QString& returnCode, const std::function<void()>& afterBook = {});
 
     // A "DataSync" request as its reply is applied: the clientFromDate it
-    // asked from (null when not known) and how many replies of this run had
-    // kept a refused record when it went out.
+    // asked from (null when not known) and the book's count of replies that
+    // had kept a refused record when it went out (read from the database,
+    // which every run of the user shares; unset when not known).
     struct DataSyncRequest
     {
         QString clientFromDate;
-        quint64 refusalsKeptBefore = 0;
+        std::optional<qint64> refusalsKept;
     };
     // The request a reply answers, from the request object handed to the
     // delegate; unknown (a null date) for one not sent by
@@ -88,11 +90,13 @@ public:
     // The same apply, knowing what its request asked from. A record refused
     // before and still waited for that the reply no longer carries (no row
     // of its kind and key, the reply carrying that kind at all) is no longer
-    // waited for when the request asked from at or before its stamp and no
-    // reply kept a refused record after the request went out: the server
-    // dropped it, and kept, it would pin every later request to its stamp.
-    // A refused record without a stamp is asked for again from the
-    // request's clientFromDate.
+    // waited for when the request asked from at or before its stamp and went
+    // out after the record was last kept, by this run or another one on the
+    // same book: the server dropped it, and kept, it would pin every later
+    // request to its stamp. Without the book's count on either side (a
+    // database whose scripts have not run yet) nothing is dropped so. A
+    // refused record without a stamp is asked for again from the request's
+    // clientFromDate.
     static bool applyDataSyncResponse(const QString& returnCode, const DataSyncRequest& request,
                                       const std::function<void()>& afterBook = {});
 

@@ -13,12 +13,15 @@
 #include "TYSyncService.h"
 #include "TYTransactionService.h"
 #include "TessalyWidget.h"
+#include "UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -142,6 +145,9 @@ private slots:
     void refusedRecordTheServerDropsIsNoLongerWaitedFor();
     void lateReplyDropsNoRefusalItWasNotAskedFor_data();
     void lateReplyDropsNoRefusalItWasNotAskedFor();
+    void refusalKeptWhileARequestIsOutStays_data();
+    void refusalKeptWhileARequestIsOutStays();
+    void refusalsOfABookWithoutTheirCount();
     void rateRowWithoutPortfolioIsPortfolioZero();
     void rateRowWithoutPeriodIsSkipped_data();
     void rateRowWithoutPeriodIsSkipped();
@@ -738,6 +744,65 @@ SentSync sendSync(FakeServer& server, const QJsonObject& reply)
     return sent;
 }
 
+const QByteArray kAnotherRunFlag = "--sync-as-another-run";
+
+// Another run of the app on the same book: this program started again in
+// the home it inherits, which sends one "DataSync" and applies its reply as
+// the screens do. Exit code 0 when the reply was applied.
+int syncAsAnotherRun()
+{
+    int argc = 1;
+    char name[] = "tst_sync";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    TestEnv::prepareApp();
+    class Applier : public QObject, public TYHttpServiceDelegate
+    {
+    public:
+        bool applied = false;
+        void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode, const QString&,
+                                                 bool success) override
+        {
+            applied = success
+                      && TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service));
+            QCoreApplication::exit(applied ? 0 : 1);
+        }
+    } applier;
+    TYSyncService::sendDataSyncRequestWithDelegate(&applier);
+    // A ceiling, so that a run left without its reply never outlives the test.
+    QTimer::singleShot(2 * TESSALY_TEST_WAIT_MS, &app, [] { QCoreApplication::exit(2); });
+    return app.exec();
+}
+
+// One "DataSync" of another run, answered with reply: what it asked from,
+// or a null text when that run did not end with its reply applied.
+QString syncInAnotherRun(FakeServer& server, const QJsonObject& reply)
+{
+    server.clearScripts();
+    server.clearRequests();
+    server.scriptOp("DataSync", FakeReply::success(encoded(reply)));
+    QProcess run;
+    run.setProgram(QCoreApplication::applicationFilePath());
+    run.setArguments({QString::fromLatin1(kAnotherRunFlag)});
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaly.info=false"));
+    run.setProcessEnvironment(env);
+    run.start();
+    if (!run.waitForStarted(TESSALY_TEST_WAIT_MS))
+        return {};
+    // The fake server answers it from this process's event loop.
+    if (!QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, TESSALY_TEST_WAIT_MS)) {
+        run.kill();
+        run.waitForFinished(TESSALY_TEST_WAIT_MS);
+        return {};
+    }
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return {};
+    const QJsonObject body = QJsonDocument::fromJson(server.requestsFor("DataSync").value(0).p1.toUtf8()).object();
+    return body.value("clientFromDate").toString();
+}
+
 const char* const kBookColumns =
     "select pos_id, amount, price, buy_cost, total_cost, profit, rate, earn_point, cut_point, is_deleted, "
     "modified_time from t_position order by pos_id";
@@ -1205,6 +1270,127 @@ void TestSync::lateReplyDropsNoRefusalItWasNotAskedFor()
     QVERIFY(next.apply());
     QCOMPARE(count(db, "t_sync_refused"), 0);
     QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(10));
+}
+
+// Two runs of one user share the book, and either may keep a refused
+// record while the other's request is out. A reply applied late ends the
+// wait only for the records kept before its request went out, whichever
+// run kept them and whichever applies it: here holding 5, refused before
+// run A's request, is gone from A's reply and no longer waited for, while
+// trade 11, refused by a reply to a request sent after A's, with trade 13
+// stored after it, stays waited for. Dropped, it would never be asked for
+// again: every later request would ask from trade 13's stamp. The next
+// request, of either run, ends the wait once trade 11 is gone for good.
+void TestSync::refusalKeptWhileARequestIsOutStays_data()
+{
+    QTest::addColumn<bool>("keptByAnotherRun"); // who sent the request whose reply keeps trade 11
+    QTest::addColumn<bool>("keptAgain");        // trade 11 waited for already, at an older stamp
+    QTest::addColumn<bool>("endedByAnotherRun"); // who sends the request that ends the wait
+    QTest::newRow("kept by another run, ended by this one") << true << false << false;
+    QTest::newRow("kept by another run, ended by it") << true << false << true;
+    QTest::newRow("kept again at a newer stamp by another run") << true << true << false;
+    QTest::newRow("kept by this run, ended by this one") << false << false << false;
+    QTest::newRow("kept by this run, ended by another one") << false << false << true;
+}
+
+void TestSync::refusalKeptWhileARequestIsOutStays()
+{
+    QFETCH(bool, keptByAnotherRun);
+    QFETCH(bool, keptAgain);
+    QFETCH(bool, endedByAnotherRun);
+    const QString db = installDatabase();
+    const QJsonObject held = position(1, "LIVE", 100, kT0 + 10000);
+    QJsonArray firstTrades{trade(12, 1, kT0 + 10000)};
+    if (keptAgain)
+        firstTrades.append(with(trade(11, 1, kT0 + 11000), "price", 1e308));
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(QJsonObject{
+        {"position", QJsonArray{held, with(position(5, "LIVE", 10, kT0 + 12000), "profit", 1e308)}},
+        {"transaction", firstTrades}})));
+    QCOMPARE(count(db, "t_sync_refused"), keptAgain ? 2 : 1);
+
+    // Run A's request goes out; its reply, applied late, carries neither.
+    const QJsonObject lateReply{{"position", QJsonArray{held}}, {"transaction", QJsonArray{trade(12, 1, kT0 + 10000)}}};
+    const SentSync late = sendSync(m_server, lateReply);
+    QVERIFY(!late.returnCode.isNull());
+    QCOMPARE(late.askedFrom, watermarkAfter(10));
+
+    // Meanwhile a request of the other run, or of this one, is answered and
+    // applied: trade 11 refused at 00:00:15, trade 13 stored.
+    const QJsonObject inFlight{{"transaction", QJsonArray{with(trade(11, 1, kT0 + 15000), "price", 1e308),
+                                                           trade(13, 1, kT0 + 20000)}}};
+    if (keptByAnotherRun) {
+        QCOMPARE(syncInAnotherRun(m_server, inFlight), watermarkAfter(10));
+    } else {
+        const SentSync own = sendSync(m_server, inFlight);
+        QCOMPARE(own.askedFrom, watermarkAfter(10));
+        QVERIFY(own.apply());
+    }
+    QCOMPARE(SqliteFile::rows(db, "select kind, record_key, modified_time from t_sync_refused order by kind"),
+             QList<QVariantList>({{QStringLiteral("position"), QStringLiteral("5"), kT0 + 12000},
+                                  {QStringLiteral("transaction"), QStringLiteral("11"), kT0 + 15000}}));
+
+    QVERIFY(late.apply());
+    QCOMPARE(SqliteFile::rows(db, "select kind, record_key, modified_time from t_sync_refused"),
+             QList<QVariantList>({{QStringLiteral("transaction"), QStringLiteral("11"), kT0 + 15000}}));
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(15));
+    QCOMPARE(SqliteFile::rows(db, "select pos_id from t_position"), QList<QVariantList>({{1}}));
+    QCOMPARE(SqliteFile::rows(db, "select tr_id from t_transaction order by tr_id"), QList<QVariantList>({{12}, {13}}));
+
+    // Trade 11 deleted outright on the server: the next request asks for it,
+    // and its reply without it ends the wait.
+    const QJsonObject after{{"position", QJsonArray{held}},
+                            {"transaction", QJsonArray{trade(12, 1, kT0 + 10000), trade(13, 1, kT0 + 20000)}}};
+    if (endedByAnotherRun) {
+        QCOMPARE(syncInAnotherRun(m_server, after), watermarkAfter(15));
+    } else {
+        const SentSync next = sendSync(m_server, after);
+        QCOMPARE(next.askedFrom, watermarkAfter(15));
+        QVERIFY(next.apply());
+    }
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(20));
+}
+
+// A book whose scripts have not yet added the count of replies that kept a
+// refused record: a refusal is kept and asked for as before, but no reply
+// ends the wait by leaving it out, since when it was kept is not known.
+// Once the scripts run, a record kept before counts as kept before any
+// request, and the next reply without it ends the wait.
+void TestSync::refusalsOfABookWithoutTheirCount()
+{
+    const QString db = installDatabase();
+    QVERIFY(SqliteFile::exec(db, "drop table t_sync_refusals_kept"));
+    QVERIFY(SqliteFile::exec(db, "alter table t_sync_refused drop column kept_at"));
+    const QJsonObject held = position(1, "LIVE", 100, kT0 + 10000);
+    LogCapture log;
+    const SentSync first = sendSync(m_server, QJsonObject{
+        {"position", QJsonArray{held}},
+        {"transaction", QJsonArray{with(trade(11, 1, kT0 + 15000), "price", 1e308), trade(13, 1, kT0 + 20000)}}});
+    QVERIFY(first.apply());
+    QCOMPARE(SqliteFile::rows(db, "select kind, record_key, modified_time from t_sync_refused"),
+             QList<QVariantList>({{QStringLiteral("transaction"), QStringLiteral("11"), kT0 + 15000}}));
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(15));
+
+    const QJsonObject without{{"transaction", QJsonArray{trade(13, 1, kT0 + 20000)}}};
+    const SentSync second = sendSync(m_server, without);
+    QCOMPARE(second.askedFrom, watermarkAfter(15));
+    QVERIFY(second.apply());
+    QCOMPARE(count(db, "t_sync_refused"), 1);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(15));
+
+    // The script runs again, as at the next launch.
+    UserDefaults::remove(TYDataBaseManager::deltaFlagKey(17));
+    TYDataBaseManager::performDatabaseDelta();
+    QVERIFY(log.contains("delta 17 excute successfully."));
+    QCOMPARE(SqliteFile::rows(db, "select record_key, kept_at from t_sync_refused"),
+             QList<QVariantList>({{QStringLiteral("11"), 0}}));
+    QCOMPARE(SqliteFile::scalar(db, "select kept from t_sync_refusals_kept").toInt(), 0);
+    const SentSync third = sendSync(m_server, without);
+    QCOMPARE(third.askedFrom, watermarkAfter(15));
+    QVERIFY(third.apply());
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(20));
 }
 
 void TestSync::rateRowWithoutPortfolioIsPortfolioZero()
@@ -1809,5 +1995,17 @@ void TestSync::missingDatabase()
     QVERIFY(!QFile::exists(QDir(TYDataBaseManager::documentRootPath()).filePath("tessaly.sqlite")));
 }
 
-TESSALY_TEST_MAIN(TestSync)
+int main(int argc, char** argv)
+{
+    if (argc == 2 && QByteArray(argv[1]) == kAnotherRunFlag)
+        return syncAsAnotherRun();
+    TestEnv::prepareProcess();
+    QApplication app(argc, argv);
+    TestEnv::prepareApp();
+    TESSALY_TEST_COMPOSE();
+    TestSync tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_sync.moc"
