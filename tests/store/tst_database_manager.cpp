@@ -219,7 +219,7 @@ void TestDatabaseManager::shippedScriptsRunOnceWithTheirFlags()
         "delta1IsExcuted", "delta2IsExcuted", "delta3IsExcuted", "fakdelta4IsExcutedeAdded", "addRemoteMsgTableExcuted",
         "delta6IsExcuteded", "delta7IsExcuteded", "delta8IsExcuteded", "delta9IsExcuteded", "delta10IsExcuteded",
         "delta11IsExcuteded", "delta12IsExcuteded", "delta13IsExcuteded", "delta14IsExcuteded", "delta15IsExcuteded",
-        "delta16IsExcuteded",
+        "delta16IsExcuteded", "delta17IsExcuteded", "delta18IsExcuteded",
     };
     QStringList lines = {
         "Create table ty_profit_data successfully.", "Create table ty_watchlist successfully.",
