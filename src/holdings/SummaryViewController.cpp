@@ -335,6 +335,7 @@ void SummaryViewController::viewWillAppear(bool)
     configMask();
     loadDataSource();
     autoRefreshStockData();
+    syncWhileAPostIsOpen();
     Analytics::beginLogPageView(kPageName);
 }
 
