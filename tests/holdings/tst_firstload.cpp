@@ -268,7 +268,8 @@ private slots:
             if (r.op == kUpload || r.op == "DataSync")
                 ops << r.op;
         // Looked for first; uploaded again only when it is not there.
-        QCOMPARE(ops, stored ? QStringList{"DataSync"} : QStringList{"DataSync", kUpload, "DataSync"});
+        const QStringList expected = stored ? QStringList{"DataSync"} : QStringList{"DataSync", kUpload, "DataSync"};
+        QCOMPARE(ops, expected);
         // Stored once, on the server and on the phone.
         QCOMPARE(server.trades().size(), 1);
         QCOMPARE(server.amount(), 200);
