@@ -56,7 +56,9 @@ QString idsText(const QSet<qint64>& ids)
     QStringList parts;
     for (qint64 id : sorted)
         parts.append(QString::number(id));
-    return parts.join(QLatin1Char(','));
+    // Never null: a null text is bound as NULL, which the column refuses.
+    const QString text = parts.join(QLatin1Char(','));
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 QSet<qint64> idsOf(const QString& text)

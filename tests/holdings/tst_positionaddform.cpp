@@ -504,6 +504,8 @@ private slots:
         QTRY_COMPARE(TradeFormRig::hudText(a->form->view()), QString("网络请求超时，请稍后再试"));
         QTRY_VERIFY(a->form->saveButton()->isEnabled());
         a->rig.st.advance(1.2);
+        const QString firstTime =
+            TradeFormRig::p1(a->rig.server.requestsFor("MobileUserAddTrans").first()).value("tr_time").toString();
         a->rig.server.clearRequests();
 
         if (relaunch) {
@@ -533,6 +535,8 @@ private slots:
         }
         QVERIFY(a->rig.server.waitForMarker());
         a->rig.server.clearRequests();
+        // The time of the first save, as the user picks it again.
+        a->form->dateLabel()->setText(firstTime);
         a->rig.fill(a->table(), a->form->priceTextFiled(), "10");
         a->save();
         QTRY_COMPARE(a->rig.nav->topViewController(), home);

@@ -700,6 +700,8 @@ private slots:
             server.answerOn(s->rig.server);
         }
         if (then != "stay") {
+            // The time of the first save, as the user picks it again.
+            s->form->dateLabel()->setText(QJsonDocument::fromJson(firstPost.toUtf8()).object().value("tr_time").toString());
             s->rig.fill(s->table(), s->form->amountTextFiled(), quantity);
             s->rig.fill(s->table(), s->form->buyPriceTextFiled(), "2000");
         } else {
