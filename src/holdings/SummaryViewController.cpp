@@ -338,6 +338,7 @@ void SummaryViewController::viewWillAppear(bool)
     configMask();
     loadDataSource();
     autoRefreshStockData();
+    syncWhileAPostIsOpen();
     Analytics::beginLogPageView(kPageName);
 }
 

@@ -201,6 +201,15 @@ private:
     static const QString kUpImage;
 
     void runFirstLoadTasks();
+    // Uploads the older book, or, when an upload's answer was lost, first
+    // looks for it in the synced book.
+    void importOldData();
+    // After the sync that importOldData asked for was written: the upload
+    // is settled, found in the book or posted again.
+    void finishImportCheck();
+    // While a post of a new trade is open the server may have booked it:
+    // the book is synced, so that the home shows what the server holds.
+    void syncWhileAPostIsOpen();
     void storeRemoteLogin(const QString& returnCode);
     // A failed request's text for one second; every overlay of the view goes with it.
     void showTimedText(const QString& text);
@@ -248,4 +257,6 @@ private:
     bool m_reloading = false;
     bool m_vcIsActive = false;
     bool m_firstLoadTasksDue = false;
+    // The next sync reply settles an upload whose answer was lost.
+    bool m_importCheckDue = false;
 };

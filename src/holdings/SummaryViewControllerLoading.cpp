@@ -20,6 +20,7 @@
 #include "TYHttpService.h"
 #include "TYJsonValue.h"
 #include "TYSyncService.h"
+#include "TYUnansweredPost.h"
 #include "TYNumberText.h"
 #include "TYStockQuoteService.h"
 #include "TessalyWidget.h"
@@ -229,11 +230,8 @@ QDateTime SummaryViewController::refreshHeaderDataSourceLastUpdated(PullRefreshH
 
 void SummaryViewController::runFirstLoadTasks()
 {
-    if (!UserDefaults::boolValue(kOldDataImportedKey) && TYDataBaseManager::performDataImportTask(this)) {
-        ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view(), true);
-        hud->setMode(ProgressHUD::Indeterminate);
-        hud->setLabelText(QStringLiteral("导入老版本app的数据"));
-    }
+    if (!UserDefaults::boolValue(kOldDataImportedKey))
+        importOldData();
     if (!UserDefaults::contains(kUserIdKey)) {
         auto* service = new TYHttpService();
         service->setDelegate(this);
@@ -241,6 +239,54 @@ void SummaryViewController::runFirstLoadTasks()
     }
     initShareService();
     initPushService(Application::sharedApplication(), UserDefaults::value(kLaunchOptionsKey).toMap());
+}
+
+namespace {
+void showImportProgress(View* view)
+{
+    ProgressHUD* hud = ProgressHUD::showHUDAddedTo(view, true);
+    hud->setMode(ProgressHUD::Indeterminate);
+    hud->setLabelText(QStringLiteral("导入老版本app的数据"));
+}
+} // namespace
+
+void SummaryViewController::importOldData()
+{
+    // The server may have stored the upload whose answer was lost: posting
+    // it again would store the older book twice.
+    if (TYUnansweredPost(TYUnansweredPost::kImport).isOpen()) {
+        m_importCheckDue = true;
+        showImportProgress(view());
+        TYSyncService::sendDataSyncRequestWithDelegate(this);
+        return;
+    }
+    if (TYDataBaseManager::performDataImportTask(this))
+        showImportProgress(view());
+}
+
+void SummaryViewController::finishImportCheck()
+{
+    m_importCheckDue = false;
+    TYUnansweredPost upload(TYUnansweredPost::kImport);
+    if (!upload.bookHoldsIt()) {
+        upload.settle();
+        if (TYDataBaseManager::performDataImportTask(this))
+            showImportProgress(view());
+        return;
+    }
+    upload.settle();
+    UserDefaults::setBool(kOldDataImportedKey, true);
+    UserDefaults::synchronize();
+}
+
+void SummaryViewController::syncWhileAPostIsOpen()
+{
+    // The upload's own check syncs already.
+    if (m_importCheckDue || !TYUnansweredPost(TYUnansweredPost::kAddTrans).isOpen())
+        return;
+    if (!TessalyWidget::isNetworkStatusNormal())
+        return;
+    TYSyncService::sendDataSyncRequestWithDelegate(this);
 }
 
 void SummaryViewController::initShareService()
@@ -256,7 +302,12 @@ void SummaryViewController::initPushService(Application* application, const QVar
 void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                 const QString& operation, bool success)
 {
+    if (operation == kImportOperation)
+        TYUnansweredPost(TYUnansweredPost::kImport).postReplied(service);
     if (!success) {
+        // Nothing tells whether the upload is stored: the next launch looks again.
+        if (operation == kDataSync)
+            m_importCheckDue = false;
         showTimedText(LocalizedStrings::localizedString(returnCode));
         return;
     }
@@ -276,7 +327,7 @@ void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService* s
     if (operation == kDataSync) {
         ProgressHUD::hideAllHUDsForView(view(), true);
         QPointer<SummaryViewController> self(this);
-        TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service), [self] {
+        const bool applied = TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service), [self] {
             if (!self)
                 return;
             self->configMask();
@@ -284,6 +335,13 @@ void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService* s
             self->updateAssetsDisplay();
             self->redrawChart();
         });
+        if (m_importCheckDue) {
+            // A reply that could not be written tells nothing: the next launch looks again.
+            if (applied)
+                finishImportCheck();
+            else
+                m_importCheckDue = false;
+        }
         autoRefreshStockData();
     }
     if (operation == kRemoteLogin)

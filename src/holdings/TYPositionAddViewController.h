@@ -9,8 +9,8 @@ class SummaryViewController;
 // The first buy of a security just picked in the home screen's search, with
 // the quantity chosen on the slider. Its first valid save retires the demo
 // holdings; it posts the buy, synchronises the book and returns home, which
-// then lists the new position. A post left unanswered is looked for in the
-// book before the same trade is posted again.
+// then lists the new position. While a post left unanswered is open, from this
+// form or another, it is looked for in the synced book before anything is posted.
 class TYPositionAddViewController : public TYTradeFormViewController
 {
     Q_OBJECT

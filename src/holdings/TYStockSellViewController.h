@@ -10,8 +10,8 @@
 // sell, the time, quantity, price, charges, target and stop-loss prices and a
 // remark. Save posts the trade; once the server has it, the book is
 // synchronised and the form returns to its opener. Nothing is written locally
-// by the form itself. A post left unanswered is looked for in the book before
-// the same trade is posted again (TYTradeFormViewController::saveNewTrade).
+// by the form itself. While a post left unanswered is open, the book is synced
+// and looked for before anything is posted (TYTradeFormViewController::saveNewTrade).
 class TYStockSellViewController : public TYTradeFormViewController
 {
     Q_OBJECT

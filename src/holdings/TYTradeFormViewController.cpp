@@ -35,6 +35,9 @@
 #include "TessalyWidget.h"
 #include "TYSideMenuPan.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -501,7 +504,7 @@ void TYTradeFormViewController::tellTradeKeptAsFirstSent()
 
 void TYTradeFormViewController::saveNewTrade(const QString& trade)
 {
-    if (!m_unanswered.isOpen() || !m_unanswered.isPosted(trade)) {
+    if (!m_unanswered.isOpen()) {
         postNewTrade(trade);
         return;
     }
@@ -541,19 +544,48 @@ bool TYTradeFormViewController::answerUnansweredCheck(TYHttpService* service, co
         showTimedText(view(), kUnansweredUncheckedText);
         return true;
     }
-    if (m_unanswered.bookHoldsIt()) {
-        m_unanswered.settle();
+    const QString earlier = m_unanswered.postedBody();
+    const bool booked = m_unanswered.bookHoldsIt();
+    const bool same = m_unanswered.isPosted(typed);
+    m_unanswered.settle();
+    if (booked && same) {
         m_tradeAccepted = true;
-        if (typed != m_postedTrade)
+        m_postedTrade = earlier;
+        if (typed != earlier)
             tellTradeKeptAsFirstSent();
         setSaveEnabled(true);
         popForm();
+        return true;
+    }
+    if (booked) {
+        // The user may have meant to correct the trade that was booked, or
+        // to book another: which one only they know, so nothing is posted
+        // until they save again.
+        setSaveEnabled(true);
+        auto* alert = new AlertView(QStringLiteral("提示"), earlierTradeBookedText(earlier), nullptr,
+                                    QStringLiteral("好的"));
+        alert->show();
         return true;
     }
     if (stopWhenOffline())
         return true;
     postNewTrade(typed);
     return true;
+}
+
+QString TYTradeFormViewController::earlierTradeBookedText(const QString& postedTrade)
+{
+    const QJsonObject t = QJsonDocument::fromJson(postedTrade.toUtf8()).object();
+    const QString type = t.value(QStringLiteral("type")).toString();
+    const QString verb = type == QLatin1String("SELL") ? QStringLiteral("卖出") : QStringLiteral("买入");
+    QString price = QString::number(t.value(QStringLiteral("price")).toDouble(), 'f', 3);
+    while (price.contains(QLatin1Char('.')) && (price.endsWith(QLatin1Char('0')) || price.endsWith(QLatin1Char('.'))))
+        price.chop(1);
+    return QStringLiteral("上次提交的交易已经保存：%1 %2 %3股，价格%4，时间%5。本次填写的交易没有提交；"
+                          "如需再记一笔，请再次点击保存；如需修改上次的交易，请在交易日志中编辑。")
+        .arg(t.value(QStringLiteral("name")).toString(), verb,
+             QString::number(t.value(QStringLiteral("amount")).toInteger()), price,
+             t.value(QStringLiteral("tr_time")).toString().left(16));
 }
 
 void TYTradeFormViewController::showSpinner()

@@ -4,7 +4,7 @@
 #include "PlaceholderTextView.h"
 #include "TYDatePickerPanel.h"
 #include "TYHttpServiceDelegate.h"
-#include "TYUnansweredTrade.h"
+#include "TYUnansweredPost.h"
 #include "TableView.h"
 #include "TableViewDataSource.h"
 #include "TableViewDelegate.h"
@@ -46,6 +46,9 @@ public:
     // A new trade's post went unanswered and the sync that would show
     // whether the server booked it failed as well.
     static const QString kUnansweredUncheckedText;
+    // The sync after an unanswered post found it booked while the form now
+    // names another trade: what was booked, from the post's trade.
+    static QString earlierTradeBookedText(const QString& postedTrade);
 
     ~TYTradeFormViewController() override;
 
@@ -199,11 +202,13 @@ protected:
     void tellTradeKeptAsFirstSent();
 
     // Posts trade as a new one ("MobileUserAddTrans") under the spinner.
-    // When the form's previous post got no answer and trade names the same
-    // trade (symbol, type, share count, price, time), the server may hold it
-    // already: the book is synchronised first, and trade is posted only when
-    // the book does not hold the earlier one; when it does, the form ends as
-    // a save ends. A trade of other figures is posted at once.
+    // While a post of a new trade from any form is open (it got no answer,
+    // in this run or an earlier one), the server may hold it already: the
+    // book is synchronised first. Not booked: trade is posted. Booked and
+    // trade names the same trade (symbol, type, share count, price, time):
+    // the form ends as a save ends. Booked and trade is another: the user
+    // hears what was booked and nothing is posted on this press; the next
+    // save posts trade.
     void saveNewTrade(const QString& trade);
     // Every reply of the form passes here first: a post's reply is noted
     // (false, the form answers it), a reply of the sync that saveNewTrade
@@ -239,7 +244,7 @@ private:
     void postNewTrade(const QString& trade);
 
     QString m_pageName;
-    TYUnansweredTrade m_unanswered;
+    TYUnansweredPost m_unanswered{TYUnansweredPost::kAddTrans};
     // Typed at the save that waits for the sync of an unanswered post.
     QString m_tradeAwaitingCheck;
     bool m_checkingUnanswered = false;

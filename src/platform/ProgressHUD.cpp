@@ -164,7 +164,13 @@ void ProgressHUD::layoutSubviews()
         m_custom->setHidden(top != m_custom);
 
     QSizeF topSize = top ? top->frame().size() : QSizeF(0, 0);
+    // A text wider than the box wraps, so that a message always shows whole.
+    m_label->setNumberOfLines(1);
     QSizeF labelSize = m_label->text().isEmpty() ? QSizeF(0, 0) : m_label->sizeThatFits(QSizeF());
+    if (labelSize.width() > maxWidth) {
+        m_label->setNumberOfLines(0);
+        labelSize = m_label->sizeThatFits(QSizeF(maxWidth, 0));
+    }
     labelSize.setWidth(std::min(labelSize.width(), maxWidth));
     QSizeF detailsSize = m_details->text().isEmpty() ? QSizeF(0, 0) : m_details->sizeThatFits(QSizeF(maxWidth, 0));
     detailsSize.setWidth(std::min(detailsSize.width(), maxWidth));

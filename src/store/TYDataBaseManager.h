@@ -12,7 +12,7 @@
 
 // The one database file of the app: the first-launch copy from the bundle, a
 // fresh connection per call for the table services, and the schema scripts
-// "delta_1" to "delta_17", each run once in the life of an installation.
+// "delta_1" to "delta_18", each run once in the life of an installation.
 class TYDataBaseManager
 {
 public:
@@ -137,5 +137,5 @@ public:
     static const QString kDatabaseFileName;
     static const QString kOpenFailedLine;      // "Failed to open database"
     static const QString kOpenFailedErrorLine; // "ERROR: Failed to open database"
-    static constexpr int kDeltaCount = 17;
+    static constexpr int kDeltaCount = 18;
 };

@@ -7,6 +7,7 @@
 #include "TYInvestmentService.h"
 #include "TYPositionImporter.h"
 #include "TYSyncService.h"
+#include "TYUnansweredPost.h"
 
 #include <QStringList>
 
@@ -23,9 +24,10 @@ bool TYDataBaseManager::performDataImportTask(QObject* delegate)
     const QString body = QStringLiteral("{\"pfid\":%1,\"items\":").arg(1) + QLatin1Char('[')
         + items.join(QLatin1Char(',')) + QStringLiteral("]}");
 
+    TYUnansweredPost(TYUnansweredPost::kImport).willPost(body);
     auto* service = new TYHttpService();
     service->setDelegate(delegate);
-    service->sendRequest(kTYServiceURL(), QStringLiteral("MobileUserImportTransactions"), body,
+    service->sendRequest(kTYServiceURL(), TYUnansweredPost::kImport, body,
                          TYConfiguration::getToken(), 3.0);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "PushChannel.h"
 #include "RemoteNotifications.h"
 #include "ScreenTest.h"
+#include "ServerTradeBook.h"
 #include "ShareClient.h"
 #include "SqliteFile.h"
 #include "SummaryViewController.h"
@@ -225,6 +226,63 @@ private slots:
         QVERIFY(h.server.requestsFor("DataSync").isEmpty());
         h.load();
         QTRY_COMPARE(h.server.requestsFor(kUpload).size(), 2);
+    }
+
+    // The server stores the upload and its answer is lost: the next launch
+    // looks for it in the synced book before it uploads again, and the
+    // older book is stored once.
+    void lostUploadIsLookedForAtTheNextLaunch_data()
+    {
+        QTest::addColumn<bool>("stored"); // the lost upload reached the server's book
+        QTest::newRow("stored, answer lost") << true;
+        QTest::newRow("never stored, answer lost") << false;
+    }
+    void lostUploadIsLookedForAtTheNextLaunch()
+    {
+        QFETCH(bool, stored);
+        storeLegacyRow(7, false);
+        auto h = std::make_unique<Home>();
+        ServerTradeBook server(h->server, {31, "sh601318", "中国平安", "STOCK", 0});
+        FakeReply lost;
+        lost.drop = true;
+        server.scriptPosts({{stored, lost}, {}});
+        h->load();
+        QTRY_COMPARE(h->server.requestsFor(kUpload).size(), 1);
+        QTRY_COMPARE(h->hudText(), QString("网络请求超时，请稍后再试"));
+        QVERIFY(!UserDefaults::boolValue(kImported));
+        h->settleReplies();
+
+        // A relaunch: a new run over the same database and settings.
+        h.reset();
+        h = std::make_unique<Home>();
+        server.answerOn(h->server);
+        h->load();
+        QTRY_COMPARE(h->server.requestsFor("DataSync").size(), stored ? 1 : 2);
+        QTRY_VERIFY(UserDefaults::boolValue(kImported));
+        QTRY_COMPARE(h->home->stocksArray().size(), 1);
+        h->settleReplies();
+        h->st.advance(1);
+        QCOMPARE(h->hudCount(), 0);
+        QStringList ops;
+        for (const RecordedRequest& r : h->server.requests())
+            if (r.op == kUpload || r.op == "DataSync")
+                ops << r.op;
+        // Looked for first; uploaded again only when it is not there.
+        const QStringList expected = stored ? QStringList{"DataSync"} : QStringList{"DataSync", kUpload, "DataSync"};
+        QCOMPARE(ops, expected);
+        // Stored once, on the server and on the phone.
+        QCOMPARE(server.trades().size(), 1);
+        QCOMPARE(server.amount(), 200);
+        QCOMPARE(count("t_transaction"), 1);
+        QCOMPARE(count("t_unanswered_post"), 0);
+        QCOMPARE(h->home->stocksArray().first().amount(), 200);
+
+        // Settled: a later launch neither looks nor uploads.
+        h->server.clearRequests();
+        h->load();
+        h->settleReplies();
+        QVERIFY(h->server.requestsFor(kUpload).isEmpty());
+        QVERIFY(h->server.requestsFor("DataSync").isEmpty());
     }
 
     void afterTheUpload_data()

@@ -50,8 +50,9 @@ struct Add
     TradeFormRig rig;
     TYPositionAddViewController* form = nullptr;
 
-    Add(const QVariantMap& stock, int quantity, int scope, ViewController* opener = nullptr)
-        : rig(opener)
+    Add(const QVariantMap& stock, int quantity, int scope, ViewController* opener = nullptr,
+        const std::function<void(FakeServer&)>& beforeShown = {})
+        : rig(opener, beforeShown)
     {
         form = new TYPositionAddViewController();
         form->setStock(stock);
@@ -483,6 +484,87 @@ private slots:
                                     "select count(*) from t_transaction where symbol = 'sh600030' and is_deleted = 0")
                      .toInt(),
                  1);
+    }
+
+    // The path a user takes after "网络请求超时": 返回 to the home, which
+    // syncs while the post is open and lists what the server booked, then
+    // the same trade in a new form; or the same after a relaunch. The trade
+    // is booked once.
+    void lostReplyThenTheSameTradeInANewForm_data()
+    {
+        QTest::addColumn<bool>("relaunch");
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("返回, booked") << false << true;
+        QTest::newRow("返回, never booked") << false << false;
+        QTest::newRow("relaunch, booked") << true << true;
+        QTest::newRow("relaunch, never booked") << true << false;
+    }
+    void lostReplyThenTheSameTradeInANewForm()
+    {
+        QFETCH(bool, relaunch);
+        QFETCH(bool, booked);
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("8523"));
+        auto* home = new SummaryViewController();
+        auto a = std::make_unique<Add>(kCiticStock, 300, 0, home);
+        a->form->setFather(home);
+        ServerTradeBook server(a->rig.server, {31, "sh600030", "中信证券", "STOCK", 0});
+        FakeReply lost;
+        lost.drop = true;
+        server.scriptPosts({{booked, lost}, {}});
+        a->rig.fill(a->table(), a->form->priceTextFiled(), "10");
+        a->save();
+        QTRY_COMPARE(TradeFormRig::hudText(a->form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(a->form->saveButton()->isEnabled());
+        a->rig.st.advance(1.2);
+        const QString firstTime =
+            TradeFormRig::p1(a->rig.server.requestsFor("MobileUserAddTrans").first()).value("tr_time").toString();
+        a->rig.server.clearRequests();
+
+        if (relaunch) {
+            a.reset();
+            home = new SummaryViewController();
+            a = std::make_unique<Add>(kCiticStock, 300, 0, home,
+                                      [&server](FakeServer& relaunched) { server.answerOn(relaunched); });
+            a->form->setFather(home);
+        } else {
+            a->form->handleBackButtonTapped();
+            QTRY_COMPARE(a->rig.nav->topViewController(), home);
+        }
+        // The home synced on appearing: it lists what the server booked.
+        QTRY_COMPARE(a->rig.server.requestsFor("DataSync").size(), 1);
+        if (booked) {
+            QTRY_COMPARE(home->stocksArray().size(), 1);
+            QCOMPARE(home->stocksArray().first().amount(), 300);
+        }
+        if (!relaunch) {
+            a->rig.st.advance(0.5);
+            a->form = new TYPositionAddViewController();
+            a->form->setStock(kCiticStock);
+            a->form->setQuantity(300);
+            a->form->setSecurityType(0);
+            a->form->setFather(home);
+            a->rig.push(a->form);
+        }
+        QVERIFY(a->rig.server.waitForMarker());
+        a->rig.server.clearRequests();
+        // The time of the first save, as the user picks it again.
+        a->form->dateLabel()->setText(firstTime);
+        a->rig.fill(a->table(), a->form->priceTextFiled(), "10");
+        a->save();
+        QTRY_COMPARE(a->rig.nav->topViewController(), home);
+        QVERIFY(!a->alert());
+        QVERIFY(a->rig.server.waitForMarker());
+        QCOMPARE(a->rig.server.requestsFor("MobileUserAddTrans").size(), booked ? 0 : 1);
+        // The user bought 300 shares once: the server, the phone and the home agree.
+        QCOMPARE(server.trades().size(), 1);
+        QCOMPARE(server.amount(), 300);
+        QTRY_COMPARE(home->stocksArray().size(), 1);
+        QCOMPARE(home->stocksArray().first().amount(), 300);
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(),
+                                    "select count(*) from t_transaction where symbol = 'sh600030' and is_deleted = 0")
+                     .toInt(),
+                 1);
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt(), 0);
     }
 
     // A change made after the server took the trade cannot be posted without

@@ -687,6 +687,114 @@ private slots:
         }
     }
 
+    // The server books a trade and its answer is lost. Whatever the user
+    // does next (返回 and a new form, a relaunch, or the same form), the next
+    // save looks for it in the synced book first: the same trade is not
+    // posted again; another (the quantity corrected) is posted only on a
+    // further 保存, after the user has heard what was booked.
+    void lostReplyIsLookedForWhateverTheUserDoesNext_data()
+    {
+        QTest::addColumn<QString>("then");     // "back": 返回, then a new form; "relaunch"; "stay"
+        QTest::addColumn<bool>("booked");      // the lost post reached the server's book
+        QTest::addColumn<QString>("quantity"); // typed at the next save
+        QTest::addColumn<QStringList>("ops");  // what the server sees after the lost post
+        QTest::addColumn<QList<int>>("trades"); // the shares of each trade booked in the end
+        const QString add = "MobileUserAddTrans", sync = "DataSync";
+        const QStringList looked{sync}, posted{sync, add, sync};
+        QTest::newRow("返回, the same trade, booked") << "back" << true << "10" << looked << QList<int>{10};
+        QTest::newRow("返回, the same trade, never booked") << "back" << false << "10" << posted << QList<int>{10};
+        QTest::newRow("relaunch, the same trade, booked") << "relaunch" << true << "10" << looked << QList<int>{10};
+        QTest::newRow("relaunch, the same trade, never booked")
+            << "relaunch" << false << "10" << posted << QList<int>{10};
+        QTest::newRow("the same form, 10 -> 11, booked") << "stay" << true << "11" << posted << QList<int>{10, 11};
+        QTest::newRow("返回, 10 -> 11, booked") << "back" << true << "11" << posted << QList<int>{10, 11};
+        QTest::newRow("relaunch, 10 -> 11, booked") << "relaunch" << true << "11" << posted << QList<int>{10, 11};
+        QTest::newRow("the same form, 10 -> 11, never booked") << "stay" << false << "11" << posted << QList<int>{11};
+    }
+    void lostReplyIsLookedForWhateverTheUserDoesNext()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, booked);
+        QFETCH(QString, quantity);
+        QFETCH(QStringList, ops);
+        QFETCH(QList<int>, trades);
+        store(kMoutai);
+        auto s = std::make_unique<Sell>(kMoutai);
+        ServerTradeBook server(s->rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
+        FakeReply lost;
+        lost.drop = true;
+        server.scriptPosts({{booked, lost}, {}});
+        s->rig.fill(s->table(), s->form->amountTextFiled(), "10");
+        s->rig.fill(s->table(), s->form->buyPriceTextFiled(), "2000");
+        s->save();
+        QTRY_COMPARE(TradeFormRig::hudText(s->form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(s->form->saveButton()->isEnabled());
+        s->rig.st.advance(1.2);
+        QCOMPARE(s->rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        const QString firstPost = s->rig.server.requestsFor("MobileUserAddTrans").first().p1;
+        s->rig.server.clearRequests();
+
+        if (then == "back") {
+            s->form->handleBackButtonTapped();
+            QTRY_COMPARE(s->rig.nav->topViewController(), s->rig.opener);
+            s->rig.st.advance(0.5);
+            s->form = new TYStockSellViewController();
+            s->form->setPosId(kMoutai.id);
+            s->rig.push(s->form);
+        } else if (then == "relaunch") {
+            // A new run over the same database and settings: nothing of the
+            // first form's run is left but what the book keeps.
+            s.reset();
+            s = std::make_unique<Sell>(kMoutai);
+            server.answerOn(s->rig.server);
+        }
+        if (then != "stay") {
+            // The time of the first save, as the user picks it again.
+            s->form->dateLabel()->setText(QJsonDocument::fromJson(firstPost.toUtf8()).object().value("tr_time").toString());
+            s->rig.fill(s->table(), s->form->amountTextFiled(), quantity);
+            s->rig.fill(s->table(), s->form->buyPriceTextFiled(), "2000");
+        } else {
+            s->form->amountTextFiled()->setText(quantity);
+        }
+        s->save();
+        if (booked && quantity != "10") {
+            // What was booked is named, and nothing is posted on this press.
+            QTRY_VERIFY(s->alert());
+            const QString told = s->alert()->message();
+            QCOMPARE(told, TYTradeFormViewController::earlierTradeBookedText(
+                               firstPost));
+            for (const QString& part : {"贵州茅台", "买入", "10股", "2000", "2014-03-03 10:15"})
+                QVERIFY2(told.contains(part), qPrintable(told));
+            QTRY_VERIFY(s->form->saveButton()->isEnabled());
+            s->rig.st.advance(0.5);
+            s->rig.st.shot("sell_form_earlier_trade_booked");
+            QVERIFY(s->rig.server.waitForMarker());
+            QVERIFY(s->rig.server.requestsFor("MobileUserAddTrans").isEmpty());
+            QCOMPARE(s->rig.nav->topViewController(), s->form);
+            QCOMPARE(server.trades().size(), 1);
+            s->alert()->dismissWithClickedButtonIndex(0, false);
+            s->rig.st.settle();
+            s->save();
+        }
+        QTRY_COMPARE(s->rig.nav->topViewController(), s->rig.opener);
+        QVERIFY(!s->alert());
+        QVERIFY(s->rig.server.waitForMarker());
+        QCOMPARE(operations(s->rig.server), ops);
+        // The server's book and the phone's hold what the user meant, once.
+        QList<int> amounts;
+        int bought = 0;
+        for (const QJsonObject& t : server.trades()) {
+            amounts << t.value("amount").toInt();
+            bought += t.value("amount").toInt();
+        }
+        QCOMPARE(amounts, trades);
+        QCOMPARE(storedTrades(kMoutai.symbol), trades.size());
+        QCOMPARE(storedAmount(kMoutai.id), kMoutai.amount + bought);
+        QCOMPARE(server.amount(), kMoutai.amount + bought);
+        // Nothing is left to look for.
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt(), 0);
+    }
+
     // What the user typed after the lost reply decides what is looked for.
     void unansweredPostThenTheFormChanged_data()
     {
@@ -695,12 +803,14 @@ private slots:
         QTest::addColumn<QStringList>("ops");
         QTest::addColumn<bool>("keptAsFirstSent");
         QTest::addColumn<int>("bought");
+        QTest::addColumn<bool>("toldWhatWasBooked"); // on the first save, nothing posted
         const QString add = "MobileUserAddTrans", sync = "DataSync";
-        // Another count is another trade: it is posted, as typed.
-        QTest::newRow("another quantity") << "15" << "" << QStringList{add, add, sync} << false << 25;
+        // Another count is another trade: the user first hears what was
+        // booked; a further save posts it, as typed.
+        QTest::newRow("another quantity") << "15" << "" << QStringList{add, sync, add, sync} << false << 25 << true;
         // Only the remark: the same trade, booked as first sent; the user
         // hears that the change is not saved.
-        QTest::newRow("only the remark") << "10" << "补仓" << QStringList{add, sync} << true << 10;
+        QTest::newRow("only the remark") << "10" << "补仓" << QStringList{add, sync} << true << 10 << false;
     }
     void unansweredPostThenTheFormChanged()
     {
@@ -709,6 +819,7 @@ private slots:
         QFETCH(QStringList, ops);
         QFETCH(bool, keptAsFirstSent);
         QFETCH(int, bought);
+        QFETCH(bool, toldWhatWasBooked);
         store(kMoutai);
         Sell s(kMoutai);
         ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
@@ -724,6 +835,18 @@ private slots:
         s.form->amountTextFiled()->setText(quantity);
         s.form->remarkTextView()->setText(remark);
         s.save();
+        if (toldWhatWasBooked) {
+            QTRY_VERIFY(s.alert());
+            QCOMPARE(s.alert()->message(), TYTradeFormViewController::earlierTradeBookedText(
+                                               s.rig.server.requestsFor("MobileUserAddTrans").first().p1));
+            QVERIFY(s.rig.server.waitForMarker());
+            QCOMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+            QCOMPARE(s.rig.nav->topViewController(), s.form);
+            s.alert()->dismissWithClickedButtonIndex(0, false);
+            s.rig.st.settle();
+            QTRY_VERIFY(s.form->saveButton()->isEnabled());
+            s.save();
+        }
         QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
         QCOMPARE(s.alert() != nullptr, keptAsFirstSent);
         if (keptAsFirstSent)

@@ -61,6 +61,8 @@ private slots:
     void hideTopmostAndAll();
     void overlayTakesTaps();
     void overlayChangesWhileShown();
+    void longTextShowsWhole_data();
+    void longTextShowsWhole();
     void overlayStaysAboveTheKeyboard_data();
     void overlayStaysAboveTheKeyboard();
     void alertButtonIndexes_data();
@@ -134,6 +136,38 @@ void TestOverlays::overlayChangesWhileShown()
     QVERIFY(hud->label()->frame().width() >= hud->label()->sizeThatFits(QSizeF()).width() - 1);
     QVERIFY(s.screen.grab() != before);
     s.screen.shot(QStringLiteral("overlay_checkmark"));
+}
+
+// A message wider than the window wraps inside the box instead of being cut.
+void TestOverlays::longTextShowsWhole_data()
+{
+    QTest::addColumn<bool>("spinner");
+    QTest::newRow("text only") << false;
+    QTest::newRow("under a spinner") << true;
+}
+
+void TestOverlays::longTextShowsWhole()
+{
+    QFETCH(bool, spinner);
+    Stage s;
+    ProgressHUD* hud = ProgressHUD::showHUDAddedTo(s.vc->view(), true);
+    hud->setMode(spinner ? ProgressHUD::Indeterminate : ProgressHUD::Text);
+    const QString text = QStringLiteral("无法确认上次提交的交易是否已保存，请稍后再试");
+    hud->setLabelText(text);
+    s.screen.settle();
+    Label* label = hud->label();
+    const QFontMetricsF metrics(label->font());
+    // Too wide for one line in the window.
+    QVERIFY(metrics.horizontalAdvance(text) > s.vc->view()->bounds().width() - 40);
+    QCOMPARE(label->displayedText(), text);
+    const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, label->frame().width(), 100000),
+                                                Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+    QVERIFY2(label->frame().height() >= wrapped.height() - 0.5,
+             qPrintable(QStringLiteral("label %1 high, the text needs %2").arg(label->frame().height()).arg(wrapped.height())));
+    QVERIFY(hud->boxFrame().contains(label->frame()));
+    QVERIFY(s.vc->view()->bounds().contains(hud->boxFrame()));
+    s.screen.advance(0.5);
+    s.screen.shot(spinner ? QStringLiteral("overlay_long_text_spinner") : QStringLiteral("overlay_long_text"));
 }
 
 void TestOverlays::overlayStaysAboveTheKeyboard_data()

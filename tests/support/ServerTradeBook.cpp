@@ -54,12 +54,28 @@ ServerTradeBook::ServerTradeBook(FakeServer& server, const Holding& holding)
     : m_state(std::make_shared<State>())
 {
     m_state->holding = holding;
+    answerOn(server);
+}
+
+void ServerTradeBook::answerOn(FakeServer& server)
+{
     // The handlers share the state: they may outlive this object on the server.
     const std::shared_ptr<State> state = m_state;
     server.setOpHandler(QStringLiteral("MobileUserAddTrans"), [state](const RecordedRequest& request) {
         const Post post = state->posts.size() > 1 ? state->posts.takeFirst() : state->posts.first();
         if (post.booked)
             state->book(QJsonDocument::fromJson(request.p1.toUtf8()).object());
+        return post.reply;
+    });
+    // The older book's upload is booked trade by trade, as posts are.
+    server.setOpHandler(QStringLiteral("MobileUserImportTransactions"), [state](const RecordedRequest& request) {
+        const Post post = state->posts.size() > 1 ? state->posts.takeFirst() : state->posts.first();
+        if (post.booked)
+            for (const QJsonValue& item : QJsonDocument::fromJson(request.p1.toUtf8())
+                                              .object()
+                                              .value(QStringLiteral("items"))
+                                              .toArray())
+                state->book(item.toObject());
         return post.reply;
     });
     server.setOpHandler(QStringLiteral("DataSync"), [state](const RecordedRequest&) {

@@ -7,7 +7,8 @@
 #include <memory>
 
 // One holding's trades as the maker's server books them, played by a fake
-// server: a trade posted ("MobileUserAddTrans") is booked as it arrives,
+// server: a trade posted ("MobileUserAddTrans", or each of an upload of the
+// older book, "MobileUserImportTransactions") is booked as it arrives,
 // whatever then becomes of its reply (a post can be told not to reach the
 // book); a sync ("DataSync") carries the holding as its trades leave it and
 // every trade booked, with ids the server gave them.
@@ -30,8 +31,11 @@ public:
 
     // Answers both operations of server from now on.
     ServerTradeBook(FakeServer& server, const Holding& holding);
+    // The same book answers on another server from now on, as the maker's
+    // server does for a relaunched app.
+    void answerOn(FakeServer& server);
 
-    // How the coming posts go, in order; the last one repeats.
+    // How the coming posts (and uploads) go, in order; the last one repeats.
     void scriptPosts(const QList<Post>& posts);
     // A failing sync is dropped unanswered.
     void setSyncFails(bool fails);

@@ -20,12 +20,14 @@
 
 const QString TradeFormRig::kToken = QStringLiteral("tok-form-5150");
 
-TradeFormRig::TradeFormRig(ViewController* openerScreen)
+TradeFormRig::TradeFormRig(ViewController* openerScreen, const std::function<void(FakeServer&)>& beforeShown)
 {
     QVERIFY(server.start());
     server.useAsMakerServer();
     TYConfiguration::setToken(kToken);
     TestEnv::setOnline(true);
+    if (beforeShown)
+        beforeShown(server);
     opener = openerScreen ? openerScreen : new ViewController();
     nav = new NavigationController(opener);
     st.show(nav);

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class NavigationController;
 class TableView;
@@ -25,7 +26,10 @@ struct TradeFormRig
     NavigationController* nav = nullptr;
 
     // opener: the screen under the form (a plain one when null).
-    explicit TradeFormRig(ViewController* opener = nullptr);
+    // beforeShown: called with the server before the opener appears (and
+    // sends what it sends on appearing).
+    explicit TradeFormRig(ViewController* opener = nullptr,
+                          const std::function<void(FakeServer&)>& beforeShown = {});
 
     // Pushes the form and lets the push and its appearance calls finish.
     void push(ViewController* form);

@@ -1,0 +1,201 @@
+#include "TYUnansweredPost.h"
+
+#include "TYConfiguration.h"
+#include "TYDataBaseManager.h"
+#include "TYHttpService.h"
+#include "TYTransactionEntity.h"
+#include "TYTransactionService.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+const QString TYUnansweredPost::kAddTrans = QStringLiteral("MobileUserAddTrans");
+const QString TYUnansweredPost::kImport = QStringLiteral("MobileUserImportTransactions");
+
+namespace {
+// The book's time of a trade to the second: a server that adds a fraction
+// ("…:42.0") still names the same moment.
+QString toTheSecond(const QString& time)
+{
+    return time.trimmed().left(19);
+}
+
+// Prices as the server may round them past the third decimal.
+bool samePrice(double a, double b)
+{
+    return std::fabs(a - b) < 0.0005;
+}
+
+bool readable(const TYUnansweredPost::Trade& t)
+{
+    return !t.symbol.isEmpty() && !t.type.isEmpty() && !t.time.isEmpty();
+}
+
+bool matches(const TYUnansweredPost::Trade& posted, const TYTransactionEntity& trade)
+{
+    return trade.symbol() == posted.symbol && trade.type() == posted.type && trade.amount() == posted.amount
+        && samePrice(trade.price(), posted.price) && toTheSecond(trade.tr_time()) == posted.time;
+}
+
+// A user's own entries: the statements log "?" for their values.
+TYDataBaseManager::CallLog privateLog()
+{
+    return {.withValues = false};
+}
+
+QString idsText(const QSet<qint64>& ids)
+{
+    QList<qint64> sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end());
+    QStringList parts;
+    for (qint64 id : sorted)
+        parts.append(QString::number(id));
+    // Never null: a null text is bound as NULL, which the column refuses.
+    const QString text = parts.join(QLatin1Char(','));
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QSet<qint64> idsOf(const QString& text)
+{
+    QSet<qint64> ids;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 id = part.toLongLong(&ok);
+        if (ok)
+            ids.insert(id);
+    }
+    return ids;
+}
+} // namespace
+
+TYUnansweredPost::TYUnansweredPost(const QString& operation)
+    : m_operation(operation)
+{
+}
+
+QList<TYUnansweredPost::Trade> TYUnansweredPost::tradesOf(const QString& body)
+{
+    const QJsonObject o = QJsonDocument::fromJson(body.toUtf8()).object();
+    QList<QJsonObject> objects;
+    if (o.value(QStringLiteral("items")).isArray()) {
+        for (const QJsonValue& item : o.value(QStringLiteral("items")).toArray())
+            objects.append(item.toObject());
+    } else {
+        objects.append(o);
+    }
+    QList<Trade> trades;
+    for (const QJsonObject& t : objects)
+        trades.append(Trade{t.value(QStringLiteral("symbol")).toString(), t.value(QStringLiteral("type")).toString(),
+                            t.value(QStringLiteral("amount")).toInteger(), t.value(QStringLiteral("price")).toDouble(),
+                            toTheSecond(t.value(QStringLiteral("tr_time")).toString())});
+    return trades;
+}
+
+QSet<qint64> TYUnansweredPost::matchingTradeIds(const QList<Trade>& trades)
+{
+    QSet<qint64> ids;
+    QHash<QString, QList<TYTransactionEntity>> bySymbol;
+    for (const Trade& posted : trades) {
+        if (!readable(posted))
+            continue;
+        auto found = bySymbol.find(posted.symbol);
+        if (found == bySymbol.end())
+            found = bySymbol.insert(posted.symbol, TYTransactionService::transactionsForSymbol(posted.symbol, false));
+        for (const TYTransactionEntity& trade : *found)
+            if (matches(posted, trade))
+                ids.insert(trade.trans_id());
+    }
+    return ids;
+}
+
+void TYUnansweredPost::willPost(const QString& body)
+{
+    // Kept before it goes out: a run that ends while it is under way leaves
+    // it open, to be looked for like one whose answer was lost.
+    TYDataBaseManager::executeUpdate(
+        QStringLiteral("replace into t_unanswered_post (user_id, operation, body, book_before) values(?,?,?,?)"),
+        {TYConfiguration::userId(), m_operation, body, idsText(matchingTradeIds(tradesOf(body)))}, privateLog());
+}
+
+void TYUnansweredPost::postReplied(const TYHttpService* service)
+{
+    if (service && service->answeredByServer())
+        settle();
+}
+
+bool TYUnansweredPost::kept(Kept* into) const
+{
+    const auto row = TYDataBaseManager::queryLast(
+        QStringLiteral("select body, book_before from t_unanswered_post where user_id = ? and operation = ?"),
+        {TYConfiguration::userId(), m_operation},
+        [](const TYResultSet& rs) {
+            return Kept{rs.stringForColumn(QStringLiteral("body")), idsOf(rs.stringForColumn(QStringLiteral("book_before")))};
+        },
+        privateLog());
+    if (!row)
+        return false;
+    if (into)
+        *into = *row;
+    return true;
+}
+
+bool TYUnansweredPost::isOpen() const
+{
+    return kept(nullptr);
+}
+
+QString TYUnansweredPost::postedBody() const
+{
+    Kept k;
+    return kept(&k) ? k.body : QString();
+}
+
+bool TYUnansweredPost::isPosted(const QString& body) const
+{
+    Kept k;
+    if (!kept(&k))
+        return false;
+    const QList<Trade> posted = tradesOf(k.body);
+    const QList<Trade> typed = tradesOf(body);
+    if (posted.size() != typed.size())
+        return false;
+    for (qsizetype i = 0; i < posted.size(); ++i) {
+        const Trade& a = posted.at(i);
+        const Trade& b = typed.at(i);
+        if (!readable(a) || a.symbol != b.symbol || a.type != b.type || a.amount != b.amount || a.price != b.price
+            || a.time != b.time)
+            return false;
+    }
+    return true;
+}
+
+bool TYUnansweredPost::bookHoldsIt() const
+{
+    Kept k;
+    if (!kept(&k))
+        return false;
+    const QSet<qint64> now = matchingTradeIds(tradesOf(k.body));
+    return std::any_of(now.cbegin(), now.cend(), [&k](qint64 id) { return !k.before.contains(id); });
+}
+
+void TYUnansweredPost::settle()
+{
+    TYDataBaseManager::executeUpdate(QStringLiteral("delete from t_unanswered_post where user_id = ? and operation = ?"),
+                                     {TYConfiguration::userId(), m_operation}, privateLog());
+}
+
+bool TYUnansweredPost::anyOpen()
+{
+    return TYDataBaseManager::queryLast(QStringLiteral("select count(*) as n from t_unanswered_post where user_id = ?"),
+                                        {TYConfiguration::userId()},
+                                        [](const TYResultSet& rs) { return rs.longForColumn(QStringLiteral("n")); },
+                                        privateLog())
+               .value_or(0)
+        > 0;
+}

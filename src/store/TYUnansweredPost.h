@@ -1,0 +1,70 @@
+#pragma once
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class TYHttpService;
+class TYTransactionEntity;
+
+// A post of new trades ("MobileUserAddTrans", or the one-time upload of the
+// older book, "MobileUserImportTransactions") whose answer never came (a
+// time-out, a dropped connection, a body that is no answer of the service):
+// the server may have booked it all the same, so posting it again could book
+// it twice. Only a sync can tell: the post counts as booked when the book
+// then holds a trade with what was posted (symbol, type, share count, price
+// and time) that it did not hold when the post went out.
+//
+// The post is kept in the book (t_unanswered_post), for the signed-in user
+// and per operation, from just before it goes out until an answer of the
+// server or a check after a sync settles it: leaving the form, or the app
+// ending while the post was under way, does not lose it.
+class TYUnansweredPost
+{
+public:
+    static const QString kAddTrans;
+    static const QString kImport;
+
+    explicit TYUnansweredPost(const QString& operation);
+
+    // Before each post, with the body as posted.
+    void willPost(const QString& body);
+    // The post's reply as handed to the delegate: an answer of the server,
+    // accepted or refused, settles it; no answer leaves it open.
+    void postReplied(const TYHttpService* service);
+    // A post of this operation got no answer and nothing has settled it.
+    bool isOpen() const;
+    // The body of the open post; null when none is open.
+    QString postedBody() const;
+    // body names the trades the open post named (symbol, type, share count,
+    // price, time); the fees and the remark may differ.
+    bool isPosted(const QString& body) const;
+    // After a sync was written into the book: it holds a trade of the open
+    // post that it did not hold when the post went out.
+    bool bookHoldsIt() const;
+    void settle();
+
+    // Whether the signed-in user has a post of any operation open.
+    static bool anyOpen();
+
+    struct Trade
+    {
+        QString symbol;
+        QString type;
+        qint64 amount = 0;
+        double price = 0;
+        QString time;
+    };
+    // The trades a body names: the items of an upload, or the one trade of a post.
+    static QList<Trade> tradesOf(const QString& body);
+
+private:
+    struct Kept
+    {
+        QString body;
+        QSet<qint64> before;
+    };
+    bool kept(Kept* into) const;
+    static QSet<qint64> matchingTradeIds(const QList<Trade>& trades);
+
+    QString m_operation;
+};
