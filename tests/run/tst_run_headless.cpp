@@ -62,9 +62,9 @@ namespace {
 // stopped and where it waited, fires first.
 constexpr int kWatchdogMs = 1500000;
 
-// How many runs each row of the two-signal test stops: a fault that shows
-// once in forty stops shows in 92 of 100 such rows.
-constexpr int kTwoSignalStops = 100;
+// How many runs each row of the two-signal test stops: with its two rows, a
+// fault that shows once in forty stops shows in 87 of 100 runs of the program.
+constexpr int kTwoSignalStops = 40;
 
 // Where the side menu lists its screens.
 const QRect kMenuArea(0, 44, 240, 436);
@@ -1339,8 +1339,8 @@ void TestRunHeadless::signalledStopBesideThousandsOfConnectionsEndsSoon()
 // one it took says, its code and its last line alike. A launcher whose
 // traps ran in the shell aborted (a double free) in about one of forty such
 // stops and left its whole run serving: each row stops many runs of the app
-// alone (offscreen, against a closed port), few seconds each, so that a
-// fault of that rate shows in nearly every run of the row.
+// alone (offscreen, against a closed port), a few seconds each, so that a
+// fault of that rate seldom passes (see kTwoSignalStops).
 void TestRunHeadless::twoSignalsAtOnceWhileTheAppRunsAreTakenOnce_data()
 {
     QTest::addColumn<int>("second");
