@@ -36,6 +36,7 @@
 #include <QUrlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -60,6 +61,10 @@ namespace {
 // (tests/CMakeLists.txt), so that the watchdog, which names the function it
 // stopped and where it waited, fires first.
 constexpr int kWatchdogMs = 1500000;
+
+// How many runs each row of the two-signal test stops: with its two rows, a
+// fault that shows once in forty stops shows in 87 of 100 runs of the program.
+constexpr int kTwoSignalStops = 40;
 
 // Where the side menu lists its screens.
 const QRect kMenuArea(0, 44, 240, 436);
@@ -300,9 +305,10 @@ QList<quint16> freePorts(int count)
     return out;
 }
 
-// Every live process whose environment holds the mark: what a run started,
-// wherever it went (one its launcher lost track of has another parent).
-QList<qint64> marked(const QByteArray& mark)
+// Every live process whose environment holds the mark, or an entry that
+// starts with the prefix: what a run started, wherever it went (one its
+// launcher lost track of has another parent).
+QList<qint64> marked(const QByteArray& mark, const QByteArray& prefix = QByteArray())
 {
     QList<qint64> out;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -311,22 +317,27 @@ QList<qint64> marked(const QByteArray& mark)
         if (!ok || pid == QCoreApplication::applicationPid())
             continue;
         QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark) && alive(pid))
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> entries = environ.readAll().split('\0');
+        const bool carries = entries.contains(mark)
+            || (!prefix.isEmpty() && std::any_of(entries.begin(), entries.end(), [&](const QByteArray& e) {
+                   return e.startsWith(prefix);
+               }));
+        if (carries && alive(pid))
             out.append(pid);
     }
     return out;
 }
 
-// Kills whatever still carries the mark when it goes, so that a failed check leaves nothing running.
-struct MarkedSweep
+// The processes that carry the mark, each with its name, for a failure to list.
+QString leftRunning(const QByteArray& mark)
 {
-    QByteArray mark;
-    ~MarkedSweep()
-    {
-        for (const qint64 pid : marked(mark))
-            ::kill(pid_t(pid), SIGKILL);
-    }
-};
+    QStringList names;
+    for (const qint64 pid : marked(mark))
+        names << QStringLiteral("%1 %2").arg(pid).arg(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
+    return names.join(QLatin1String(", "));
+}
 
 // Busy loops on the processors given, until it goes: a loaded machine.
 class Load
@@ -458,25 +469,64 @@ int socketTableLines(const QString& address)
 }
 
 // One run of the launcher, in a process group of its own as a terminal gives
-// a command, so that a Ctrl+C can be played to the whole group. A run a failed
-// check leaves behind is interrupted so.
+// a command, so that a Ctrl+C can be played to the whole group. Whatever a
+// failed check leaves of it is stopped when it goes.
 struct Run
 {
     QProcess process;
     QByteArray output;
+    qint64 pid = 0;   // the launcher's, kept once it has ended
+    QByteArray mark;  // in the environment of the launcher and of all it starts
 
     ~Run()
     {
-        if (process.state() != QProcess::NotRunning) {
-            ::kill(-pid_t(process.processId()), SIGINT);
-            if (!process.waitForFinished(TESSALY_TEST_WAIT_MS))
-                process.kill();
-            process.waitForFinished(TESSALY_TEST_WAIT_MS);
-        }
+        stopAll();
         const QString log = logFile();
         if (!log.isEmpty() && !QTest::currentTestFailed())
             QFile::remove(log);
     }
+    // A Ctrl+C to the launcher's group while it goes; then whatever still
+    // carries the run's mark, or the launcher's TESSALY_RUN_ID, is killed: a
+    // launcher that died without its stop leaves its servers reparented to
+    // init, holding their ports and the user's run lock, and the next run
+    // would meet them.
+    void stopAll()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            ::kill(-pid_t(pid), SIGINT);
+            if (!process.waitForFinished(TESSALY_TEST_WAIT_MS))
+                ::kill(-pid_t(pid), SIGKILL);
+            process.waitForFinished(TESSALY_TEST_WAIT_MS);
+        }
+        if (mark.isEmpty())
+            return;
+        const QByteArray runId = "TESSALY_RUN_ID=" + QByteArray::number(pid) + '.';
+        const QDeadlineTimer gone(TESSALY_TEST_WAIT_MS);
+        for (QList<qint64> left = marked(mark, runId); !left.isEmpty() && !gone.hasExpired(); left = marked(mark, runId))
+            for (const qint64 p : left)
+                ::kill(pid_t(p), SIGKILL);
+    }
+    // How the launcher stands, for a failed check's message, which Qt Test
+    // cuts at its length limit: the message names the status and the code,
+    // and the output's last lines go to the test's log a line each before it.
+    QString status()
+    {
+        if (process.state() != QProcess::NotRunning)
+            return QStringLiteral("the launcher still runs");
+        if (process.exitStatus() == QProcess::CrashExit)
+            return QStringLiteral("the launcher was killed by signal %1").arg(process.exitCode());
+        return QStringLiteral("the launcher exited with code %1").arg(process.exitCode());
+    }
+    QByteArray failure(const QString& what)
+    {
+        const QStringList lines = text().split(QLatin1Char('\n'));
+        const qsizetype shown = std::min<qsizetype>(lines.size(), 80);
+        qWarning("the run's output, its last %lld lines:", qint64(shown));
+        for (qsizetype i = lines.size() - shown; i < lines.size(); ++i)
+            qWarning("| %s", qPrintable(lines.at(i)));
+        return (what + QStringLiteral(" (") + status() + QLatin1Char(')')).toUtf8();
+    }
+    QByteArray failure(const char* what) { return failure(QString::fromUtf8(what)); }
     QString text() { output += process.readAll(); return QString::fromUtf8(output); }
     // The first capture of the first match in the output, waiting for it to be printed.
     QString waitFor(const QRegularExpression& re, int timeoutMs)
@@ -506,6 +556,14 @@ struct Run
 };
 } // namespace
 
+// A check of a run: when it fails, the run's output's last lines and how it
+// stands (see Run::failure).
+#define RUN_VERIFY(run, condition, what)                                                                               \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            QFAIL((run).failure(what).constData());                                                                    \
+    } while (false)
+
 class TestRunHeadless : public QObject
 {
     Q_OBJECT
@@ -524,6 +582,8 @@ private slots:
     void signalToARunStartedWithSigintIgnoredStopsEverything();
     void signalledStopBesideThousandsOfConnectionsEndsSoon_data();
     void signalledStopBesideThousandsOfConnectionsEndsSoon();
+    void twoSignalsAtOnceWhileTheAppRunsAreTakenOnce_data();
+    void twoSignalsAtOnceWhileTheAppRunsAreTakenOnce();
 
 public:
     TestRunHeadless();
@@ -539,7 +599,7 @@ private:
     {
         QString line;     // what the run prints first
         int afterMs = 0;  // then a few milliseconds more
-        QString child;    // or the launcher's next child ("", or its names when it must still be a copy of the shell)
+        QString child;    // or the launcher's next child (""), or its first that runs the command named
         int signal = SIGINT;
         bool toGroup = true;  // as a terminal sends it; else to the launcher alone
         Sigint sigint = Sigint::Default;
@@ -660,6 +720,11 @@ void TestRunHeadless::startLauncher(Run& run, const QString& name, const QList<q
     env.insert(QStringLiteral("TESSALY_WEB_PORT"), QString::number(ports.at(1)));
     for (const QString& kv : extraEnv)
         env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    // Whatever the run starts carries it, wherever it goes.
+    static int runs = 0;
+    const QString value = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++runs);
+    env.insert(QStringLiteral("TESSALY_RUN_MARK"), value);
+    run.mark = "TESSALY_RUN_MARK=" + value.toLatin1();
     run.process.setProcessEnvironment(env);
     run.process.setProcessChannelMode(QProcess::MergedChannels);
     run.process.setChildProcessModifier([cpus, sigint] {
@@ -671,14 +736,15 @@ void TestRunHeadless::startLauncher(Run& run, const QString& name, const QList<q
     });
     run.process.start(QStringLiteral("bash"), {ProjectPaths::sourceDir() + QStringLiteral("/scripts/launch.sh")});
     QVERIFY(run.process.waitForStarted(TESSALY_TEST_WAIT_MS));
+    run.pid = run.process.processId();
 }
 
 void TestRunHeadless::waitForSignIn(Run& run, VncClient& client)
 {
     const QString vncPort =
         run.waitFor(QRegularExpression(QStringLiteral("VNC viewer: 127\\.0\\.0\\.1:(\\d+)")), 120000);
-    QVERIFY2(!vncPort.isEmpty(), run.output.constData());
-    QVERIFY2(!run.password().isEmpty(), run.output.constData());
+    RUN_VERIFY(run, !vncPort.isEmpty(), "no VNC address printed");
+    RUN_VERIFY(run, !run.password().isEmpty(), "no password printed");
     QVERIFY2(client.connectTo(quint16(vncPort.toUInt()), run.password()), qPrintable(client.error()));
     waitForSignInFrame(client);
 }
@@ -713,28 +779,27 @@ void TestRunHeadless::stopAndCheck(Run& run, int signal, bool toGroup, int exitC
     const qint64 launcher = run.process.processId();
     const QList<qint64> tree = processTree(launcher);
     const QList<Listener> open = listeners(tree);
-    QVERIFY2(open.size() >= 3, run.output.constData());
+    RUN_VERIFY(run, open.size() >= 3, QStringLiteral("%1 listeners before the stop").arg(open.size()));
     for (const Listener& l : open)
         QVERIFY2(l.address.startsWith(QLatin1String("0100007F:")), qPrintable(l.command + QLatin1Char(' ') + l.address));
     QVERIFY(::kill(toGroup ? -pid_t(launcher) : pid_t(launcher), signal) == 0);
-    QVERIFY2(run.process.waitForFinished(60000),
-             qPrintable(QStringLiteral("the run did not end within 60 s of the signal\n") + run.text()));
+    RUN_VERIFY(run, run.process.waitForFinished(60000), "the run did not end within 60 s of the signal");
     const QString out = run.text();
-    QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == exitCode, qPrintable(out));
+    RUN_VERIFY(run, run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == exitCode,
+               QStringLiteral("not the exit code %1").arg(exitCode));
     // Its last line says what ended it.
     const QString ending = signal == SIGINT ? QStringLiteral("interrupted (Ctrl+C)") : QStringLiteral("stopped by SIGTERM");
-    QVERIFY2(out.trimmed().endsWith(QStringLiteral("tessaly: %1; everything the run started has stopped").arg(ending)),
-             qPrintable(out));
+    RUN_VERIFY(run, out.trimmed().endsWith(QStringLiteral("tessaly: %1; everything the run started has stopped").arg(ending)),
+               QStringLiteral("the last line is not \"%1\"").arg(ending));
     // The app went before its display: it never saw the X server die.
-    QVERIFY2(!out.contains(QLatin1String("X11 connection broke")) && !out.contains(QLatin1String("X11 server die")),
-             qPrintable(out));
+    RUN_VERIFY(run, !out.contains(QLatin1String("X11 connection broke")) && !out.contains(QLatin1String("X11 server die")),
+               "the app saw its display go");
     for (const Listener& l : open)
-        QVERIFY2(!listening(l.address),
-                 qPrintable(l.command + QStringLiteral(" still listens: ") + holdersOf(l.address, QByteArray())));
+        RUN_VERIFY(run, !listening(l.address), l.command + QStringLiteral(" still listens: ") + holdersOf(l.address, run.mark));
     for (const qint64 pid : tree)
-        QVERIFY2(!alive(pid), qPrintable(QStringLiteral("process %1 (%2) left running")
-                                             .arg(pid)
-                                             .arg(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed())));
+        RUN_VERIFY(run, !alive(pid), QStringLiteral("process %1 (%2) left running")
+                                         .arg(pid)
+                                         .arg(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed()));
 }
 
 void TestRunHeadless::dryRun_data()
@@ -805,7 +870,7 @@ void TestRunHeadless::quitAfterLeavesNothingListening()
     // Watch every process of the run and every socket they listen on, until the app quits by itself.
     const QDeadlineTimer quits(120000);
     while (!run.process.waitForFinished(50)) {
-        QVERIFY2(!quits.hasExpired(), qPrintable(QStringLiteral("the run did not end within 120 s\n") + run.text()));
+        RUN_VERIFY(run, !quits.hasExpired(), "the run did not end within 120 s");
         const QList<qint64> tree = processTree(run.process.processId());
         for (const qint64 pid : tree)
             if (!started.contains(pid))
@@ -814,23 +879,24 @@ void TestRunHeadless::quitAfterLeavesNothingListening()
             if (!seen.contains(l))
                 seen.append(l);
         run.text();
-        QVERIFY2(started.size() < 1000 && run.output.size() < 10 << 20, "runaway launcher");
+        RUN_VERIFY(run, started.size() < 1000 && run.output.size() < 10 << 20, "runaway launcher");
     }
     const QString out = run.text();
-    QVERIFY2(run.process.exitCode() == 0, qPrintable(out));
-    QVERIFY2(out.contains(QLatin1String("showing TYLoginController")), qPrintable(out));
+    RUN_VERIFY(run, run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == 0, "not the app's code 0");
+    RUN_VERIFY(run, out.contains(QLatin1String("showing TYLoginController")), "the app showed no sign-in screen");
     // The demo password, on every run.
-    QVERIFY2(out.contains(QLatin1String("tessaly: demo account: phone 13800138000 password tessaly2024")), qPrintable(out));
-    QVERIFY2(!out.contains(QLatin1String("made on an earlier run")), qPrintable(out));
+    RUN_VERIFY(run, out.contains(QLatin1String("tessaly: demo account: phone 13800138000 password tessaly2024")),
+               "no demo account printed");
+    RUN_VERIFY(run, !out.contains(QLatin1String("made on an earlier run")), "an account of an earlier run");
     // The app's log went to the file named, not here.
-    QVERIFY2(QFile::exists(run.logFile()), qPrintable(out));
+    RUN_VERIFY(run, QFile::exists(run.logFile()), "no app's log");
     QVERIFY2(readText(run.logFile()).contains(QLatin1String("token=(none)")), qPrintable(run.logFile()));
-    QVERIFY2(!out.contains(QLatin1String("token=(none)")), qPrintable(out));
+    RUN_VERIFY(run, !out.contains(QLatin1String("token=(none)")), "the app's log went to the console");
     // The app had a runtime folder of its own: Qt did not have to make one up.
     QVERIFY2(!readText(run.logFile()).contains(QLatin1String("XDG_RUNTIME_DIR")), qPrintable(readText(run.logFile())));
-    QVERIFY2(!out.contains(QLatin1String("another run")), qPrintable(out));
-    QVERIFY2(out.trimmed().endsWith(QLatin1String("tessaly: the app exited with code 0; everything the run started has stopped")),
-             qPrintable(out));
+    RUN_VERIFY(run, !out.contains(QLatin1String("another run")), "another run was said to be going");
+    RUN_VERIFY(run, out.trimmed().endsWith(QLatin1String("tessaly: the app exited with code 0; everything the run started has stopped")),
+               "not the last line of an app that exited");
 
     QStringList commands;
     for (const Listener& l : seen) {
@@ -843,9 +909,9 @@ void TestRunHeadless::quitAfterLeavesNothingListening()
     QVERIFY2(commands.contains(QStringLiteral("x11vnc")), qPrintable(commands.join(QLatin1Char(','))));
     QVERIFY2(seen.size() >= 3, qPrintable(commands.join(QLatin1Char(','))));
     for (const Listener& l : seen)
-        QVERIFY2(!listening(l.address), qPrintable(l.command + QStringLiteral(" still listens")));
+        RUN_VERIFY(run, !listening(l.address), l.command + QStringLiteral(" still listens: ") + holdersOf(l.address, run.mark));
     for (const qint64 pid : started)
-        QVERIFY2(!alive(pid) || pid == run.process.processId(), qPrintable(QStringLiteral("process %1 left running").arg(pid)));
+        RUN_VERIFY(run, !alive(pid), QStringLiteral("process %1 left running").arg(pid));
 }
 
 void TestRunHeadless::twoRunsAtOnceEachServeTheirOwn()
@@ -874,25 +940,28 @@ void TestRunHeadless::twoRunsAtOnceEachServeTheirOwn()
     const QRegularExpression refused(QStringLiteral("(could not get a port of its own)"));
     QList<Run*> serving;
     for (Run* run : {&first, &second}) {
-        QTRY_VERIFY2_WITH_TIMEOUT(served.match(run->text()).hasMatch() || refused.match(run->text()).hasMatch()
-                                      || run->process.state() == QProcess::NotRunning,
-                                  qPrintable(run->text()), 120000);
+        auto settled = [&] {
+            return served.match(run->text()).hasMatch() || refused.match(run->text()).hasMatch()
+                || run->process.state() == QProcess::NotRunning;
+        };
+        RUN_VERIFY(*run, QTest::qWaitFor(settled, 120000), "neither served nor refused within 120 s");
         if (served.match(run->text()).hasMatch()) {
             serving.append(run);
         } else {
             // A run that cannot have ports of its own says so and stops, printing no address.
-            QVERIFY2(run->process.waitForFinished(60000), run->output.constData());
-            QVERIFY2(refused.match(run->text()).hasMatch() && run->process.exitCode() != 0, run->output.constData());
-            QVERIFY2(!run->text().contains(QLatin1String("vnc.html")), run->output.constData());
+            RUN_VERIFY(*run, run->process.waitForFinished(60000), "the refused run did not end");
+            RUN_VERIFY(*run, refused.match(run->text()).hasMatch() && run->process.exitCode() != 0,
+                       "a run that ended neither serving nor refused");
+            RUN_VERIFY(*run, !run->text().contains(QLatin1String("vnc.html")), "a refused run printed an address");
         }
     }
     QVERIFY(!serving.isEmpty());
     // The demo password, on every run: the one that made the account and the one that kept it.
     for (Run* run : serving)
-        QVERIFY2(run->text().contains(QLatin1String("tessaly: demo account: phone 13800138000 password tessaly2024")),
-                 qPrintable(run->text()));
+        RUN_VERIFY(*run, run->text().contains(QLatin1String("tessaly: demo account: phone 13800138000 password tessaly2024")),
+                   "no demo account printed");
     QCOMPARE(first.text().contains(QLatin1String("made on an earlier run")), serving.contains(&first));
-    QVERIFY2(!second.text().contains(QLatin1String("made on an earlier run")), qPrintable(second.text()));
+    RUN_VERIFY(second, !second.text().contains(QLatin1String("made on an earlier run")), "an account of an earlier run");
     QSet<QString> addresses;
     for (Run* run : serving) {
         // Whatever a run prints is served by that run's own processes.
@@ -904,8 +973,7 @@ void TestRunHeadless::twoRunsAtOnceEachServeTheirOwn()
             bool owned = false;
             for (const Listener& l : own)
                 owned = owned || l.address == address;
-            QVERIFY2(owned, qPrintable(QStringLiteral("port %1 is not served by the run that printed it\n%2")
-                                           .arg(port, run->text())));
+            RUN_VERIFY(*run, owned, QStringLiteral("port %1 is not served by the run that printed it").arg(port));
         }
         VncClient client;
         waitForSignIn(*run, client);
@@ -929,17 +997,18 @@ void TestRunHeadless::secondRunSharesAndAQuickRestartKeepsTheAddress()
     {
         Run first;
         startLauncher(first, QStringLiteral("restart"), ports);
-        QVERIFY2(!first.waitFor(served, 120000).isEmpty(), first.output.constData());
+        RUN_VERIFY(first, !first.waitFor(served, 120000).isEmpty(), "no address printed");
         QCOMPARE(first.webPort(), QString::number(ports.at(1)));
         QCOMPARE(first.vncPort(), QString::number(ports.at(0)));
-        QVERIFY2(!first.text().contains(QLatin1String("another run")), first.output.constData());
+        RUN_VERIFY(first, !first.text().contains(QLatin1String("another run")), "another run was said to be going");
 
         Run second;
         startLauncher(second, QStringLiteral("restart"), freePorts(2));
-        QVERIFY2(!second.waitFor(served, 120000).isEmpty(), second.output.constData());
-        QVERIFY2(second.text().contains(QLatin1String("tessaly: another run of this user is going: the two share "
-                                                      "the stand-in's accounts and books and the app's settings and database")),
-                 second.output.constData());
+        RUN_VERIFY(second, !second.waitFor(served, 120000).isEmpty(), "no address printed");
+        RUN_VERIFY(second,
+                   second.text().contains(QLatin1String("tessaly: another run of this user is going: the two share "
+                                                        "the stand-in's accounts and books and the app's settings and database")),
+                   "the second run did not say that it shares");
         stopAndCheck(second, SIGINT, true, 130);
 
         // A tab and a viewer connected when the run stops: the servers close first.
@@ -957,10 +1026,10 @@ void TestRunHeadless::secondRunSharesAndAQuickRestartKeepsTheAddress()
     }
     Run again;
     startLauncher(again, QStringLiteral("restart"), ports);
-    QVERIFY2(!again.waitFor(served, 120000).isEmpty(), again.output.constData());
+    RUN_VERIFY(again, !again.waitFor(served, 120000).isEmpty(), "no address printed");
     QCOMPARE(again.webPort(), QString::number(ports.at(1)));
     QCOMPARE(again.vncPort(), QString::number(ports.at(0)));
-    QVERIFY2(!again.text().contains(QLatin1String("another run")), again.output.constData());
+    RUN_VERIFY(again, !again.text().contains(QLatin1String("another run")), "another run was said to be going");
     stopAndCheck(again, SIGINT, true, 130);
 }
 
@@ -976,14 +1045,14 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     startLauncher(run, QStringLiteral("browser"), freePorts(2), feeds);
     const QRegularExpression page(QStringLiteral("open (http://127\\.0\\.0\\.1:\\d+/vnc\\.html\\?\\S+) in a browser"));
     const QString address = run.waitFor(page, 120000);
-    QVERIFY2(!address.isEmpty(), run.output.constData());
+    RUN_VERIFY(run, !address.isEmpty(), "no address printed");
     // The page opens already connected, scaled to the browser's window.
     const QUrlQuery query(QUrl(address).query());
     QCOMPARE(query.queryItemValue(QStringLiteral("autoconnect")), QStringLiteral("1"));
     QCOMPARE(query.queryItemValue(QStringLiteral("resize")), QStringLiteral("scale"));
     const QRegularExpressionMatch demo =
         QRegularExpression(QStringLiteral("demo account: phone (\\d+) password (\\S+)")).match(run.text());
-    QVERIFY2(demo.hasMatch(), run.output.constData());
+    RUN_VERIFY(run, demo.hasMatch(), "no demo account printed");
 
     // The browser page comes from loopback.
     QNetworkAccessManager manager;
@@ -1032,8 +1101,8 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     client.click(m_passwordField);
     client.type(demo.captured(2));
     client.click(m_loginButton);
-    QVERIFY2(!run.waitFor(QRegularExpression(QStringLiteral("(op=DataSync -> SUCCESS)")), 60000).isEmpty(),
-             run.output.constData());
+    RUN_VERIFY(run, !run.waitFor(QRegularExpression(QStringLiteral("(op=DataSync -> SUCCESS)")), 60000).isEmpty(),
+               "no synchronisation after the sign-in");
     // The side-menu container then covers the sign-in screen: its menu button is there, and opens the menu.
     frame = frameWhere(client, [this](const QImage& f) { return likeness(f, m_homeReference, m_menuButton) > 0.9; }, 30000);
     saveShot(frame, QStringLiteral("run_headless_home"));
@@ -1077,14 +1146,16 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     // The feed failed more than once (the home's quotes and the index); the console says so once.
     const QString log = run.logFile();
     const QString notFound = QStringLiteral("Host %1 not found").arg(feedHost);
-    QTRY_VERIFY2_WITH_TIMEOUT(readText(log).count(notFound) >= 2, qPrintable(run.text()), 60000);
-    QTRY_VERIFY2_WITH_TIMEOUT(run.text().contains(QStringLiteral("quote feed %1 cannot be reached").arg(feedHost)),
-                              qPrintable(run.text()), TESSALY_TEST_WAIT_MS);
-    QVERIFY2(run.text().count(QLatin1String("cannot be reached")) == 1, qPrintable(run.text()));
-    QVERIFY2(run.text().contains(QLatin1String("--offline")), qPrintable(run.text()));
+    RUN_VERIFY(run, QTest::qWaitFor([&] { return readText(log).count(notFound) >= 2; }, 60000),
+               QStringLiteral("the app's log has %1 \"%2\"").arg(readText(log).count(notFound)).arg(notFound));
+    const QString unreachable = QStringLiteral("quote feed %1 cannot be reached").arg(feedHost);
+    RUN_VERIFY(run, QTest::qWaitFor([&] { return run.text().contains(unreachable); }, TESSALY_TEST_WAIT_MS),
+               "the console did not say that the feed cannot be reached");
+    RUN_VERIFY(run, run.text().count(QLatin1String("cannot be reached")) == 1, "the console said it more than once");
+    RUN_VERIFY(run, run.text().contains(QLatin1String("--offline")), "the console did not name --offline");
     // The synchronisation reply is in the log file, not on the console.
     QVERIFY2(readText(log).contains(QLatin1String("REVEIVE RESPONSE FROM SERVICE[DataSync]")), qPrintable(log));
-    QVERIFY2(!run.text().contains(QLatin1String("REVEIVE RESPONSE")), qPrintable(run.text()));
+    RUN_VERIFY(run, !run.text().contains(QLatin1String("REVEIVE RESPONSE")), "the app's log went to the console");
 
     // The password is on no command line of the run's (which every user of
     // the machine sees), in none of its logs and in no file of its own folder.
@@ -1124,8 +1195,8 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
 // processors the run shares with busy loops: the run ends within seconds,
 // and nothing it started is left running or listening. The moment is a line
 // the run prints, a few milliseconds after it, or the launcher's next child
-// appearing after it (any, or one still a copy of the shell: a command just
-// started, not yet what it runs).
+// appearing after it (any, or the first that runs the command named: each
+// server, the stand-in's console and the app, just started).
 void TestRunHeadless::signalAtAnyMomentOfTheStartStopsEverything_data()
 {
     QTest::addColumn<QString>("line");
@@ -1155,16 +1226,18 @@ void TestRunHeadless::signalAtAnyMomentOfTheStartStopsEverything_data()
         const char* child;
         int signal;
     } children[] = {
-        {"starting ", "bash", SIGINT},
-        {"starting ", "bash", SIGINT},
+        {"starting ", "", SIGINT},
         {"starting ", "", SIGTERM},
-        {"the app's log: ", "bash setsid", SIGINT},
-        {"the app's log: ", "bash setsid", SIGINT},
-        {"the app's log: ", "bash setsid", SIGTERM},
-        {"the app's log: ", "bash setsid", SIGINT},
+        {"starting ", "tessaly-devserv", SIGINT},
+        {"starting ", "tail", SIGINT},
+        {"starting ", "Xvfb", SIGTERM},
+        {"starting ", "x11vnc", SIGINT},
+        {"starting ", "websockify", SIGINT},
+        {"the app's log: ", "tessaly", SIGINT},
+        {"the app's log: ", "tessaly", SIGTERM},
     };
     for (const auto& c : children)
-        QTest::addRow("%snext child%s, %s #%d", c.line, *c.child ? " not yet what it runs" : "",
+        QTest::addRow("%snext child%s%s, %s #%d", c.line, *c.child ? " " : "", c.child,
                       c.signal == SIGINT ? "Ctrl+C" : "SIGTERM", i++)
             << QString::fromLatin1(c.line) << 0 << QString::fromLatin1(c.child) << c.signal;
 }
@@ -1202,8 +1275,7 @@ void TestRunHeadless::signalToARunStartedWithSigintIgnoredStopsEverything_data()
     QTest::newRow("server: +0 ms, to the launcher") << server << 0 << QString() << false;
     QTest::newRow("the app's log: +20 ms, to the group") << log << 20 << QString() << true;
     QTest::newRow("the app's log: +20 ms, to the launcher") << log << 20 << QString() << false;
-    QTest::newRow("the app's log: next child not yet what it runs, to the launcher")
-        << log << 0 << QStringLiteral("bash setsid") << false;
+    QTest::newRow("the app's log: next child tessaly, to the launcher") << log << 0 << QStringLiteral("tessaly") << false;
 }
 
 void TestRunHeadless::signalToARunStartedWithSigintIgnoredStopsEverything()
@@ -1261,14 +1333,65 @@ void TestRunHeadless::signalledStopBesideThousandsOfConnectionsEndsSoon()
     signalDuringStart(moment);
 }
 
+// Two signals that land together while the run waits on its app (a Ctrl+C
+// to the group with a SIGTERM to the launcher, or a Ctrl+C that reaches the
+// launcher twice) are taken once: the run stops everything and ends as the
+// one it took says, its code and its last line alike. A launcher whose
+// traps ran in the shell aborted (a double free) in about one of forty such
+// stops and left its whole run serving: each row stops many runs of the app
+// alone (offscreen, against a closed port), a few seconds each, so that a
+// fault of that rate seldom passes (see kTwoSignalStops).
+void TestRunHeadless::twoSignalsAtOnceWhileTheAppRunsAreTakenOnce_data()
+{
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("stops");
+    QTest::newRow("Ctrl+C to the group, SIGTERM to the launcher") << int(SIGTERM) << kTwoSignalStops;
+    QTest::newRow("Ctrl+C to the group, SIGINT to the launcher") << int(SIGINT) << kTwoSignalStops;
+}
+
+void TestRunHeadless::twoSignalsAtOnceWhileTheAppRunsAreTakenOnce()
+{
+    QFETCH(int, second);
+    QFETCH(int, stops);
+    const QString closed = QStringLiteral("http://127.0.0.1:9");
+    const QStringList env{QStringLiteral("QT_QPA_PLATFORM=offscreen"),       QStringLiteral("TESSALY_SERVER=") + closed,
+                          QStringLiteral("TESSALY_QUOTE_LIST_HOST=") + closed, QStringLiteral("TESSALY_QUOTE_SINGLE_HOST=") + closed,
+                          QStringLiteral("TESSALY_SUGGEST_HOST=") + closed,    QStringLiteral("TESSALY_MARKET_LIST_HOST=") + closed};
+    const QString interrupted = QStringLiteral("tessaly: interrupted (Ctrl+C); everything the run started has stopped");
+    const QString terminated = QStringLiteral("tessaly: stopped by SIGTERM; everything the run started has stopped");
+    int asInterrupt = 0;
+    for (int i = 1; i <= stops; ++i) {
+        Run run;
+        startLauncher(run, QStringLiteral("twice"), freePorts(2), env);
+        if (QTest::currentTestFailed())
+            return;
+        const QString log = run.waitFor(QRegularExpression(QStringLiteral("the app's log: (\\S+)")), 120000);
+        RUN_VERIFY(run, !log.isEmpty(), QStringLiteral("stop %1: no app's log named").arg(i));
+        // The app has written to its log: it runs, and the launcher waits on it.
+        const bool wrote =
+            QTest::qWaitFor([&] { return !readText(log).isEmpty() || run.process.state() == QProcess::NotRunning; }, 60000);
+        RUN_VERIFY(run, wrote && run.process.state() == QProcess::Running, QStringLiteral("stop %1: the app wrote no log").arg(i));
+        QVERIFY(::kill(-pid_t(run.pid), SIGINT) == 0);
+        QVERIFY(::kill(pid_t(run.pid), second) == 0);
+        RUN_VERIFY(run, run.process.waitForFinished(60000), QStringLiteral("stop %1: the run did not end within 60 s").arg(i));
+        const QString out = run.text().trimmed();
+        const bool normal = run.process.exitStatus() == QProcess::NormalExit;
+        const bool asInt = normal && run.process.exitCode() == 130 && out.endsWith(interrupted);
+        const bool asTerm = normal && run.process.exitCode() == 143 && out.endsWith(terminated) && second == SIGTERM;
+        RUN_VERIFY(run, asInt || asTerm, QStringLiteral("stop %1: not one signal's code and last line").arg(i));
+        RUN_VERIFY(run, out.count(QLatin1String("everything the run started has stopped")) == 1,
+                   QStringLiteral("stop %1: more than one last line").arg(i));
+        const QString left = leftRunning(run.mark);
+        RUN_VERIFY(run, left.isEmpty(), QStringLiteral("stop %1: left running: %2").arg(i).arg(left));
+        asInterrupt += asInt ? 1 : 0;
+    }
+    qInfo("%d stops, %d of them as a Ctrl+C", stops, asInterrupt);
+}
+
 // The run ends within the moment's bound of the signal, with the signal's
 // code and last line, and nothing it started is left running or listening.
 void TestRunHeadless::signalDuringStart(const Moment& moment)
 {
-    static int runs = 0;
-    const QByteArray mark = "TESSALY_RUN_MARK=" + QByteArray::number(QCoreApplication::applicationPid()) + '-'
-                            + QByteArray::number(++runs);
-    MarkedSweep sweep{mark};
     // The run shares two processors with four busy loops, from its start to its end.
     const cpu_set_t cpus = processors(2);
     std::optional<Load> load;
@@ -1278,8 +1401,7 @@ void TestRunHeadless::signalDuringStart(const Moment& moment)
     const QList<quint16> ports = freePorts(2);
     QTcpServer other;
     // One home for all: the stand-in makes the demo account once.
-    startLauncher(run, QStringLiteral("signalled"), ports, {QString::fromLatin1(mark)}, moment.busy ? &cpus : nullptr,
-                  moment.sigint);
+    startLauncher(run, QStringLiteral("signalled"), ports, {}, moment.busy ? &cpus : nullptr, moment.sigint);
     if (QTest::currentTestFailed())
         return;
     auto waitForLine = [&](const QByteArray& wanted) {
@@ -1292,38 +1414,35 @@ void TestRunHeadless::signalDuringStart(const Moment& moment)
     };
     if (moment.takeVncPort) {
         // The VNC port was chosen before the run says it starts; its server binds it only after the display's.
-        QVERIFY2(waitForLine("tessaly: starting "), run.output.constData());
+        RUN_VERIFY(run, waitForLine("tessaly: starting "), "no \"starting\" line");
         QVERIFY2(other.listen(QHostAddress::LocalHost, ports.at(0)), qPrintable(other.errorString()));
     }
     const QByteArray wanted = QByteArrayLiteral("tessaly: ") + moment.line.toLatin1();
-    QVERIFY2(waitForLine(wanted), run.output.constData());
+    RUN_VERIFY(run, waitForLine(wanted), QStringLiteral("no line \"%1\"").arg(QString::fromLatin1(wanted)));
     if (moment.takeVncPort) {
         // It lost the port, and serves on another.
-        QVERIFY2(!run.vncPort().isEmpty() && run.vncPort() != QString::number(ports.at(0)), run.output.constData());
+        RUN_VERIFY(run, !run.vncPort().isEmpty() && run.vncPort() != QString::number(ports.at(0)),
+                   "the VNC port taken by another listener was printed");
     }
     const qint64 launcher = run.process.processId();
     if (!moment.child.isNull()) {
         const QString list = QStringLiteral("/proc/%1/task/%1/children").arg(launcher);
-        // The app's copy of the shell may be there already when its line is read.
-        const QStringList before = moment.line.startsWith(QLatin1String("the app's log"))
-            ? QStringList()
-            : readText(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const QStringList names = moment.child.split(QLatin1Char(' '));
+        // A command named may run already when the line is read: then the moment is now.
+        const QStringList before = readText(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         const QDeadlineTimer appears(60000);
         bool seen = false;
         while (!seen && !appears.hasExpired() && run.process.state() != QProcess::NotRunning) {
             for (const QString& pid : readText(list).split(QLatin1Char(' '), Qt::SkipEmptyParts))
                 seen = seen
-                    || (!before.contains(pid)
-                        && (moment.child.isEmpty()
-                            || names.contains(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed())));
+                    || (moment.child.isEmpty() ? !before.contains(pid)
+                                               : readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed() == moment.child);
         }
-        QVERIFY2(seen, run.output.constData());
+        RUN_VERIFY(run, seen, QStringLiteral("no child \"%1\" appeared").arg(moment.child));
     } else if (moment.afterMs > 0) {
         QThread::msleep(moment.afterMs);
     }
     // What listens by then: nothing of it may listen once the run is over.
-    const QList<Listener> open = listeners(marked(mark));
+    const QList<Listener> open = listeners(marked(run.mark));
     QVERIFY(::kill(moment.toGroup ? -pid_t(launcher) : pid_t(launcher), moment.signal) == 0);
     QElapsedTimer stopping;
     stopping.start();
@@ -1335,29 +1454,21 @@ void TestRunHeadless::signalDuringStart(const Moment& moment)
     // still fails it.
     const bool ended = run.process.waitForFinished(moment.stopWithinMs);
     const QString out = run.text();
-    const QStringList left = [&] {
-        QStringList names;
-        for (const qint64 pid : marked(mark))
-            names << QStringLiteral("%1 %2").arg(pid).arg(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
-        return names;
-    }();
-    QVERIFY2(ended, qPrintable(QStringLiteral("the run did not end within %1 s; running: %2\n%3")
-                                   .arg(moment.stopWithinMs / 1000)
-                                   .arg(left.join(QLatin1String(", ")), out)));
+    const QString left = leftRunning(run.mark);
+    RUN_VERIFY(run, ended, QStringLiteral("the run did not end within %1 s; running: %2").arg(moment.stopWithinMs / 1000).arg(left));
     qInfo("stopped in %lld ms", qint64(stopping.elapsed()));
+    const int code = moment.signal == SIGINT ? 130 : 143;
     const QString ending = moment.signal == SIGINT ? QStringLiteral("interrupted (Ctrl+C)") : QStringLiteral("stopped by SIGTERM");
-    QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == (moment.signal == SIGINT ? 130 : 143),
-             qPrintable(out));
-    QVERIFY2(out.trimmed().endsWith(QStringLiteral("tessaly: %1; everything the run started has stopped").arg(ending)),
-             qPrintable(out));
-    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("left running: %1\n%2").arg(left.join(QLatin1String(", ")), out)));
+    RUN_VERIFY(run, run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == code,
+               QStringLiteral("not the exit code %1").arg(code));
+    RUN_VERIFY(run, out.trimmed().endsWith(QStringLiteral("tessaly: %1; everything the run started has stopped").arg(ending)),
+               QStringLiteral("the last line is not \"%1\"").arg(ending));
+    RUN_VERIFY(run, left.isEmpty(), QStringLiteral("left running: %1").arg(left));
     other.close();
     for (const Listener& l : open)
-        QVERIFY2(!listening(l.address),
-                 qPrintable(l.command + QStringLiteral(" still listens: ") + holdersOf(l.address, mark)));
+        RUN_VERIFY(run, !listening(l.address), l.command + QStringLiteral(" still listens: ") + holdersOf(l.address, run.mark));
     for (const quint16 port : ports)
-        QVERIFY2(!listening(loopback(port)),
-                 qPrintable(QStringLiteral("%1: %2").arg(port).arg(holdersOf(loopback(port), mark))));
+        RUN_VERIFY(run, !listening(loopback(port)), QStringLiteral("%1: %2").arg(port).arg(holdersOf(loopback(port), run.mark)));
 }
 
 TESSALY_TEST_MAIN(TestRunHeadless)
