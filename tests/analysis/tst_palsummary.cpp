@@ -160,6 +160,17 @@ QString expectedTotal(double pal, double xirr)
     // As the C library writes it: a profit of exactly x.5 goes to the even neighbour.
     return CFormat::asprintf("%.0f(%.2f%%)", pal, xirr * 100);
 }
+
+// Whether a profit page is left once what its runs' answers queued, its own
+// deletion included, has been handled.
+bool aPageIsLeft()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return QCoreApplication::instance()->findChild<TYPalViewController*>() != nullptr;
+}
 } // namespace
 
 class TestPalSummary : public QObject
@@ -602,11 +613,7 @@ private slots:
         calc.open(0);
         QTRY_COMPARE(calc.finished.load(), 1);
         // The run's answer is delivered to nobody; nothing is left behind.
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        QVERIFY(!QCoreApplication::instance()->findChild<TYPalViewController*>());
+        QVERIFY(!aPageIsLeft());
     }
 
     // A page that goes while its total is being worked out stops the run and
@@ -632,11 +639,7 @@ private slots:
         QCOMPARE(calc->stopped.load(), 2);
         TYPalViewController::setTotalCalculation({});
         calc.reset();
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        QVERIFY(!QCoreApplication::instance()->findChild<TYPalViewController*>());
+        QVERIFY(!aPageIsLeft());
     }
 
     // What the application does once its event loop has ended: every run

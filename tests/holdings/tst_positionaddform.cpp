@@ -72,6 +72,13 @@ struct Add
                 form->earnPointTextFiled()->text(), form->cutPointTextFiled()->text()};
     }
     void save() { rig.press(form->saveButton()); }
+    // The price as typed, and no charges.
+    void priceWithoutCharges(const QString& price)
+    {
+        figure("price")->setText(price);
+        for (const char* charge : {"commission", "changefee", "tax"})
+            figure(charge)->setText("0");
+    }
     AlertView* alert() const
     {
         for (AlertView* a : rig.st.window()->findChildren<AlertView*>())
@@ -113,13 +120,10 @@ private:
             QVERIFY(SqliteFile::run(TestDatabase::path(), "update t_position set security_type = 'FUND'", {}));
         Add a(pick, quantity.toInt(), scope);
         a.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
-        a.figure("price")->setText(price);
-        for (const char* charge : {"commission", "changefee", "tax"})
-            a.figure(charge)->setText("0");
+        a.priceWithoutCharges(price);
         a.save();
         if (message.isEmpty()) {
-            QTRY_COMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
-            const QJsonObject trade = TradeFormRig::p1(a.rig.server.requestsFor("MobileUserAddTrans").first());
+            const QJsonObject trade = TradeFormRig::onlyPost(a.rig.server, "MobileUserAddTrans");
             QCOMPARE(trade.value("symbol").toString(), bookedSymbol);
             QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
             QCOMPARE(trade.value("price").toDouble(), price.toDouble());
@@ -318,9 +322,7 @@ private slots:
         QVERIFY(SqliteFile::run(TestDatabase::path(), "update t_position set status = 'SOLD', amount = 0 where pos_id = 31", {}));
         Add a(kCiticStock, 100000000, 0);
         a.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
-        a.figure("price")->setText("9000");
-        for (const char* charge : {"commission", "changefee", "tax"})
-            a.figure(charge)->setText("0");
+        a.priceWithoutCharges("9000");
         a.save();
         QTRY_COMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
     }

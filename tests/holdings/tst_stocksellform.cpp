@@ -130,6 +130,8 @@ struct Sell
     }
     View* bar() const { return rig.nav->navigationBar(); }
     void save() { rig.press(form->saveButton()); }
+    // Shares and price as typed, and no charges.
+    void typeWithoutCharges(const QString& quantity, const QString& price);
     // The alert laid over the window, or null.
     AlertView* alert() const
     {
@@ -150,6 +152,14 @@ TextField* figureField(TYStockSellViewController* form, const QString& member)
                                             {"earnpoint", form->earnPointTextFiled()},
                                             {"cutpoint", form->cutPointTextFiled()}};
     return fields.value(member);
+}
+
+void Sell::typeWithoutCharges(const QString& quantity, const QString& price)
+{
+    form->amountTextFiled()->setText(quantity);
+    figureField(form, "price")->setText(price);
+    for (const char* charge : {"commission", "changefee", "tax"})
+        figureField(form, charge)->setText("0");
 }
 
 // The inputs of the form by name, as the rows show them.
@@ -376,14 +386,10 @@ private slots:
         QVERIFY(TradeFormRig::storeHolding(kStock.id, kStock.symbol, kStock.name, shares, double(shares) * paid));
         Sell s(kStock);
         s.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
-        s.form->amountTextFiled()->setText(quantity);
-        figureField(s.form, "price")->setText(price);
-        for (const char* charge : {"commission", "changefee", "tax"})
-            figureField(s.form, charge)->setText("0");
+        s.typeWithoutCharges(quantity, price);
         s.save();
         if (message.isEmpty()) {
-            QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
-            const QJsonObject trade = TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first());
+            const QJsonObject trade = TradeFormRig::onlyPost(s.rig.server, "MobileUserAddTrans");
             QCOMPARE(trade.value("type").toString(), QString("BUY"));
             QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
             QCOMPARE(trade.value("price").toDouble(), price.toDouble());
@@ -430,14 +436,10 @@ private slots:
         Sell s(kStock);
         s.rig.server.scriptOp("MobileUserAddTrans", held(FakeReply::success()));
         s.chooseType(1);
-        s.form->amountTextFiled()->setText(quantity);
-        figureField(s.form, "price")->setText(price);
-        for (const char* charge : {"commission", "changefee", "tax"})
-            figureField(s.form, charge)->setText("0");
+        s.typeWithoutCharges(quantity, price);
         s.save();
         if (message.isEmpty()) {
-            QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
-            const QJsonObject trade = TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first());
+            const QJsonObject trade = TradeFormRig::onlyPost(s.rig.server, "MobileUserAddTrans");
             QCOMPARE(trade.value("type").toString(), QString("SELL"));
             QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
             QCOMPARE(trade.value("price").toDouble(), price.toDouble());
@@ -763,7 +765,7 @@ private slots:
             const QString told = s->alert()->message();
             QCOMPARE(told, TYTradeFormViewController::earlierTradeBookedText(
                                firstPost));
-            for (const QString& part : {"贵州茅台", "买入", "10股", "2000", "2014-03-03 10:15"})
+            for (const QString& part : QStringList{"贵州茅台", "买入", "10股", "2000", "2014-03-03 10:15"})
                 QVERIFY2(told.contains(part), qPrintable(told));
             QTRY_VERIFY(s->form->saveButton()->isEnabled());
             s->rig.st.advance(0.5);

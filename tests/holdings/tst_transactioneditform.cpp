@@ -78,6 +78,14 @@ struct Edit
                 form->cutPointTextFiled()->text()};
     }
     void save() { rig.press(form->saveButton()); }
+    // Shares and price as typed, and no charges.
+    void typeWithoutCharges(const QString& quantity, const QString& price)
+    {
+        form->amountTextFiled()->setText(quantity);
+        figure("price")->setText(price);
+        for (const char* charge : {"commission", "changefee", "tax"})
+            figure(charge)->setText("0");
+    }
     // The field of a figure by the member it is posted as.
     TextField* figure(const QString& member) const
     {
@@ -384,14 +392,10 @@ private slots:
         Edit e(edited);
         e.rig.server.scriptOp("MobileUserUpdateTrans", held(FakeReply::success()));
         const TYTransactionEntity before = *e.record;
-        e.form->amountTextFiled()->setText(quantity);
-        e.figure("price")->setText(price);
-        for (const char* charge : {"commission", "changefee", "tax"})
-            e.figure(charge)->setText("0");
+        e.typeWithoutCharges(quantity, price);
         e.save();
         if (message.isEmpty()) {
-            QTRY_COMPARE(e.rig.server.requestsFor("MobileUserUpdateTrans").size(), 1);
-            const QJsonObject t = TradeFormRig::p1(e.rig.server.requestsFor("MobileUserUpdateTrans").first());
+            const QJsonObject t = TradeFormRig::onlyPost(e.rig.server, "MobileUserUpdateTrans");
             QCOMPARE(t.value("amount").toInt(), quantity.toInt());
             QCOMPARE(t.value("price").toDouble(), price.toDouble());
             return;
@@ -431,14 +435,10 @@ private slots:
         Edit e(edited);
         e.rig.server.scriptOp("MobileUserUpdateTrans", held(FakeReply::success()));
         const TYTransactionEntity before = *e.record;
-        e.form->amountTextFiled()->setText(quantity);
-        e.figure("price")->setText(price);
-        for (const char* charge : {"commission", "changefee", "tax"})
-            e.figure(charge)->setText("0");
+        e.typeWithoutCharges(quantity, price);
         e.save();
         if (message.isEmpty()) {
-            QTRY_COMPARE(e.rig.server.requestsFor("MobileUserUpdateTrans").size(), 1);
-            const QJsonObject t = TradeFormRig::p1(e.rig.server.requestsFor("MobileUserUpdateTrans").first());
+            const QJsonObject t = TradeFormRig::onlyPost(e.rig.server, "MobileUserUpdateTrans");
             QCOMPARE(t.value("type").toString(), QString("SELL"));
             QCOMPARE(t.value("amount").toInt(), quantity.toInt());
             QCOMPARE(t.value("price").toDouble(), price.toDouble());

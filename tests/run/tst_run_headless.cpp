@@ -1130,17 +1130,42 @@ void TestRunHeadless::browserViewServesTheAppWhichSignsIn()
     QVERIFY(colours(frame.copy(QRect(440, 0, 40, 20))) > 2);
     // Below a lying window, nothing of the app.
     QCOMPARE(colours(frame.copy(QRect(0, 330, 480, 150))), 1);
-    // Standing again, the home comes back.
+    // Standing again, the home comes back. It comes back through a flip
+    // that eats taps; near its end the menu button already looks right, but
+    // the flip still leaves black at the window's sides until it is over. So
+    // the tap waits for the whole standing home: nothing beyond its width,
+    // its menu button, both ends of the grey band under the navigation bar
+    // (the bar itself is too dark to tell from black), and a frame that no
+    // longer changes.
     client.typeWithControl(QLatin1Char('1'));
-    frame = frameWhere(client, [this](const QImage& f) { return likeness(f, m_homeReference, m_menuButton) > 0.9; }, 30000);
-    QVERIFY2(likeness(frame, m_homeReference, m_menuButton) > 0.9,
-             qPrintable(QStringLiteral("likeness %1").arg(likeness(frame, m_homeReference, m_menuButton))));
+    const QRect bandEnds[] = {QRect(0, 66, 2, 24), QRect(318, 66, 2, 24)};
+    const auto standingHome = [&](const QImage& f) {
+        const QImage standing = f.copy(kStanding);
+        return colours(f.copy(beyondStanding)) == 1 && likeness(standing, m_homeReference, m_menuButton) > 0.9
+               && std::all_of(std::begin(bandEnds), std::end(bandEnds),
+                              [&](const QRect& end) { return likeness(standing, m_homeReference, end) > 0.9; });
+    };
+    before = QImage();
+    frame = frameWhere(client, [&](const QImage& f) { return standingHome(f) && std::exchange(before, f) == f; },
+                       30000, QRect(QPoint(), client.size()));
+    QVERIFY2(standingHome(frame), qPrintable(QStringLiteral("likeness %1, ends %2 and %3, colours beyond %4")
+                                                 .arg(likeness(frame.copy(kStanding), m_homeReference, m_menuButton))
+                                                 .arg(likeness(frame.copy(kStanding), m_homeReference, bandEnds[0]))
+                                                 .arg(likeness(frame.copy(kStanding), m_homeReference, bandEnds[1]))
+                                                 .arg(colours(frame.copy(beyondStanding)))));
+    frame = frame.copy(kStanding);
 
     client.click(m_menuButton.center());
     frame = frameWhere(client, [this](const QImage& f) { return lightLikeness(f, m_menuReference, kMenuArea) > 0.8; }, 30000);
     saveShot(frame, QStringLiteral("run_headless_menu"));
-    QVERIFY2(lightLikeness(frame, m_menuReference, kMenuArea) > 0.8,
-             qPrintable(QStringLiteral("likeness %1").arg(lightLikeness(frame, m_menuReference, kMenuArea))));
+    if (lightLikeness(frame, m_menuReference, kMenuArea) <= 0.8) {
+        // What the app did with the tap, if anything, is in its log.
+        const QStringList appLog = readText(run.logFile()).split(QLatin1Char('\n'));
+        for (const QString& line : appLog.mid(std::max(0, int(appLog.size()) - 40)))
+            qWarning().noquote() << "app log:" << line;
+    }
+    RUN_VERIFY(run, lightLikeness(frame, m_menuReference, kMenuArea) > 0.8,
+               QStringLiteral("the menu did not open: likeness %1").arg(lightLikeness(frame, m_menuReference, kMenuArea)));
     client.close();
 
     // The feed failed more than once (the home's quotes and the index); the console says so once.

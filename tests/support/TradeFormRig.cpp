@@ -109,6 +109,14 @@ QJsonObject TradeFormRig::p1(const RecordedRequest& request)
     return QJsonDocument::fromJson(request.p1.toUtf8()).object();
 }
 
+QJsonObject TradeFormRig::onlyPost(const FakeServer& server, const QString& op)
+{
+    if (!QTest::qWaitFor([&] { return !server.requestsFor(op).isEmpty(); }, TESSALY_TEST_WAIT_MS))
+        return {};
+    const QList<RecordedRequest> posts = server.requestsFor(op);
+    return posts.size() == 1 ? p1(posts.first()) : QJsonObject();
+}
+
 QHash<QString, QString> TradeFormRig::figuresWithinBound()
 {
     return {{"price", "10"}, {"commission", "5"}, {"changefee", "1"}, {"tax", "0"}, {"earnpoint", "12"}, {"cutpoint", "9"}};

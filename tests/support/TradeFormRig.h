@@ -50,6 +50,9 @@ struct TradeFormRig
     static FakeReply successWith(const QJsonObject& payload);
     // The p1 of a request as a JSON object.
     static QJsonObject p1(const RecordedRequest& request);
+    // The p1 of the one request for op, once it has come; empty when none
+    // came in time or more than one did.
+    static QJsonObject onlyPost(const FakeServer& server, const QString& op);
 
     // A trade's figures by the members they are posted as (price,
     // commission, changefee, tax, earnpoint, cutpoint), each within the
