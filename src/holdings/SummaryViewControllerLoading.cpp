@@ -268,15 +268,15 @@ void SummaryViewController::finishImportCheck()
 {
     m_importCheckDue = false;
     TYUnansweredPost upload(TYUnansweredPost::kImport);
-    if (!upload.bookHoldsIt()) {
-        upload.settle();
-        if (TYDataBaseManager::performDataImportTask(this))
-            showImportProgress(view());
+    const bool stored = upload.bookHoldsIt();
+    upload.settle();
+    if (stored) {
+        UserDefaults::setBool(kOldDataImportedKey, true);
+        UserDefaults::synchronize();
         return;
     }
-    upload.settle();
-    UserDefaults::setBool(kOldDataImportedKey, true);
-    UserDefaults::synchronize();
+    if (TYDataBaseManager::performDataImportTask(this))
+        showImportProgress(view());
 }
 
 void SummaryViewController::syncWhileAPostIsOpen()

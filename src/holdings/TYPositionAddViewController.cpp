@@ -124,11 +124,8 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
     if (!refused) {
         // The server adds a buy to the open holding of its symbol, as the
         // trade books it: a fund picked as "sz160106" is held as "of160106".
-        const QString booked = TYSyncService::wrapTransactionEntityInvestScope(m_stock, m_securityType, quantity, 0, 0, 0,
-                                                                               0, 0, 0, QStringLiteral("BUY"), QString(),
-                                                                               QString())
-                                   .symbol();
-        const std::optional<TYPositionEntity> open = TYPositionService::positionWithSymbol(booked, QStringLiteral("LIVE"));
+        const std::optional<TYPositionEntity> open =
+            TYPositionService::positionWithSymbol(trade(quantity).symbol(), QStringLiteral("LIVE"));
         refused = holdingBeyondBound(quantity, open ? &*open : nullptr, nullptr);
     }
     if (refused) {
@@ -162,14 +159,18 @@ void TYPositionAddViewController::retireDemoRows()
     UserDefaults::synchronize();
 }
 
-QString TYPositionAddViewController::tradeText(qint32 quantity) const
+TYTransactionEntity TYPositionAddViewController::trade(qint32 quantity) const
 {
     const auto number = [](const TextField* field) { return TYFormNumber::leadingDecimal(field->text()); };
-    const TYTransactionEntity trade = TYSyncService::wrapTransactionEntityInvestScope(
+    return TYSyncService::wrapTransactionEntityInvestScope(
         m_stock, m_securityType, quantity, number(m_priceTextFiled), number(m_cutPointTextFiled),
         number(m_earnPointTextFiled), number(m_taxTextFiled), number(m_changeFeeTextFiled),
         number(m_commissionTextFiled), QStringLiteral("BUY"), m_dateLabel->text(), remarkText());
-    return TYSyncService::convertEntity2JSON(trade);
+}
+
+QString TYPositionAddViewController::tradeText(qint32 quantity) const
+{
+    return TYSyncService::convertEntity2JSON(trade(quantity));
 }
 
 void TYPositionAddViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,

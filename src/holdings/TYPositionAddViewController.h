@@ -49,7 +49,8 @@ protected:
 private:
     void configSubViews();
     void retireDemoRows();
-    // The trade the fields describe now, as it is posted.
+    // The trade the fields describe now, as it is posted, and its text.
+    TYTransactionEntity trade(qint32 quantity) const;
     QString tradeText(qint32 quantity) const;
 
     QVariantMap m_stock;

@@ -189,13 +189,3 @@ void TYUnansweredPost::settle()
     TYDataBaseManager::executeUpdate(QStringLiteral("delete from t_unanswered_post where user_id = ? and operation = ?"),
                                      {TYConfiguration::userId(), m_operation}, privateLog());
 }
-
-bool TYUnansweredPost::anyOpen()
-{
-    return TYDataBaseManager::queryLast(QStringLiteral("select count(*) as n from t_unanswered_post where user_id = ?"),
-                                        {TYConfiguration::userId()},
-                                        [](const TYResultSet& rs) { return rs.longForColumn(QStringLiteral("n")); },
-                                        privateLog())
-               .value_or(0)
-        > 0;
-}

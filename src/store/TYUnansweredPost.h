@@ -43,9 +43,7 @@ public:
     bool bookHoldsIt() const;
     void settle();
 
-    // Whether the signed-in user has a post of any operation open.
-    static bool anyOpen();
-
+    // What a posted trade is told by.
     struct Trade
     {
         QString symbol;
@@ -54,10 +52,10 @@ public:
         double price = 0;
         QString time;
     };
-    // The trades a body names: the items of an upload, or the one trade of a post.
-    static QList<Trade> tradesOf(const QString& body);
 
 private:
+    // The trades a body names: the items of an upload, or the one trade of a post.
+    static QList<Trade> tradesOf(const QString& body);
     struct Kept
     {
         QString body;

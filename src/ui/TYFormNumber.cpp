@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 struct Scan
@@ -52,16 +53,25 @@ Scan scan(const QString& text)
     s.end = i;
     return s;
 }
+
+// The figure the text starts with, as written: nullopt without one; a
+// figure too large for a double reads as infinity (of no sign: it is no
+// figure either way).
+std::optional<double> leadingFigure(const QString& text)
+{
+    const Scan s = scan(text);
+    if (s.digits == 0)
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(QStringView(text).mid(s.start, s.end - s.start), &ok);
+    return ok ? value : std::numeric_limits<double>::infinity();
+}
 } // namespace
 
 double TYFormNumber::leadingDecimal(const QString& text)
 {
-    const Scan s = scan(text);
-    if (s.digits == 0)
-        return 0;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(QStringView(text).mid(s.start, s.end - s.start), &ok);
-    return ok && std::isfinite(value) ? value : 0;
+    const std::optional<double> value = leadingFigure(text);
+    return value && std::isfinite(*value) ? *value : 0;
 }
 
 bool TYFormNumber::wholeDecimal(const QString& text)
@@ -94,12 +104,8 @@ bool TYFormNumber::withinBound(double value)
 
 bool TYFormNumber::leadingDecimalWithinBound(const QString& text)
 {
-    const Scan s = scan(text);
-    if (s.digits == 0)
-        return true;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(QStringView(text).mid(s.start, s.end - s.start), &ok);
-    return ok && withinBound(value);
+    const std::optional<double> value = leadingFigure(text);
+    return !value || withinBound(*value);
 }
 
 QString TYFormNumber::beyondBoundText(const QString& fieldName)

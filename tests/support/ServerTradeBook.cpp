@@ -13,6 +13,8 @@ struct ServerTradeBook::State
     QList<QJsonObject> trades;
     qint64 nextId = 9001;
 
+    // How the coming post goes; the last one scripted repeats.
+    Post nextPost() { return posts.size() > 1 ? posts.takeFirst() : posts.first(); }
     qint64 amount() const
     {
         qint64 a = holding.amount;
@@ -62,14 +64,14 @@ void ServerTradeBook::answerOn(FakeServer& server)
     // The handlers share the state: they may outlive this object on the server.
     const std::shared_ptr<State> state = m_state;
     server.setOpHandler(QStringLiteral("MobileUserAddTrans"), [state](const RecordedRequest& request) {
-        const Post post = state->posts.size() > 1 ? state->posts.takeFirst() : state->posts.first();
+        const Post post = state->nextPost();
         if (post.booked)
             state->book(QJsonDocument::fromJson(request.p1.toUtf8()).object());
         return post.reply;
     });
     // The older book's upload is booked trade by trade, as posts are.
     server.setOpHandler(QStringLiteral("MobileUserImportTransactions"), [state](const RecordedRequest& request) {
-        const Post post = state->posts.size() > 1 ? state->posts.takeFirst() : state->posts.first();
+        const Post post = state->nextPost();
         if (post.booked)
             for (const QJsonValue& item : QJsonDocument::fromJson(request.p1.toUtf8())
                                               .object()
