@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
@@ -612,30 +613,99 @@ struct WriteResult
     bool last = false;    // the last statement's result
     bool aborted = false; // the enclosing transaction was lost; stop the step
     QList<qsizetype> failed; // the records the table refused, by index
+    QList<qsizetype> older;  // the records skipped as older than what the book holds or waits for, by index
 };
+
+// A record's stamp as the statements compare it: null when it has none
+// that reads, which is written whatever the book holds.
+QVariant stampArg(const QString& modifiedTime)
+{
+    const qint64 ms = stampOf(modifiedTime);
+    return ms > 0 ? QVariant(ms) : QVariant();
+}
+
+// How one table is written. Two syncs can be out at once (two requests of
+// one run, or two runs of one user sharing the book), and their replies can
+// be applied in the other order: a record is written only when the row it
+// names holds none newer, so that a late reply never writes an older
+// version back over what a newer one stored (the watermark has moved past
+// it, and nothing would bring it again). Equal stamps: the reply wins.
+struct TableSql
+{
+    QString write;        // the record, unless its row holds a newer one
+    QString markDeleted;  // a deletion marker's row marked deleted, unless newer
+    QString holdsNewer;   // whether the row holds a version newer than a stamp
+};
+
+// The statements of a table whose rows are found by keyWhere (one "?" per
+// key member). Stamps are kept as text and compared as numbers, as the
+// watermark reads them; a stored row without one is older than any.
+TableSql tableSql(const char* table, const char* columns, int columnCount, const char* keyWhere, bool deletable)
+{
+    const QString t = QString::fromLatin1(table);
+    const QString key = QString::fromLatin1(keyWhere);
+    const QString storedStamp = QStringLiteral("coalesce(cast(modified_time as integer), 0)");
+    QStringList marks;
+    for (int i = 0; i < columnCount; ++i)
+        marks.append(QStringLiteral("?"));
+    TableSql sql;
+    sql.write = QStringLiteral("replace into %1 (%2) select %3 where not exists (select 1 from %1 where %4 and %5 > ?)")
+                    .arg(t, QString::fromLatin1(columns), marks.join(QLatin1Char(',')), key, storedStamp);
+    if (deletable)
+        sql.markDeleted = QStringLiteral("update %1 set is_deleted = 1, modified_time = coalesce(?, modified_time) "
+                                         "where %2 and (? is null or %3 <= ?)")
+                              .arg(t, key, storedStamp);
+    sql.holdsNewer = QStringLiteral("select 1 from %1 where %2 and %3 > ?").arg(t, key, storedStamp);
+    return sql;
+}
+
+// Whether a deletion marker that marked nothing met a newer row (rather
+// than none at all, which needs no marking).
+bool rowHoldsNewer(TYDatabase& db, const QString& sql, QVariantList keyArgs, const QVariant& stamp)
+{
+    if (stamp.isNull())
+        return false;
+    auto rs = db.executeQuery(sql, keyArgs << stamp);
+    return rs && rs->next();
+}
 
 // Runs one statement per record. A record refused on its own (a constraint)
 // is logged and skipped; a failure of the file (a full disk, an I/O error) or
 // one that took the caller's transaction with it stops the writing, because
 // what follows would no longer be atomic with what came before. The records
 // at deletionsOnly (ascending) are deletion markers whose members the book
-// refused: for each, only its row is marked deleted (deletionSql).
-template <class Record, class ArgsFn, class DeletionArgsFn>
-WriteResult writeEach(TYDatabase& db, const QString& sql, const QList<Record>& records, ArgsFn&& argsFor,
-                      const QString& deletionSql, DeletionArgsFn&& deletionArgsFor,
-                      const QList<qsizetype>& deletionsOnly)
+// refused: for each, only its row is marked deleted. The records at
+// heldBack (ascending) are older than a version the book waits for, and
+// are not written at all.
+template <class Record, class ArgsFn, class KeyArgsFn>
+WriteResult writeEach(TYDatabase& db, const TableSql& sql, const QList<Record>& records, ArgsFn&& argsFor,
+                      KeyArgsFn&& keyArgsFor, const QList<qsizetype>& deletionsOnly, const QList<qsizetype>& heldBack)
 {
     WriteResult result;
     const bool inTransaction = db.inTransaction();
     qsizetype nextDeletion = 0;
+    qsizetype nextHeld = 0;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const Record& record = records.at(i);
         const bool deletionOnly = nextDeletion < deletionsOnly.size() && deletionsOnly.at(nextDeletion) == i;
-        if (deletionOnly) {
+        if (deletionOnly)
             ++nextDeletion;
-            result.last = db.executeUpdate(deletionSql, deletionArgsFor(record));
+        if (nextHeld < heldBack.size() && heldBack.at(nextHeld) == i) {
+            ++nextHeld;
+            result.older.append(i);
+            continue;
+        }
+        const QVariant stamp = stampArg(record.modifiedTime());
+        const QVariantList keyArgs = keyArgsFor(record);
+        if (deletionOnly) {
+            result.last = db.executeUpdate(sql.markDeleted, QVariantList{sqlText(record.modifiedTime())} + keyArgs
+                                                                + QVariantList{stamp, stamp});
+            if (result.last && db.changes() == 0 && rowHoldsNewer(db, sql.holdsNewer, keyArgs, stamp))
+                result.older.append(i);
         } else {
-            result.last = db.executeUpdate(sql, argsFor(record));
+            result.last = db.executeUpdate(sql.write, argsFor(record) + keyArgs + QVariantList{stamp});
+            if (result.last && db.changes() == 0)
+                result.older.append(i);
         }
         if (!result.last) {
             tyLog(QStringLiteral("ERROR WHEN EXCUTE: %1 (%2)").arg(db.lastFailedStatement(), db.lastErrorMessage()));
@@ -649,45 +719,60 @@ WriteResult writeEach(TYDatabase& db, const QString& sql, const QList<Record>& r
     return result;
 }
 
-const QString kPositionSql = QStringLiteral(
-    "replace into t_position (pos_id,portfolio_id,symbol,name,buy_cost,total_cost,amount,profit,rate,security_type,"
-    "risk,status,weight,created_time,modified_time,start_time,end_time,total_amount,earn_point,cut_point,is_deleted,"
-    "price,assets) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-const QString kTransactionSql = QStringLiteral(
-    "replace into t_transaction (tr_id,portfolio_id,symbol,name,amount,price,type,security_type,tr_time,created_time,"
-    "modified_time,tax,changefee,commission,earn_point,cut_point,pos_id,is_deleted,remarks) "
-    "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-const QString kWeekRateSql = QStringLiteral(
-    "replace into t_portfolio_weekly_rate (portfolio_id,week_date,rate,profit,user_id,total_cost,is_deleted,"
-    "created_time,modified_time) values(?,?,?,?,?,?,?,?,?)");
-const QString kMonthRateSql = QStringLiteral(
-    "replace into t_portfolio_monthly_rate (portfolio_id,yearmonth,rate,profit,user_id,total_cost,is_deleted,"
-    "created_time,modified_time) values(?,?,?,?,?,?,?,?,?)");
-const QString kYearRateSql = QStringLiteral(
-    "replace into t_portfolio_yearly_rate (portfolio_id,year,rate,profit,user_id,total_cost,is_deleted,"
-    "created_time,modified_time) values(?,?,?,?,?,?,?,?,?)");
-const QString kAnalysisSql = QStringLiteral(
-    "replace into t_portfolio_analysis (portfolio_id,win_rate,lost_rate,last_week_rate,last_month_rate,"
-    "trans_frequency,annual_rate,risk_control,risk_level,top_winner_stock,top_winner_rate,top_loser_stock,"
-    "top_loser_rate,avg_rate,drawdown_rate,drawdown_days,standard_dev,sharp_rate,user_id,created_time,"
-    "modified_time,is_deleted) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-
-// A deletion marker whose members the book refuses: its row is marked
-// deleted with the marker's stamp, and nothing else of it is written (a row
-// the book does not hold needs no marking).
-const QString kPositionDeletionSql = QStringLiteral(
-    "update t_position set is_deleted = 1, modified_time = coalesce(?, modified_time) where pos_id = ?");
-const QString kTransactionDeletionSql = QStringLiteral(
-    "update t_transaction set is_deleted = 1, modified_time = coalesce(?, modified_time) where tr_id = ?");
-const QString kWeekRateDeletionSql = QStringLiteral(
-    "update t_portfolio_weekly_rate set is_deleted = 1, modified_time = coalesce(?, modified_time) "
-    "where portfolio_id = ? and week_date = ?");
-const QString kMonthRateDeletionSql = QStringLiteral(
-    "update t_portfolio_monthly_rate set is_deleted = 1, modified_time = coalesce(?, modified_time) "
-    "where portfolio_id = ? and yearmonth = ?");
-const QString kYearRateDeletionSql = QStringLiteral(
-    "update t_portfolio_yearly_rate set is_deleted = 1, modified_time = coalesce(?, modified_time) "
-    "where portfolio_id = ? and year = ?");
+const TableSql& positionSql()
+{
+    static const TableSql sql = tableSql(
+        "t_position",
+        "pos_id,portfolio_id,symbol,name,buy_cost,total_cost,amount,profit,rate,security_type,risk,status,weight,"
+        "created_time,modified_time,start_time,end_time,total_amount,earn_point,cut_point,is_deleted,price,assets",
+        23, "pos_id = ?", true);
+    return sql;
+}
+const TableSql& transactionSql()
+{
+    static const TableSql sql = tableSql(
+        "t_transaction",
+        "tr_id,portfolio_id,symbol,name,amount,price,type,security_type,tr_time,created_time,modified_time,tax,"
+        "changefee,commission,earn_point,cut_point,pos_id,is_deleted,remarks",
+        19, "tr_id = ?", true);
+    return sql;
+}
+const TableSql& weekRateSql()
+{
+    static const TableSql sql = tableSql("t_portfolio_weekly_rate",
+                                         "portfolio_id,week_date,rate,profit,user_id,total_cost,is_deleted,"
+                                         "created_time,modified_time",
+                                         9, "portfolio_id = ? and week_date = ?", true);
+    return sql;
+}
+const TableSql& monthRateSql()
+{
+    static const TableSql sql = tableSql("t_portfolio_monthly_rate",
+                                         "portfolio_id,yearmonth,rate,profit,user_id,total_cost,is_deleted,"
+                                         "created_time,modified_time",
+                                         9, "portfolio_id = ? and yearmonth = ?", true);
+    return sql;
+}
+const TableSql& yearRateSql()
+{
+    static const TableSql sql = tableSql("t_portfolio_yearly_rate",
+                                         "portfolio_id,year,rate,profit,user_id,total_cost,is_deleted,"
+                                         "created_time,modified_time",
+                                         9, "portfolio_id = ? and year = ?", true);
+    return sql;
+}
+// The statistics row has no deletion member: none of its records is a
+// deletion marker.
+const TableSql& analysisSql()
+{
+    static const TableSql sql = tableSql(
+        "t_portfolio_analysis",
+        "portfolio_id,win_rate,lost_rate,last_week_rate,last_month_rate,trans_frequency,annual_rate,risk_control,"
+        "risk_level,top_winner_stock,top_winner_rate,top_loser_stock,top_loser_rate,avg_rate,drawdown_rate,"
+        "drawdown_days,standard_dev,sharp_rate,user_id,created_time,modified_time,is_deleted",
+        22, "portfolio_id = ?", false);
+    return sql;
+}
 
 template <class Rate>
 QVariantList rateTail(const Rate& r)
@@ -717,21 +802,32 @@ QHash<qint64, double> livePrices(TYDatabase& db)
 }
 
 WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions,
-                           const QList<qsizetype>& deletionsOnly = {})
+                           const QList<qsizetype>& deletionsOnly = {}, const QList<qsizetype>& heldBack = {})
 {
     WriteResult result;
     if (positions.isEmpty())
         return result;
+    const TableSql& sql = positionSql();
     const bool inTransaction = db.inTransaction();
     QHash<qint64, double> prices = livePrices(db);
     qsizetype nextDeletion = 0;
+    qsizetype nextHeld = 0;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         TYPositionEntity& p = positions[i];
         const bool deletionOnly = nextDeletion < deletionsOnly.size() && deletionsOnly.at(nextDeletion) == i;
-        if (deletionOnly) {
+        if (deletionOnly)
             ++nextDeletion;
-            result.last = db.executeUpdate(kPositionDeletionSql, {sqlText(p.modifiedTime()), p.pos_id()});
-            if (result.last)
+        if (nextHeld < heldBack.size() && heldBack.at(nextHeld) == i) {
+            ++nextHeld;
+            result.older.append(i);
+            continue;
+        }
+        const QVariant stamp = stampArg(p.modifiedTime());
+        if (deletionOnly) {
+            result.last = db.executeUpdate(sql.markDeleted, {sqlText(p.modifiedTime()), p.pos_id(), stamp, stamp});
+            if (result.last && db.changes() == 0 && rowHoldsNewer(db, sql.holdsNewer, {p.pos_id()}, stamp))
+                result.older.append(i);
+            else if (result.last)
                 prices.remove(p.pos_id());
         } else {
             // The phone keeps its own quote. A holding it has no price for yet
@@ -747,9 +843,11 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions,
                                     p.risk(), sqlText(p.status()), p.weight(), sqlText(p.createdTime()),
                                     sqlText(p.modifiedTime()), sqlText(p.start_time()), sqlText(p.end_time()),
                                     p.total_amount(), p.earnpoint(), p.cutpoint(), int(p.isDeleted()), p.price(),
-                                    p.assets()};
-            result.last = db.executeUpdate(kPositionSql, args);
-            if (result.last) {
+                                    p.assets(), p.pos_id(), stamp};
+            result.last = db.executeUpdate(sql.write, args);
+            if (result.last && db.changes() == 0) {
+                result.older.append(i);
+            } else if (result.last) {
                 // A later record of the same holding in this reply finds what
                 // this one stored, as a fresh query would.
                 if (p.status() == QLatin1String("LIVE") && !p.isDeleted())
@@ -771,10 +869,10 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions,
 }
 
 WriteResult writeTransactions(TYDatabase& db, const QList<TYTransactionEntity>& trades,
-                              const QList<qsizetype>& deletionsOnly = {})
+                              const QList<qsizetype>& deletionsOnly = {}, const QList<qsizetype>& heldBack = {})
 {
     return writeEach(
-        db, kTransactionSql, trades,
+        db, transactionSql(), trades,
         [](const TYTransactionEntity& t) {
             return QVariantList{t.trans_id(), t.portfolio_id(), sqlText(t.symbol()), sqlText(t.name()), t.amount(),
                                 t.price(), sqlText(t.type()), sqlText(t.security_type()), sqlText(t.tr_time()),
@@ -782,53 +880,43 @@ WriteResult writeTransactions(TYDatabase& db, const QList<TYTransactionEntity>& 
                                 t.commission(), t.earnpoint(), t.cutpoint(), t.posId(), int(t.isDeleted()),
                                 sqlText(t.remarks())};
         },
-        kTransactionDeletionSql,
-        [](const TYTransactionEntity& t) { return QVariantList{sqlText(t.modifiedTime()), t.trans_id()}; },
-        deletionsOnly);
+        [](const TYTransactionEntity& t) { return QVariantList{t.trans_id()}; }, deletionsOnly, heldBack);
 }
 
 WriteResult writeWeekRates(TYDatabase& db, const QList<TYPFWeekRateEntity>& rates,
-                           const QList<qsizetype>& deletionsOnly = {})
+                           const QList<qsizetype>& deletionsOnly = {}, const QList<qsizetype>& heldBack = {})
 {
     return writeEach(
-        db, kWeekRateSql, rates,
+        db, weekRateSql(), rates,
         [](const TYPFWeekRateEntity& r) { return QVariantList{r.pfId(), sqlText(weekDateText(r))} + rateTail(r); },
-        kWeekRateDeletionSql,
-        [](const TYPFWeekRateEntity& r) {
-            return QVariantList{sqlText(r.modifiedTime()), r.pfId(), sqlText(weekDateText(r))};
-        },
-        deletionsOnly);
+        [](const TYPFWeekRateEntity& r) { return QVariantList{r.pfId(), sqlText(weekDateText(r))}; }, deletionsOnly,
+        heldBack);
 }
 
 WriteResult writeMonthRates(TYDatabase& db, const QList<TYPFMonthRateEntity>& rates,
-                            const QList<qsizetype>& deletionsOnly = {})
+                            const QList<qsizetype>& deletionsOnly = {}, const QList<qsizetype>& heldBack = {})
 {
     return writeEach(
-        db, kMonthRateSql, rates,
+        db, monthRateSql(), rates,
         [](const TYPFMonthRateEntity& r) { return QVariantList{r.pfId(), sqlText(r.yearMonth())} + rateTail(r); },
-        kMonthRateDeletionSql,
-        [](const TYPFMonthRateEntity& r) {
-            return QVariantList{sqlText(r.modifiedTime()), r.pfId(), sqlText(r.yearMonth())};
-        },
-        deletionsOnly);
+        [](const TYPFMonthRateEntity& r) { return QVariantList{r.pfId(), sqlText(r.yearMonth())}; }, deletionsOnly,
+        heldBack);
 }
 
 WriteResult writeYearRates(TYDatabase& db, const QList<TYPFYearRateEntity>& rates,
-                           const QList<qsizetype>& deletionsOnly = {})
+                           const QList<qsizetype>& deletionsOnly = {}, const QList<qsizetype>& heldBack = {})
 {
     return writeEach(
-        db, kYearRateSql, rates, [](const TYPFYearRateEntity& r) { return QVariantList{r.pfId(), r.year()} + rateTail(r); },
-        kYearRateDeletionSql,
-        [](const TYPFYearRateEntity& r) { return QVariantList{sqlText(r.modifiedTime()), r.pfId(), r.year()}; },
-        deletionsOnly);
+        db, yearRateSql(), rates,
+        [](const TYPFYearRateEntity& r) { return QVariantList{r.pfId(), r.year()} + rateTail(r); },
+        [](const TYPFYearRateEntity& r) { return QVariantList{r.pfId(), r.year()}; }, deletionsOnly, heldBack);
 }
 
-// The statistics row has no deletion member: none of its records is a
-// deletion marker.
-WriteResult writeAnalysis(TYDatabase& db, const QList<TYPortfolioAnalysisEntity>& rows)
+WriteResult writeAnalysis(TYDatabase& db, const QList<TYPortfolioAnalysisEntity>& rows,
+                          const QList<qsizetype>& heldBack = {})
 {
     return writeEach(
-        db, kAnalysisSql, rows,
+        db, analysisSql(), rows,
         [](const TYPortfolioAnalysisEntity& a) {
             return QVariantList{a.portfolio_id(), a.win_rate(), a.lost_rate(), a.last_week_rate(), a.last_month_rate(),
                                 a.trans_frequency(), a.annual_rate(), a.risk_control(), a.risk_level(),
@@ -837,7 +925,8 @@ WriteResult writeAnalysis(TYDatabase& db, const QList<TYPortfolioAnalysisEntity>
                                 a.standard_dev(), a.sharp_rate(), a.user_id(), sqlText(a.createdTime()),
                                 sqlText(a.modifiedTime()), int(a.isDeleted())};
         },
-        QString(), [](const TYPortfolioAnalysisEntity&) { return QVariantList(); }, QList<qsizetype>());
+        [](const TYPortfolioAnalysisEntity& a) { return QVariantList{a.portfolio_id()}; }, QList<qsizetype>(),
+        heldBack);
 }
 
 // ---- the watermark and the records a sync refused ------------------------------------------
@@ -981,24 +1070,62 @@ public:
                && *kept.keptAt <= *m_requestKept;
     }
 
+    // The records of a kind (by index, ascending) older than a version of
+    // their row that the book waits for: a late reply's older version,
+    // stored, would stand in for the one refused and end the wait for it.
+    template <class Record>
+    QList<qsizetype> olderThanWaitedFor(const char* kindName, const Taken<Record>& taken,
+                                        const RecordShape<Record>& shape) const
+    {
+        QList<qsizetype> older;
+        const auto kept = m_kept.constFind(QString::fromLatin1(kindName));
+        if (kept == m_kept.cend() || kept->isEmpty())
+            return older;
+        for (qsizetype i = 0; i < taken.records.size(); ++i) {
+            const Record& r = taken.records.at(i);
+            const qint64 stamp = stampOf(r.modifiedTime());
+            if (stamp <= 0)
+                continue;
+            const auto waited = kept->constFind(shape.rowKey(r));
+            if (waited != kept->cend() && waited->stampMs > stamp)
+                older.append(i);
+        }
+        return older;
+    }
+
     // What this reply's records of a kind say: a row stored (or deleted) is
     // no longer waited for; a row refused, not stored later in the reply, is.
+    // A record skipped as older than what the book holds or waits for says
+    // nothing of its row: the reply predates what the book has.
     template <class Record>
-    void settle(const char* kindName, const Taken<Record>& taken, const QList<qsizetype>& failed,
+    void settle(const char* kindName, const Taken<Record>& taken, const WriteResult& written,
                 const RecordShape<Record>& shape)
     {
         if (!taken.present)
             return;
         const QString kind = QString::fromLatin1(kindName);
+        const QList<qsizetype>& failed = written.failed;
+        if (!written.older.isEmpty())
+            qCDebug(lcTessaly).noquote() << QStringLiteral("DataSync: %1 %2 record(s) older than the book's skipped")
+                                                .arg(written.older.size())
+                                                .arg(kind);
         const QHash<QString, Kept> kept = m_kept.value(kind);
         if (taken.skipped.isEmpty() && failed.isEmpty() && kept.isEmpty())
             return;
         // The last record the table took for each row.
         QHash<QString, qsizetype> lastStored;
+        QSet<QString> olderRows;
         qsizetype nextFailed = 0;
+        qsizetype nextOlder = 0;
         for (qsizetype i = 0; i < taken.records.size(); ++i) {
             if (nextFailed < failed.size() && failed.at(nextFailed) == i) {
                 ++nextFailed;
+                continue;
+            }
+            if (nextOlder < written.older.size() && written.older.at(nextOlder) == i) {
+                ++nextOlder;
+                if (!kept.isEmpty())
+                    olderRows.insert(shape.rowKey(taken.records.at(i)));
                 continue;
             }
             lastStored.insert(shape.rowKey(taken.records.at(i)), i);
@@ -1032,7 +1159,7 @@ public:
                     m_removals.append({kind, it.key()});
                 continue;
             }
-            if (refused.contains(it.key()))
+            if (refused.contains(it.key()) || (olderRows.contains(it.key()) && !lastStored.contains(it.key())))
                 continue;
             // Stored (or deleted) by this reply; or not in a reply that was
             // to bring it, which the server would have sent it in. A record
@@ -1390,27 +1517,32 @@ bool applyReply(const QString& returnCode, const TYSyncService::DataSyncRequest*
                 refused.setFallbackStamp(askedFromMs ? *askedFromMs
                                                      : watermarkMs(*db).value_or(QDateTime::fromString(
                                                            kFirstWatermark, kWatermarkFormat).toMSecsSinceEpoch()));
-            WriteResult r = writePositions(*db, d.positions.records, d.positions.deletionsOnly);
-            refused.settle(kPositionKind, d.positions, r.failed, positionShape());
+            WriteResult r = writePositions(*db, d.positions.records, d.positions.deletionsOnly,
+                                           refused.olderThanWaitedFor(kPositionKind, d.positions, positionShape()));
+            refused.settle(kPositionKind, d.positions, r, positionShape());
             if (!r.aborted) {
-                r = writeTransactions(*db, d.trades.records, d.trades.deletionsOnly);
-                refused.settle(kTradeKind, d.trades, r.failed, transactionShape());
+                r = writeTransactions(*db, d.trades.records, d.trades.deletionsOnly,
+                                      refused.olderThanWaitedFor(kTradeKind, d.trades, transactionShape()));
+                refused.settle(kTradeKind, d.trades, r, transactionShape());
             }
             if (!r.aborted) {
-                r = writeWeekRates(*db, d.weeks.records, d.weeks.deletionsOnly);
-                refused.settle(kWeekKind, d.weeks, r.failed, weekRateShape());
+                r = writeWeekRates(*db, d.weeks.records, d.weeks.deletionsOnly,
+                                   refused.olderThanWaitedFor(kWeekKind, d.weeks, weekRateShape()));
+                refused.settle(kWeekKind, d.weeks, r, weekRateShape());
             }
             if (!r.aborted) {
-                r = writeMonthRates(*db, d.months.records, d.months.deletionsOnly);
-                refused.settle(kMonthKind, d.months, r.failed, monthRateShape());
+                r = writeMonthRates(*db, d.months.records, d.months.deletionsOnly,
+                                    refused.olderThanWaitedFor(kMonthKind, d.months, monthRateShape()));
+                refused.settle(kMonthKind, d.months, r, monthRateShape());
             }
             if (!r.aborted) {
-                r = writeYearRates(*db, d.years.records, d.years.deletionsOnly);
-                refused.settle(kYearKind, d.years, r.failed, yearRateShape());
+                r = writeYearRates(*db, d.years.records, d.years.deletionsOnly,
+                                   refused.olderThanWaitedFor(kYearKind, d.years, yearRateShape()));
+                refused.settle(kYearKind, d.years, r, yearRateShape());
             }
             if (!r.aborted) {
-                r = writeAnalysis(*db, d.stats.records);
-                refused.settle(kStatsKind, d.stats, r.failed, analysisShape());
+                r = writeAnalysis(*db, d.stats.records, refused.olderThanWaitedFor(kStatsKind, d.stats, analysisShape()));
+                refused.settle(kStatsKind, d.stats, r, analysisShape());
             }
             if (!r.aborted)
                 r = refused.write(*db);

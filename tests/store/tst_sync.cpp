@@ -148,6 +148,10 @@ private slots:
     void refusalKeptWhileARequestIsOutStays_data();
     void refusalKeptWhileARequestIsOutStays();
     void refusalsOfABookWithoutTheirCount();
+    void lateReplyWritesNoOlderRecordBack_data();
+    void lateReplyWritesNoOlderRecordBack();
+    void olderRecordOfEachKindIsSkipped_data();
+    void olderRecordOfEachKindIsSkipped();
     void rateRowWithoutPortfolioIsPortfolioZero();
     void rateRowWithoutPeriodIsSkipped_data();
     void rateRowWithoutPeriodIsSkipped();
@@ -1393,6 +1397,159 @@ void TestSync::refusalsOfABookWithoutTheirCount()
     QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(20));
 }
 
+// Two syncs can be out at once (the home's and a form's, or two runs of one
+// user on one book), and their replies applied in the other order. Reply A
+// carries holding 7 at 100 shares (00:00:03); before it is applied, a later
+// reply brings holding 7 at 100,100 shares (00:00:05) and its buy
+// (00:00:06), or refuses that version of holding 7. Written back, A's older
+// version would stay for good: every later request asks from past it. Kept
+// out, the refusal stays until a reply brings the version it waits for.
+void TestSync::lateReplyWritesNoOlderRecordBack_data()
+{
+    QTest::addColumn<bool>("byAnotherRun"); // who sends and applies the later request
+    QTest::addColumn<bool>("newerRefused");  // the later reply's holding 7 past the bound
+    QTest::newRow("one run, two requests out") << false << false;
+    QTest::newRow("two runs on one book") << true << false;
+    QTest::newRow("one run, the newer version refused") << false << true;
+    QTest::newRow("two runs, the newer version refused") << true << true;
+}
+
+void TestSync::lateReplyWritesNoOlderRecordBack()
+{
+    QFETCH(bool, byAnotherRun);
+    QFETCH(bool, newerRefused);
+    const QString db = installDatabase();
+    QVERIFY(TYSyncService::applyDataSyncResponse(
+        encoded(QJsonObject{{"position", QJsonArray{position(7, "LIVE", 100, kT0 + 1000)}}})));
+
+    const SentSync late = sendSync(m_server, QJsonObject{{"position", QJsonArray{position(7, "LIVE", 100, kT0 + 3000)}}});
+    QVERIFY(!late.returnCode.isNull());
+    QCOMPARE(late.askedFrom, watermarkAfter(1));
+
+    const QJsonObject newer = position(7, "LIVE", 100100, kT0 + 5000);
+    const QJsonObject inFlight{{"position", QJsonArray{newerRefused ? with(newer, "total_cost", 1e308) : newer}},
+                               {"transaction", QJsonArray{trade(21, 7, kT0 + 6000)}}};
+    LogCapture log;
+    if (byAnotherRun) {
+        QCOMPARE(syncInAnotherRun(m_server, inFlight), watermarkAfter(1));
+    } else {
+        const SentSync own = sendSync(m_server, inFlight);
+        QCOMPARE(own.askedFrom, watermarkAfter(1));
+        QVERIFY(own.apply());
+    }
+    const QList<QVariantList> waitedFor{{QStringLiteral("position"), QStringLiteral("7"), kT0 + 5000}};
+    QCOMPARE(SqliteFile::rows(db, "select kind, record_key, modified_time from t_sync_refused"),
+             newerRefused ? waitedFor : QList<QVariantList>());
+
+    QVERIFY(late.apply());
+    const char* const holding7 = "select amount, cast(modified_time as integer) from t_position where pos_id = 7";
+    QCOMPARE(SqliteFile::rows(db, holding7),
+             QList<QVariantList>({newerRefused ? QVariantList{100, kT0 + 1000} : QVariantList{100100, kT0 + 5000}}));
+    QCOMPARE(SqliteFile::rows(db, "select tr_id from t_transaction"), QList<QVariantList>({{21}}));
+    QCOMPARE(SqliteFile::rows(db, "select kind, record_key, modified_time from t_sync_refused"),
+             newerRefused ? waitedFor : QList<QVariantList>());
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(newerRefused ? 5 : 6));
+
+    // The next sync brings holding 7 as the server holds it now.
+    const SentSync next = sendSync(m_server, QJsonObject{{"position", QJsonArray{newer}},
+                                                         {"transaction", QJsonArray{trade(21, 7, kT0 + 6000)}}});
+    QCOMPARE(next.askedFrom, watermarkAfter(newerRefused ? 5 : 6));
+    QVERIFY(next.apply());
+    QCOMPARE(SqliteFile::rows(db, holding7), QList<QVariantList>({{100100, kT0 + 5000}}));
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(6));
+}
+
+// A record older than the row the book holds is skipped, whatever its kind
+// and whether it is a deletion marker; equal stamps and a record or a row
+// without a stamp are written as the reply has them.
+void TestSync::olderRecordOfEachKindIsSkipped_data()
+{
+    QTest::addColumn<QJsonObject>("first");
+    QTest::addColumn<QJsonObject>("second");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QList<QVariantList>>("expected");
+    auto without = [](QJsonObject record, const char* member) {
+        record.remove(QLatin1StringView(member));
+        return record;
+    };
+    auto holdings = [](const QJsonObject& p) { return QJsonObject{{"position", QJsonArray{p}}}; };
+    const QString holding7 =
+        QStringLiteral("select amount, is_deleted, cast(modified_time as integer) from t_position where pos_id = 7");
+    const QJsonObject at5 = position(7, "LIVE", 500, kT0 + 5000);
+    const QJsonObject at3 = position(7, "LIVE", 100, kT0 + 3000);
+    const QJsonObject deletedAt3 = with(at3, "isDeleted", 1);
+    QTest::newRow("holding") << holdings(at5) << holdings(at3) << holding7
+                             << QList<QVariantList>({{500, 0, kT0 + 5000}});
+    QTest::newRow("a deleted holding stays deleted") << holdings(with(at5, "isDeleted", 1)) << holdings(at3) << holding7
+                                                     << QList<QVariantList>({{500, 1, kT0 + 5000}});
+    QTest::newRow("an older deletion marker") << holdings(at5) << holdings(deletedAt3) << holding7
+                                              << QList<QVariantList>({{500, 0, kT0 + 5000}});
+    QTest::newRow("an older deletion marker with a member refused")
+        << holdings(at5) << holdings(with(deletedAt3, "total_cost", 1e308)) << holding7
+        << QList<QVariantList>({{500, 0, kT0 + 5000}});
+    QTest::newRow("a newer deletion marker with a member refused")
+        << holdings(at3) << holdings(with(with(at5, "isDeleted", 1), "total_cost", 1e308)) << holding7
+        << QList<QVariantList>({{100, 1, kT0 + 5000}});
+    QTest::newRow("equal stamps: the later reply wins") << holdings(at5) << holdings(with(at3, "modifiedTime", kT0 + 5000))
+                                                        << holding7 << QList<QVariantList>({{100, 0, kT0 + 5000}});
+    QTest::newRow("a record without a stamp is written") << holdings(at5) << holdings(without(at3, "modifiedTime"))
+                                                         << holding7 << QList<QVariantList>({{100, 0, QVariant()}});
+    QTest::newRow("a row without a stamp is written over") << holdings(without(at5, "modifiedTime")) << holdings(at3)
+                                                           << holding7 << QList<QVariantList>({{100, 0, kT0 + 3000}});
+    QTest::newRow("trade") << QJsonObject{{"transaction", QJsonArray{with(trade(21, 7, kT0 + 5000), "amount", 300)}}}
+                           << QJsonObject{{"transaction", QJsonArray{trade(21, 7, kT0 + 3000)}}}
+                           << QStringLiteral("select amount, cast(modified_time as integer) from t_transaction")
+                           << QList<QVariantList>({{300, kT0 + 5000}});
+    QTest::newRow("an older deletion marker of a trade")
+        << QJsonObject{{"transaction", QJsonArray{trade(21, 7, kT0 + 5000)}}}
+        << QJsonObject{{"transaction", QJsonArray{with(with(trade(21, 7, kT0 + 3000), "isDeleted", 1), "price", 1e308)}}}
+        << QStringLiteral("select is_deleted, cast(modified_time as integer) from t_transaction")
+        << QList<QVariantList>({{0, kT0 + 5000}});
+    auto rate = [](const char* kind, const char* periodKey, const QJsonValue& period, double value, qint64 stamp) {
+        return QJsonObject{{kind, QJsonArray{QJsonObject{{"portfolioId", 1}, {periodKey, period}, {"rate", value},
+                                                         {"deleted", 0}, {"modifiedTime", stamp}}}}};
+    };
+    QTest::newRow("week rate") << rate("portfolioweeklyrate", "weekDate", "2014-01-06", 1.5, kT0 + 5000)
+                               << rate("portfolioweeklyrate", "weekDate", "2014-01-06", -0.5, kT0 + 3000)
+                               << QStringLiteral("select rate from t_portfolio_weekly_rate")
+                               << QList<QVariantList>({{1.5}});
+    QTest::newRow("month rate") << rate("portfoliomonthlyrate", "yearmonth", "2013-12", 1.5, kT0 + 5000)
+                                << rate("portfoliomonthlyrate", "yearmonth", "2013-12", -0.5, kT0 + 3000)
+                                << QStringLiteral("select rate from t_portfolio_monthly_rate")
+                                << QList<QVariantList>({{1.5}});
+    QTest::newRow("year rate") << rate("portfolioyearlyrate", "year", 2013, 1.5, kT0 + 5000)
+                               << rate("portfolioyearlyrate", "year", 2013, -0.5, kT0 + 3000)
+                               << QStringLiteral("select rate from t_portfolio_yearly_rate")
+                               << QList<QVariantList>({{1.5}});
+    QTest::newRow("a rate of another period is written")
+        << rate("portfolioweeklyrate", "weekDate", "2014-01-06", 1.5, kT0 + 5000)
+        << rate("portfolioweeklyrate", "weekDate", "2014-01-13", -0.5, kT0 + 3000)
+        << QStringLiteral("select week_date, rate from t_portfolio_weekly_rate order by week_date")
+        << QList<QVariantList>({{QStringLiteral("2014-01-06"), 1.5}, {QStringLiteral("2014-01-13"), -0.5}});
+    auto stats = [](double winRate, qint64 stamp) {
+        return QJsonObject{{"portfolioanalysis",
+                            QJsonArray{QJsonObject{{"pfid", 1}, {"winRate", winRate}, {"modifiedTime", stamp}}}}};
+    };
+    QTest::newRow("statistics") << stats(60, kT0 + 5000) << stats(10, kT0 + 3000)
+                                << QStringLiteral("select win_rate from t_portfolio_analysis")
+                                << QList<QVariantList>({{60.0}});
+}
+
+void TestSync::olderRecordOfEachKindIsSkipped()
+{
+    QFETCH(QJsonObject, first);
+    QFETCH(QJsonObject, second);
+    QFETCH(QString, query);
+    QFETCH(QList<QVariantList>, expected);
+    const QString db = installDatabase();
+    LogCapture log;
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(first)));
+    QVERIFY(TYSyncService::applyDataSyncResponse(encoded(second)));
+    QCOMPARE(SqliteFile::rows(db, query), expected);
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+}
+
 void TestSync::rateRowWithoutPortfolioIsPortfolioZero()
 {
     const QString db = installDatabase();
@@ -1874,7 +2031,7 @@ void TestSync::failingRecordIsSkipped()
     QCOMPARE(log.count("ERROR WHEN EXCUTE: "), 1);
     // The failed record's own values, not the placeholders.
     const QString line = log.lines().filter(QStringLiteral("ERROR WHEN EXCUTE: ")).first();
-    QVERIFY2(line.contains(QStringLiteral("replace into t_transaction (tr_id,")) && line.contains(QStringLiteral("values(12,"))
+    QVERIFY2(line.contains(QStringLiteral("replace into t_transaction (tr_id,")) && line.contains(QStringLiteral("select 12,"))
                  && !line.contains(QLatin1Char('?')) && line.contains(QStringLiteral("bad record")),
              qPrintable(line));
     QCOMPARE(count(db, "t_position"), 2);
