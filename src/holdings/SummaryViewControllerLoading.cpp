@@ -358,10 +358,15 @@ void SummaryViewController::storeRemoteLogin(const QString& returnCode)
     // for again never, and every chat query would go out for user 0.
     // One that cannot be read exactly would be another user's.
     const qint64 userId = TYJsonValue::wholeMember(reply, u"userId").value_or(0);
-    if (userId > 0)
+    if (userId > 0) {
         TYConfiguration::setUserId(userId);
-    else
+        // A post that went out before this reply, the older book's upload
+        // above all, was kept under user 0; from now on it is looked for
+        // and settled under this id.
+        TYUnansweredPost::keepUnderUser(userId);
+    } else {
         tyLog(QStringLiteral("RemoteLogin: no user id in the reply; asked again at the next load"));
+    }
 }
 
 void SummaryViewController::showTimedText(const QString& text)

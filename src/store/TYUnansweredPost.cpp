@@ -189,3 +189,13 @@ void TYUnansweredPost::settle()
     TYDataBaseManager::executeUpdate(QStringLiteral("delete from t_unanswered_post where user_id = ? and operation = ?"),
                                      {TYConfiguration::userId(), m_operation}, privateLog());
 }
+
+void TYUnansweredPost::keepUnderUser(qint64 userId)
+{
+    // One statement, so that no post is lost or kept twice on the way.
+    // Nothing is kept under an id that was never stored; should a row be,
+    // the one made since under user 0 takes its place, as a later post of
+    // the operation does.
+    TYDataBaseManager::executeUpdate(
+        QStringLiteral("update or replace t_unanswered_post set user_id = ? where user_id = 0"), {userId}, privateLog());
+}

@@ -42,6 +42,10 @@ public:
     // post that it did not hold when the post went out.
     bool bookHoldsIt() const;
     void settle();
+    // Posts that went out while no user id was stored are kept under user
+    // 0; once the server names the signed-in user's id they are that user's,
+    // to be looked for and settled under it.
+    static void keepUnderUser(qint64 userId);
 
     // What a posted trade is told by.
     struct Trade

@@ -230,33 +230,79 @@ private slots:
 
     // The server stores the upload and its answer is lost: the next launch
     // looks for it in the synced book before it uploads again, and the
-    // older book is stored once.
+    // older book is stored once. With no user id stored, "RemoteLogin"
+    // brings it while the upload is out, after its answer was lost, or only
+    // at the next launch (the first one failed too): the upload is looked
+    // for under the id all the same.
     void lostUploadIsLookedForAtTheNextLaunch_data()
     {
         QTest::addColumn<bool>("stored"); // the lost upload reached the server's book
-        QTest::newRow("stored, answer lost") << true;
-        QTest::newRow("never stored, answer lost") << false;
+        QTest::addColumn<QString>("idComes"); // when "RemoteLogin" stores the user id; empty when stored before
+        QTest::newRow("stored, answer lost") << true << "";
+        QTest::newRow("never stored, answer lost") << false << "";
+        QTest::newRow("stored, id while the upload is out") << true << "while out";
+        QTest::newRow("stored, id after the lost answer") << true << "after";
+        QTest::newRow("never stored, id after the lost answer") << false << "after";
+        QTest::newRow("stored, id at the next launch") << true << "next launch";
+        QTest::newRow("never stored, id at the next launch") << false << "next launch";
     }
     void lostUploadIsLookedForAtTheNextLaunch()
     {
         QFETCH(bool, stored);
+        QFETCH(QString, idComes);
+        const qint64 userId = 57;
+        const FakeReply login = encoded(QJsonObject{{"userId", userId}, {"userName", "13800000000"}});
+        FakeReply lost;
+        lost.drop = true;
+        if (!idComes.isEmpty())
+            UserDefaults::remove(QStringLiteral("TY_KEY_USER_ID"));
         storeLegacyRow(7, false);
         auto h = std::make_unique<Home>();
         ServerTradeBook server(h->server, {31, "sh601318", "中国平安", "STOCK", 0});
-        FakeReply lost;
-        lost.drop = true;
-        server.scriptPosts({{stored, lost}, {}});
+        FakeReply upload = lost;
+        // Its answer is lost only once the id is stored.
+        upload.hold = idComes == "while out";
+        server.scriptPosts({{stored, upload}, {}});
+        h->server.scriptOp("RemoteLogin", idComes == "while out" ? login : idComes == "after" ? held(login) : lost);
         h->load();
         QTRY_COMPARE(h->server.requestsFor(kUpload).size(), 1);
+        if (idComes == "while out") {
+            QTRY_COMPARE(TYConfiguration::userId(), userId);
+            QTRY_COMPARE(h->server.heldCount(), 1);
+            h->server.releaseHeld();
+        }
         QTRY_COMPARE(h->hudText(), QString("网络请求超时，请稍后再试"));
         QVERIFY(!UserDefaults::boolValue(kImported));
+        if (idComes == "after") {
+            QTRY_COMPARE(h->server.heldCount(), 1);
+            h->server.releaseHeld();
+            QTRY_COMPARE(TYConfiguration::userId(), userId);
+        }
         h->settleReplies();
+        QCOMPARE(UserDefaults::contains("TY_KEY_USER_ID"), idComes != "next launch");
 
         // A relaunch: a new run over the same database and settings.
         h.reset();
         h = std::make_unique<Home>();
         server.answerOn(h->server);
+        const bool idComesNow = idComes == "next launch";
+        if (idComesNow) {
+            // The id is stored before the book is looked at.
+            h->server.scriptOp("RemoteLogin", login);
+            // A copy of the book shares its state and lives as long as the handler.
+            h->server.setHandler([book = server](const RecordedRequest& r) -> std::optional<FakeReply> {
+                if (r.op != "DataSync")
+                    return std::nullopt;
+                return held(encoded(book.payload()));
+            });
+        }
         h->load();
+        if (idComesNow) {
+            QTRY_COMPARE(TYConfiguration::userId(), userId);
+            QTRY_COMPARE(h->server.heldCount(), 1);
+            h->server.setHandler({});
+            h->server.releaseHeld();
+        }
         QTRY_COMPARE(h->server.requestsFor("DataSync").size(), stored ? 1 : 2);
         QTRY_VERIFY(UserDefaults::boolValue(kImported));
         QTRY_COMPARE(h->home->stocksArray().size(), 1);
@@ -274,6 +320,7 @@ private slots:
         QCOMPARE(server.trades().size(), 1);
         QCOMPARE(server.amount(), 200);
         QCOMPARE(count("t_transaction"), 1);
+        // Settled, and nothing left open under any user.
         QCOMPARE(count("t_unanswered_post"), 0);
         QCOMPARE(h->home->stocksArray().first().amount(), 200);
 
