@@ -104,6 +104,17 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
         requestSync();
         return;
     }
+    const auto refuse = [this](const FigureRefusal& refused) {
+        if (refused.shown && !refused.field->isFirstResponder())
+            refused.field->becomeFirstResponder();
+        showTimedText(view(), refused.text);
+    };
+    // Past the bound, the quantity and the price read as none: each is
+    // refused as what it is before it is refused as missing.
+    if (const auto refused = typedBeyondBound(m_amountTextFiled)) {
+        refuse(*refused);
+        return;
+    }
     const QString quantityText = m_amountTextFiled->text();
     const qint32 quantity = TYFormNumber::leadingInteger(quantityText);
     // A negative quantity is refused like zero: it would book a sale.
@@ -111,6 +122,10 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
         if (!m_amountTextFiled->isFirstResponder())
             m_amountTextFiled->becomeFirstResponder();
         showTimedText(view(), QStringLiteral("持股数量不能为0"));
+        return;
+    }
+    if (const auto refused = typedBeyondBound(m_priceTextFiled)) {
+        refuse(*refused);
         return;
     }
     const QString priceText = m_priceTextFiled->text();

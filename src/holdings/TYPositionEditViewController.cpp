@@ -255,19 +255,25 @@ void TYPositionEditViewController::handleRightBarButtonItemTapped()
     if (!m_amountTextFiled || !m_buyPriceTextFiled)
         return;
     const QString quantityText = m_amountTextFiled->text();
+    // Past the bound, the quantity and the price read as none: each is
+    // refused as what it is before it is refused as missing.
+    if (!TYFormNumber::leadingIntegerWithinBound(quantityText)) {
+        refuse(m_amountTextFiled, TYFormNumber::beyondBoundText(m_titleArray.value(kQuantityRow)));
+        return;
+    }
     const qint32 quantity = TYFormNumber::leadingInteger(quantityText);
     if (quantityText.isEmpty() || quantity == 0) {
         refuse(m_amountTextFiled, QStringLiteral("持股数量不能为0"));
         return;
     }
     const QString priceText = m_buyPriceTextFiled->text();
+    if (!TYFormNumber::leadingDecimalWithinBound(priceText)) {
+        refuse(m_buyPriceTextFiled, TYFormNumber::beyondBoundText(m_titleArray.value(kPriceRow)));
+        return;
+    }
     const double price = TYFormNumber::leadingDecimal(priceText);
     if (priceText.isEmpty() || price == 0) {
         refuse(m_buyPriceTextFiled, QStringLiteral("价格不能为0"));
-        return;
-    }
-    if (!TYFormNumber::withinBound(price)) {
-        refuse(m_buyPriceTextFiled, TYFormNumber::beyondBoundText(m_titleArray.value(kPriceRow)));
         return;
     }
     // What the holding cost: the figure its profit is worked out from.

@@ -150,6 +150,17 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
         showNavigationBarText(kNoHoldingText);
         return;
     }
+    const auto refuse = [this](const FigureRefusal& refused) {
+        if (refused.shown && !refused.field->isFirstResponder())
+            refused.field->becomeFirstResponder();
+        showNavigationBarText(refused.text);
+    };
+    // Past the bound, the quantity and the price read as none: each is
+    // refused as what it is before it is refused as missing.
+    if (const auto refused = typedBeyondBound(m_amountTextFiled)) {
+        refuse(*refused);
+        return;
+    }
     const QString quantityText = m_amountTextFiled->text();
     const qint32 quantity = TYFormNumber::leadingInteger(quantityText);
     const bool sell = tradeType() == QLatin1String("SELL");
@@ -158,6 +169,10 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
         if (!m_amountTextFiled->isFirstResponder())
             m_amountTextFiled->becomeFirstResponder();
         showNavigationBarText(QStringLiteral("交易数量输入有误"));
+        return;
+    }
+    if (const auto refused = typedBeyondBound(m_priceTextFiled)) {
+        refuse(*refused);
         return;
     }
     const QString priceText = m_priceTextFiled->text();

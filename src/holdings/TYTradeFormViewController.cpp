@@ -410,29 +410,41 @@ bool TYTradeFormViewController::isRowShown(const TextField* field) const
     return false;
 }
 
+std::optional<TYTradeFormViewController::FigureRefusal> TYTradeFormViewController::typedBeyondBound(TextField* field) const
+{
+    if (!field)
+        return std::nullopt;
+    // As written: past the bound, a figure reads as 0 and the quantity as
+    // none, and would be posted or refused so.
+    const bool within = field == m_amountTextFiled ? TYFormNumber::leadingIntegerWithinBound(field->text())
+                                                   : TYFormNumber::leadingDecimalWithinBound(field->text());
+    if (within)
+        return std::nullopt;
+    int row = 0;
+    while (row < fullRowCount() && accessoryForRow(row) != field)
+        ++row;
+    return FigureRefusal{field, row < fullRowCount() - m_offSet,
+                         TYFormNumber::beyondBoundText(m_titleArray.value(row))};
+}
+
 std::optional<TYTradeFormViewController::FigureRefusal> TYTradeFormViewController::figureBeyondBound(qint32 quantity) const
 {
     const auto number = typedFigure;
     const QList<const TextField*> figures{m_priceTextFiled,    m_commissionTextFiled, m_changeFeeTextFiled,
                                           m_taxTextFiled,      m_earnPointTextFiled,  m_cutPointTextFiled};
-    const int shownRows = fullRowCount() - m_offSet;
-    int priceRow = -1;
     for (int row = 0; row < fullRowCount(); ++row) {
         auto* field = qobject_cast<TextField*>(accessoryForRow(row));
         if (!field || !figures.contains(field))
             continue;
-        if (field == m_priceTextFiled)
-            priceRow = row;
-        // As written: a figure too large to hold reads as 0, and would be posted so.
-        if (!TYFormNumber::leadingDecimalWithinBound(field->text()))
-            return FigureRefusal{field, row < shownRows, TYFormNumber::beyondBoundText(m_titleArray.value(row))};
+        if (auto refused = typedBeyondBound(field))
+            return refused;
     }
     // Each part by its size: a charge typed below zero must not hide a value
     // past the bound.
     const double total = std::fabs(double(quantity) * number(m_priceTextFiled)) + std::fabs(number(m_commissionTextFiled))
         + std::fabs(number(m_changeFeeTextFiled)) + std::fabs(number(m_taxTextFiled));
     if (!TYFormNumber::withinBound(total))
-        return FigureRefusal{m_priceTextFiled, priceRow >= 0 && priceRow < shownRows,
+        return FigureRefusal{m_priceTextFiled, isRowShown(m_priceTextFiled),
                              TYFormNumber::beyondBoundText(QStringLiteral("交易金额"))};
     return std::nullopt;
 }

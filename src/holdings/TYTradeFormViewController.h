@@ -172,6 +172,11 @@ protected:
     // Hidden rows count too: they are posted as well. nullopt when the trade
     // can be posted.
     std::optional<FigureRefusal> figureBeyondBound(qint32 quantity) const;
+    // The quantity or a figure field whose text, as written, is past what
+    // the book holds, the row's title naming it. The quantity and the price
+    // read as none past it: a form checks this before it refuses them as
+    // missing. nullopt within.
+    std::optional<FigureRefusal> typedBeyondBound(TextField* field) const;
     // A figure field's text as the bound checks read it (0 without a field).
     static double typedFigure(const TextField* field);
     // Whether the field's row is among those the form shows now.

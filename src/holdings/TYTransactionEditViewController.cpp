@@ -125,11 +125,21 @@ void TYTransactionEditViewController::updateCommissionDisplay()
 
 void TYTransactionEditViewController::handleRightBarButtonItemTapped()
 {
+    // Past the bound, the quantity and the price read as none: each is
+    // refused as what it is before it is refused as missing.
+    if (const auto refused = typedBeyondBound(m_amountTextFiled)) {
+        showTimedText(view(), refused->text, true);
+        return;
+    }
     const QString quantityText = m_amountTextFiled->text();
     const qint32 quantity = TYFormNumber::leadingInteger(quantityText);
     // A negative quantity is refused like zero: it would turn the trade around.
     if (quantityText.isEmpty() || quantity <= 0) {
         showTimedText(view(), QStringLiteral("交易数量输入有误"), true);
+        return;
+    }
+    if (const auto refused = typedBeyondBound(m_priceTextFiled)) {
+        showTimedText(view(), refused->text, true);
         return;
     }
     const QString priceText = m_priceTextFiled->text();

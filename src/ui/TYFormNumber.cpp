@@ -56,7 +56,7 @@ Scan scan(const QString& text)
 
 // The figure the text starts with, as written: nullopt without one; a
 // figure too large for a double reads as infinity (of no sign: it is no
-// figure either way).
+// figure either way), one too small to tell from 0 as 0.
 std::optional<double> leadingFigure(const QString& text)
 {
     const Scan s = scan(text);
@@ -64,7 +64,28 @@ std::optional<double> leadingFigure(const QString& text)
         return std::nullopt;
     bool ok = false;
     const double value = QLocale::c().toDouble(QStringView(text).mid(s.start, s.end - s.start), &ok);
-    return ok ? value : std::numeric_limits<double>::infinity();
+    if (ok)
+        return value;
+    // A plain decimal only fails past the range of a double: one with a
+    // digit other than 0 before its point is at least 1, so too large;
+    // any other is below 1, so too small.
+    for (qsizetype i = s.start; i < s.intEnd; ++i)
+        if (text.at(i) >= u'1' && text.at(i) <= u'9')
+            return std::numeric_limits<double>::infinity();
+    return 0.0;
+}
+
+// The whole number the text starts with, 0 without one; nullopt past 32 bits.
+std::optional<qint32> leadingWhole(const QString& text)
+{
+    const Scan s = scan(text);
+    if (s.intDigits == 0)
+        return 0;
+    bool ok = false;
+    const qlonglong value = QLocale::c().toLongLong(QStringView(text).mid(s.start, s.intEnd - s.start), &ok);
+    if (!ok || value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min())
+        return std::nullopt;
+    return qint32(value);
 }
 } // namespace
 
@@ -87,14 +108,12 @@ bool TYFormNumber::wholeDecimal(const QString& text)
 
 qint32 TYFormNumber::leadingInteger(const QString& text)
 {
-    const Scan s = scan(text);
-    if (s.intDigits == 0)
-        return 0;
-    bool ok = false;
-    const qlonglong value = QLocale::c().toLongLong(QStringView(text).mid(s.start, s.intEnd - s.start), &ok);
-    if (!ok || value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min())
-        return 0;
-    return qint32(value);
+    return leadingWhole(text).value_or(0);
+}
+
+bool TYFormNumber::leadingIntegerWithinBound(const QString& text)
+{
+    return leadingWhole(text).has_value();
 }
 
 bool TYFormNumber::withinBound(double value)

@@ -89,7 +89,8 @@ struct Add
     // The field of a figure by the member it is posted as.
     TextField* figure(const QString& member) const
     {
-        const QHash<QString, TextField*> fields{{"price", form->priceTextFiled()},
+        const QHash<QString, TextField*> fields{{"amount", form->amountTextFiled()},
+                                                {"price", form->priceTextFiled()},
                                                 {"commission", form->commissionTextFiled()},
                                                 {"changefee", form->changeFeeTextFiled()},
                                                 {"tax", form->taxTextFiled()},
@@ -259,8 +260,9 @@ private slots:
     // would keep a trade the book never shows.
     void figuresBeyondTheBoundAreNotPosted_data()
     {
-        TradeFormRig::beyondBoundRows({{"price", "买入价格"}, {"commission", "手续费"}, {"changefee", "过户费"},
-                                       {"tax", "印花税"}, {"earnpoint", "目标价"}, {"cutpoint", "止损价"}});
+        TradeFormRig::beyondBoundRows({{"amount", "数量"}, {"price", "买入价格"}, {"commission", "手续费"},
+                                       {"changefee", "过户费"}, {"tax", "印花税"}, {"earnpoint", "目标价"},
+                                       {"cutpoint", "止损价"}});
     }
     void figuresBeyondTheBoundAreNotPosted()
     {
@@ -278,6 +280,16 @@ private slots:
             a.figure(it.key())->setText(it.value());
         a.form->remarkTextView()->setText("建仓");
         a.save();
+        if (message.isEmpty()) {
+            const QJsonObject trade = TradeFormRig::onlyPost(a.rig.server, "MobileUserAddTrans");
+            QVERIFY2(!trade.isEmpty(), qPrintable(TradeFormRig::hudText(a.form->view())));
+            QCOMPARE(trade.value(member).toDouble(), corrected.toDouble());
+            QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
+            // The spinner, no refusal.
+            QCOMPARE(TradeFormRig::hudCount(a.form->view()), 1);
+            QCOMPARE(ProgressHUD::HUDForView(a.form->view())->mode(), int(ProgressHUD::Indeterminate));
+            return;
+        }
         QCOMPARE(TradeFormRig::hudText(a.form->view()), message);
         QVERIFY(a.figure(named)->isFirstResponder());
         QVERIFY(a.form->saveButton()->isEnabled());
@@ -301,7 +313,7 @@ private slots:
         QTRY_COMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
         const QJsonObject trade = TradeFormRig::p1(a.rig.server.requestsFor("MobileUserAddTrans").first());
         QCOMPARE(trade.value(member).toDouble(), corrected.toDouble());
-        QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
+        QCOMPARE(trade.value("amount").toInt(), (member == "amount" ? corrected : quantity).toInt());
         QCOMPARE(liveDemoRows(), 0);
     }
 

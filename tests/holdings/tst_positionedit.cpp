@@ -281,6 +281,12 @@ private slots:
                                                << false << "300" << "41.5";
         QTest::newRow("cost of the holding") << 40.0 << "300" << "4000000000" << "持仓成本超出可记录的范围" << false
                                              << "300" << "41.5";
+        // Past every double: read as 0, it would be refused as missing.
+        QTest::newRow("price of 310 digits") << 40.0 << "300" << QStringLiteral("1") + QString(309, QLatin1Char('0'))
+                                             << "交易价格超出可记录的范围" << false << "300" << "41.5";
+        // Past the 32 bits a quantity is kept in: read as none.
+        QTest::newRow("quantity past 32 bits") << 40.0 << "3000000000" << "38.5" << "数量超出可记录的范围" << true
+                                               << "300" << "38.5";
         QTest::newRow("market value") << 600.0 << "2000000000" << "38.5" << "市值超出可记录的范围" << true << "500"
                                       << "38.5";
         // Past the bound before the edit: not the edit's doing.

@@ -157,6 +157,10 @@ private slots:
         QTest::newRow("empty") << "" << "{\"por_id\":1,\"balance\":0.000000}" << 0.0;
         QTest::newRow("spaces around") << " 12 " << "{\"por_id\":1,\"balance\":12.000000}" << 12.0;
         QTest::newRow("large") << "123456789.125" << "{\"por_id\":1,\"balance\":123456789.125000}" << 123456789.125;
+        // Too small to tell from 0, a balance is 0, of no sign.
+        QTest::newRow("a loss too small to tell from 0")
+            << QStringLiteral("-0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1")
+            << "{\"por_id\":1,\"balance\":0.000000}" << 0.0;
     }
     void savesAsTyped()
     {
@@ -246,6 +250,8 @@ private slots:
         QTest::newRow("spaces around") << " 12 " << "12.00";
         QTest::newRow("a loss") << "-250.75" << "-250.75";
         QTest::newRow("empty") << "" << "0.00";
+        QTest::newRow("too small to tell from 0")
+            << QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1") << "0.00";
     }
     void oneFigureFromTheCheckToTheHome()
     {

@@ -145,7 +145,8 @@ struct Sell
 // The field of a figure by the member it is posted as.
 TextField* figureField(TYStockSellViewController* form, const QString& member)
 {
-    const QHash<QString, TextField*> fields{{"price", form->buyPriceTextFiled()},
+    const QHash<QString, TextField*> fields{{"amount", form->amountTextFiled()},
+                                            {"price", form->buyPriceTextFiled()},
                                             {"commission", form->commissionTextFiled()},
                                             {"changefee", form->changeFeeTextFiled()},
                                             {"tax", form->taxTextFiled()},
@@ -324,8 +325,9 @@ private slots:
     // would keep a trade the book never shows.
     void figuresBeyondTheBoundAreNotPosted_data()
     {
-        TradeFormRig::beyondBoundRows({{"price", "交易价格"}, {"commission", "佣金"}, {"changefee", "过户费"},
-                                       {"tax", "印花税"}, {"earnpoint", "目标价"}, {"cutpoint", "止损价"}});
+        TradeFormRig::beyondBoundRows({{"amount", "交易数量"}, {"price", "交易价格"}, {"commission", "佣金"},
+                                       {"changefee", "过户费"}, {"tax", "印花税"}, {"earnpoint", "目标价"},
+                                       {"cutpoint", "止损价"}});
     }
     void figuresBeyondTheBoundAreNotPosted()
     {
@@ -345,6 +347,14 @@ private slots:
             figureField(s.form, it.key())->setText(it.value());
         s.form->remarkTextView()->setText("大单");
         s.save();
+        if (message.isEmpty()) {
+            const QJsonObject trade = TradeFormRig::onlyPost(s.rig.server, "MobileUserAddTrans");
+            QVERIFY2(!trade.isEmpty(), qPrintable(TradeFormRig::hudText(s.bar())));
+            QCOMPARE(trade.value(member).toDouble(), corrected.toDouble());
+            QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
+            QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);
+            return;
+        }
         QCOMPARE(TradeFormRig::hudText(s.bar()), message);
         QVERIFY(figureField(s.form, named)->isFirstResponder());
         QVERIFY(s.form->saveButton()->isEnabled());
@@ -367,7 +377,7 @@ private slots:
         QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
         const QJsonObject trade = TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first());
         QCOMPARE(trade.value(member).toDouble(), corrected.toDouble());
-        QCOMPARE(trade.value("amount").toInt(), quantity.toInt());
+        QCOMPARE(trade.value("amount").toInt(), (member == "amount" ? corrected : quantity).toInt());
         QCOMPARE(TradeFormRig::hudCount(s.bar()), 0);
     }
 

@@ -89,7 +89,8 @@ struct Edit
     // The field of a figure by the member it is posted as.
     TextField* figure(const QString& member) const
     {
-        const QHash<QString, TextField*> fields{{"price", form->buyPriceTextFiled()},
+        const QHash<QString, TextField*> fields{{"amount", form->amountTextFiled()},
+                                                {"price", form->buyPriceTextFiled()},
                                                 {"commission", form->commissionTextFiled()},
                                                 {"changefee", form->changeFeeTextFiled()},
                                                 {"tax", form->taxTextFiled()},
@@ -329,8 +330,9 @@ private slots:
     // shows again.
     void figuresBeyondTheBoundAreNotPosted_data()
     {
-        TradeFormRig::beyondBoundRows({{"price", "交易价格"}, {"commission", "佣金"}, {"changefee", "过户费"},
-                                       {"tax", "印花税"}, {"earnpoint", "目标价"}, {"cutpoint", "止损价"}});
+        TradeFormRig::beyondBoundRows({{"amount", "交易数量"}, {"price", "交易价格"}, {"commission", "佣金"},
+                                       {"changefee", "过户费"}, {"tax", "印花税"}, {"earnpoint", "目标价"},
+                                       {"cutpoint", "止损价"}});
     }
     void figuresBeyondTheBoundAreNotPosted()
     {
@@ -348,6 +350,17 @@ private slots:
         for (auto it = figures.cbegin(); it != figures.cend(); ++it)
             e.figure(it.key())->setText(it.value());
         e.save();
+        if (message.isEmpty()) {
+            const QJsonObject t = TradeFormRig::onlyPost(e.rig.server, "MobileUserUpdateTrans");
+            QVERIFY2(!t.isEmpty(), qPrintable(TradeFormRig::hudText(e.form->view())));
+            QCOMPARE(t.value(member).toDouble(), corrected.toDouble());
+            QCOMPARE(t.value("amount").toInt(), quantity.toInt());
+            // The spinner, no refusal.
+            QCOMPARE(TradeFormRig::hudCount(e.form->view()), 1);
+            QCOMPARE(ProgressHUD::HUDForView(e.form->view())->mode(), int(ProgressHUD::Indeterminate));
+            QCOMPARE(e.record->amount(), quantity.toInt());
+            return;
+        }
         QCOMPARE(TradeFormRig::hudText(e.form->view()), message);
         QVERIFY(e.form->saveButton()->isEnabled());
         if (QByteArray(QTest::currentDataTag()) == "charges carry the value past the bound") {
@@ -367,9 +380,10 @@ private slots:
         e.save();
         QTRY_COMPARE(e.rig.server.requestsFor("MobileUserUpdateTrans").size(), 1);
         const QJsonObject t = TradeFormRig::p1(e.rig.server.requestsFor("MobileUserUpdateTrans").first());
+        const QString posted = member == "amount" ? corrected : quantity;
         QCOMPARE(t.value(member).toDouble(), corrected.toDouble());
-        QCOMPARE(t.value("amount").toInt(), quantity.toInt());
-        QCOMPARE(e.record->amount(), quantity.toInt());
+        QCOMPARE(t.value("amount").toInt(), posted.toInt());
+        QCOMPARE(e.record->amount(), posted.toInt());
     }
 
     // An edit takes the trade's place in its holding: one that takes the

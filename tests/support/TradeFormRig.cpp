@@ -144,6 +144,14 @@ void TradeFormRig::beyondBoundRows(const QHash<QString, QString>& titles)
     row("stop-loss below the bound", "100", "cutpoint", "-1000000000000", "8.5");
     // Past every double: read as 0, it would be posted so.
     row("commission of 310 digits", "100", "commission", QString(310, QLatin1Char('9')), "6.5");
+    // Read as 0, the price would be refused as missing.
+    row("price of 310 digits", "100", "price", QStringLiteral("1") + QString(309, QLatin1Char('0')), "10.5");
+    // Past the 32 bits a quantity is posted in, it would be refused as none.
+    row("quantity past 32 bits", "3000000000", "amount", "3000000000", "100");
+    // Too small to tell from 0, a figure is 0: posted so, not refused.
+    QTest::newRow("commission too small to tell from 0")
+        << "100" << "commission" << QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1")
+        << QString() << "commission" << "0";
     // Each figure within the bound, the trade's value past it.
     QTest::newRow("value of the trade") << "2000" << "price" << "600000000000" << beyond(QStringLiteral("交易金额"))
                                         << "price" << "10.5";

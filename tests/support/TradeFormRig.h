@@ -60,10 +60,11 @@ struct TradeFormRig
     static QHash<QString, QString> figuresWithinBound();
     // _data rows of trades that the book would refuse, over the columns
     // quantity, member, typed (the text of member's field over
-    // figuresWithinBound()), message, named (the member whose field the
-    // message names: the price for the value of the trade) and corrected (a
-    // text for member that lets the trade be posted). titles: the row title
-    // of each member in the form.
+    // figuresWithinBound(), "amount" the quantity's), message, named (the
+    // member whose field the message names: the price for the value of the
+    // trade) and corrected (a text for member that lets the trade be
+    // posted). Message empty: the trade is posted as typed, member read as
+    // corrected says. titles: the row title of each member in the form.
     static void beyondBoundRows(const QHash<QString, QString>& titles);
 
     // _data rows of buys within the bound by themselves that take the
