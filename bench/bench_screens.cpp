@@ -727,7 +727,10 @@ void runLeave(Window& window, const QString& templatePath, int rounds, LeaveFigu
         // The whole total, on this thread: what a leave waited for before.
         QElapsedTimer t;
         t.start();
-        TYPalViewController::calculateTotalResult();
+        if (!TYPalViewController::calculateTotalResult()) {
+            std::fprintf(stderr, "the total was not worked out\n");
+            std::exit(1);
+        }
         const double whole = t.nsecsElapsed() / 1e6;
         f.whole << whole;
         for (int point = 0; point < kLeavePoints; ++point)
