@@ -23,6 +23,10 @@
 //    pages, drawn after every step;
 //  - the peak resident memory each screen adds, and the process's peak.
 // Medians of several runs; the floors are measured in the same run.
+// Last, the profit-and-loss page left while its total is worked out over
+// 50,000 cash flows: the time the screen's thread waits for the page to go,
+// beside the whole total worked out on that thread (what a leave waited for
+// when a run could not be stopped).
 #include "BenchMemory.h"
 #include "Clock.h"
 #include "NavigationController.h"
@@ -655,6 +659,85 @@ void runPal(Window& window, const Size& size, Figures& f)
     dismiss(window, nav);
 }
 
+
+// The leave of the profit-and-loss page: so many cash flows, one a day up to
+// yesterday, the first a deposit, and a few holdings.
+constexpr int kLeaveCashFlows = 50000;
+constexpr int kLeaveHoldings = 10;
+// Each round leaves at another point of the run: at its start, then later by
+// an eighth of the whole total's time.
+constexpr int kLeavePoints = 8;
+
+void installCashFlows(const QString& templatePath, int count)
+{
+    installBook(templatePath, {kLeaveHoldings, 10 * kLeaveHoldings});
+    sqlite3* db = openDatabase();
+    exec(db, "BEGIN");
+    exec(db, "delete from ty_cashflow");
+    sqlite3_stmt* cs = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO ty_cashflow(cashflow_type,amount,currency,happen_date,remarks,modified_date,"
+                       "created_date,status,total_assets) VALUES(?,?,1,?,'',?,?,1,0)",
+                       -1, &cs, nullptr);
+    const QDate first = QDate::currentDate().addDays(-count);
+    for (int i = 0; i < count; ++i) {
+        sqlite3_bind_int(cs, 1, i == 0 || i % 3 != 0 ? 1 : 2);
+        sqlite3_bind_double(cs, 2, i == 0 ? 1e6 : 10 + (i * 37) % 900);
+        bindText(cs, 3, first.addDays(i).toString(QStringLiteral("yyyy-MM-dd")));
+        sqlite3_bind_text(cs, 4, "2026-01-01 00:00:00", -1, SQLITE_STATIC);
+        sqlite3_bind_text(cs, 5, "2026-01-01 00:00:00", -1, SQLITE_STATIC);
+        sqlite3_step(cs);
+        sqlite3_reset(cs);
+    }
+    sqlite3_finalize(cs);
+    exec(db, "COMMIT");
+    sqlite3_close_v2(db);
+}
+
+struct LeaveFigures
+{
+    QList<double> leave, whole;
+};
+
+// The page shown, its total run started, then left after `after` ms: the ms
+// from taking it out of the window to its being gone.
+double timedLeave(Window& window, double after)
+{
+    auto* page = new TYPalViewController();
+    auto* nav = new NavigationController(page);
+    window.setRootViewController(nav);
+    if (!waitFor([page] { return page->totalRunsInFlight() > 0; })) {
+        std::fprintf(stderr, "the profit-and-loss page started no total\n");
+        std::exit(1);
+    }
+    QThread::usleep(qint64(after * 1000));
+    QElapsedTimer t;
+    t.start();
+    window.setRootViewController(nullptr);
+    delete nav;
+    const double ms = t.nsecsElapsed() / 1e6;
+    pump();
+    return ms;
+}
+
+void runLeave(Window& window, const QString& templatePath, int rounds, LeaveFigures& f)
+{
+    installCashFlows(templatePath, kLeaveCashFlows);
+    for (int run = 0; run < rounds; ++run) {
+        // The whole total, on this thread: what a leave waited for before.
+        QElapsedTimer t;
+        t.start();
+        if (!TYPalViewController::calculateTotalResult()) {
+            std::fprintf(stderr, "the total was not worked out\n");
+            std::exit(1);
+        }
+        const double whole = t.nsecsElapsed() / 1e6;
+        f.whole << whole;
+        for (int point = 0; point < kLeavePoints; ++point)
+            f.leave << timedLeave(window, whole * point / kLeavePoints);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -676,8 +759,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tessaly"));
     Clock::setInstantAnimations(true);
-    // bench_screens [runs [watchlist]]: medians of that many runs per size;
-    // "watchlist" measures the watchlist alone.
+    // bench_screens [runs [watchlist|leave]]: medians of that many runs per
+    // size; "watchlist" measures the watchlist alone, "leave" the leave of the
+    // profit-and-loss page alone.
     const int kRuns = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : kDefaultRuns;
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
 
@@ -707,6 +791,22 @@ int main(int argc, char** argv)
     pump();
 
     std::printf("medians of %d runs; floors measured in the same run\n\n", kRuns);
+    const auto leaveTable = [&] {
+        LeaveFigures f;
+        runLeave(window, templatePath, kRuns, f);
+        std::printf("profit and loss left while its total is worked out, %d cash flows, %d leaves\n"
+                    "%12s %12s %12s %7s\n",
+                    kLeaveCashFlows, int(f.leave.size()), "leave ms", "longest ms", "total ms", "x");
+        const double longest = *std::max_element(f.leave.cbegin(), f.leave.cend());
+        std::printf("%12.1f %12.1f %12.1f %6.3fx\n", median(f.leave), longest, median(f.whole),
+                    median(f.leave) / median(f.whole));
+        std::printf("leave: the wait of the screen's thread; total: the whole total worked out on it\n\n");
+        std::fflush(stdout);
+    };
+    if (only == QByteArrayLiteral("leave")) {
+        leaveTable();
+        return 0;
+    }
     // The watchlist, each size printed as soon as it is measured.
     const QList<int> watchlistSizes = {100, 500, 2000};
     // A round takes milliseconds: more of them steady the medians.
@@ -795,6 +895,7 @@ int main(int argc, char** argv)
     std::printf("paint per holding at 10,000 against 1,000: %.2fx (goal <= 1.5x: it grows linearly)\n",
                 (median(all[last].palPaint) / sizes[last].holdings) / (median(all[last - 1].palPaint) / sizes[last - 1].holdings));
     std::printf("goal: paint under 500 ms at 1,000 and under 1 s at 10,000, under 20 KiB per holding\n\n");
+    leaveTable();
     std::printf("process peak resident memory %.1f MiB\n", statusKiB("VmHWM") / 1024.0);
     return 0;
 }

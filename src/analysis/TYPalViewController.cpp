@@ -67,8 +67,8 @@ void dropEnded(QList<QPointer<QThread>>& runs)
     runs.removeIf([](const QPointer<QThread>& run) { return !run || run->isFinished(); });
 }
 
-// A run cannot be cut short from outside: it is asked to stop (the work
-// may look at QThread::isInterruptionRequested) and waited for.
+// A run cannot be cut short from outside: it is asked to stop (its work
+// looks at QThread::isInterruptionRequested between its steps) and waited for.
 void stopAndWait(QList<QPointer<QThread>>& runs)
 {
     for (const QPointer<QThread>& run : std::as_const(runs))
@@ -118,11 +118,20 @@ TYPalViewController::~TYPalViewController()
             delete kept.data();
 }
 
-TYPalViewController::TotalResult TYPalViewController::calculateTotalResult()
+std::optional<TYPalViewController::TotalResult> TYPalViewController::calculateTotalResult(const TYStopRequest& stop)
 {
+    // Each step gives up when asked and leaves figures that mean nothing, so
+    // each is looked at before the next one takes it.
     TotalResult result;
-    result.xirr = TYXirrService::calculateXirr(&result.error);
-    result.pal = TYXirrService::calculatePal(TYCashFlowService::allCashFlows());
+    result.xirr = TYXirrService::calculateXirr(&result.error, stop);
+    if (stop.isAsked())
+        return std::nullopt;
+    const QList<TYCashFlow> flows = TYCashFlowService::allCashFlows(stop);
+    if (stop.isAsked())
+        return std::nullopt;
+    result.pal = TYXirrService::calculatePal(flows, stop);
+    if (stop.isAsked())
+        return std::nullopt;
     return result;
 }
 
@@ -489,15 +498,20 @@ void TYPalViewController::calculateTotal()
     const quint64 run = ++m_latestRun;
     ++m_runsInFlight;
     const TotalCalculation work = totalCalculation() ? totalCalculation() : TotalCalculation(&calculateTotalResult);
-    auto result = std::make_shared<TotalResult>();
-    QThread* worker = QThread::create([work, result] { *result = work(); });
+    auto result = std::make_shared<std::optional<TotalResult>>();
+    QThread* worker = QThread::create([work, result] {
+        // Looked up once: the work looks at the request between every two rows.
+        const QThread* self = QThread::currentThread();
+        *result = work(TYStopRequest([self] { return self->isInterruptionRequested(); }));
+    });
     worker->setObjectName(QStringLiteral("do total calculation"));
     // The page is the context: a page that is gone hears nothing.
     connect(worker, &QThread::finished, this, [this, run, result] {
         --m_runsInFlight;
-        // Runs are not ordered; only the newest one started may show.
-        if (run == m_latestRun)
-            updateTotalLabel(*result);
+        // Runs are not ordered; only the newest one started may show, and
+        // only with figures it worked out to the end.
+        if (run == m_latestRun && *result)
+            updateTotalLabel(**result);
     }, Qt::QueuedConnection);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     dropEnded(m_runs);

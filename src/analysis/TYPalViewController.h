@@ -14,6 +14,7 @@
 #include "TYPositionEntity.h"
 #include "TYLegendStrip.h"
 #include "TYSideMenuScreen.h"
+#include "TYStopRequest.h"
 #include "View.h"
 #include "XIRRData.h"
 
@@ -31,7 +32,8 @@
 // total is worked out on a thread of its own for each run; only the result
 // of the newest run reaches the page, and none reaches a page that is gone.
 // No run outlives the page that started it: a page that goes asks its runs
-// to stop and waits for them.
+// to stop and waits for them. A run looks at that request between the steps
+// of its work, so the wait is for one step, not for the rest of the ledger.
 class TYPalViewController : public TYSideMenuScreen,
                             public TableViewDataSource,
                             public TableViewDelegate,
@@ -48,7 +50,9 @@ public:
         double xirr = 0;
         TYXirrError error = TYXirrError::None;
     };
-    using TotalCalculation = std::function<TotalResult()>;
+    // The work of a run, given the run's stop request: it answers nothing
+    // once that is asked.
+    using TotalCalculation = std::function<std::optional<TotalResult>(const TYStopRequest&)>;
 
     static const QString kPageName;
     static const QString kShareText;
@@ -59,8 +63,10 @@ public:
     ~TYPalViewController() override;
 
     // The work of a return run: reads the ledger and the live holdings and
-    // computes both figures. Runs on the run's own thread.
-    static TotalResult calculateTotalResult();
+    // computes both figures. Runs on the run's own thread. It looks at stop
+    // between rows, flows and present-value sums, and answers nothing once
+    // stop is asked.
+    static std::optional<TotalResult> calculateTotalResult(const TYStopRequest& stop = {});
     // Replaces the work of the runs started from now on; an empty function
     // puts the real one back. For tests.
     static void setTotalCalculation(TotalCalculation calculation);

@@ -125,14 +125,31 @@ TYCashFlow paymentFromRow(const TYResultSet& row)
     return f;
 }
 
+// Every row of a query on the caller's connection mapped to a record; empty
+// on any failure, and only the rows read so far once asked to stop.
+template <class Mapper>
+QList<TYCashFlow> readRows(TYDatabase& db, const QString& sql, qint32 status, Mapper map, const TYStopRequest& stop)
+{
+    QList<TYCashFlow> rows;
+    const TYDataBaseManager::CallLog log;
+    if (const auto rs = TYDataBaseManager::executeQuery(db, sql, {status}, log)) {
+        while (!stop.isAsked() && rs->next())
+            rows.append(map(*rs));
+    }
+    return rows;
+}
+
 // The rows just read, in ascending order, moved rather than copied; room is
 // left for the closing flow a caller may add.
-QList<TYCashFlow> sortedRows(QList<TYCashFlow>& rows)
+QList<TYCashFlow> sortedRows(QList<TYCashFlow>& rows, const TYStopRequest& stop = {})
 {
     QList<TYCashFlow> sorted;
     sorted.reserve(rows.size() + 1);
-    for (const qsizetype at : TYCashFlowService::sortedOrder(rows, true))
+    for (const qsizetype at : TYCashFlowService::sortedOrder(rows, true, stop)) {
+        if (stop.isAsked())
+            return {};
         sorted.append(std::move(rows[at]));
+    }
     return sorted;
 }
 } // namespace
@@ -182,7 +199,8 @@ bool TYCashFlowService::removeFakeData()
                  {kDeleted, now()}, false);
 }
 
-QList<qsizetype> TYCashFlowService::sortedOrder(const QList<TYCashFlow>& cashFlows, bool ascending)
+QList<qsizetype> TYCashFlowService::sortedOrder(const QList<TYCashFlow>& cashFlows, bool ascending,
+                                                const TYStopRequest& stop)
 {
     // Money in before money out on one day: otherwise a withdrawal on the
     // first day would open the series and the return could not be computed.
@@ -198,6 +216,8 @@ QList<qsizetype> TYCashFlowService::sortedOrder(const QList<TYCashFlow>& cashFlo
     QList<Key> keys;
     keys.reserve(cashFlows.size());
     for (qsizetype i = 0; i < cashFlows.size(); ++i) {
+        if (stop.isAsked())
+            return {};
         const TYCashFlow& f = cashFlows.at(i);
         keys.append({f.happenDate().toLocalTime().date().toJulianDay(), f.cashFlowTypeId() == 1, i});
     }
@@ -230,42 +250,47 @@ QList<TYCashFlow> TYCashFlowService::sortedCashFlows(const QList<TYCashFlow>& ca
     return sorted;
 }
 
-QList<TYCashFlow> TYCashFlowService::allCashFlows()
+QList<TYCashFlow> TYCashFlowService::allCashFlows(const TYStopRequest& stop)
 {
     // A connection costs about as much as reading a few thousand rows.
     const auto db = TYDataBaseManager::connection();
     if (db->open())
-        return allCashFlows(*db);
+        return allCashFlows(*db, stop);
     QList<TYCashFlow> flows = allCashflowEntriesWithStatus(kLive);
     dropDemoFlowsOfARealBook(flows, [] { return TessalyWidget::isBookReal(); });
     flows.append(closingFlow(TYPositionService::positionWithStatus(QStringLiteral("LIVE"))));
     return flows;
 }
 
-QList<TYCashFlow> TYCashFlowService::allCashFlows(TYDatabase& db)
+QList<TYCashFlow> TYCashFlowService::allCashFlows(TYDatabase& db, const TYStopRequest& stop)
 {
-    QList<TYCashFlow> flows = allCashflowEntriesWithStatus(kLive, db);
+    QList<TYCashFlow> rows = readRows(db, flowsWithStatus(kLive), kLive, cashFlowFromRow, stop);
+    QList<TYCashFlow> flows = sortedRows(rows, stop);
+    if (stop.isAsked())
+        return {};
     dropDemoFlowsOfARealBook(flows, [&db] { return TessalyWidget::isBookReal(db); });
     flows.append(closingFlow(TYPositionService::positionWithStatus(QStringLiteral("LIVE"), db)));
     return flows;
 }
 
-QList<TessalyDate> TYCashFlowService::allCashFlowPayments()
+QList<TessalyDate> TYCashFlowService::allCashFlowPayments(const TYStopRequest& stop)
 {
     const auto db = TYDataBaseManager::connection();
     if (db->open())
-        return allCashFlowPayments(*db);
-    return TYXirrService::convertCashFlow2TessalyDate(allCashFlows());
+        return allCashFlowPayments(*db, stop);
+    return TYXirrService::convertCashFlow2TessalyDate(allCashFlows(stop), stop);
 }
 
-QList<TessalyDate> TYCashFlowService::allCashFlowPayments(TYDatabase& db)
+QList<TessalyDate> TYCashFlowService::allCashFlowPayments(TYDatabase& db, const TYStopRequest& stop)
 {
     // The same records allCashFlows() gives, bar the texts no payment uses,
     // through the same ordering and conversion.
-    QList<TYCashFlow> flows = TYDataBaseManager::executeQuery(db, kLivePayments, {kLive}, paymentFromRow);
+    QList<TYCashFlow> flows = readRows(db, kLivePayments, kLive, paymentFromRow, stop);
+    if (stop.isAsked())
+        return {};
     dropDemoFlowsOfARealBook(flows, [&db] { return TessalyWidget::isBookReal(db); });
     flows.append(closingFlow(TYPositionService::positionWithStatus(QStringLiteral("LIVE"), db)));
-    return TYXirrService::convertCashFlow2TessalyDate(flows);
+    return TYXirrService::convertCashFlow2TessalyDate(flows, stop);
 }
 
 QList<TYCashFlowType> TYCashFlowService::allCashFlowTypes()

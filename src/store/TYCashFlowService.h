@@ -1,6 +1,7 @@
 #pragma once
 #include "TYCashFlow.h"
 #include "TYCashFlowType.h"
+#include "TYStopRequest.h"
 #include "TessalyDate.h"
 
 #include <QList>
@@ -13,7 +14,9 @@ class TYDatabase;
 // calculation. Every call opens its own connection (or uses the one its
 // caller passes and holds on its own thread), so the readers may run on the
 // calculation's worker thread. Rows are never removed: a deleted flow
-// keeps its row with status 2.
+// keeps its row with status 2. A reader given a stop request looks at it
+// between rows and between flows; asked, it gives up and answers a list
+// that means nothing.
 class TYCashFlowService
 {
 public:
@@ -34,20 +37,21 @@ public:
     static QList<TYCashFlow> sortedCashFlows(const QList<TYCashFlow>& cashFlows, bool ascending);
     // Where each flow of that order stands in the given list: the order
     // without copying the records.
-    static QList<qsizetype> sortedOrder(const QList<TYCashFlow>& cashFlows, bool ascending);
+    static QList<qsizetype> sortedOrder(const QList<TYCashFlow>& cashFlows, bool ascending,
+                                        const TYStopRequest& stop = {});
     // The live flows followed by a closing withdrawal of the live holdings'
     // market value plus the cash balance, dated now. Once the book is real
     // (TessalyWidget::isBookReal) the demo flows are left out. Writes nothing.
     // One connection serves both reads; when it cannot be opened, each read
     // tries (and logs) on its own.
-    static QList<TYCashFlow> allCashFlows();
+    static QList<TYCashFlow> allCashFlows(const TYStopRequest& stop = {});
     // The same on a caller's open connection.
-    static QList<TYCashFlow> allCashFlows(TYDatabase& db);
+    static QList<TYCashFlow> allCashFlows(TYDatabase& db, const TYStopRequest& stop = {});
     // TYXirrService::convertCashFlow2TessalyDate(allCashFlows()), without
     // reading the texts of the records no payment uses.
-    static QList<TessalyDate> allCashFlowPayments();
+    static QList<TessalyDate> allCashFlowPayments(const TYStopRequest& stop = {});
     // The same on a caller's open connection.
-    static QList<TessalyDate> allCashFlowPayments(TYDatabase& db);
+    static QList<TessalyDate> allCashFlowPayments(TYDatabase& db, const TYStopRequest& stop = {});
     static QList<TYCashFlowType> allCashFlowTypes();
     // Always absent: flows are looked up in the lists.
     static std::optional<TYCashFlow> cashFlowWithId(qint32 cashFlowId);

@@ -1,6 +1,7 @@
 #pragma once
 #include "TYCashFlow.h"
 #include "TYInvestment.h"
+#include "TYStopRequest.h"
 #include "TessalyDate.h"
 #include "XIRRData.h"
 
@@ -9,21 +10,23 @@
 // The book's total profit and money-weighted annual return. Safe to run on a
 // worker thread: every call opens its own database connection, shared by
 // the reads of that call alone, and the user defaults and the clock may be
-// read from any thread.
+// read from any thread. A call given a stop request looks at it between its
+// steps; asked, it gives up and answers a figure that means nothing.
 class TYXirrService
 {
 public:
     // The XIRR of the live cash flows plus the closing flow, or an error
     // value (501.0-504.0); *error, when given, tells which.
-    static double calculateXirr(TYXirrError* error = nullptr);
+    static double calculateXirr(TYXirrError* error = nullptr, const TYStopRequest& stop = {});
     // The total profit of the flows: the sum of their payments.
-    static double calculatePal(const QList<TYCashFlow>& cashFlows);
+    static double calculatePal(const QList<TYCashFlow>& cashFlows, const TYStopRequest& stop = {});
     static double xirrForCashFlows(const QList<TYCashFlow>& cashFlows, TYXirrError* error = nullptr);
-    static double palForCashFlows(const QList<TYCashFlow>& cashFlows);
+    static double palForCashFlows(const QList<TYCashFlow>& cashFlows, const TYStopRequest& stop = {});
     // The cash balance under "kSTOCKCASH" (0 when absent).
     static double currentCashValue();
     // The flows in date order as dated payments.
-    static QList<TessalyDate> convertCashFlow2TessalyDate(const QList<TYCashFlow>& cashFlows);
+    static QList<TessalyDate> convertCashFlow2TessalyDate(const QList<TYCashFlow>& cashFlows,
+                                                          const TYStopRequest& stop = {});
 
     // Net liquidation value of legacy holdings: every element's fee becomes
     // the commission rate, then the value after selling costs.

@@ -174,7 +174,7 @@ double XIRRData::calculatePAL() const
     return sum;
 }
 
-double XIRRData::getXirr()
+double XIRRData::getXirr(const TYStopRequest& stop)
 {
     if (!m_hasList) {
         tyLog(QStringLiteral("说明是空list"));
@@ -205,6 +205,9 @@ double XIRRData::getXirr()
     }
     tyLog(QStringLiteral("list正常，往下计算"));
 
+    const double givenUp = std::numeric_limits<double>::quiet_NaN();
+    if (stop.isAsked())
+        return givenUp;
     double low = kLowRate;
     double high = 0.0;
     if (getXNPVByRate(0.0) > 0.0) {
@@ -213,6 +216,8 @@ double XIRRData::getXirr()
     }
     double mid = 0.0;
     for (int i = 0; i < kMaxIterations; ++i) {
+        if (stop.isAsked())
+            return givenUp;
         mid = (low + high) * 0.5;
         const double value = getXNPVByRate(mid);
         if (mid > -kZeroBand && mid < kZeroBand)

@@ -1,5 +1,6 @@
 #pragma once
 #include "TYProfitData.h"
+#include "TYStopRequest.h"
 #include "TessalyDate.h"
 
 #include <QList>
@@ -24,8 +25,10 @@ public:
     explicit XIRRData(const std::optional<QList<TessalyDate>>& list);
 
     // The annual rate as a fraction (0.12 is 12 %), or one of the error
-    // values 501.0-504.0; error() tells which.
-    double getXirr();
+    // values 501.0-504.0; error() tells which. Asked to stop, it gives up
+    // between two present-value sums and answers not a number, the rest
+    // left as it was.
+    double getXirr(const TYStopRequest& stop = {});
     // The plain sum of the payments.
     double calculatePAL() const;
     // Present value of the list at an annual rate.

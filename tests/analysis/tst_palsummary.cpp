@@ -53,8 +53,9 @@ using Result = TYPalViewController::TotalResult;
 
 namespace {
 // A stand-in for the return calculation: call n waits until the test opens
-// gate n, or until its run is asked to stop, then answers results[n]. It
-// notes on which thread it ran. It does not go while a call is inside it.
+// gate n, then answers results[n], or until its run is asked to stop, then
+// answers nothing. It notes on which thread it ran. It does not go while a
+// call is inside it.
 struct Calculation
 {
     static constexpr int kGates = 4;
@@ -79,7 +80,7 @@ struct Calculation
 
     TYPalViewController::TotalCalculation function()
     {
-        return [this] {
+        return [this](const TYStopRequest& stop) -> std::optional<Result> {
             const int n = started.fetch_add(1);
             {
                 QMutexLocker lock(&mutex);
@@ -89,15 +90,17 @@ struct Calculation
             // for it between short waits; a test that fails before opening
             // the gate never hangs the program.
             const QDeadlineTimer patience(20000);
+            bool asked = false;
             while (n < kGates && !gates[n].tryAcquire(1, 5) && !patience.hasExpired()) {
-                if (QThread::currentThread()->isInterruptionRequested()) {
+                if (stop.isAsked()) {
+                    asked = true;
                     stopped.fetch_add(1);
                     break;
                 }
             }
             const Result r = results.value(n);
             finished.fetch_add(1);
-            return r;
+            return asked ? std::nullopt : std::optional<Result>(r);
         };
     }
     void open(int n) { gates[n].release(); }
@@ -105,6 +108,52 @@ struct Calculation
     {
         for (auto& g : gates)
             g.release(1);
+    }
+};
+
+// The real return calculation, held at its look number `at` until its run is
+// asked to stop. It tells the test when it gets there, and notes whether the
+// stop came while it was held, how many more looks it made after that one,
+// and whether it handed on figures. It reads the run's stop request through
+// its own, so the run sees the request as the real work would.
+struct HeldCalculation
+{
+    explicit HeldCalculation(int at)
+        : at(at)
+    {
+    }
+    const int at;
+    QSemaphore reached;
+    std::atomic<int> looks{0};
+    std::atomic<int> looksAfter{0};
+    std::atomic<bool> askedWhileHeld{false};
+    std::atomic<bool> ended{false};
+    std::atomic<bool> gaveFigures{false};
+
+    TYPalViewController::TotalCalculation function()
+    {
+        return [this](const TYStopRequest& stop) {
+            const std::optional<Result> result = TYPalViewController::calculateTotalResult(TYStopRequest([this, &stop] {
+                const int n = looks.fetch_add(1);
+                if (n == at) {
+                    reached.release();
+                    // Nothing signals the stop, so the hold looks for it
+                    // between short waits; a test that fails before the page
+                    // goes never hangs the program.
+                    QSemaphore never;
+                    const QDeadlineTimer patience(20000);
+                    while (!stop.isAsked() && !patience.hasExpired())
+                        never.tryAcquire(1, 5);
+                    askedWhileHeld = stop.isAsked();
+                } else if (n > at) {
+                    looksAfter.fetch_add(1);
+                }
+                return stop.isAsked();
+            }));
+            gaveFigures = result.has_value();
+            ended = true;
+            return result;
+        };
     }
 };
 
@@ -656,6 +705,61 @@ private slots:
         QCOMPARE(calc.finished.load(), 1);
         QCOMPARE(calc.stopped.load(), 1);
         QTRY_COMPARE(s.page->totalRunsInFlight(), 0);
+        // A run that was stopped hands the page nothing to show.
+        QCOMPARE(s.page->totalLabel()->text(), QString());
+    }
+
+    // A page that goes while its run is inside a long ledger, as far into
+    // the run's work as the row says: the run, held at that look until the
+    // page asks it to stop, gives up there and hands on nothing, so the page
+    // waits for one step of the work, not for the rest of the ledger.
+    void pageGoneWhileItsTotalIsInsideALongLedger_data()
+    {
+        QTest::addColumn<double>("into");
+        QTest::newRow("at its first look") << 0.0;
+        // Points spread over the whole run, each pass over the ledger among them.
+        for (int sixteenth = 1; sixteenth < 16; sixteenth += 2)
+            QTest::addRow("%d/16 in", sixteenth) << sixteenth / 16.0;
+        QTest::newRow("at its last look") << 1.0;
+    }
+    void pageGoneWhileItsTotalIsInsideALongLedger()
+    {
+        QFETCH(double, into);
+        constexpr int kFlows = 2000;
+        // More than a run leaving the steps it is in looks on its way out,
+        // far fewer than the flows left after any look.
+        constexpr int kLooksOnTheWayOut = 8;
+        PalBook::clearCashFlows();
+        PalBook::storeDailyCashFlows(kFlows, QStringLiteral("2000-01-03"));
+        PalBook::storeHoldings({Holding{.amount = 1000, .price = 200}});
+        UserDefaults::setValue(TessalyWidget::kStockCashKey, QStringLiteral("150000"));
+        // A whole run never asked to stop gives the returns service's figures,
+        // and looks at the request between the flows, not only between steps.
+        int looks = 0;
+        const std::optional<Result> whole = TYPalViewController::calculateTotalResult(TYStopRequest([&looks] {
+            ++looks;
+            return false;
+        }));
+        QVERIFY(whole);
+        TYXirrError error = TYXirrError::None;
+        QCOMPARE(whole->xirr, TYXirrService::calculateXirr(&error));
+        QCOMPARE(whole->error, error);
+        QCOMPARE(whole->pal, TYXirrService::calculatePal(TYCashFlowService::allCashFlows()));
+        QVERIFY2(looks > kFlows, qPrintable(QStringLiteral("%1 looks").arg(looks)));
+
+        HeldCalculation held(std::min(looks - 1, int(looks * into)));
+        TYPalViewController::setTotalCalculation(held.function());
+        auto s = std::make_unique<Summary>();
+        QVERIFY(held.reached.tryAcquire(1, 20000));
+        const QPointer<TYPalViewController> page = s->page;
+        s.reset();
+        QVERIFY(!page);
+        QVERIFY(held.ended);
+        QVERIFY(held.askedWhileHeld);
+        QVERIFY(!held.gaveFigures);
+        QVERIFY2(held.looksAfter <= kLooksOnTheWayOut,
+                 qPrintable(QStringLiteral("%1 looks after the stop").arg(held.looksAfter.load())));
+        QVERIFY(!aPageIsLeft());
     }
 
     void errorValuesShowNoRate_data()

@@ -10,6 +10,7 @@
 #include "XIRRData.h"
 
 #include <QRandomGenerator>
+#include <cmath>
 #include <limits>
 #include <thread>
 
@@ -58,6 +59,8 @@ private slots:
     void solvesTheBisection();
     void undefinedRateAtTheBound_data();
     void undefinedRateAtTheBound();
+    void solveAskedToStopGivesUpBetweenSums_data();
+    void solveAskedToStopGivesUpBetweenSums();
     void errorValues_data();
     void errorValues();
     void errorValuesAreDistinguishable();
@@ -153,6 +156,30 @@ void TestXirr::undefinedRateAtTheBound()
     QVERIFY2(XIRRData::isUndefinedRate(xirr) == undefined, qPrintable(QString::number(xirr, 'g', 17)));
     QVERIFY(XIRRData::isUndefinedRate(std::numeric_limits<double>::quiet_NaN()));
     QVERIFY(XIRRData::isUndefinedRate(std::numeric_limits<double>::infinity()));
+}
+
+void TestXirr::solveAskedToStopGivesUpBetweenSums_data()
+{
+    QTest::addColumn<int>("sums");
+    // The solve below takes 51 present-value sums when it is not stopped.
+    QTest::newRow("before the first sum") << 0;
+    QTest::newRow("after the first sum") << 1;
+    QTest::newRow("half way") << 25;
+    QTest::newRow("before the last sum") << 50;
+}
+
+// Asked to stop once so many sums are done, the solve does no further sum,
+// answers no rate and keeps nothing of the search as its result.
+void TestXirr::solveAskedToStopGivesUpBetweenSums()
+{
+    QFETCH(int, sums);
+    XIRRData data(dated({{0, -10000}, {120, -2500}, {365, 13000}}));
+    const double xirr = data.getXirr(TYStopRequest([&data, sums] { return data.xnpvEvaluations() >= sums; }));
+    QVERIFY2(std::isnan(xirr), qPrintable(QString::number(xirr, 'g', 17)));
+    QCOMPARE(data.xnpvEvaluations(), sums);
+    QCOMPARE(data.error(), TYXirrError::None);
+    QCOMPARE(data.profitData().xirr(), 0.0);
+    QCOMPARE(data.profitData().profitValue(), 0.0);
 }
 
 void TestXirr::errorValues_data()

@@ -59,6 +59,16 @@ void storeCashFlow(int type, double amount, const QString& date)
         {type, amount, date}));
 }
 
+void storeDailyCashFlows(int count, const QString& firstDay)
+{
+    QVERIFY(SqliteFile::run(TestDatabase::path(),
+        QStringLiteral("with recursive day(i) as (select 0 union all select i + 1 from day where i + 1 < ?) "
+                       "insert into ty_cashflow (cashflow_type, amount, currency, happen_date, remarks, status, fake) "
+                       "select case when i > 0 and i % 3 = 0 then 2 else 1 end, 100 + i % 50, 1, "
+                       "date(?, '+' || i || ' days'), '', 1, 0 from day"),
+        {count, firstDay}));
+}
+
 void clearCashFlows()
 {
     QVERIFY(SqliteFile::run(TestDatabase::path(), QStringLiteral("update ty_cashflow set status = 2"), {}));

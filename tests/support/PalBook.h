@@ -34,6 +34,10 @@ void storeStatistics(double transFrequency, double winRate, double drawdownRate,
                      double sharpRate, int portfolioId = 1);
 // type 1 money in, 2 money out; date "yyyy-MM-dd".
 void storeCashFlow(int type, double amount, const QString& date);
+// A long ledger in one statement: count flows, one a day from firstDay
+// ("yyyy-MM-dd"), money out on every third day but the first, money in on
+// the others.
+void storeDailyCashFlows(int count, const QString& firstDay);
 // Retires the shipped demo flows, so a ledger holds only the test's.
 void clearCashFlows();
 } // namespace PalBook
