@@ -544,6 +544,7 @@ bool TYTradeFormViewController::answerUnansweredCheck(TYHttpService* service, co
         showTimedText(view(), kUnansweredUncheckedText);
         return true;
     }
+    holdingSynced();
     const QString earlier = m_unanswered.postedBody();
     const bool booked = m_unanswered.bookHoldsIt();
     const bool same = m_unanswered.isPosted(typed);

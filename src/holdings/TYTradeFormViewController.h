@@ -215,6 +215,11 @@ protected:
     // asked for is answered here (true, the form reads no further).
     bool answerUnansweredCheck(TYHttpService* service, const QString& returnCode, const QString& operation,
                                bool success);
+    // The sync of saveNewTrade's check has been written into the book, which
+    // may now hold the trade whose answer was lost: a form that keeps a
+    // holding reads it again, to show it and to check every later save
+    // against it.
+    virtual void holdingSynced() {}
 
     // The server has the trade: saving again only synchronises, so the
     // trade is never booked twice.
