@@ -210,9 +210,10 @@ protected:
     // hears what was booked and nothing is posted on this press; the next
     // save posts trade.
     void saveNewTrade(const QString& trade);
-    // Every reply of the form passes here first: a post's reply is noted
-    // (false, the form answers it), a reply of the sync that saveNewTrade
-    // asked for is answered here (true, the form reads no further).
+    // Every reply of the form passes here first: a reply of the sync that
+    // saveNewTrade asked for is answered here (true, the form reads no
+    // further); any other is the form's to answer (false). A post's answer
+    // has settled the post before the form hears it.
     bool answerUnansweredCheck(TYHttpService* service, const QString& returnCode, const QString& operation,
                                bool success);
     // The sync of saveNewTrade's check has been written into the book, which

@@ -900,6 +900,114 @@ private slots:
         QCOMPARE(storedAmount(h.id), server.amount());
     }
 
+    // 返回 while the post is out: its answer comes when no form is left to
+    // hear it. An answer, accepted or refused, settles the post all the
+    // same, so the next, unrelated trade is posted on its first 保存 with
+    // nothing to tell; without an answer the post stays open and is looked
+    // for first.
+    void postAnsweredAfterTheFormWent_data()
+    {
+        QTest::addColumn<QString>("answer");  // "accepted", "refused" or "none"
+        QTest::addColumn<QStringList>("ops"); // what the server sees at the next form's save
+        QTest::addColumn<QList<int>>("trades"); // the shares of each trade booked in the end
+        const QString add = "MobileUserAddTrans", sync = "DataSync";
+        QTest::newRow("accepted") << "accepted" << QStringList{add, sync} << QList<int>{10, 20};
+        QTest::newRow("refused") << "refused" << QStringList{add, sync} << QList<int>{20};
+        QTest::newRow("no answer, never booked") << "none" << QStringList{sync, add, sync} << QList<int>{20};
+    }
+    void postAnsweredAfterTheFormWent()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, ops);
+        QFETCH(QList<int>, trades);
+        const auto openPosts = [] {
+            return SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt();
+        };
+        store(kMoutai);
+        Sell s(kMoutai);
+        ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
+        FakeReply reply = answer == "accepted" ? FakeReply::success()
+            : answer == "refused"              ? FakeReply::failure("INVALID_REQUEST")
+                                               : FakeReply();
+        reply.drop = answer == "none";
+        reply.hold = true;
+        server.scriptPosts({{answer == "accepted", reply}, {}});
+        s.typeWithoutCharges("10", "2000");
+        s.save();
+        QTRY_COMPARE(s.rig.server.heldCount(), 1);
+        QCOMPARE(openPosts(), 1);
+        const QPointer<TYStockSellViewController> first = s.form;
+        s.form->handleBackButtonTapped();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        s.rig.st.advance(0.5);
+        QTRY_VERIFY(first.isNull());
+        s.rig.server.releaseHeld();
+        if (answer == "none") {
+            QVERIFY(s.rig.server.waitForMarker());
+            QCOMPARE(openPosts(), 1);
+        } else {
+            QTRY_COMPARE(openPosts(), 0);
+        }
+        s.rig.server.clearRequests();
+
+        s.form = new TYStockSellViewController();
+        s.form->setPosId(kMoutai.id);
+        s.rig.push(s.form);
+        s.typeWithoutCharges("20", "1900");
+        s.save();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        QVERIFY(!s.alert());
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(operations(s.rig.server), ops);
+        QList<int> amounts;
+        for (const QJsonObject& t : server.trades())
+            amounts << t.value("amount").toInt();
+        QCOMPARE(amounts, trades);
+        QCOMPARE(openPosts(), 0);
+    }
+
+    // The answer to a post from a form already left comes after the next
+    // form has posted its own trade: it settles only the post it answers,
+    // and the later one, whose answer is then lost, is still looked for
+    // before the same trade goes again.
+    void lateAnswerLeavesALaterPostOpen()
+    {
+        store(kMoutai);
+        Sell s(kMoutai);
+        ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
+        FakeReply lostReply;
+        lostReply.drop = true;
+        server.scriptPosts({{false, held(FakeReply::failure("INVALID_REQUEST"))}, {true, held(lostReply)}, {}});
+        s.typeWithoutCharges("10", "2000");
+        s.save();
+        QTRY_COMPARE(s.rig.server.heldCount(), 1);
+        s.form->handleBackButtonTapped();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        s.rig.st.advance(0.5);
+        s.form = new TYStockSellViewController();
+        s.form->setPosId(kMoutai.id);
+        s.rig.push(s.form);
+        s.typeWithoutCharges("20", "1900");
+        s.save();
+        // Looked for first, not found: the second trade is posted.
+        QTRY_COMPARE(s.rig.server.heldCount(), 2);
+        s.rig.server.releaseHeldAt(0);
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt(), 1);
+        s.rig.server.releaseHeld();
+        QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(s.form->saveButton()->isEnabled());
+        s.rig.st.advance(1.2);
+        s.rig.server.clearRequests();
+        s.save();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        QVERIFY(!s.alert());
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(operations(s.rig.server), QStringList{"DataSync"});
+        QCOMPARE(server.trades().size(), 1);
+        QCOMPARE(storedAmount(kMoutai.id), kMoutai.amount + 20);
+    }
+
     // What the user typed after the lost reply decides what is looked for.
     void unansweredPostThenTheFormChanged_data()
     {
