@@ -45,10 +45,22 @@ void TYStockSellViewController::viewDidLoad()
 
 void TYStockSellViewController::loadDataSource()
 {
-    if (const auto found = TYPositionService::positionWithPosId(m_posId))
+    if (const auto found = TYPositionService::positionWithPosId(m_posId)) {
         m_position = *found;
-    else
+    } else {
+        // Nothing can be traded on a holding the book no longer has.
+        m_position = TYPositionEntity();
         tyLog(QStringLiteral("no holding with pos_id %1 to trade").arg(m_posId));
+    }
+}
+
+void TYStockSellViewController::holdingSynced()
+{
+    // The trade found booked changed the holding: a sale of shares it no
+    // longer holds must be refused as any other.
+    loadDataSource();
+    if (m_tableView)
+        m_tableView->reloadData();
 }
 
 bool TYStockSellViewController::isStock() const

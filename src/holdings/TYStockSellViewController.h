@@ -28,7 +28,8 @@ public:
     // The holding traded; set by the opener before the form is shown.
     qint64 posId() const { return m_posId; }
     void setPosId(qint64 posId) { m_posId = posId; }
-    // Read by posId when the view loads.
+    // Read by posId when the view loads, and again once the check of an
+    // unanswered post has synced the book.
     TYPositionEntity position() const { return m_position; }
 
     SegmentedControl* typeSegment() const { return m_typeSegment; }
@@ -46,6 +47,7 @@ protected:
     int fullRowCount() const override { return kRowCount; }
     View* accessoryForRow(int row) const override;
     QString valueForRow(int row) const override;
+    void holdingSynced() override;
 
 private:
     void configSubViews();

@@ -526,12 +526,47 @@ void TYTradeFormViewController::saveNewTrade(const QString& trade)
     requestSync();
 }
 
+namespace {
+// Hears the answer to a post of a new trade. The answer settles the post
+// whether the form is still there or not: a form left while its post was out
+// would leave the post open, and the next trade, from any form, would wait
+// for a sync to look for it. The form, while there, answers it as well.
+class NewTradePostAnswer final : public QObject, public TYHttpServiceDelegate
+{
+public:
+    NewTradePostAnswer(TYTradeFormViewController* form, const QString& body, QObject* parent)
+        : QObject(parent)
+        , m_form(form)
+        , m_body(body)
+    {
+    }
+
+    void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
+                                             const QString& operation, bool success) override
+    {
+        TYUnansweredPost post(TYUnansweredPost::kAddTrans);
+        // Only the post this answers: another form may have posted since,
+        // and its own post must stay open until its own answer.
+        if (post.postedBody() == m_body)
+            post.postReplied(service);
+        if (m_form)
+            static_cast<TYHttpServiceDelegate*>(m_form.data())
+                ->serviceDidReceiveResponseForService(service, returnCode, operation, success);
+    }
+
+private:
+    QPointer<TYTradeFormViewController> m_form;
+    QString m_body;
+};
+} // namespace
+
 void TYTradeFormViewController::postNewTrade(const QString& trade)
 {
     m_postedTrade = trade;
     m_unanswered.willPost(trade);
     auto* service = new TYHttpService();
-    service->setDelegate(this);
+    // Goes with the service, once the answer is handed over.
+    service->setDelegate(new NewTradePostAnswer(this, trade, service));
     service->sendRequest(kTYServiceURL(), kAddTrans, trade, TYConfiguration::getToken(),
                          TYHttpService::kFixedTimeoutSeconds);
     showSpinner();
@@ -540,10 +575,6 @@ void TYTradeFormViewController::postNewTrade(const QString& trade)
 bool TYTradeFormViewController::answerUnansweredCheck(TYHttpService* service, const QString& returnCode,
                                                       const QString& operation, bool success)
 {
-    if (operation == kAddTrans) {
-        m_unanswered.postReplied(service);
-        return false;
-    }
     if (operation != kDataSync || !m_checkingUnanswered)
         return false;
     m_checkingUnanswered = false;
@@ -556,6 +587,7 @@ bool TYTradeFormViewController::answerUnansweredCheck(TYHttpService* service, co
         showTimedText(view(), kUnansweredUncheckedText);
         return true;
     }
+    holdingSynced();
     const QString earlier = m_unanswered.postedBody();
     const bool booked = m_unanswered.bookHoldsIt();
     const bool same = m_unanswered.isPosted(typed);

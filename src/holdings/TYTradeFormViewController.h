@@ -215,11 +215,17 @@ protected:
     // hears what was booked and nothing is posted on this press; the next
     // save posts trade.
     void saveNewTrade(const QString& trade);
-    // Every reply of the form passes here first: a post's reply is noted
-    // (false, the form answers it), a reply of the sync that saveNewTrade
-    // asked for is answered here (true, the form reads no further).
+    // Every reply of the form passes here first: a reply of the sync that
+    // saveNewTrade asked for is answered here (true, the form reads no
+    // further); any other is the form's to answer (false). A post's answer
+    // has settled the post before the form hears it.
     bool answerUnansweredCheck(TYHttpService* service, const QString& returnCode, const QString& operation,
                                bool success);
+    // The sync of saveNewTrade's check has been written into the book, which
+    // may now hold the trade whose answer was lost: a form that keeps a
+    // holding reads it again, to show it and to check every later save
+    // against it.
+    virtual void holdingSynced() {}
 
     // The server has the trade: saving again only synchronises, so the
     // trade is never booked twice.

@@ -581,6 +581,39 @@ private slots:
         QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt(), 0);
     }
 
+    // The check of a lost reply finds the buy booked: the next save of the
+    // same form adds to the holding as the book now has it. 100,000,000
+    // shares at 9,000 are within the bound; as many again, bought on top,
+    // take the holding's value past it.
+    void laterSaveChecksTheHoldingTheCheckFound()
+    {
+        Add a(kCiticStock, 100000000, 0);
+        ServerTradeBook server(a.rig.server, {31, "sh600030", "中信证券", "STOCK", 0});
+        FakeReply lost;
+        lost.drop = true;
+        server.scriptPosts({{true, lost}, {}});
+        a.priceWithoutCharges("9000");
+        a.save();
+        QTRY_COMPARE(TradeFormRig::hudText(a.form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(a.form->saveButton()->isEnabled());
+        a.rig.st.advance(1.2);
+        a.form->amountTextFiled()->setText("100000001");
+        a.save();
+        QTRY_VERIFY(a.alert());
+        QVERIFY2(a.alert()->message().contains("买入 100000000股"), qPrintable(a.alert()->message()));
+        QTRY_VERIFY(a.form->saveButton()->isEnabled());
+        a.alert()->dismissWithClickedButtonIndex(0, false);
+        a.rig.st.settle();
+        a.rig.server.clearRequests();
+        a.save();
+        QCOMPARE(TradeFormRig::hudText(a.form->view()), QString("持仓市值超出可记录的范围"));
+        QVERIFY(a.form->priceTextFiled()->isFirstResponder());
+        QVERIFY(a.form->saveButton()->isEnabled());
+        QVERIFY(a.rig.server.waitForMarker());
+        QCOMPARE(a.rig.server.requestCount(), 0);
+        QCOMPARE(server.trades().size(), 1);
+    }
+
     // A change made after the server took the trade cannot be posted without
     // booking the trade twice: the user is told, and the trade stays as sent.
     void changeAfterTheAcceptedPostIsNotDroppedSilently()

@@ -130,6 +130,14 @@ struct Sell
     }
     View* bar() const { return rig.nav->navigationBar(); }
     void save() { rig.press(form->saveButton()); }
+    // What the 持仓数量 row shows, brought into view.
+    QString heldShown()
+    {
+        table()->scrollToRowAtIndexPath(IndexPath::indexPathForRow(1, 0), TableView::ScrollPositionNone, false);
+        rig.st.settle();
+        auto* cell = qobject_cast<TYCashFlowCell*>(table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(1, 0)));
+        return cell ? cell->dateLabel()->text() : QStringLiteral("no row");
+    }
     // Shares and price as typed, and no charges.
     void typeWithoutCharges(const QString& quantity, const QString& price);
     // The alert laid over the window, or null.
@@ -805,6 +813,209 @@ private slots:
         QCOMPARE(server.amount(), kMoutai.amount + bought);
         // Nothing is left to look for.
         QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt(), 0);
+    }
+
+    // The check of a lost reply finds the trade booked: the form then holds
+    // the holding as the book has it after that trade, shows it and checks
+    // every later save against it, not against what it was opened with.
+    void theCheckReadsTheHoldingAgain_data()
+    {
+        QTest::addColumn<int>("held");        // before the lost trade
+        QTest::addColumn<int>("lostType");    // of the lost trade: 0 buy, 1 sell
+        QTest::addColumn<int>("lost");        // its shares
+        QTest::addColumn<int>("thenType");    // of the trade saved after the alert that names it
+        QTest::addColumn<QString>("then");    // its shares
+        QTest::addColumn<QString>("refused"); // what that save says; empty: it is posted
+        // The whole holding sold: the server closes it, and a sale of
+        // shares no longer held is never posted.
+        QTest::newRow("all 700 sold, then a sale of 699") << 700 << 1 << 700 << 1 << "699" << "交易数量输入有误";
+        QTest::newRow("a buy of 10 onto 40, then a buy of 11") << 40 << 0 << 10 << 0 << "11" << "";
+        // Beyond the 40 the form was opened with, within the 50 now held.
+        QTest::newRow("a buy of 10 onto 40, then a sale of 45") << 40 << 0 << 10 << 1 << "45" << "";
+    }
+    void theCheckReadsTheHoldingAgain()
+    {
+        QFETCH(int, held);
+        QFETCH(int, lostType);
+        QFETCH(int, lost);
+        QFETCH(int, thenType);
+        QFETCH(QString, then);
+        QFETCH(QString, refused);
+        const Holding h{14, QStringLiteral("sh600036"), QStringLiteral("招商银行"), QStringLiteral("STOCK"), held};
+        store(h);
+        Sell s(h);
+        ServerTradeBook server(s.rig.server, {h.id, h.symbol, h.name, h.type, held});
+        FakeReply lostReply;
+        lostReply.drop = true;
+        server.scriptPosts({{true, lostReply}, {}});
+        QCOMPARE(s.heldShown(), QString::number(held));
+        if (lostType == 1)
+            s.chooseType(1);
+        s.typeWithoutCharges(QString::number(lost), "10");
+        s.save();
+        QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(s.form->saveButton()->isEnabled());
+        s.rig.st.advance(1.2);
+        const int booked = held + (lostType == 1 ? -lost : lost);
+        QCOMPARE(server.amount(), qint64(booked));
+
+        // One share less than the lost trade: another trade, checked against
+        // the holding the form was opened with.
+        s.form->amountTextFiled()->setText(QString::number(lost - 1));
+        s.save();
+        // What was booked is named; nothing is posted on this press.
+        QTRY_VERIFY(s.alert());
+        QCOMPARE(s.alert()->message(), TYTradeFormViewController::earlierTradeBookedText(
+                                           s.rig.server.requestsFor("MobileUserAddTrans").first().p1));
+        QVERIFY2(s.alert()->message().contains(QStringLiteral("%1 %2股").arg(lostType == 1 ? "卖出" : "买入").arg(lost)),
+                 qPrintable(s.alert()->message()));
+        QTRY_VERIFY(s.form->saveButton()->isEnabled());
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(storedAmount(h.id), qint64(booked));
+        QCOMPARE(s.form->position().amount(), qint64(booked));
+        s.alert()->dismissWithClickedButtonIndex(0, false);
+        s.rig.st.advance(0.5);
+        QCOMPARE(TradeFormRig::hudCount(s.form->view()), 0);
+        QCOMPARE(s.heldShown(), QString::number(booked));
+        if (thenType == lostType)
+            s.rig.st.shot(lostType == 1 ? "sell_form_sold_holding_after_the_check"
+                                        : "sell_form_bought_holding_after_the_check");
+        s.rig.server.clearRequests();
+
+        if (thenType != lostType)
+            s.chooseType(thenType);
+        s.form->amountTextFiled()->setText(then);
+        s.save();
+        if (!refused.isEmpty()) {
+            QCOMPARE(TradeFormRig::hudText(s.bar()), refused);
+            QVERIFY(s.form->amountTextFiled()->isFirstResponder());
+            QVERIFY(s.form->saveButton()->isEnabled());
+            s.rig.st.advance(0.3);
+            s.rig.st.shot("sell_form_sale_past_the_synced_holding");
+            QVERIFY(s.rig.server.waitForMarker());
+            QCOMPARE(s.rig.server.requestCount(), 0);
+            QCOMPARE(s.rig.nav->topViewController(), s.form);
+            QCOMPARE(server.trades().size(), 1);
+            QCOMPARE(server.amount(), qint64(booked));
+            return;
+        }
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        QVERIFY(!s.alert());
+        QVERIFY(s.rig.server.waitForMarker());
+        const QJsonObject posted = TradeFormRig::onlyPost(s.rig.server, "MobileUserAddTrans");
+        QCOMPARE(posted.value("type").toString(), QString(thenType == 1 ? "SELL" : "BUY"));
+        QCOMPARE(posted.value("amount").toInt(), then.toInt());
+        QCOMPARE(server.trades().size(), 2);
+        QCOMPARE(storedAmount(h.id), server.amount());
+    }
+
+    // 返回 while the post is out: its answer comes when no form is left to
+    // hear it. An answer, accepted or refused, settles the post all the
+    // same, so the next, unrelated trade is posted on its first 保存 with
+    // nothing to tell; without an answer the post stays open and is looked
+    // for first.
+    void postAnsweredAfterTheFormWent_data()
+    {
+        QTest::addColumn<QString>("answer");  // "accepted", "refused" or "none"
+        QTest::addColumn<QStringList>("ops"); // what the server sees at the next form's save
+        QTest::addColumn<QList<int>>("trades"); // the shares of each trade booked in the end
+        const QString add = "MobileUserAddTrans", sync = "DataSync";
+        QTest::newRow("accepted") << "accepted" << QStringList{add, sync} << QList<int>{10, 20};
+        QTest::newRow("refused") << "refused" << QStringList{add, sync} << QList<int>{20};
+        QTest::newRow("no answer, never booked") << "none" << QStringList{sync, add, sync} << QList<int>{20};
+    }
+    void postAnsweredAfterTheFormWent()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, ops);
+        QFETCH(QList<int>, trades);
+        const auto openPosts = [] {
+            return SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt();
+        };
+        store(kMoutai);
+        Sell s(kMoutai);
+        ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
+        FakeReply reply = answer == "accepted" ? FakeReply::success()
+            : answer == "refused"              ? FakeReply::failure("INVALID_REQUEST")
+                                               : FakeReply();
+        reply.drop = answer == "none";
+        reply.hold = true;
+        server.scriptPosts({{answer == "accepted", reply}, {}});
+        s.typeWithoutCharges("10", "2000");
+        s.save();
+        QTRY_COMPARE(s.rig.server.heldCount(), 1);
+        QCOMPARE(openPosts(), 1);
+        const QPointer<TYStockSellViewController> first = s.form;
+        s.form->handleBackButtonTapped();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        s.rig.st.advance(0.5);
+        QTRY_VERIFY(first.isNull());
+        s.rig.server.releaseHeld();
+        if (answer == "none") {
+            QVERIFY(s.rig.server.waitForMarker());
+            QCOMPARE(openPosts(), 1);
+        } else {
+            QTRY_COMPARE(openPosts(), 0);
+        }
+        s.rig.server.clearRequests();
+
+        s.form = new TYStockSellViewController();
+        s.form->setPosId(kMoutai.id);
+        s.rig.push(s.form);
+        s.typeWithoutCharges("20", "1900");
+        s.save();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        QVERIFY(!s.alert());
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(operations(s.rig.server), ops);
+        QList<int> amounts;
+        for (const QJsonObject& t : server.trades())
+            amounts << t.value("amount").toInt();
+        QCOMPARE(amounts, trades);
+        QCOMPARE(openPosts(), 0);
+    }
+
+    // The answer to a post from a form already left comes after the next
+    // form has posted its own trade: it settles only the post it answers,
+    // and the later one, whose answer is then lost, is still looked for
+    // before the same trade goes again.
+    void lateAnswerLeavesALaterPostOpen()
+    {
+        store(kMoutai);
+        Sell s(kMoutai);
+        ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
+        FakeReply lostReply;
+        lostReply.drop = true;
+        server.scriptPosts({{false, held(FakeReply::failure("INVALID_REQUEST"))}, {true, held(lostReply)}, {}});
+        s.typeWithoutCharges("10", "2000");
+        s.save();
+        QTRY_COMPARE(s.rig.server.heldCount(), 1);
+        s.form->handleBackButtonTapped();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        s.rig.st.advance(0.5);
+        s.form = new TYStockSellViewController();
+        s.form->setPosId(kMoutai.id);
+        s.rig.push(s.form);
+        s.typeWithoutCharges("20", "1900");
+        s.save();
+        // Looked for first, not found: the second trade is posted.
+        QTRY_COMPARE(s.rig.server.heldCount(), 2);
+        s.rig.server.releaseHeldAt(0);
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt(), 1);
+        s.rig.server.releaseHeld();
+        QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(s.form->saveButton()->isEnabled());
+        s.rig.st.advance(1.2);
+        s.rig.server.clearRequests();
+        s.save();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        QVERIFY(!s.alert());
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(operations(s.rig.server), QStringList{"DataSync"});
+        QCOMPARE(server.trades().size(), 1);
+        QCOMPARE(storedAmount(kMoutai.id), kMoutai.amount + 20);
     }
 
     // What the user typed after the lost reply decides what is looked for.

@@ -39,7 +39,7 @@ struct ServerTradeBook::State
         const QJsonObject position{{"pos_id", double(holding.posId)}, {"portfolio_id", 1},
                                    {"symbol", holding.symbol},       {"name", holding.name},
                                    {"buy_cost", 10.0},               {"total_cost", 10.0 * double(a)},
-                                   {"amount", double(a)},            {"status", "LIVE"},
+                                   {"amount", double(a)},            {"status", a > 0 ? "LIVE" : "SOLD"},
                                    {"security_type", holding.type},  {"isDeleted", 0},
                                    {"createdTime", "1393725600000"}, {"modifiedTime", "1393812942000"}};
         QJsonArray booked;

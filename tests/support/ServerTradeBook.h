@@ -11,7 +11,8 @@
 // older book, "MobileUserImportTransactions") is booked as it arrives,
 // whatever then becomes of its reply (a post can be told not to reach the
 // book); a sync ("DataSync") carries the holding as its trades leave it and
-// every trade booked, with ids the server gave them.
+// every trade booked, with ids the server gave them; a holding whose shares
+// are all sold is closed ("SOLD").
 class ServerTradeBook
 {
 public:
