@@ -637,24 +637,37 @@ struct TableSql
     QString holdsNewer;   // whether the row holds a version newer than a stamp
 };
 
-// The statements of a table whose rows are found by keyWhere (one "?" per
-// key member). Stamps are kept as text and compared as numbers, as the
-// watermark reads them; a stored row without one is older than any.
-TableSql tableSql(const char* table, const char* columns, int columnCount, const char* keyWhere, bool deletable)
+// The statements of a table whose rows are found by its key columns
+// (keyWhere has one "?" for each). Stamps are kept as text and compared as
+// numbers, as the watermark reads them; a stored row without one is older
+// than any, and a record without one (a null stamp) is newer than any. The
+// write is an upsert on the table's key, whose update a newer row turns
+// down: a look at the table from a select inside the insert would make
+// SQLite stage every record apart first, and a write cost twice as much.
+TableSql tableSql(const char* table, const char* columns, const char* keyColumns, const char* keyWhere,
+                  bool deletable)
 {
     const QString t = QString::fromLatin1(table);
+    const QStringList names = QString::fromLatin1(columns).split(QLatin1Char(','));
     const QString key = QString::fromLatin1(keyWhere);
-    const QString storedStamp = QStringLiteral("coalesce(cast(modified_time as integer), 0)");
+    const QString storedStamp = QStringLiteral("coalesce(cast(%1.modified_time as integer), 0)").arg(t);
+    const QString notOlder = QStringLiteral("%1 <= coalesce(?, 9223372036854775807)").arg(storedStamp);
     QStringList marks;
-    for (int i = 0; i < columnCount; ++i)
+    QStringList sets;
+    const QStringList keys = QString::fromLatin1(keyColumns).split(QLatin1Char(','));
+    for (const QString& name : names) {
         marks.append(QStringLiteral("?"));
+        if (!keys.contains(name))
+            sets.append(QStringLiteral("%1 = excluded.%1").arg(name));
+    }
     TableSql sql;
-    sql.write = QStringLiteral("replace into %1 (%2) select %3 where not exists (select 1 from %1 where %4 and %5 > ?)")
-                    .arg(t, QString::fromLatin1(columns), marks.join(QLatin1Char(',')), key, storedStamp);
+    sql.write = QStringLiteral("insert into %1 (%2) values(%3) on conflict(%4) do update set %5 where %6")
+                    .arg(t, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), QString::fromLatin1(keyColumns),
+                         sets.join(QLatin1Char(',')), notOlder);
     if (deletable)
         sql.markDeleted = QStringLiteral("update %1 set is_deleted = 1, modified_time = coalesce(?, modified_time) "
-                                         "where %2 and (? is null or %3 <= ?)")
-                              .arg(t, key, storedStamp);
+                                         "where %2 and %3")
+                              .arg(t, key, notOlder);
     sql.holdsNewer = QStringLiteral("select 1 from %1 where %2 and %3 > ?").arg(t, key, storedStamp);
     return sql;
 }
@@ -696,14 +709,14 @@ WriteResult writeEach(TYDatabase& db, const TableSql& sql, const QList<Record>& 
             continue;
         }
         const QVariant stamp = stampArg(record.modifiedTime());
-        const QVariantList keyArgs = keyArgsFor(record);
         if (deletionOnly) {
-            result.last = db.executeUpdate(sql.markDeleted, QVariantList{sqlText(record.modifiedTime())} + keyArgs
-                                                                + QVariantList{stamp, stamp});
+            const QVariantList keyArgs = keyArgsFor(record);
+            result.last =
+                db.executeUpdate(sql.markDeleted, QVariantList{sqlText(record.modifiedTime())} + keyArgs + QVariantList{stamp});
             if (result.last && db.changes() == 0 && rowHoldsNewer(db, sql.holdsNewer, keyArgs, stamp))
                 result.older.append(i);
         } else {
-            result.last = db.executeUpdate(sql.write, argsFor(record) + keyArgs + QVariantList{stamp});
+            result.last = db.executeUpdate(sql.write, argsFor(record, stamp));
             if (result.last && db.changes() == 0)
                 result.older.append(i);
         }
@@ -725,7 +738,7 @@ const TableSql& positionSql()
         "t_position",
         "pos_id,portfolio_id,symbol,name,buy_cost,total_cost,amount,profit,rate,security_type,risk,status,weight,"
         "created_time,modified_time,start_time,end_time,total_amount,earn_point,cut_point,is_deleted,price,assets",
-        23, "pos_id = ?", true);
+        "pos_id", "pos_id = ?", true);
     return sql;
 }
 const TableSql& transactionSql()
@@ -734,7 +747,7 @@ const TableSql& transactionSql()
         "t_transaction",
         "tr_id,portfolio_id,symbol,name,amount,price,type,security_type,tr_time,created_time,modified_time,tax,"
         "changefee,commission,earn_point,cut_point,pos_id,is_deleted,remarks",
-        19, "tr_id = ?", true);
+        "tr_id", "tr_id = ?", true);
     return sql;
 }
 const TableSql& weekRateSql()
@@ -742,7 +755,7 @@ const TableSql& weekRateSql()
     static const TableSql sql = tableSql("t_portfolio_weekly_rate",
                                          "portfolio_id,week_date,rate,profit,user_id,total_cost,is_deleted,"
                                          "created_time,modified_time",
-                                         9, "portfolio_id = ? and week_date = ?", true);
+                                         "portfolio_id,week_date", "portfolio_id = ? and week_date = ?", true);
     return sql;
 }
 const TableSql& monthRateSql()
@@ -750,7 +763,7 @@ const TableSql& monthRateSql()
     static const TableSql sql = tableSql("t_portfolio_monthly_rate",
                                          "portfolio_id,yearmonth,rate,profit,user_id,total_cost,is_deleted,"
                                          "created_time,modified_time",
-                                         9, "portfolio_id = ? and yearmonth = ?", true);
+                                         "portfolio_id,yearmonth", "portfolio_id = ? and yearmonth = ?", true);
     return sql;
 }
 const TableSql& yearRateSql()
@@ -758,7 +771,7 @@ const TableSql& yearRateSql()
     static const TableSql sql = tableSql("t_portfolio_yearly_rate",
                                          "portfolio_id,year,rate,profit,user_id,total_cost,is_deleted,"
                                          "created_time,modified_time",
-                                         9, "portfolio_id = ? and year = ?", true);
+                                         "portfolio_id,year", "portfolio_id = ? and year = ?", true);
     return sql;
 }
 // The statistics row has no deletion member: none of its records is a
@@ -770,15 +783,16 @@ const TableSql& analysisSql()
         "portfolio_id,win_rate,lost_rate,last_week_rate,last_month_rate,trans_frequency,annual_rate,risk_control,"
         "risk_level,top_winner_stock,top_winner_rate,top_loser_stock,top_loser_rate,avg_rate,drawdown_rate,"
         "drawdown_days,standard_dev,sharp_rate,user_id,created_time,modified_time,is_deleted",
-        22, "portfolio_id = ?", false);
+        "portfolio_id", "portfolio_id = ?", false);
     return sql;
 }
 
+// A rate row's members after its key, and the stamp its write compares.
 template <class Rate>
-QVariantList rateTail(const Rate& r)
+QVariantList rateTail(const Rate& r, const QVariant& stamp)
 {
     return {r.rate(), r.profit(), r.userId(), r.total_cost(), int(r.isDeleted()), sqlText(r.createdTime()),
-            sqlText(r.modifiedTime())};
+            sqlText(r.modifiedTime()), stamp};
 }
 
 QString weekDateText(const TYPFWeekRateEntity& r)
@@ -824,7 +838,7 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions,
         }
         const QVariant stamp = stampArg(p.modifiedTime());
         if (deletionOnly) {
-            result.last = db.executeUpdate(sql.markDeleted, {sqlText(p.modifiedTime()), p.pos_id(), stamp, stamp});
+            result.last = db.executeUpdate(sql.markDeleted, {sqlText(p.modifiedTime()), p.pos_id(), stamp});
             if (result.last && db.changes() == 0 && rowHoldsNewer(db, sql.holdsNewer, {p.pos_id()}, stamp))
                 result.older.append(i);
             else if (result.last)
@@ -843,7 +857,7 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions,
                                     p.risk(), sqlText(p.status()), p.weight(), sqlText(p.createdTime()),
                                     sqlText(p.modifiedTime()), sqlText(p.start_time()), sqlText(p.end_time()),
                                     p.total_amount(), p.earnpoint(), p.cutpoint(), int(p.isDeleted()), p.price(),
-                                    p.assets(), p.pos_id(), stamp};
+                                    p.assets(), stamp};
             result.last = db.executeUpdate(sql.write, args);
             if (result.last && db.changes() == 0) {
                 result.older.append(i);
@@ -873,12 +887,12 @@ WriteResult writeTransactions(TYDatabase& db, const QList<TYTransactionEntity>& 
 {
     return writeEach(
         db, transactionSql(), trades,
-        [](const TYTransactionEntity& t) {
+        [](const TYTransactionEntity& t, const QVariant& stamp) {
             return QVariantList{t.trans_id(), t.portfolio_id(), sqlText(t.symbol()), sqlText(t.name()), t.amount(),
                                 t.price(), sqlText(t.type()), sqlText(t.security_type()), sqlText(t.tr_time()),
                                 sqlText(t.createdTime()), sqlText(t.modifiedTime()), t.tax(), t.changefee(),
                                 t.commission(), t.earnpoint(), t.cutpoint(), t.posId(), int(t.isDeleted()),
-                                sqlText(t.remarks())};
+                                sqlText(t.remarks()), stamp};
         },
         [](const TYTransactionEntity& t) { return QVariantList{t.trans_id()}; }, deletionsOnly, heldBack);
 }
@@ -888,7 +902,9 @@ WriteResult writeWeekRates(TYDatabase& db, const QList<TYPFWeekRateEntity>& rate
 {
     return writeEach(
         db, weekRateSql(), rates,
-        [](const TYPFWeekRateEntity& r) { return QVariantList{r.pfId(), sqlText(weekDateText(r))} + rateTail(r); },
+        [](const TYPFWeekRateEntity& r, const QVariant& stamp) {
+            return QVariantList{r.pfId(), sqlText(weekDateText(r))} + rateTail(r, stamp);
+        },
         [](const TYPFWeekRateEntity& r) { return QVariantList{r.pfId(), sqlText(weekDateText(r))}; }, deletionsOnly,
         heldBack);
 }
@@ -898,7 +914,9 @@ WriteResult writeMonthRates(TYDatabase& db, const QList<TYPFMonthRateEntity>& ra
 {
     return writeEach(
         db, monthRateSql(), rates,
-        [](const TYPFMonthRateEntity& r) { return QVariantList{r.pfId(), sqlText(r.yearMonth())} + rateTail(r); },
+        [](const TYPFMonthRateEntity& r, const QVariant& stamp) {
+            return QVariantList{r.pfId(), sqlText(r.yearMonth())} + rateTail(r, stamp);
+        },
         [](const TYPFMonthRateEntity& r) { return QVariantList{r.pfId(), sqlText(r.yearMonth())}; }, deletionsOnly,
         heldBack);
 }
@@ -908,7 +926,9 @@ WriteResult writeYearRates(TYDatabase& db, const QList<TYPFYearRateEntity>& rate
 {
     return writeEach(
         db, yearRateSql(), rates,
-        [](const TYPFYearRateEntity& r) { return QVariantList{r.pfId(), r.year()} + rateTail(r); },
+        [](const TYPFYearRateEntity& r, const QVariant& stamp) {
+            return QVariantList{r.pfId(), r.year()} + rateTail(r, stamp);
+        },
         [](const TYPFYearRateEntity& r) { return QVariantList{r.pfId(), r.year()}; }, deletionsOnly, heldBack);
 }
 
@@ -917,13 +937,13 @@ WriteResult writeAnalysis(TYDatabase& db, const QList<TYPortfolioAnalysisEntity>
 {
     return writeEach(
         db, analysisSql(), rows,
-        [](const TYPortfolioAnalysisEntity& a) {
+        [](const TYPortfolioAnalysisEntity& a, const QVariant& stamp) {
             return QVariantList{a.portfolio_id(), a.win_rate(), a.lost_rate(), a.last_week_rate(), a.last_month_rate(),
                                 a.trans_frequency(), a.annual_rate(), a.risk_control(), a.risk_level(),
                                 sqlText(a.top_winner_stock()), a.top_winner_rate(), sqlText(a.top_loser_stock()),
                                 a.top_loser_rate(), a.avg_rate(), a.drawdown_rate(), a.drawdown_days(),
                                 a.standard_dev(), a.sharp_rate(), a.user_id(), sqlText(a.createdTime()),
-                                sqlText(a.modifiedTime()), int(a.isDeleted())};
+                                sqlText(a.modifiedTime()), int(a.isDeleted()), stamp};
         },
         [](const TYPortfolioAnalysisEntity& a) { return QVariantList{a.portfolio_id()}; }, QList<qsizetype>(),
         heldBack);
