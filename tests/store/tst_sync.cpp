@@ -2031,7 +2031,7 @@ void TestSync::failingRecordIsSkipped()
     QCOMPARE(log.count("ERROR WHEN EXCUTE: "), 1);
     // The failed record's own values, not the placeholders.
     const QString line = log.lines().filter(QStringLiteral("ERROR WHEN EXCUTE: ")).first();
-    QVERIFY2(line.contains(QStringLiteral("replace into t_transaction (tr_id,")) && line.contains(QStringLiteral("select 12,"))
+    QVERIFY2(line.contains(QStringLiteral("insert into t_transaction (tr_id,")) && line.contains(QStringLiteral("values(12,"))
                  && !line.contains(QLatin1Char('?')) && line.contains(QStringLiteral("bad record")),
              qPrintable(line));
     QCOMPARE(count(db, "t_position"), 2);
