@@ -644,8 +644,8 @@ struct TableSql
 // write is an upsert on the table's key, whose update a newer row turns
 // down: a look at the table from a select inside the insert would make
 // SQLite stage every record apart first, and a write cost twice as much.
-TableSql tableSql(const char* table, const char* columns, const char* keyColumns, const char* keyWhere,
-                  bool deletable)
+TableSql tableSql(const char* table, const QByteArray& columns, const QByteArray& keyColumns,
+                  const QByteArray& keyWhere, bool deletable)
 {
     const QString t = QString::fromLatin1(table);
     const QStringList names = QString::fromLatin1(columns).split(QLatin1Char(','));
@@ -750,28 +750,27 @@ const TableSql& transactionSql()
         "tr_id", "tr_id = ?", true);
     return sql;
 }
+// A period rate's table: its rows are found by portfolio and period.
+TableSql rateTableSql(const char* table, const char* period)
+{
+    const QByteArray p(period);
+    return tableSql(table,
+                    "portfolio_id," + p + ",rate,profit,user_id,total_cost,is_deleted,created_time,modified_time",
+                    "portfolio_id," + p, "portfolio_id = ? and " + p + " = ?", true);
+}
 const TableSql& weekRateSql()
 {
-    static const TableSql sql = tableSql("t_portfolio_weekly_rate",
-                                         "portfolio_id,week_date,rate,profit,user_id,total_cost,is_deleted,"
-                                         "created_time,modified_time",
-                                         "portfolio_id,week_date", "portfolio_id = ? and week_date = ?", true);
+    static const TableSql sql = rateTableSql("t_portfolio_weekly_rate", "week_date");
     return sql;
 }
 const TableSql& monthRateSql()
 {
-    static const TableSql sql = tableSql("t_portfolio_monthly_rate",
-                                         "portfolio_id,yearmonth,rate,profit,user_id,total_cost,is_deleted,"
-                                         "created_time,modified_time",
-                                         "portfolio_id,yearmonth", "portfolio_id = ? and yearmonth = ?", true);
+    static const TableSql sql = rateTableSql("t_portfolio_monthly_rate", "yearmonth");
     return sql;
 }
 const TableSql& yearRateSql()
 {
-    static const TableSql sql = tableSql("t_portfolio_yearly_rate",
-                                         "portfolio_id,year,rate,profit,user_id,total_cost,is_deleted,"
-                                         "created_time,modified_time",
-                                         "portfolio_id,year", "portfolio_id = ? and year = ?", true);
+    static const TableSql sql = rateTableSql("t_portfolio_yearly_rate", "year");
     return sql;
 }
 // The statistics row has no deletion member: none of its records is a
