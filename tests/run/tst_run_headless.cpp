@@ -849,8 +849,8 @@ void TestRunHeadless::stopAndCheck(Run& run, int signal, bool toGroup, int exitC
     RUN_VERIFY(run, !out.contains(QLatin1String("X11 connection broke")) && !out.contains(QLatin1String("X11 server die")),
                "the app saw its display go");
     for (const Listener& l : open) {
-        const QString left = run.leftListening(l.address, {l.inode});
-        RUN_VERIFY(run, left.isEmpty(), l.command + QStringLiteral(" still listens: ") + left);
+        const QString still = run.leftListening(l.address, {l.inode});
+        RUN_VERIFY(run, still.isEmpty(), l.command + QStringLiteral(" still listens: ") + still);
     }
     for (const qint64 pid : tree)
         RUN_VERIFY(run, !alive(pid), QStringLiteral("process %1 (%2) left running")
@@ -965,8 +965,8 @@ void TestRunHeadless::quitAfterLeavesNothingListening()
     QVERIFY2(commands.contains(QStringLiteral("x11vnc")), qPrintable(commands.join(QLatin1Char(','))));
     QVERIFY2(seen.size() >= 3, qPrintable(commands.join(QLatin1Char(','))));
     for (const Listener& l : seen) {
-        const QString left = run.leftListening(l.address, {l.inode});
-        RUN_VERIFY(run, left.isEmpty(), l.command + QStringLiteral(" still listens: ") + left);
+        const QString still = run.leftListening(l.address, {l.inode});
+        RUN_VERIFY(run, still.isEmpty(), l.command + QStringLiteral(" still listens: ") + still);
     }
     for (const qint64 pid : started)
         RUN_VERIFY(run, !alive(pid), QStringLiteral("process %1 left running").arg(pid));
@@ -1552,13 +1552,13 @@ void TestRunHeadless::signalDuringStart(const Moment& moment)
     RUN_VERIFY(run, left.isEmpty(), QStringLiteral("left running: %1").arg(left));
     other.close();
     for (const Listener& l : open) {
-        const QString left = run.leftListening(l.address, {l.inode});
-        RUN_VERIFY(run, left.isEmpty(), l.command + QStringLiteral(" still listens: ") + left);
+        const QString still = run.leftListening(l.address, {l.inode});
+        RUN_VERIFY(run, still.isEmpty(), l.command + QStringLiteral(" still listens: ") + still);
     }
     // A server may have bound a port asked for after the moment above.
     for (const quint16 port : ports) {
-        const QString left = run.leftListening(loopback(port), inodesOf(open));
-        RUN_VERIFY(run, left.isEmpty(), QStringLiteral("%1 still listens: %2").arg(port).arg(left));
+        const QString still = run.leftListening(loopback(port), inodesOf(open));
+        RUN_VERIFY(run, still.isEmpty(), QStringLiteral("%1 still listens: %2").arg(port).arg(still));
     }
 }
 
