@@ -1053,12 +1053,30 @@ void TestRunHeadless::twoRunsAtOnceEachServeTheirOwn()
 // tab left open connects again.
 void TestRunHeadless::secondRunSharesAndAQuickRestartKeepsTheAddress()
 {
-    const QList<quint16> ports = freePorts(2);
+    QList<quint16> ports;
     const QRegularExpression served(QStringLiteral("VNC viewer: 127\\.0\\.0\\.1:(\\d+)"));
     {
-        Run first;
-        startLauncher(first, QStringLiteral("restart"), ports);
-        RUN_VERIFY(first, !first.waitFor(served, 120000).isEmpty(), "no address printed");
+        // Ports free when chosen may go to another program before the run
+        // binds them (a test suite opens loopback listeners on ephemeral
+        // ports many times a second): a run that did not get both is stopped
+        // and started again on others, three times at most.
+        std::unique_ptr<Run> started;
+        for (int attempt = 1;; ++attempt) {
+            ports = freePorts(2);
+            started = std::make_unique<Run>();
+            startLauncher(*started, QStringLiteral("restart"), ports);
+            RUN_VERIFY(*started, !started->waitFor(served, 120000).isEmpty(), "no address printed");
+            if (attempt == 3
+                || (started->webPort() == QString::number(ports.at(1)) && started->vncPort() == QString::number(ports.at(0))))
+                break;
+            for (const quint16 port : ports)
+                if (started->webPort() != QString::number(port) && started->vncPort() != QString::number(port)) {
+                    const QString ofRun = started->leftListening(loopback(port), {});
+                    qInfo("start %d did not get port %u; the run's own listener there: %s", attempt, unsigned(port),
+                          ofRun.isEmpty() ? "none" : qPrintable(ofRun));
+                }
+        }
+        Run& first = *started;
         QCOMPARE(first.webPort(), QString::number(ports.at(1)));
         QCOMPARE(first.vncPort(), QString::number(ports.at(0)));
         RUN_VERIFY(first, !first.text().contains(QLatin1String("another run")), "another run was said to be going");
