@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace {
 struct Http
 {
@@ -111,46 +113,39 @@ QJsonObject payload(const QJsonObject& reply)
         .object();
 }
 
-// Listening TCP sockets of a process, as "address:port" in hexadecimal as
-// the kernel's socket table writes them.
-QStringList listeningSockets(qint64 pid)
+// Every listening TCP socket of the kernel's tables, by inode: its local
+// address as the table writes it ("0100007F:170C"). Each table is read whole
+// at once; a read can still miss an entry while other sockets come and go.
+QHash<QString, QString> listeningSockets()
 {
-    QSet<QString> inodes;
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
-        const QString target = QFile::symLinkTarget(fds.filePath(fd));
-        if (target.contains(QLatin1String("socket:[")))
-            inodes.insert(target.section(QLatin1Char('['), 1).chopped(1));
-    }
-    QStringList out;
+    QHash<QString, QString> out;
     for (const QString& table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
         QFile f(table);
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        f.readLine();
-        while (!f.atEnd()) {
-            const QStringList cols = QString::fromLatin1(f.readLine()).simplified().split(QLatin1Char(' '));
-            if (cols.size() > 9 && cols.at(3) == QLatin1String("0A") && inodes.contains(cols.at(9)))
-                out << cols.at(1);
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QStringList cols = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+            if (cols.size() > 9 && cols.at(3) == QLatin1String("0A"))
+                out.insert(cols.at(9), cols.at(1));
         }
     }
     return out;
 }
 
-bool portListening(quint16 port)
+// The inodes of the sockets a process holds. A socket's descriptor links to
+// "socket:[N]", which is no path: read raw.
+QSet<QString> socketInodes(qint64 pid)
 {
-    const QString suffix = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
-    for (const QString& table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
-        QFile f(table);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        while (!f.atEnd()) {
-            const QStringList cols = QString::fromLatin1(f.readLine()).simplified().split(QLatin1Char(' '));
-            if (cols.size() > 3 && cols.at(1).endsWith(suffix) && cols.at(3) == QLatin1String("0A"))
-                return true;
-        }
+    QSet<QString> out;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        char target[64];
+        const ssize_t length = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+        const QByteArray link = length > 0 ? QByteArray(target, length) : QByteArray();
+        if (link.startsWith("socket:[") && link.endsWith(']'))
+            out.insert(QString::fromLatin1(link.mid(8).chopped(1)));
     }
-    return false;
+    return out;
 }
 } // namespace
 
@@ -186,14 +181,36 @@ void TestDevServerProcess::listensOnLoopbackOnlyAndStopsCleanly()
     DevServerProcess server;
     QVERIFY2(server.start({QStringLiteral("--feeds"), QStringLiteral("--state"), m_dir.filePath(QStringLiteral("a.sqlite"))}),
              server.output().constData());
-    const QStringList sockets = listeningSockets(server.pid());
-    QCOMPARE(sockets, QStringList{QStringLiteral("0100007F:%1").arg(server.port(), 4, 16, QLatin1Char('0')).toUpper()});
+    const QString address = QStringLiteral("0100007F:%1").arg(server.port(), 4, 16, QLatin1Char('0')).toUpper();
+    // Its listeners, by inode, as the tables are read again until one shows
+    // the port it printed: any other seen on the way is one too many.
+    QHash<QString, QString> own;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            const QSet<QString> held = socketInodes(server.pid());
+            const QHash<QString, QString> all = listeningSockets();
+            for (auto it = all.begin(); it != all.end(); ++it)
+                if (held.contains(it.key()))
+                    own.insert(it.key(), it.value());
+            return own.values().contains(address);
+        },
+        TESSALY_TEST_WAIT_MS);
+    QVERIFY2(found, qPrintable(own.values().join(QLatin1Char(','))));
+    QCOMPARE(own.values(), QStringList{address});
     // The state file is the owner's alone.
     QCOMPARE(QFile::permissions(m_dir.filePath(QStringLiteral("a.sqlite"))) & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
-    const quint16 port = server.port();
+    const QString port = address.section(QLatin1Char(':'), 1);
     QCOMPARE(server.stop(), 0);
     QVERIFY(server.output().contains("\nstopped\n"));
-    QVERIFY(!portListening(port));
+    // Its socket is gone. Another program may take the port as soon as it is
+    // free (a test suite opens loopback listeners many times a second): a
+    // listener there that is not the stand-in's is named, and no failure.
+    const QHash<QString, QString> after = listeningSockets();
+    QVERIFY2(!after.contains(own.key(address)), qPrintable(QStringLiteral("socket %1 still listens").arg(own.key(address))));
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (it.value().endsWith(QLatin1Char(':') + port))
+            qInfo("another program's listener at the port, not the stand-in's: socket %s at %s", qPrintable(it.key()),
+                  qPrintable(it.value()));
 }
 
 void TestDevServerProcess::bookSurvivesARestart()

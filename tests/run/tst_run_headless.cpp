@@ -74,7 +74,8 @@ struct Listener
     qint64 pid;
     QString command;
     QString address; // "0100007F:170C" as the kernel's socket table writes it
-    bool operator==(const Listener& o) const { return pid == o.pid && address == o.address; }
+    QString inode;   // the socket's own number: another socket at the same address has another
+    bool operator==(const Listener& o) const { return pid == o.pid && address == o.address && inode == o.inode; }
 };
 
 QString readText(const QString& path)
@@ -103,69 +104,113 @@ QList<qint64> processTree(qint64 root)
     return out;
 }
 
-QList<Listener> listeners(const QList<qint64>& pids)
+// The inodes of the sockets a process holds. The link of a socket's
+// descriptor reads "socket:[N]", which is no path: it is read raw, where
+// QFile::symLinkTarget would make it one under the descriptors' folder.
+QSet<QString> socketInodes(qint64 pid)
 {
-    QHash<QString, qint64> owner; // socket inode -> process
-    for (const qint64 pid : pids) {
-        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-        for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
-            const QString target = QFile::symLinkTarget(fds.filePath(fd));
-            if (target.contains(QLatin1String("socket:[")))
-                owner.insert(target.section(QLatin1Char('['), 1).chopped(1), pid);
-        }
-    }
-    QList<Listener> out;
-    for (const QString& table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
-        const QStringList lines = readText(table).split(QLatin1Char('\n'));
-        for (const QString& line : lines.mid(1)) {
-            const QStringList cols = line.simplified().split(QLatin1Char(' '));
-            if (cols.size() > 9 && cols.at(3) == QLatin1String("0A") && owner.contains(cols.at(9))) {
-                const qint64 pid = owner.value(cols.at(9));
-                out.append({pid, readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed(), cols.at(1)});
-            }
-        }
+    QSet<QString> out;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        char target[64];
+        const ssize_t length = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+        const QByteArray link = length > 0 ? QByteArray(target, length) : QByteArray();
+        if (link.startsWith("socket:[") && link.endsWith(']'))
+            out.insert(QString::fromLatin1(link.mid(8).chopped(1)));
     }
     return out;
 }
 
-bool listening(const QString& address)
+// Every listening TCP socket of the kernel's tables: its local address as the
+// table writes it, and its inode. Each table is read whole at once; even so
+// a read can miss an entry while other sockets come and go, so a check that
+// must find one reads again until it does.
+QList<std::pair<QString, QString>> listeningSockets()
 {
-    for (const QString& table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")})
-        for (const QString& line : readText(table).split(QLatin1Char('\n')))
-            if (line.simplified().split(QLatin1Char(' ')).value(1) == address
-                && line.simplified().split(QLatin1Char(' ')).value(3) == QLatin1String("0A"))
-                return true;
-    return false;
-}
-
-// Who holds the socket listening at the address, for a failure to name:
-// each holder's number, name, state and whether it carries the mark.
-QString holdersOf(const QString& address, const QByteArray& mark)
-{
-    QStringList inodes;
+    QList<std::pair<QString, QString>> out;
     for (const QString& table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")})
         for (const QString& line : readText(table).split(QLatin1Char('\n'))) {
             const QStringList cols = line.simplified().split(QLatin1Char(' '));
-            if (cols.size() > 9 && cols.at(1) == address && cols.at(3) == QLatin1String("0A"))
-                inodes << QStringLiteral("socket:[%1]").arg(cols.at(9));
+            if (cols.size() > 9 && cols.at(3) == QLatin1String("0A"))
+                out.append({cols.at(1), cols.at(9)});
         }
-    QStringList out;
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (pid.toLongLong() <= 0)
+    return out;
+}
+
+QList<Listener> listeners(const QList<qint64>& pids)
+{
+    QHash<QString, qint64> owner; // socket inode -> process
+    for (const qint64 pid : pids)
+        for (const QString& inode : socketInodes(pid))
+            owner.insert(inode, pid);
+    QList<Listener> out;
+    for (const auto& [address, inode] : listeningSockets())
+        if (owner.contains(inode)) {
+            const qint64 pid = owner.value(inode);
+            out.append({pid, readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed(), address, inode});
+        }
+    return out;
+}
+
+// A process that holds a socket: its number, name and state, and whether it
+// is of the run (carries its mark or its launcher's run id).
+struct Holder
+{
+    QString text;
+    bool ofRun;
+};
+
+QList<Holder> holdersOf(const QString& inode, const QByteArray& mark, const QByteArray& runId)
+{
+    QList<Holder> out;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok || !socketInodes(pid).contains(inode))
             continue;
-        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-        for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
-            if (inodes.contains(QFile::symLinkTarget(fds.filePath(fd)))) {
-                QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-                const bool marked = mark.isEmpty() || environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark);
-                out << QStringLiteral("%1 %2 [%3]%4").arg(pid, readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed(),
-                                                         readText(QStringLiteral("/proc/%1/stat").arg(pid)).section(QLatin1String(") "), 1).left(40),
-                                                         marked ? QString() : QStringLiteral(" unmarked"));
-                break;
-            }
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        const QList<QByteArray> vars = environ.open(QIODevice::ReadOnly) ? environ.readAll().split('\0') : QList<QByteArray>();
+        const bool ofRun = (!mark.isEmpty() && vars.contains(mark))
+            || (!runId.isEmpty() && std::any_of(vars.begin(), vars.end(), [&](const QByteArray& v) { return v.startsWith(runId); }));
+        out.append({QStringLiteral("%1 %2 [%3]").arg(pid).arg(readText(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed(),
+                                                      readText(QStringLiteral("/proc/%1/stat").arg(pid)).section(QLatin1String(") "), 1).left(40)),
+                    ofRun});
     }
-    return out.isEmpty() ? QStringLiteral("no holder found") : out.join(QLatin1String("; "));
+    return out;
+}
+
+// What of a run still listens at the address once the run has stopped: a
+// socket of its own seen before the stop (by inode), or any other there that
+// a process of the run holds. Whatever else listens there is another
+// program's: a test suite opens loopback listeners on ephemeral ports many
+// times a second, and one may take a port as soon as the run lets it go. It
+// is named in the test's log, and is no failure of the run.
+QString stillListening(const QString& address, const QSet<QString>& own, const QByteArray& mark, const QByteArray& runId)
+{
+    QStringList left;
+    for (const auto& [local, inode] : listeningSockets()) {
+        if (local != address)
+            continue;
+        const QList<Holder> holders = holdersOf(inode, mark, runId);
+        QStringList named;
+        for (const Holder& h : holders)
+            named << h.text + (h.ofRun ? QString() : QStringLiteral(" (not of the run)"));
+        const QString what = QStringLiteral("socket %1 at %2 held by %3")
+                                 .arg(inode, local, named.isEmpty() ? QStringLiteral("no process found") : named.join(QLatin1String("; ")));
+        if (own.contains(inode) || std::any_of(holders.begin(), holders.end(), [](const Holder& h) { return h.ofRun; }))
+            left << what;
+        else
+            qInfo("another program's listener, not the run's: %s", qPrintable(what));
+    }
+    return left.join(QLatin1String("; "));
+}
+
+QSet<QString> inodesOf(const QList<Listener>& listeners)
+{
+    QSet<QString> out;
+    for (const Listener& l : listeners)
+        out.insert(l.inode);
+    return out;
 }
 
 // Whether a connection of the loopback port is still closing (TIME-WAIT),
@@ -500,11 +545,18 @@ struct Run
         }
         if (mark.isEmpty())
             return;
-        const QByteArray runId = "TESSALY_RUN_ID=" + QByteArray::number(pid) + '.';
         const QDeadlineTimer gone(TESSALY_TEST_WAIT_MS);
-        for (QList<qint64> left = marked(mark, runId); !left.isEmpty() && !gone.hasExpired(); left = marked(mark, runId))
+        for (QList<qint64> left = marked(mark, runId()); !left.isEmpty() && !gone.hasExpired(); left = marked(mark, runId()))
             for (const qint64 p : left)
                 ::kill(pid_t(p), SIGKILL);
+    }
+    // What the launcher puts in the environment of all it starts.
+    QByteArray runId() const { return "TESSALY_RUN_ID=" + QByteArray::number(pid) + '.'; }
+    // What of this run still listens at the address now that it has stopped,
+    // its own sockets given (see stillListening).
+    QString leftListening(const QString& address, const QSet<QString>& own) const
+    {
+        return stillListening(address, own, mark, runId());
     }
     // How the launcher stands, for a failed check's message, which Qt Test
     // cuts at its length limit: the message names the status and the code,
@@ -778,7 +830,9 @@ void TestRunHeadless::stopAndCheck(Run& run, int signal, bool toGroup, int exitC
 {
     const qint64 launcher = run.process.processId();
     const QList<qint64> tree = processTree(launcher);
-    const QList<Listener> open = listeners(tree);
+    // The stand-in, the VNC server and the browser view's proxy, each read of the tables again until all are seen.
+    QList<Listener> open;
+    [[maybe_unused]] const bool seen = QTest::qWaitFor([&] { return (open = listeners(tree)).size() >= 3; }, TESSALY_TEST_WAIT_MS);
     RUN_VERIFY(run, open.size() >= 3, QStringLiteral("%1 listeners before the stop").arg(open.size()));
     for (const Listener& l : open)
         QVERIFY2(l.address.startsWith(QLatin1String("0100007F:")), qPrintable(l.command + QLatin1Char(' ') + l.address));
@@ -794,8 +848,10 @@ void TestRunHeadless::stopAndCheck(Run& run, int signal, bool toGroup, int exitC
     // The app went before its display: it never saw the X server die.
     RUN_VERIFY(run, !out.contains(QLatin1String("X11 connection broke")) && !out.contains(QLatin1String("X11 server die")),
                "the app saw its display go");
-    for (const Listener& l : open)
-        RUN_VERIFY(run, !listening(l.address), l.command + QStringLiteral(" still listens: ") + holdersOf(l.address, run.mark));
+    for (const Listener& l : open) {
+        const QString still = run.leftListening(l.address, {l.inode});
+        RUN_VERIFY(run, still.isEmpty(), l.command + QStringLiteral(" still listens: ") + still);
+    }
     for (const qint64 pid : tree)
         RUN_VERIFY(run, !alive(pid), QStringLiteral("process %1 (%2) left running")
                                          .arg(pid)
@@ -908,8 +964,10 @@ void TestRunHeadless::quitAfterLeavesNothingListening()
     QVERIFY2(commands.contains(QStringLiteral("tessaly-devserv")), qPrintable(commands.join(QLatin1Char(','))));
     QVERIFY2(commands.contains(QStringLiteral("x11vnc")), qPrintable(commands.join(QLatin1Char(','))));
     QVERIFY2(seen.size() >= 3, qPrintable(commands.join(QLatin1Char(','))));
-    for (const Listener& l : seen)
-        RUN_VERIFY(run, !listening(l.address), l.command + QStringLiteral(" still listens: ") + holdersOf(l.address, run.mark));
+    for (const Listener& l : seen) {
+        const QString still = run.leftListening(l.address, {l.inode});
+        RUN_VERIFY(run, still.isEmpty(), l.command + QStringLiteral(" still listens: ") + still);
+    }
     for (const qint64 pid : started)
         RUN_VERIFY(run, !alive(pid), QStringLiteral("process %1 left running").arg(pid));
 }
@@ -964,15 +1022,18 @@ void TestRunHeadless::twoRunsAtOnceEachServeTheirOwn()
     RUN_VERIFY(second, !second.text().contains(QLatin1String("made on an earlier run")), "an account of an earlier run");
     QSet<QString> addresses;
     for (Run* run : serving) {
-        // Whatever a run prints is served by that run's own processes.
-        const QList<Listener> own = listeners(processTree(run->process.processId()));
+        // Whatever a run prints is served by that run's own processes: the
+        // tables are read again until they show it, or the common ceiling.
         for (const QString& port : {run->webPort(), run->vncPort()}) {
             const QString address = loopback(quint16(port.toUInt()));
             QVERIFY2(!addresses.contains(address), qPrintable(port + QStringLiteral(" printed by both runs")));
             addresses.insert(address);
-            bool owned = false;
-            for (const Listener& l : own)
-                owned = owned || l.address == address;
+            const bool owned = QTest::qWaitFor(
+                [&] {
+                    const QList<Listener> own = listeners(processTree(run->process.processId()));
+                    return std::any_of(own.begin(), own.end(), [&](const Listener& l) { return l.address == address; });
+                },
+                TESSALY_TEST_WAIT_MS);
             RUN_VERIFY(*run, owned, QStringLiteral("port %1 is not served by the run that printed it").arg(port));
         }
         VncClient client;
@@ -992,12 +1053,30 @@ void TestRunHeadless::twoRunsAtOnceEachServeTheirOwn()
 // tab left open connects again.
 void TestRunHeadless::secondRunSharesAndAQuickRestartKeepsTheAddress()
 {
-    const QList<quint16> ports = freePorts(2);
+    QList<quint16> ports;
     const QRegularExpression served(QStringLiteral("VNC viewer: 127\\.0\\.0\\.1:(\\d+)"));
     {
-        Run first;
-        startLauncher(first, QStringLiteral("restart"), ports);
-        RUN_VERIFY(first, !first.waitFor(served, 120000).isEmpty(), "no address printed");
+        // Ports free when chosen may go to another program before the run
+        // binds them (a test suite opens loopback listeners on ephemeral
+        // ports many times a second): a run that did not get both is stopped
+        // and started again on others, three times at most.
+        std::unique_ptr<Run> started;
+        for (int attempt = 1;; ++attempt) {
+            ports = freePorts(2);
+            started = std::make_unique<Run>();
+            startLauncher(*started, QStringLiteral("restart"), ports);
+            RUN_VERIFY(*started, !started->waitFor(served, 120000).isEmpty(), "no address printed");
+            if (attempt == 3
+                || (started->webPort() == QString::number(ports.at(1)) && started->vncPort() == QString::number(ports.at(0))))
+                break;
+            for (const quint16 port : ports)
+                if (started->webPort() != QString::number(port) && started->vncPort() != QString::number(port)) {
+                    const QString ofRun = started->leftListening(loopback(port), {});
+                    qInfo("start %d did not get port %u; the run's own listener there: %s", attempt, unsigned(port),
+                          ofRun.isEmpty() ? "none" : qPrintable(ofRun));
+                }
+        }
+        Run& first = *started;
         QCOMPARE(first.webPort(), QString::number(ports.at(1)));
         QCOMPARE(first.vncPort(), QString::number(ports.at(0)));
         RUN_VERIFY(first, !first.text().contains(QLatin1String("another run")), "another run was said to be going");
@@ -1490,10 +1569,15 @@ void TestRunHeadless::signalDuringStart(const Moment& moment)
                QStringLiteral("the last line is not \"%1\"").arg(ending));
     RUN_VERIFY(run, left.isEmpty(), QStringLiteral("left running: %1").arg(left));
     other.close();
-    for (const Listener& l : open)
-        RUN_VERIFY(run, !listening(l.address), l.command + QStringLiteral(" still listens: ") + holdersOf(l.address, run.mark));
-    for (const quint16 port : ports)
-        RUN_VERIFY(run, !listening(loopback(port)), QStringLiteral("%1: %2").arg(port).arg(holdersOf(loopback(port), run.mark)));
+    for (const Listener& l : open) {
+        const QString still = run.leftListening(l.address, {l.inode});
+        RUN_VERIFY(run, still.isEmpty(), l.command + QStringLiteral(" still listens: ") + still);
+    }
+    // A server may have bound a port asked for after the moment above.
+    for (const quint16 port : ports) {
+        const QString still = run.leftListening(loopback(port), inodesOf(open));
+        RUN_VERIFY(run, still.isEmpty(), QStringLiteral("%1 still listens: %2").arg(port).arg(still));
+    }
 }
 
 TESSALY_TEST_MAIN(TestRunHeadless)
