@@ -682,6 +682,25 @@ bool rowHoldsNewer(TYDatabase& db, const QString& sql, QVariantList keyArgs, con
     return rs && rs->next();
 }
 
+// Walks an ascending list of record indexes beside the records themselves.
+class IndexCursor
+{
+public:
+    explicit IndexCursor(const QList<qsizetype>& indexes) : m_indexes(indexes) {}
+    // Whether record i is in the list; moves past it when it is.
+    bool take(qsizetype i)
+    {
+        if (m_next >= m_indexes.size() || m_indexes.at(m_next) != i)
+            return false;
+        ++m_next;
+        return true;
+    }
+
+private:
+    const QList<qsizetype>& m_indexes;
+    qsizetype m_next = 0;
+};
+
 // Runs one statement per record. A record refused on its own (a constraint)
 // is logged and skipped; a failure of the file (a full disk, an I/O error) or
 // one that took the caller's transaction with it stops the writing, because
@@ -696,15 +715,12 @@ WriteResult writeEach(TYDatabase& db, const TableSql& sql, const QList<Record>& 
 {
     WriteResult result;
     const bool inTransaction = db.inTransaction();
-    qsizetype nextDeletion = 0;
-    qsizetype nextHeld = 0;
+    IndexCursor deletions(deletionsOnly);
+    IndexCursor held(heldBack);
     for (qsizetype i = 0; i < records.size(); ++i) {
         const Record& record = records.at(i);
-        const bool deletionOnly = nextDeletion < deletionsOnly.size() && deletionsOnly.at(nextDeletion) == i;
-        if (deletionOnly)
-            ++nextDeletion;
-        if (nextHeld < heldBack.size() && heldBack.at(nextHeld) == i) {
-            ++nextHeld;
+        const bool deletionOnly = deletions.take(i);
+        if (held.take(i)) {
             result.older.append(i);
             continue;
         }
@@ -823,15 +839,12 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions,
     const TableSql& sql = positionSql();
     const bool inTransaction = db.inTransaction();
     QHash<qint64, double> prices = livePrices(db);
-    qsizetype nextDeletion = 0;
-    qsizetype nextHeld = 0;
+    IndexCursor deletions(deletionsOnly);
+    IndexCursor held(heldBack);
     for (qsizetype i = 0; i < positions.size(); ++i) {
         TYPositionEntity& p = positions[i];
-        const bool deletionOnly = nextDeletion < deletionsOnly.size() && deletionsOnly.at(nextDeletion) == i;
-        if (deletionOnly)
-            ++nextDeletion;
-        if (nextHeld < heldBack.size() && heldBack.at(nextHeld) == i) {
-            ++nextHeld;
+        const bool deletionOnly = deletions.take(i);
+        if (held.take(i)) {
             result.older.append(i);
             continue;
         }

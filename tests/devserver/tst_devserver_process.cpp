@@ -1,6 +1,7 @@
 // The stand-in as a process: its port line, loopback only, a clean stop on
 // SIGTERM, its state across restarts, and HTTP-level refusals.
 #include "DevServerProcess.h"
+#include "ProcSockets.h"
 #include "TestEnv.h"
 
 #include <QDir>
@@ -113,40 +114,6 @@ QJsonObject payload(const QJsonObject& reply)
         .object();
 }
 
-// Every listening TCP socket of the kernel's tables, by inode: its local
-// address as the table writes it ("0100007F:170C"). Each table is read whole
-// at once; a read can still miss an entry while other sockets come and go.
-QHash<QString, QString> listeningSockets()
-{
-    QHash<QString, QString> out;
-    for (const QString& table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
-        QFile f(table);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QStringList cols = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
-            if (cols.size() > 9 && cols.at(3) == QLatin1String("0A"))
-                out.insert(cols.at(9), cols.at(1));
-        }
-    }
-    return out;
-}
-
-// The inodes of the sockets a process holds. A socket's descriptor links to
-// "socket:[N]", which is no path: read raw.
-QSet<QString> socketInodes(qint64 pid)
-{
-    QSet<QString> out;
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
-        char target[64];
-        const ssize_t length = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
-        const QByteArray link = length > 0 ? QByteArray(target, length) : QByteArray();
-        if (link.startsWith("socket:[") && link.endsWith(']'))
-            out.insert(QString::fromLatin1(link.mid(8).chopped(1)));
-    }
-    return out;
-}
 } // namespace
 
 class TestDevServerProcess : public QObject
@@ -188,10 +155,9 @@ void TestDevServerProcess::listensOnLoopbackOnlyAndStopsCleanly()
     const bool found = QTest::qWaitFor(
         [&] {
             const QSet<QString> held = socketInodes(server.pid());
-            const QHash<QString, QString> all = listeningSockets();
-            for (auto it = all.begin(); it != all.end(); ++it)
-                if (held.contains(it.key()))
-                    own.insert(it.key(), it.value());
+            for (const auto& [local, inode] : listeningSockets())
+                if (held.contains(inode))
+                    own.insert(inode, local);
             return own.values().contains(address);
         },
         TESSALY_TEST_WAIT_MS);
@@ -205,12 +171,12 @@ void TestDevServerProcess::listensOnLoopbackOnlyAndStopsCleanly()
     // Its socket is gone. Another program may take the port as soon as it is
     // free (a test suite opens loopback listeners many times a second): a
     // listener there that is not the stand-in's is named, and no failure.
-    const QHash<QString, QString> after = listeningSockets();
-    QVERIFY2(!after.contains(own.key(address)), qPrintable(QStringLiteral("socket %1 still listens").arg(own.key(address))));
-    for (auto it = after.begin(); it != after.end(); ++it)
-        if (it.value().endsWith(QLatin1Char(':') + port))
-            qInfo("another program's listener at the port, not the stand-in's: socket %s at %s", qPrintable(it.key()),
-                  qPrintable(it.value()));
+    for (const auto& [local, inode] : listeningSockets()) {
+        QVERIFY2(inode != own.key(address), qPrintable(QStringLiteral("socket %1 still listens").arg(inode)));
+        if (local.endsWith(QLatin1Char(':') + port))
+            qInfo("another program's listener at the port, not the stand-in's: socket %s at %s", qPrintable(inode),
+                  qPrintable(local));
+    }
 }
 
 void TestDevServerProcess::bookSurvivesARestart()

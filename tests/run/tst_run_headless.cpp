@@ -12,6 +12,7 @@
 #include "RevealController.h"
 #include "TYConfiguration.h"
 #include "Endpoints.h"
+#include "ProcSockets.h"
 #include "ProjectPaths.h"
 #include "ScreenTest.h"
 #include "TYLoginController.h"
@@ -101,39 +102,6 @@ QList<qint64> processTree(qint64 root)
     QList<qint64> out{root};
     for (int i = 0; i < out.size(); ++i)
         out += children.value(out.at(i));
-    return out;
-}
-
-// The inodes of the sockets a process holds. The link of a socket's
-// descriptor reads "socket:[N]", which is no path: it is read raw, where
-// QFile::symLinkTarget would make it one under the descriptors' folder.
-QSet<QString> socketInodes(qint64 pid)
-{
-    QSet<QString> out;
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
-        char target[64];
-        const ssize_t length = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
-        const QByteArray link = length > 0 ? QByteArray(target, length) : QByteArray();
-        if (link.startsWith("socket:[") && link.endsWith(']'))
-            out.insert(QString::fromLatin1(link.mid(8).chopped(1)));
-    }
-    return out;
-}
-
-// Every listening TCP socket of the kernel's tables: its local address as the
-// table writes it, and its inode. Each table is read whole at once; even so
-// a read can miss an entry while other sockets come and go, so a check that
-// must find one reads again until it does.
-QList<std::pair<QString, QString>> listeningSockets()
-{
-    QList<std::pair<QString, QString>> out;
-    for (const QString& table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")})
-        for (const QString& line : readText(table).split(QLatin1Char('\n'))) {
-            const QStringList cols = line.simplified().split(QLatin1Char(' '));
-            if (cols.size() > 9 && cols.at(3) == QLatin1String("0A"))
-                out.append({cols.at(1), cols.at(9)});
-        }
     return out;
 }
 
