@@ -144,9 +144,7 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
         refused = holdingBeyondBound(quantity, open ? &*open : nullptr, nullptr);
     }
     if (refused) {
-        if (refused->shown && !refused->field->isFirstResponder())
-            refused->field->becomeFirstResponder();
-        showTimedText(view(), refused->text);
+        refuse(*refused);
         return;
     }
     setSaveEnabled(false);

@@ -201,9 +201,7 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
         refused = sell ? saleProfitBeyondBound(quantity, m_position, nullptr)
                        : holdingBeyondBound(quantity, &m_position, nullptr);
     if (refused) {
-        if (refused->shown && !refused->field->isFirstResponder())
-            refused->field->becomeFirstResponder();
-        showNavigationBarText(refused->text);
+        refuse(*refused);
         return;
     }
     Analytics::event(sell ? QStringLiteral("sellStockInTransactionView") : QStringLiteral("buyStockInTransactionView"),

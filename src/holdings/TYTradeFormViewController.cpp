@@ -402,12 +402,18 @@ double TYTradeFormViewController::typedFigure(const TextField* field)
     return field ? TYFormNumber::leadingDecimal(field->text()) : 0.0;
 }
 
+int TYTradeFormViewController::rowOf(const TextField* field) const
+{
+    for (int row = 0; row < fullRowCount(); ++row)
+        if (accessoryForRow(row) == field)
+            return row;
+    return -1;
+}
+
 bool TYTradeFormViewController::isRowShown(const TextField* field) const
 {
-    for (int row = 0; row < fullRowCount() - m_offSet; ++row)
-        if (accessoryForRow(row) == field)
-            return true;
-    return false;
+    const int row = rowOf(field);
+    return row >= 0 && row < fullRowCount() - m_offSet;
 }
 
 std::optional<TYTradeFormViewController::FigureRefusal> TYTradeFormViewController::typedBeyondBound(TextField* field) const
@@ -420,11 +426,7 @@ std::optional<TYTradeFormViewController::FigureRefusal> TYTradeFormViewControlle
                                                    : TYFormNumber::leadingDecimalWithinBound(field->text());
     if (within)
         return std::nullopt;
-    int row = 0;
-    while (row < fullRowCount() && accessoryForRow(row) != field)
-        ++row;
-    return FigureRefusal{field, row < fullRowCount() - m_offSet,
-                         TYFormNumber::beyondBoundText(m_titleArray.value(row))};
+    return FigureRefusal{field, isRowShown(field), TYFormNumber::beyondBoundText(m_titleArray.value(rowOf(field)))};
 }
 
 std::optional<TYTradeFormViewController::FigureRefusal> TYTradeFormViewController::figureBeyondBound(qint32 quantity) const

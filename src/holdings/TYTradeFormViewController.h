@@ -179,6 +179,8 @@ protected:
     std::optional<FigureRefusal> typedBeyondBound(TextField* field) const;
     // A figure field's text as the bound checks read it (0 without a field).
     static double typedFigure(const TextField* field);
+    // The field's row among all the form has, shown or not; -1 without one.
+    int rowOf(const TextField* field) const;
     // Whether the field's row is among those the form shows now.
     bool isRowShown(const TextField* field) const;
     // What a buy makes of the holding it goes into, against the same bound:

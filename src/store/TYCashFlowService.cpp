@@ -125,20 +125,6 @@ TYCashFlow paymentFromRow(const TYResultSet& row)
     return f;
 }
 
-// Every row of a query on the caller's connection mapped to a record; empty
-// on any failure, and only the rows read so far once asked to stop.
-template <class Mapper>
-QList<TYCashFlow> readRows(TYDatabase& db, const QString& sql, qint32 status, Mapper map, const TYStopRequest& stop)
-{
-    QList<TYCashFlow> rows;
-    const TYDataBaseManager::CallLog log;
-    if (const auto rs = TYDataBaseManager::executeQuery(db, sql, {status}, log)) {
-        while (!stop.isAsked() && rs->next())
-            rows.append(map(*rs));
-    }
-    return rows;
-}
-
 // The rows just read, in ascending order, moved rather than copied; room is
 // left for the closing flow a caller may add.
 QList<TYCashFlow> sortedRows(QList<TYCashFlow>& rows, const TYStopRequest& stop = {})
@@ -160,10 +146,12 @@ QList<TYCashFlow> TYCashFlowService::allCashflowEntriesWithStatus(qint32 status)
     return sortedRows(rows);
 }
 
-QList<TYCashFlow> TYCashFlowService::allCashflowEntriesWithStatus(qint32 status, TYDatabase& db)
+QList<TYCashFlow> TYCashFlowService::allCashflowEntriesWithStatus(qint32 status, TYDatabase& db,
+                                                                   const TYStopRequest& stop)
 {
-    QList<TYCashFlow> rows = TYDataBaseManager::executeQuery(db, flowsWithStatus(status), {status}, cashFlowFromRow);
-    return sortedRows(rows);
+    QList<TYCashFlow> rows = TYDataBaseManager::executeQuery(db, flowsWithStatus(status), {status}, cashFlowFromRow,
+                                                             TYDataBaseManager::CallLog{}, stop);
+    return sortedRows(rows, stop);
 }
 
 bool TYCashFlowService::addCashFlow(const TYCashFlow& cashFlow)
@@ -264,8 +252,7 @@ QList<TYCashFlow> TYCashFlowService::allCashFlows(const TYStopRequest& stop)
 
 QList<TYCashFlow> TYCashFlowService::allCashFlows(TYDatabase& db, const TYStopRequest& stop)
 {
-    QList<TYCashFlow> rows = readRows(db, flowsWithStatus(kLive), kLive, cashFlowFromRow, stop);
-    QList<TYCashFlow> flows = sortedRows(rows, stop);
+    QList<TYCashFlow> flows = allCashflowEntriesWithStatus(kLive, db, stop);
     if (stop.isAsked())
         return {};
     dropDemoFlowsOfARealBook(flows, [&db] { return TessalyWidget::isBookReal(db); });
@@ -285,7 +272,8 @@ QList<TessalyDate> TYCashFlowService::allCashFlowPayments(TYDatabase& db, const 
 {
     // The same records allCashFlows() gives, bar the texts no payment uses,
     // through the same ordering and conversion.
-    QList<TYCashFlow> flows = readRows(db, kLivePayments, kLive, paymentFromRow, stop);
+    QList<TYCashFlow> flows =
+        TYDataBaseManager::executeQuery(db, kLivePayments, {kLive}, paymentFromRow, TYDataBaseManager::CallLog{}, stop);
     if (stop.isAsked())
         return {};
     dropDemoFlowsOfARealBook(flows, [&db] { return TessalyWidget::isBookReal(db); });

@@ -23,7 +23,8 @@ public:
     // Rows of the status (1 live, 2 deleted), sorted ascending by day.
     static QList<TYCashFlow> allCashflowEntriesWithStatus(qint32 status);
     // The same on a caller's open connection, shared with its other reads.
-    static QList<TYCashFlow> allCashflowEntriesWithStatus(qint32 status, TYDatabase& db);
+    static QList<TYCashFlow> allCashflowEntriesWithStatus(qint32 status, TYDatabase& db,
+                                                          const TYStopRequest& stop = {});
     // A new live row; the record's id is not used.
     static bool addCashFlow(const TYCashFlow& cashFlow);
     // The row with the record's id; its creation time stays.

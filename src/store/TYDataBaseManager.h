@@ -1,5 +1,6 @@
 #pragma once
 #include "TYDatabase.h"
+#include "TYStopRequest.h"
 
 #include <QList>
 #include <QObject>
@@ -76,14 +77,15 @@ public:
     // of its own (the open-failure line aside: the caller opened it).
     static std::unique_ptr<TYResultSet> executeQuery(TYDatabase& db, const QString& sql, const QVariantList& args,
                                                      const CallLog& log);
-    // Every row mapped to a record, on the caller's connection; empty on any failure.
+    // Every row mapped to a record, on the caller's connection; empty on any
+    // failure, and only the rows read so far once stop is asked.
     template <class Mapper>
     static auto executeQuery(TYDatabase& db, const QString& sql, const QVariantList& args, Mapper&& map,
-                             const CallLog& log)
+                             const CallLog& log, const TYStopRequest& stop = {})
     {
         QList<std::decay_t<std::invoke_result_t<Mapper&, const TYResultSet&>>> rows;
         if (auto rs = executeQuery(db, sql, args, log)) {
-            while (rs->next())
+            while (!stop.isAsked() && rs->next())
                 rows.append(map(*rs));
         }
         return rows;

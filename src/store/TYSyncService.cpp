@@ -1147,15 +1147,12 @@ public:
         // The last record the table took for each row.
         QHash<QString, qsizetype> lastStored;
         QSet<QString> olderRows;
-        qsizetype nextFailed = 0;
-        qsizetype nextOlder = 0;
+        IndexCursor failedAt(failed);
+        IndexCursor olderAt(written.older);
         for (qsizetype i = 0; i < taken.records.size(); ++i) {
-            if (nextFailed < failed.size() && failed.at(nextFailed) == i) {
-                ++nextFailed;
+            if (failedAt.take(i))
                 continue;
-            }
-            if (nextOlder < written.older.size() && written.older.at(nextOlder) == i) {
-                ++nextOlder;
+            if (olderAt.take(i)) {
                 if (!kept.isEmpty())
                     olderRows.insert(shape.rowKey(taken.records.at(i)));
                 continue;

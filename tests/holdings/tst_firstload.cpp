@@ -252,8 +252,7 @@ private slots:
         QFETCH(QString, idComes);
         const qint64 userId = 57;
         const FakeReply login = encoded(QJsonObject{{"userId", userId}, {"userName", "13800000000"}});
-        FakeReply lost;
-        lost.drop = true;
+        const FakeReply lost = FakeReply::dropped();
         if (!idComes.isEmpty())
             UserDefaults::remove(QStringLiteral("TY_KEY_USER_ID"));
         storeLegacyRow(7, false);

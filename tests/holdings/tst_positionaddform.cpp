@@ -460,8 +460,7 @@ private slots:
         Add a(kCiticStock, 300, 0, home);
         a.form->setFather(home);
         ServerTradeBook server(a.rig.server, {31, "sh600030", "中信证券", "STOCK", 0});
-        FakeReply lost;
-        lost.drop = true;
+        const FakeReply lost = FakeReply::dropped();
         server.scriptPosts({{booked, lost}, {}});
         a.rig.fill(a.table(), a.form->priceTextFiled(), "10");
         a.save();
@@ -522,8 +521,7 @@ private slots:
         auto a = std::make_unique<Add>(kCiticStock, 300, 0, home);
         a->form->setFather(home);
         ServerTradeBook server(a->rig.server, {31, "sh600030", "中信证券", "STOCK", 0});
-        FakeReply lost;
-        lost.drop = true;
+        const FakeReply lost = FakeReply::dropped();
         server.scriptPosts({{booked, lost}, {}});
         a->rig.fill(a->table(), a->form->priceTextFiled(), "10");
         a->save();
@@ -589,8 +587,7 @@ private slots:
     {
         Add a(kCiticStock, 100000000, 0);
         ServerTradeBook server(a.rig.server, {31, "sh600030", "中信证券", "STOCK", 0});
-        FakeReply lost;
-        lost.drop = true;
+        const FakeReply lost = FakeReply::dropped();
         server.scriptPosts({{true, lost}, {}});
         a.priceWithoutCharges("9000");
         a.save();

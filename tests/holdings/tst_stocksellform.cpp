@@ -656,8 +656,7 @@ private slots:
             s.rig.server.clearRequests();
             QCOMPARE(storedTrades(h.symbol), 1);
         }
-        FakeReply lost;
-        lost.drop = true;
+        const FakeReply lost = FakeReply::dropped();
         server.scriptPosts({{booked, refused ? FakeReply::failure("INVALID_REQUEST") : lost}, {}});
         s.rig.fill(s.table(), s.form->amountTextFiled(), "10");
         s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "2000");
@@ -741,8 +740,7 @@ private slots:
         store(kMoutai);
         auto s = std::make_unique<Sell>(kMoutai);
         ServerTradeBook server(s->rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
-        FakeReply lost;
-        lost.drop = true;
+        const FakeReply lost = FakeReply::dropped();
         server.scriptPosts({{booked, lost}, {}});
         s->rig.fill(s->table(), s->form->amountTextFiled(), "10");
         s->rig.fill(s->table(), s->form->buyPriceTextFiled(), "2000");
@@ -845,8 +843,7 @@ private slots:
         store(h);
         Sell s(h);
         ServerTradeBook server(s.rig.server, {h.id, h.symbol, h.name, h.type, held});
-        FakeReply lostReply;
-        lostReply.drop = true;
+        const FakeReply lostReply = FakeReply::dropped();
         server.scriptPosts({{true, lostReply}, {}});
         QCOMPARE(s.heldShown(), QString::number(held));
         if (lostType == 1)
@@ -985,8 +982,7 @@ private slots:
         store(kMoutai);
         Sell s(kMoutai);
         ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
-        FakeReply lostReply;
-        lostReply.drop = true;
+        const FakeReply lostReply = FakeReply::dropped();
         server.scriptPosts({{false, held(FakeReply::failure("INVALID_REQUEST"))}, {true, held(lostReply)}, {}});
         s.typeWithoutCharges("10", "2000");
         s.save();
@@ -1046,8 +1042,7 @@ private slots:
         store(kMoutai);
         Sell s(kMoutai);
         ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
-        FakeReply lost;
-        lost.drop = true;
+        const FakeReply lost = FakeReply::dropped();
         server.scriptPosts({{true, lost}, {}});
         s.rig.fill(s.table(), s.form->amountTextFiled(), "10");
         s.rig.fill(s.table(), s.form->buyPriceTextFiled(), "2000");

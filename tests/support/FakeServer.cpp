@@ -46,6 +46,13 @@ FakeReply FakeReply::raw(const QByteArray& body, const QByteArray& contentType)
     return r;
 }
 
+FakeReply FakeReply::dropped()
+{
+    FakeReply r;
+    r.drop = true;
+    return r;
+}
+
 namespace {
 const char* const kMarkerPath = "/fake-server-marker";
 } // namespace

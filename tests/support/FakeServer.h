@@ -33,6 +33,8 @@ struct FakeReply
     // {"returnType":"ERROR","returnCode":code}
     static FakeReply failure(const QString& returnCode);
     static FakeReply raw(const QByteArray& body, const QByteArray& contentType = "text/plain");
+    // The connection closed without an answer: a reply lost on the way.
+    static FakeReply dropped();
 };
 
 // One request as the fake server saw it.

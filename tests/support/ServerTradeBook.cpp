@@ -81,11 +81,8 @@ void ServerTradeBook::answerOn(FakeServer& server)
         return post.reply;
     });
     server.setOpHandler(QStringLiteral("DataSync"), [state](const RecordedRequest&) {
-        if (state->syncFails) {
-            FakeReply lost;
-            lost.drop = true;
-            return lost;
-        }
+        if (state->syncFails)
+            return FakeReply::dropped();
         return FakeReply::success(QString::fromLatin1(
             TYHttpService::percentEncode(QString::fromUtf8(QJsonDocument(state->payload()).toJson()))));
     });
