@@ -109,6 +109,7 @@ private slots:
     void brokenDatabaseLogsEachReadOnce_data();
     void brokenDatabaseLogsEachReadOnce();
     void bookReturnOnAWorkerThread();
+    void readAskedToStopTakesNoFurtherRow();
 };
 
 void TestCashFlowService::init()
@@ -569,6 +570,25 @@ void TestCashFlowService::bookReturnOnAWorkerThread()
     QVERIFY(onOtherThread);
     QCOMPARE(xirrOnWorker, xirrOnMain);
     QCOMPARE(profitOnWorker, profitOnMain);
+}
+
+// A long ledger's read is left between two rows once its caller asks: the
+// page that waits for it waits for one row, not for the rest.
+void TestCashFlowService::readAskedToStopTakesNoFurtherRow()
+{
+    for (int day = 0; day < 20; ++day)
+        QVERIFY(TYCashFlowService::addCashFlow(entry(1, 100 + day, QDate(2014, 1, 2).addDays(day))));
+    auto db = TYDataBaseManager::openConnection();
+    QVERIFY(db);
+    const QString sql = QStringLiteral("select id from ty_cashflow where status = ? order by id");
+    const auto id = [](const TYResultSet& row) { return row.intForColumn(QStringLiteral("id")); };
+    const QList<qint32> whole = TYDataBaseManager::executeQuery(*db, sql, {1}, id);
+    QVERIFY(whole.size() > 20);
+    int looks = 0;
+    const QList<qint32> stopped = TYDataBaseManager::executeQuery(
+        *db, sql, {1}, id, TYDataBaseManager::CallLog{}, TYStopRequest([&looks] { return ++looks > 5; }));
+    QCOMPARE(stopped, whole.mid(0, 5));
+    QCOMPARE(looks, 6);
 }
 
 TESSALY_TEST_MAIN(TestCashFlowService)

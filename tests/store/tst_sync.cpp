@@ -1442,6 +1442,8 @@ void TestSync::lateReplyWritesNoOlderRecordBack()
              newerRefused ? waitedFor : QList<QVariantList>());
 
     QVERIFY(late.apply());
+    // Skipped with a line in the log, no word to the user.
+    QCOMPARE(log.count(QStringLiteral("DataSync: 1 position record(s) older than the book's skipped")), 1);
     const char* const holding7 = "select amount, cast(modified_time as integer) from t_position where pos_id = 7";
     QCOMPARE(SqliteFile::rows(db, holding7),
              QList<QVariantList>({newerRefused ? QVariantList{100, kT0 + 1000} : QVariantList{100100, kT0 + 5000}}));
@@ -1469,6 +1471,7 @@ void TestSync::olderRecordOfEachKindIsSkipped_data()
     QTest::addColumn<QJsonObject>("second");
     QTest::addColumn<QString>("query");
     QTest::addColumn<QList<QVariantList>>("expected");
+    QTest::addColumn<QString>("skipped"); // the kind whose record is skipped, none when empty
     auto without = [](QJsonObject record, const char* member) {
         record.remove(QLatin1StringView(member));
         return record;
@@ -1480,32 +1483,37 @@ void TestSync::olderRecordOfEachKindIsSkipped_data()
     const QJsonObject at3 = position(7, "LIVE", 100, kT0 + 3000);
     const QJsonObject deletedAt3 = with(at3, "isDeleted", 1);
     QTest::newRow("holding") << holdings(at5) << holdings(at3) << holding7
-                             << QList<QVariantList>({{500, 0, kT0 + 5000}});
+                             << QList<QVariantList>({{500, 0, kT0 + 5000}}) << QStringLiteral("position");
     QTest::newRow("a deleted holding stays deleted") << holdings(with(at5, "isDeleted", 1)) << holdings(at3) << holding7
-                                                     << QList<QVariantList>({{500, 1, kT0 + 5000}});
+                                                     << QList<QVariantList>({{500, 1, kT0 + 5000}})
+                                                     << QStringLiteral("position");
     QTest::newRow("an older deletion marker") << holdings(at5) << holdings(deletedAt3) << holding7
-                                              << QList<QVariantList>({{500, 0, kT0 + 5000}});
+                                              << QList<QVariantList>({{500, 0, kT0 + 5000}})
+                                              << QStringLiteral("position");
     QTest::newRow("an older deletion marker with a member refused")
         << holdings(at5) << holdings(with(deletedAt3, "total_cost", 1e308)) << holding7
-        << QList<QVariantList>({{500, 0, kT0 + 5000}});
+        << QList<QVariantList>({{500, 0, kT0 + 5000}}) << QStringLiteral("position");
     QTest::newRow("a newer deletion marker with a member refused")
         << holdings(at3) << holdings(with(with(at5, "isDeleted", 1), "total_cost", 1e308)) << holding7
-        << QList<QVariantList>({{100, 1, kT0 + 5000}});
+        << QList<QVariantList>({{100, 1, kT0 + 5000}}) << QString();
     QTest::newRow("equal stamps: the later reply wins") << holdings(at5) << holdings(with(at3, "modifiedTime", kT0 + 5000))
-                                                        << holding7 << QList<QVariantList>({{100, 0, kT0 + 5000}});
+                                                        << holding7 << QList<QVariantList>({{100, 0, kT0 + 5000}})
+                                                        << QString();
     QTest::newRow("a record without a stamp is written") << holdings(at5) << holdings(without(at3, "modifiedTime"))
-                                                         << holding7 << QList<QVariantList>({{100, 0, QVariant()}});
+                                                         << holding7 << QList<QVariantList>({{100, 0, QVariant()}})
+                                                         << QString();
     QTest::newRow("a row without a stamp is written over") << holdings(without(at5, "modifiedTime")) << holdings(at3)
-                                                           << holding7 << QList<QVariantList>({{100, 0, kT0 + 3000}});
+                                                           << holding7 << QList<QVariantList>({{100, 0, kT0 + 3000}})
+                                                           << QString();
     QTest::newRow("trade") << QJsonObject{{"transaction", QJsonArray{with(trade(21, 7, kT0 + 5000), "amount", 300)}}}
                            << QJsonObject{{"transaction", QJsonArray{trade(21, 7, kT0 + 3000)}}}
                            << QStringLiteral("select amount, cast(modified_time as integer) from t_transaction")
-                           << QList<QVariantList>({{300, kT0 + 5000}});
+                           << QList<QVariantList>({{300, kT0 + 5000}}) << QStringLiteral("transaction");
     QTest::newRow("an older deletion marker of a trade")
         << QJsonObject{{"transaction", QJsonArray{trade(21, 7, kT0 + 5000)}}}
         << QJsonObject{{"transaction", QJsonArray{with(with(trade(21, 7, kT0 + 3000), "isDeleted", 1), "price", 1e308)}}}
         << QStringLiteral("select is_deleted, cast(modified_time as integer) from t_transaction")
-        << QList<QVariantList>({{0, kT0 + 5000}});
+        << QList<QVariantList>({{0, kT0 + 5000}}) << QStringLiteral("transaction");
     auto rate = [](const char* kind, const char* periodKey, const QJsonValue& period, double value, qint64 stamp) {
         return QJsonObject{{kind, QJsonArray{QJsonObject{{"portfolioId", 1}, {periodKey, period}, {"rate", value},
                                                          {"deleted", 0}, {"modifiedTime", stamp}}}}};
@@ -1513,27 +1521,28 @@ void TestSync::olderRecordOfEachKindIsSkipped_data()
     QTest::newRow("week rate") << rate("portfolioweeklyrate", "weekDate", "2014-01-06", 1.5, kT0 + 5000)
                                << rate("portfolioweeklyrate", "weekDate", "2014-01-06", -0.5, kT0 + 3000)
                                << QStringLiteral("select rate from t_portfolio_weekly_rate")
-                               << QList<QVariantList>({{1.5}});
+                               << QList<QVariantList>({{1.5}}) << QStringLiteral("portfolioweeklyrate");
     QTest::newRow("month rate") << rate("portfoliomonthlyrate", "yearmonth", "2013-12", 1.5, kT0 + 5000)
                                 << rate("portfoliomonthlyrate", "yearmonth", "2013-12", -0.5, kT0 + 3000)
                                 << QStringLiteral("select rate from t_portfolio_monthly_rate")
-                                << QList<QVariantList>({{1.5}});
+                                << QList<QVariantList>({{1.5}}) << QStringLiteral("portfoliomonthlyrate");
     QTest::newRow("year rate") << rate("portfolioyearlyrate", "year", 2013, 1.5, kT0 + 5000)
                                << rate("portfolioyearlyrate", "year", 2013, -0.5, kT0 + 3000)
                                << QStringLiteral("select rate from t_portfolio_yearly_rate")
-                               << QList<QVariantList>({{1.5}});
+                               << QList<QVariantList>({{1.5}}) << QStringLiteral("portfolioyearlyrate");
     QTest::newRow("a rate of another period is written")
         << rate("portfolioweeklyrate", "weekDate", "2014-01-06", 1.5, kT0 + 5000)
         << rate("portfolioweeklyrate", "weekDate", "2014-01-13", -0.5, kT0 + 3000)
         << QStringLiteral("select week_date, rate from t_portfolio_weekly_rate order by week_date")
-        << QList<QVariantList>({{QStringLiteral("2014-01-06"), 1.5}, {QStringLiteral("2014-01-13"), -0.5}});
+        << QList<QVariantList>({{QStringLiteral("2014-01-06"), 1.5}, {QStringLiteral("2014-01-13"), -0.5}})
+        << QString();
     auto stats = [](double winRate, qint64 stamp) {
         return QJsonObject{{"portfolioanalysis",
                             QJsonArray{QJsonObject{{"pfid", 1}, {"winRate", winRate}, {"modifiedTime", stamp}}}}};
     };
     QTest::newRow("statistics") << stats(60, kT0 + 5000) << stats(10, kT0 + 3000)
                                 << QStringLiteral("select win_rate from t_portfolio_analysis")
-                                << QList<QVariantList>({{60.0}});
+                                << QList<QVariantList>({{60.0}}) << QStringLiteral("portfolioanalysis");
 }
 
 void TestSync::olderRecordOfEachKindIsSkipped()
@@ -1542,12 +1551,18 @@ void TestSync::olderRecordOfEachKindIsSkipped()
     QFETCH(QJsonObject, second);
     QFETCH(QString, query);
     QFETCH(QList<QVariantList>, expected);
+    QFETCH(QString, skipped);
     const QString db = installDatabase();
     LogCapture log;
     QVERIFY(TYSyncService::applyDataSyncResponse(encoded(first)));
     QVERIFY(TYSyncService::applyDataSyncResponse(encoded(second)));
     QCOMPARE(SqliteFile::rows(db, query), expected);
     QCOMPARE(count(db, "t_sync_refused"), 0);
+    // A skipped record is a line in the log, nothing more.
+    QCOMPARE(log.count(QStringLiteral("older than the book's skipped")), skipped.isEmpty() ? 0 : 1);
+    if (!skipped.isEmpty())
+        QVERIFY2(log.contains(QStringLiteral("DataSync: 1 %1 record(s) older than the book's skipped").arg(skipped)),
+                 qPrintable(log.lines().join(QLatin1Char('\n'))));
 }
 
 void TestSync::rateRowWithoutPortfolioIsPortfolioZero()
