@@ -29,6 +29,7 @@
 #include "TYPositionChart.h"
 #include "TYPositionService.h"
 #include "TYSlider.h"
+#include "TYSyncOwed.h"
 #include "TYXirrService.h"
 #include "TableView.h"
 #include "TapGestureRecognizer.h"
@@ -139,6 +140,13 @@ void SummaryViewController::viewDidLoad()
     configPullRefreshControl();
     NotificationCenter::defaultCenter()->addObserver(this, TYAppServices::kNetworkConnectivityWasLostNotification, nullptr,
                                                      [this](const Notification& n) { handleNetWorkStatusNotification(n); });
+    // A trade accepted after its form was left reaches the book while the
+    // home may be showing it.
+    NotificationCenter::defaultCenter()->addObserver(this, TYSyncOwed::kBookCaughtUpNotification, nullptr,
+                                                     [this](const Notification&) {
+                                                         if (m_vcIsActive)
+                                                             showTheBook();
+                                                     });
     // Run as the loaded view first comes on screen, not as it loads: a view
     // can be loaded before it is shown (a snapshot, a test), and the home
     // of a start behind the sign-in screen has no token to send yet.
@@ -338,7 +346,7 @@ void SummaryViewController::viewWillAppear(bool)
     configMask();
     loadDataSource();
     autoRefreshStockData();
-    syncWhileAPostIsOpen();
+    syncWhileTheBookMayLackATrade();
     Analytics::beginLogPageView(kPageName);
 }
 

@@ -207,9 +207,13 @@ private:
     // After the sync that importOldData asked for was written: the upload
     // is settled, found in the book or posted again.
     void finishImportCheck();
-    // While a post of a new trade is open the server may have booked it:
-    // the book is synced, so that the home shows what the server holds.
-    void syncWhileAPostIsOpen();
+    // While a post of a new trade is open the server may have booked it, and
+    // once it was accepted the book lacks it until a sync brings it (its
+    // form gone, its sync failed, the run ended): the book is synced, so
+    // that the home shows what the server holds.
+    void syncWhileTheBookMayLackATrade();
+    // The book as it now is: the mask, the holdings, the assets and the chart.
+    void showTheBook();
     void storeRemoteLogin(const QString& returnCode);
     // A failed request's text for one second; every overlay of the view goes with it.
     void showTimedText(const QString& text);

@@ -20,6 +20,7 @@
 #include "TYHttpService.h"
 #include "TYJsonValue.h"
 #include "TYSyncService.h"
+#include "TYSyncOwed.h"
 #include "TYUnansweredPost.h"
 #include "TYNumberText.h"
 #include "TYStockQuoteService.h"
@@ -268,8 +269,9 @@ void SummaryViewController::finishImportCheck()
 {
     m_importCheckDue = false;
     TYUnansweredPost upload(TYUnansweredPost::kImport);
+    const QString key = upload.postedKey();
     const bool stored = upload.bookHoldsIt();
-    upload.settle();
+    upload.settle(key);
     if (stored) {
         UserDefaults::setBool(kOldDataImportedKey, true);
         UserDefaults::synchronize();
@@ -279,10 +281,10 @@ void SummaryViewController::finishImportCheck()
         showImportProgress(view());
 }
 
-void SummaryViewController::syncWhileAPostIsOpen()
+void SummaryViewController::syncWhileTheBookMayLackATrade()
 {
     // The upload's own check syncs already.
-    if (m_importCheckDue || !TYUnansweredPost(TYUnansweredPost::kAddTrans).isOpen())
+    if (m_importCheckDue || (!TYUnansweredPost(TYUnansweredPost::kAddTrans).isOpen() && !TYSyncOwed::isOwed()))
         return;
     if (!TessalyWidget::isNetworkStatusNormal())
         return;
@@ -328,12 +330,8 @@ void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService* s
         ProgressHUD::hideAllHUDsForView(view(), true);
         QPointer<SummaryViewController> self(this);
         const bool applied = TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service), [self] {
-            if (!self)
-                return;
-            self->configMask();
-            self->loadDataSource();
-            self->updateAssetsDisplay();
-            self->redrawChart();
+            if (self)
+                self->showTheBook();
         });
         if (m_importCheckDue) {
             // A reply that could not be written tells nothing: the next launch looks again.
@@ -346,6 +344,14 @@ void SummaryViewController::serviceDidReceiveResponseForService(TYHttpService* s
     }
     if (operation == kRemoteLogin)
         storeRemoteLogin(returnCode);
+}
+
+void SummaryViewController::showTheBook()
+{
+    configMask();
+    loadDataSource();
+    updateAssetsDisplay();
+    redrawChart();
 }
 
 void SummaryViewController::storeRemoteLogin(const QString& returnCode)

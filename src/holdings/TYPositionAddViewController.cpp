@@ -104,49 +104,9 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
         requestSync();
         return;
     }
-    const auto refuse = [this](const FigureRefusal& refused) {
-        if (refused.shown && !refused.field->isFirstResponder())
-            refused.field->becomeFirstResponder();
-        showTimedText(view(), refused.text);
-    };
-    // Past the bound, the quantity and the price read as none: each is
-    // refused as what it is before it is refused as missing.
-    if (const auto refused = typedBeyondBound(m_amountTextFiled)) {
-        refuse(*refused);
+    const std::optional<QString> typed = judgedTrade();
+    if (!typed)
         return;
-    }
-    const QString quantityText = m_amountTextFiled->text();
-    const qint32 quantity = TYFormNumber::leadingInteger(quantityText);
-    // A negative quantity is refused like zero: it would book a sale.
-    if (quantityText.isEmpty() || quantity <= 0) {
-        if (!m_amountTextFiled->isFirstResponder())
-            m_amountTextFiled->becomeFirstResponder();
-        showTimedText(view(), QStringLiteral("持股数量不能为0"));
-        return;
-    }
-    if (const auto refused = typedBeyondBound(m_priceTextFiled)) {
-        refuse(*refused);
-        return;
-    }
-    const QString priceText = m_priceTextFiled->text();
-    if (priceText.isEmpty() || TYFormNumber::leadingDecimal(priceText) <= 0) {
-        if (!m_priceTextFiled->isFirstResponder())
-            m_priceTextFiled->becomeFirstResponder();
-        showTimedText(view(), QStringLiteral("价格不能为0"));
-        return;
-    }
-    auto refused = figureBeyondBound(quantity);
-    if (!refused) {
-        // The server adds a buy to the open holding of its symbol, as the
-        // trade books it: a fund picked as "sz160106" is held as "of160106".
-        const std::optional<TYPositionEntity> open =
-            TYPositionService::positionWithSymbol(trade(quantity).symbol(), QStringLiteral("LIVE"));
-        refused = holdingBeyondBound(quantity, open ? &*open : nullptr, nullptr);
-    }
-    if (refused) {
-        refuse(*refused);
-        return;
-    }
     setSaveEnabled(false);
     for (TextField* field : {m_amountTextFiled.data(), m_priceTextFiled.data(), m_commissionTextFiled.data(),
                              m_changeFeeTextFiled.data(), m_taxTextFiled.data(), m_earnPointTextFiled.data(),
@@ -159,8 +119,52 @@ void TYPositionAddViewController::handleRightBarButtonItemTapped()
         retireDemoRows();
     if (stopWhenOffline())
         return;
-    saveNewTrade(tradeText(quantity));
-    Analytics::event(QStringLiteral("userAddPositioning"), {{QStringLiteral("positioning count"), quantity}});
+    saveNewTrade(*typed);
+    Analytics::event(QStringLiteral("userAddPositioning"),
+                     {{QStringLiteral("positioning count"), TYFormNumber::leadingInteger(m_amountTextFiled->text())}});
+}
+
+std::optional<QString> TYPositionAddViewController::judgedTrade()
+{
+    const auto refuse = [this](const FigureRefusal& refused) {
+        if (refused.shown && !refused.field->isFirstResponder())
+            refused.field->becomeFirstResponder();
+        showTimedText(view(), refused.text);
+        return std::nullopt;
+    };
+    // Past the bound, the quantity and the price read as none: each is
+    // refused as what it is before it is refused as missing.
+    if (const auto refused = typedBeyondBound(m_amountTextFiled))
+        return refuse(*refused);
+    const QString quantityText = m_amountTextFiled->text();
+    const qint32 quantity = TYFormNumber::leadingInteger(quantityText);
+    // A negative quantity is refused like zero: it would book a sale.
+    if (quantityText.isEmpty() || quantity <= 0) {
+        if (!m_amountTextFiled->isFirstResponder())
+            m_amountTextFiled->becomeFirstResponder();
+        showTimedText(view(), QStringLiteral("持股数量不能为0"));
+        return std::nullopt;
+    }
+    if (const auto refused = typedBeyondBound(m_priceTextFiled))
+        return refuse(*refused);
+    const QString priceText = m_priceTextFiled->text();
+    if (priceText.isEmpty() || TYFormNumber::leadingDecimal(priceText) <= 0) {
+        if (!m_priceTextFiled->isFirstResponder())
+            m_priceTextFiled->becomeFirstResponder();
+        showTimedText(view(), QStringLiteral("价格不能为0"));
+        return std::nullopt;
+    }
+    auto refused = figureBeyondBound(quantity);
+    if (!refused) {
+        // The server adds a buy to the open holding of its symbol, as the
+        // trade books it: a fund picked as "sz160106" is held as "of160106".
+        const std::optional<TYPositionEntity> open =
+            TYPositionService::positionWithSymbol(trade(quantity).symbol(), QStringLiteral("LIVE"));
+        refused = holdingBeyondBound(quantity, open ? &*open : nullptr, nullptr);
+    }
+    if (refused)
+        return refuse(*refused);
+    return tradeText(quantity);
 }
 
 void TYPositionAddViewController::retireDemoRows()

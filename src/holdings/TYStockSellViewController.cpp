@@ -155,56 +155,13 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
         requestSync();
         return;
     }
-    // The holding went from the store after the opener handed it over (a
-    // sync removed it): a trade without its symbol and name would book
-    // nothing the user could find again.
-    if (m_position.symbol().isEmpty()) {
-        showNavigationBarText(kNoHoldingText);
+    const std::optional<QString> trade = judgedTrade();
+    if (!trade)
         return;
-    }
-    const auto refuse = [this](const FigureRefusal& refused) {
-        if (refused.shown && !refused.field->isFirstResponder())
-            refused.field->becomeFirstResponder();
-        showNavigationBarText(refused.text);
-    };
-    // Past the bound, the quantity and the price read as none: each is
-    // refused as what it is before it is refused as missing.
-    if (const auto refused = typedBeyondBound(m_amountTextFiled)) {
-        refuse(*refused);
-        return;
-    }
-    const QString quantityText = m_amountTextFiled->text();
-    const qint32 quantity = TYFormNumber::leadingInteger(quantityText);
-    const bool sell = tradeType() == QLatin1String("SELL");
-    // A negative quantity is refused like zero: it would book the opposite trade.
-    if (quantityText.isEmpty() || quantity <= 0 || (sell && quantity > m_position.amount())) {
-        if (!m_amountTextFiled->isFirstResponder())
-            m_amountTextFiled->becomeFirstResponder();
-        showNavigationBarText(QStringLiteral("交易数量输入有误"));
-        return;
-    }
-    if (const auto refused = typedBeyondBound(m_priceTextFiled)) {
-        refuse(*refused);
-        return;
-    }
-    const QString priceText = m_priceTextFiled->text();
-    const double price = TYFormNumber::leadingDecimal(priceText);
-    if (priceText.isEmpty() || price <= 0) {
-        if (!m_priceTextFiled->isFirstResponder())
-            m_priceTextFiled->becomeFirstResponder();
-        showNavigationBarText(QStringLiteral("价格不能为0"));
-        return;
-    }
-    auto refused = figureBeyondBound(quantity);
-    // A sale only makes its holding smaller, but it books a profit.
-    if (!refused)
-        refused = sell ? saleProfitBeyondBound(quantity, m_position, nullptr)
-                       : holdingBeyondBound(quantity, &m_position, nullptr);
-    if (refused) {
-        refuse(*refused);
-        return;
-    }
-    Analytics::event(sell ? QStringLiteral("sellStockInTransactionView") : QStringLiteral("buyStockInTransactionView"),
+    const qint32 quantity = TYFormNumber::leadingInteger(m_amountTextFiled->text());
+    const double price = TYFormNumber::leadingDecimal(m_priceTextFiled->text());
+    Analytics::event(tradeType() == QLatin1String("SELL") ? QStringLiteral("sellStockInTransactionView")
+                                                          : QStringLiteral("buyStockInTransactionView"),
                      {{QStringLiteral("amount"), quantity},
                       // Cut toward zero; a price past 64 bits is held at their end.
                       {QStringLiteral("price"), qint64(std::min(price, 9.0e18))}});
@@ -214,7 +171,56 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
             field->resignFirstResponder();
     if (stopWhenOffline())
         return;
-    saveNewTrade(tradeText(quantity));
+    saveNewTrade(*trade);
+}
+
+std::optional<QString> TYStockSellViewController::judgedTrade()
+{
+    // The holding went from the store after the opener handed it over (a
+    // sync removed it): a trade without its symbol and name would book
+    // nothing the user could find again.
+    if (m_position.symbol().isEmpty()) {
+        showNavigationBarText(kNoHoldingText);
+        return std::nullopt;
+    }
+    const auto refuse = [this](const FigureRefusal& refused) {
+        if (refused.shown && !refused.field->isFirstResponder())
+            refused.field->becomeFirstResponder();
+        showNavigationBarText(refused.text);
+        return std::nullopt;
+    };
+    // Past the bound, the quantity and the price read as none: each is
+    // refused as what it is before it is refused as missing.
+    if (const auto refused = typedBeyondBound(m_amountTextFiled))
+        return refuse(*refused);
+    const QString quantityText = m_amountTextFiled->text();
+    const qint32 quantity = TYFormNumber::leadingInteger(quantityText);
+    const bool sell = tradeType() == QLatin1String("SELL");
+    // A negative quantity is refused like zero: it would book the opposite trade.
+    if (quantityText.isEmpty() || quantity <= 0 || (sell && quantity > m_position.amount())) {
+        if (!m_amountTextFiled->isFirstResponder())
+            m_amountTextFiled->becomeFirstResponder();
+        showNavigationBarText(QStringLiteral("交易数量输入有误"));
+        return std::nullopt;
+    }
+    if (const auto refused = typedBeyondBound(m_priceTextFiled))
+        return refuse(*refused);
+    const QString priceText = m_priceTextFiled->text();
+    const double price = TYFormNumber::leadingDecimal(priceText);
+    if (priceText.isEmpty() || price <= 0) {
+        if (!m_priceTextFiled->isFirstResponder())
+            m_priceTextFiled->becomeFirstResponder();
+        showNavigationBarText(QStringLiteral("价格不能为0"));
+        return std::nullopt;
+    }
+    auto refused = figureBeyondBound(quantity);
+    // A sale only makes its holding smaller, but it books a profit.
+    if (!refused)
+        refused = sell ? saleProfitBeyondBound(quantity, m_position, nullptr)
+                       : holdingBeyondBound(quantity, &m_position, nullptr);
+    if (refused)
+        return refuse(*refused);
+    return tradeText(quantity);
 }
 
 QString TYStockSellViewController::tradeText(qint32 quantity) const

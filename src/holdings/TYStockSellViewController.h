@@ -47,6 +47,7 @@ protected:
     int fullRowCount() const override { return kRowCount; }
     View* accessoryForRow(int row) const override;
     QString valueForRow(int row) const override;
+    std::optional<QString> judgedTrade() override;
     void holdingSynced() override;
 
 private:

@@ -29,6 +29,7 @@
 #include "TYHttpService.h"
 #include "TYPositionEntity.h"
 #include "TYTransactionEntity.h"
+#include "TYSyncOwed.h"
 #include "TYSyncService.h"
 #include "TextBound.h"
 #include "TableView.h"
@@ -529,46 +530,47 @@ void TYTradeFormViewController::saveNewTrade(const QString& trade)
 }
 
 namespace {
-// Hears the answer to a post of a new trade. The answer settles the post
-// whether the form is still there or not: a form left while its post was out
-// would leave the post open, and the next trade, from any form, would wait
-// for a sync to look for it. The form, while there, answers it as well.
+// Hears the answer to a post of a new trade, whether its form is still there
+// or not. The answer settles the post it answers: a form left while its post
+// was out would leave the post open, and the next trade, from any form, would
+// wait for a sync to look for it. A trade the server accepted is owed to the
+// book until a sync brings it; the form, while there, syncs for it and
+// answers as well, and without the form the answer syncs itself, as the form
+// would have.
 class NewTradePostAnswer final : public QObject, public TYHttpServiceDelegate
 {
 public:
-    NewTradePostAnswer(TYTradeFormViewController* form, const QString& body, QObject* parent)
+    NewTradePostAnswer(TYTradeFormViewController* form, QObject* parent)
         : QObject(parent)
         , m_form(form)
-        , m_body(body)
     {
     }
 
     void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                              const QString& operation, bool success) override
     {
-        TYUnansweredPost post(TYUnansweredPost::kAddTrans);
-        // Only the post this answers: another form may have posted since,
-        // and its own post must stay open until its own answer.
-        if (post.postedBody() == m_body)
-            post.postReplied(service);
+        TYUnansweredPost(TYUnansweredPost::kAddTrans).postReplied(service);
+        if (success)
+            TYSyncOwed::owe();
         if (m_form)
             static_cast<TYHttpServiceDelegate*>(m_form.data())
                 ->serviceDidReceiveResponseForService(service, returnCode, operation, success);
+        else if (success)
+            TYSyncOwed::syncNow();
     }
 
 private:
     QPointer<TYTradeFormViewController> m_form;
-    QString m_body;
 };
 } // namespace
 
 void TYTradeFormViewController::postNewTrade(const QString& trade)
 {
     m_postedTrade = trade;
-    m_unanswered.willPost(trade);
     auto* service = new TYHttpService();
+    m_unanswered.willPost(trade, service);
     // Goes with the service, once the answer is handed over.
-    service->setDelegate(new NewTradePostAnswer(this, trade, service));
+    service->setDelegate(new NewTradePostAnswer(this, service));
     service->sendRequest(kTYServiceURL(), kAddTrans, trade, TYConfiguration::getToken(),
                          TYHttpService::kFixedTimeoutSeconds);
     showSpinner();
@@ -590,10 +592,11 @@ bool TYTradeFormViewController::answerUnansweredCheck(TYHttpService* service, co
         return true;
     }
     holdingSynced();
+    const QString key = m_unanswered.postedKey();
     const QString earlier = m_unanswered.postedBody();
     const bool booked = m_unanswered.bookHoldsIt();
     const bool same = m_unanswered.isPosted(typed);
-    m_unanswered.settle();
+    m_unanswered.settle(key);
     if (booked && same) {
         m_tradeAccepted = true;
         m_postedTrade = earlier;
@@ -613,9 +616,16 @@ bool TYTradeFormViewController::answerUnansweredCheck(TYHttpService* service, co
         alert->show();
         return true;
     }
+    // Not booked: what the sync brought (another device's sale, a holding
+    // closed or gone) may refuse the trade now, as it would a first save.
+    const std::optional<QString> judged = judgedTrade();
+    if (!judged) {
+        setSaveEnabled(true);
+        return true;
+    }
     if (stopWhenOffline())
         return true;
-    postNewTrade(typed);
+    postNewTrade(*judged);
     return true;
 }
 

@@ -215,8 +215,15 @@ protected:
     // trade names the same trade (symbol, type, share count, price, time):
     // the form ends as a save ends. Booked and trade is another: the user
     // hears what was booked and nothing is posted on this press; the next
-    // save posts trade.
+    // save posts trade. Not booked: the typed trade passes the checks of a
+    // first save again (judgedTrade()), against what the sync brought,
+    // before it is posted.
     void saveNewTrade(const QString& trade);
+    // The checks of a save, against the holding as the form holds it now: the
+    // trade to post, or nullopt once the user has been shown what is refused
+    // (the field to correct takes the keyboard). A form that posts no new
+    // trade never asks.
+    virtual std::optional<QString> judgedTrade() { return std::nullopt; }
     // Every reply of the form passes here first: a reply of the sync that
     // saveNewTrade asked for is answered here (true, the form reads no
     // further); any other is the form's to answer (false). A post's answer

@@ -139,5 +139,5 @@ public:
     static const QString kDatabaseFileName;
     static const QString kOpenFailedLine;      // "Failed to open database"
     static const QString kOpenFailedErrorLine; // "ERROR: Failed to open database"
-    static constexpr int kDeltaCount = 18;
+    static constexpr int kDeltaCount = 19;
 };

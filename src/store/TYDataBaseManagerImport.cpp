@@ -24,8 +24,8 @@ bool TYDataBaseManager::performDataImportTask(QObject* delegate)
     const QString body = QStringLiteral("{\"pfid\":%1,\"items\":").arg(1) + QLatin1Char('[')
         + items.join(QLatin1Char(',')) + QStringLiteral("]}");
 
-    TYUnansweredPost(TYUnansweredPost::kImport).willPost(body);
     auto* service = new TYHttpService();
+    TYUnansweredPost(TYUnansweredPost::kImport).willPost(body, service);
     service->setDelegate(delegate);
     service->sendRequest(kTYServiceURL(), TYUnansweredPost::kImport, body,
                          TYConfiguration::getToken(), 3.0);

@@ -13,6 +13,7 @@
 #include "TYFigureText.h"
 #include "TYJsonValue.h"
 #include "TYReplyReader.h"
+#include "TYSyncOwed.h"
 #include "TextBound.h"
 
 #include <QDateTime>
@@ -37,6 +38,7 @@ std::function<bool()>& bookCommitCheck()
 // The properties a "DataSync" request object carries for its reply.
 constexpr const char* kAskedFromProperty = "tyClientFromDate";
 constexpr const char* kRefusalsKeptProperty = "tyRefusalsKept";
+constexpr const char* kOwedKeyProperty = "tyOwedKey";
 
 // An absent text is stored as NULL, which the table services read back as
 // absent, as they do the text "(null)" of older files.
@@ -1594,12 +1596,19 @@ bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const std::
 bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const DataSyncRequest& request,
                                           const std::function<void()>& afterBook)
 {
-    return applyReply(returnCode, &request, afterBook);
+    const bool applied = applyReply(returnCode, &request, afterBook);
+    // The request went out after the server booked the trade: its reply
+    // carries it.
+    if (applied)
+        TYSyncOwed::settle(request.owedKey);
+    return applied;
 }
 
 TYSyncService::DataSyncRequest TYSyncService::dataSyncRequestOf(const TYHttpService* service)
 {
     DataSyncRequest request;
+    if (service)
+        request.owedKey = service->property(kOwedKeyProperty).toString();
     const QVariant from = service ? service->property(kAskedFromProperty) : QVariant();
     if (from.isValid()) {
         request.clientFromDate = from.toString();
@@ -1659,7 +1668,7 @@ qint64 TYSyncService::clientTransIdForSync()
     return id;
 }
 
-void TYSyncService::sendDataSyncRequestWithDelegate(QObject* delegate)
+TYHttpService* TYSyncService::sendDataSyncRequestWithDelegate(QObject* delegate)
 {
     TYSyncTransEntity entity;
     std::optional<qint64> keptBefore;
@@ -1672,8 +1681,12 @@ void TYSyncService::sendDataSyncRequestWithDelegate(QObject* delegate)
     service->setProperty(kAskedFromProperty, entity.clientFromDate());
     if (keptBefore)
         service->setProperty(kRefusalsKeptProperty, QVariant::fromValue(*keptBefore));
+    const QString owed = TYSyncOwed::key();
+    if (!owed.isNull())
+        service->setProperty(kOwedKeyProperty, owed);
     service->sendRequest(kTYServiceURL(), QStringLiteral("DataSync"), convertEntity2JSON(entity),
                          TYConfiguration::getToken(), 3.0);
+    return service;
 }
 
 TYTransactionEntity TYSyncService::wrapTransactionEntityInvestScope(

@@ -43,8 +43,9 @@ public:
     static QJsonValue parseResponseString(const QString& text);
 
     // Records the request in "t_sync_trans" and posts "DataSync"; the reply
-    // goes to delegate (a QObject implementing TYHttpServiceDelegate).
-    static void sendDataSyncRequestWithDelegate(QObject* delegate);
+    // goes to delegate (a QObject implementing TYHttpServiceDelegate). The
+    // request object, which deletes itself once its reply is handled.
+    static TYHttpService* sendDataSyncRequestWithDelegate(QObject* delegate);
     // What the next DataSync asks from, in local time to the second: the
     // newest "modified_time" of the stored holdings and trades, but never
     // past the stamp of a record a sync refused and still waits for (kept in
@@ -82,6 +83,10 @@ public:
     {
         QString clientFromDate;
         std::optional<qint64> refusalsKept;
+        // The trade the server had booked and the book lacked when the
+        // request went out (TYSyncOwed::key()); null when none was owed.
+        // Once the reply is written into the book, that debt is paid.
+        QString owedKey;
     };
     // The request a reply answers, from the request object handed to the
     // delegate; unknown (a null date) for one not sent by

@@ -3,6 +3,7 @@
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
 #include "TYHttpService.h"
+#include "TYSyncOwed.h"
 #include "TYTransactionEntity.h"
 #include "TYTransactionService.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +44,9 @@ bool matches(const TYUnansweredPost::Trade& posted, const TYTransactionEntity& t
     return trade.symbol() == posted.symbol && trade.type() == posted.type && trade.amount() == posted.amount
         && samePrice(trade.price(), posted.price) && toTheSecond(trade.tr_time()) == posted.time;
 }
+
+// The property of a request object that names the post it sends.
+constexpr const char* kPostKeyProperty = "tyUnansweredPostKey";
 
 // A user's own entries: the statements log "?" for their values.
 TYDataBaseManager::CallLog privateLog()
@@ -114,28 +119,37 @@ QSet<qint64> TYUnansweredPost::matchingTradeIds(const QList<Trade>& trades)
     return ids;
 }
 
-void TYUnansweredPost::willPost(const QString& body)
+void TYUnansweredPost::willPost(const QString& body, QObject* request)
 {
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (request)
+        request->setProperty(kPostKeyProperty, key);
     // Kept before it goes out: a run that ends while it is under way leaves
     // it open, to be looked for like one whose answer was lost.
     TYDataBaseManager::executeUpdate(
-        QStringLiteral("replace into t_unanswered_post (user_id, operation, body, book_before) values(?,?,?,?)"),
-        {TYConfiguration::userId(), m_operation, body, idsText(matchingTradeIds(tradesOf(body)))}, privateLog());
+        QStringLiteral(
+            "replace into t_unanswered_post (user_id, operation, body, book_before, post_key) values(?,?,?,?,?)"),
+        {TYConfiguration::userId(), m_operation, body, idsText(matchingTradeIds(tradesOf(body))), key}, privateLog());
 }
 
 void TYUnansweredPost::postReplied(const TYHttpService* service)
 {
-    if (service && service->answeredByServer())
-        settle();
+    if (!service || !service->answeredByServer())
+        return;
+    const QString key = service->property(kPostKeyProperty).toString();
+    if (!key.isEmpty())
+        settle(key);
 }
 
 bool TYUnansweredPost::kept(Kept* into) const
 {
     const auto row = TYDataBaseManager::queryLast(
-        QStringLiteral("select body, book_before from t_unanswered_post where user_id = ? and operation = ?"),
+        QStringLiteral(
+            "select post_key, body, book_before from t_unanswered_post where user_id = ? and operation = ?"),
         {TYConfiguration::userId(), m_operation},
         [](const TYResultSet& rs) {
-            return Kept{rs.stringForColumn(QStringLiteral("body")), idsOf(rs.stringForColumn(QStringLiteral("book_before")))};
+            return Kept{rs.stringForColumn(QStringLiteral("post_key")), rs.stringForColumn(QStringLiteral("body")),
+                        idsOf(rs.stringForColumn(QStringLiteral("book_before")))};
         },
         privateLog());
     if (!row)
@@ -154,6 +168,13 @@ QString TYUnansweredPost::postedBody() const
 {
     Kept k;
     return kept(&k) ? k.body : QString();
+}
+
+QString TYUnansweredPost::postedKey() const
+{
+    Kept k;
+    // A post kept before posts had keys has the empty one.
+    return kept(&k) ? (k.key.isNull() ? QStringLiteral("") : k.key) : QString();
 }
 
 bool TYUnansweredPost::isPosted(const QString& body) const
@@ -184,10 +205,13 @@ bool TYUnansweredPost::bookHoldsIt() const
     return std::any_of(now.cbegin(), now.cend(), [&k](qint64 id) { return !k.before.contains(id); });
 }
 
-void TYUnansweredPost::settle()
+void TYUnansweredPost::settle(const QString& key)
 {
-    TYDataBaseManager::executeUpdate(QStringLiteral("delete from t_unanswered_post where user_id = ? and operation = ?"),
-                                     {TYConfiguration::userId(), m_operation}, privateLog());
+    if (key.isNull())
+        return;
+    TYDataBaseManager::executeUpdate(
+        QStringLiteral("delete from t_unanswered_post where user_id = ? and operation = ? and post_key = ?"),
+        {TYConfiguration::userId(), m_operation, key}, privateLog());
 }
 
 void TYUnansweredPost::keepUnderUser(qint64 userId)
@@ -198,4 +222,6 @@ void TYUnansweredPost::keepUnderUser(qint64 userId)
     // the operation does.
     TYDataBaseManager::executeUpdate(
         QStringLiteral("update or replace t_unanswered_post set user_id = ? where user_id = 0"), {userId}, privateLog());
+    // And so is a trade such a post booked that no sync has brought yet.
+    TYSyncOwed::keepUnderUser(userId);
 }

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QString>
 
+class QObject;
 class TYHttpService;
 class TYTransactionEntity;
 
@@ -26,22 +27,29 @@ public:
 
     explicit TYUnansweredPost(const QString& operation);
 
-    // Before each post, with the body as posted.
-    void willPost(const QString& body);
+    // Before each post, with the body as posted; request is the object that
+    // posts it, which carries the post's own key to its answer. Two posts of
+    // the same trade have the same body (the date picker's times fall on
+    // the minute), so an answer is told to be a post's by the key alone.
+    void willPost(const QString& body, QObject* request);
     // The post's reply as handed to the delegate: an answer of the server,
-    // accepted or refused, settles it; no answer leaves it open.
+    // accepted or refused, settles the post it answers and no other (a
+    // later post may have taken its place); no answer leaves it open.
     void postReplied(const TYHttpService* service);
     // A post of this operation got no answer and nothing has settled it.
     bool isOpen() const;
     // The body of the open post; null when none is open.
     QString postedBody() const;
+    // The key of the open post; null when none is open.
+    QString postedKey() const;
     // body names the trades the open post named (symbol, type, share count,
     // price, time); the fees and the remark may differ.
     bool isPosted(const QString& body) const;
     // After a sync was written into the book: it holds a trade of the open
     // post that it did not hold when the post went out.
     bool bookHoldsIt() const;
-    void settle();
+    // Settles the open post when it is the one of key.
+    void settle(const QString& key);
     // Posts that went out while no user id was stored are kept under user
     // 0; once the server names the signed-in user's id they are that user's,
     // to be looked for and settled under it.
@@ -62,6 +70,7 @@ private:
     static QList<Trade> tradesOf(const QString& body);
     struct Kept
     {
+        QString key;
         QString body;
         QSet<qint64> before;
     };

@@ -611,6 +611,55 @@ private slots:
         QCOMPARE(server.trades().size(), 1);
     }
 
+    // The check of a lost reply finds the buy not booked, and the sync has
+    // brought another device's buy of the same stock: the typed buy is
+    // judged again against the holding as the sync left it, and 100,000,000
+    // shares at 9,000 on top of 12,000,000 take its value past the bound.
+    // Without that buy, the typed one is posted.
+    void aBuyNotBookedIsJudgedAgainAfterTheCheck_data()
+    {
+        QTest::addColumn<int>("boughtElsewhere");
+        QTest::addColumn<QString>("refused"); // empty: the buy is posted
+        QTest::newRow("12,000,000 bought elsewhere") << 12000000 << "持仓市值超出可记录的范围";
+        QTest::newRow("none bought elsewhere") << 0 << "";
+    }
+    void aBuyNotBookedIsJudgedAgainAfterTheCheck()
+    {
+        QFETCH(int, boughtElsewhere);
+        QFETCH(QString, refused);
+        Add a(kCiticStock, 100000000, 0);
+        ServerTradeBook server(a.rig.server, {31, "sh600030", "中信证券", "STOCK", 0});
+        server.scriptPosts({{false, FakeReply::dropped()}, {}});
+        a.priceWithoutCharges("9000");
+        a.save();
+        QTRY_COMPARE(TradeFormRig::hudText(a.form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(a.form->saveButton()->isEnabled());
+        a.rig.st.advance(1.2);
+        if (boughtElsewhere > 0)
+            server.book(QJsonObject{{"symbol", "sh600030"},  {"name", "中信证券"},      {"type", "BUY"},
+                                    {"amount", boughtElsewhere}, {"price", 10.0},     {"security_type", "STOCK"},
+                                    {"tr_time", "2014-03-03 10:00:00"}});
+        a.rig.server.clearRequests();
+        a.save();
+        if (!refused.isEmpty()) {
+            QTRY_COMPARE(TradeFormRig::hudText(a.form->view()), refused);
+            QVERIFY(a.form->priceTextFiled()->isFirstResponder());
+            QTRY_VERIFY(a.form->saveButton()->isEnabled());
+            QVERIFY(a.rig.server.waitForMarker());
+            QCOMPARE(a.rig.server.requestsFor("DataSync").size(), 1);
+            QVERIFY(a.rig.server.requestsFor("MobileUserAddTrans").isEmpty());
+            QCOMPARE(a.rig.nav->topViewController(), a.form);
+            QCOMPARE(server.trades().size(), 1);
+            QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt(), 0);
+            return;
+        }
+        QTRY_COMPARE(a.rig.nav->topViewController(), a.rig.opener);
+        QVERIFY(a.rig.server.waitForMarker());
+        QCOMPARE(a.rig.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(server.trades().size(), 1);
+        QCOMPARE(server.amount(), 100000000);
+    }
+
     // A change made after the server took the trade cannot be posted without
     // booking the trade twice: the user is told, and the trade stays as sent.
     void changeAfterTheAcceptedPostIsNotDroppedSilently()

@@ -22,8 +22,10 @@
 #include "ScreenChecks.h"
 #include "ServerTradeBook.h"
 #include "SqliteFile.h"
+#include "SummaryViewController.h"
 #include "SyncReplies.h"
 #include "TYCashFlowCell.h"
+#include "TYConfiguration.h"
 #include "TYDatePickerPanel.h"
 #include "TYStockSellViewController.h"
 #include "TYTradeFormViewController.h"
@@ -94,6 +96,21 @@ int storedTrades(const QString& symbol)
         .toInt();
 }
 
+int rowsOf(const char* table)
+{
+    return SqliteFile::scalar(TestDatabase::path(), QStringLiteral("select count(*) from %1").arg(QLatin1String(table)))
+        .toInt();
+}
+
+// The shares of the holding the home lists for symbol; -1 when it lists none.
+qint64 homeShows(const SummaryViewController* home, const QString& symbol)
+{
+    for (const TYPositionEntity& p : home->stocksArray())
+        if (p.symbol() == symbol)
+            return p.amount();
+    return -1;
+}
+
 // The operations the server saw, in order.
 QStringList operations(const FakeServer& server)
 {
@@ -109,7 +126,9 @@ struct Sell
     TradeFormRig rig;
     TYStockSellViewController* form = nullptr;
 
-    explicit Sell(const Holding& h)
+    explicit Sell(const Holding& h, ViewController* opener = nullptr,
+                  const std::function<void(FakeServer&)>& beforeShown = {})
+        : rig(opener, beforeShown)
     {
         form = new TYStockSellViewController();
         form->setPosId(h.id);
@@ -907,6 +926,66 @@ private slots:
         QCOMPARE(storedAmount(h.id), server.amount());
     }
 
+    // The check of a lost reply finds the sale not booked, and the sync has
+    // brought another device's sale of the same holding: the typed sale
+    // passes the checks of a first save again, against the holding as the
+    // sync left it, before it is posted.
+    void theCheckJudgesTheTypedTradeAgain_data()
+    {
+        QTest::addColumn<int>("soldElsewhere"); // of the 10 held, while the answer was lost
+        QTest::addColumn<QString>("refused");   // what the save says; empty: the sale of 4 is posted
+        QTest::newRow("all 10 sold elsewhere") << 10 << "交易数量输入有误";
+        QTest::newRow("7 of 10 sold elsewhere") << 7 << "交易数量输入有误";
+        QTest::newRow("6 of 10 sold elsewhere") << 6 << "";
+    }
+    void theCheckJudgesTheTypedTradeAgain()
+    {
+        QFETCH(int, soldElsewhere);
+        QFETCH(QString, refused);
+        store(kMoutai);
+        Sell s(kMoutai);
+        ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
+        server.scriptPosts({{false, FakeReply::dropped()}, {}});
+        s.chooseType(1);
+        s.typeWithoutCharges("4", "2000");
+        s.save();
+        QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("网络请求超时，请稍后再试"));
+        QTRY_VERIFY(s.form->saveButton()->isEnabled());
+        s.rig.st.advance(1.2);
+        server.book(QJsonObject{{"symbol", kMoutai.symbol}, {"name", kMoutai.name},        {"type", "SELL"},
+                                {"amount", soldElsewhere},   {"price", 2100.0},             {"security_type", "STOCK"},
+                                {"tr_time", "2014-03-03 10:00:00"}});
+        const qint64 left = kMoutai.amount - soldElsewhere;
+        s.rig.server.clearRequests();
+
+        s.save();
+        if (!refused.isEmpty()) {
+            QTRY_COMPARE(TradeFormRig::hudText(s.bar()), refused);
+            QVERIFY(s.form->amountTextFiled()->isFirstResponder());
+            QTRY_VERIFY(s.form->saveButton()->isEnabled());
+            QCOMPARE(TradeFormRig::hudCount(s.form->view()), 0);
+            QVERIFY(!s.alert());
+            QCOMPARE(s.heldShown(), QString::number(left));
+            s.rig.st.advance(0.3);
+            s.rig.st.shot("sell_form_sale_judged_after_the_check");
+            QVERIFY(s.rig.server.waitForMarker());
+            QCOMPARE(operations(s.rig.server), QStringList{"DataSync"});
+            QCOMPARE(s.rig.nav->topViewController(), s.form);
+            QCOMPARE(server.trades().size(), 1);
+            QCOMPARE(server.amount(), left);
+            QCOMPARE(storedAmount(kMoutai.id), left);
+            QCOMPARE(rowsOf("t_unanswered_post"), 0);
+            return;
+        }
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        QVERIFY(!s.alert());
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(operations(s.rig.server), (QStringList{"DataSync", "MobileUserAddTrans", "DataSync"}));
+        QCOMPARE(server.trades().size(), 2);
+        QCOMPARE(server.amount(), left - 4);
+        QCOMPARE(storedAmount(kMoutai.id), left - 4);
+    }
+
     // 返回 while the post is out: its answer comes when no form is left to
     // hear it. An answer, accepted or refused, settles the post all the
     // same, so the next, unrelated trade is posted on its first 保存 with
@@ -955,6 +1034,10 @@ private slots:
         } else {
             QTRY_COMPARE(openPosts(), 0);
         }
+        // The accepted trade brings its own sync; nothing is owed after it.
+        QTRY_COMPARE(storedTrades(kMoutai.symbol), answer == "accepted" ? 1 : 0);
+        QTRY_COMPARE(rowsOf("t_sync_owed"), 0);
+        QVERIFY(s.rig.server.waitForMarker());
         s.rig.server.clearRequests();
 
         s.form = new TYStockSellViewController();
@@ -973,17 +1056,106 @@ private slots:
         QCOMPARE(openPosts(), 0);
     }
 
+    // 返回 while the post is out, and the home's own sync on appearing
+    // brings nothing of it: the answer comes with no form left to hear it.
+    // Accepted, it brings the sync the form would have sent: with nothing
+    // more from the user the book holds the trade, the home on screen shows
+    // it, and so does the next launch's. With that sync lost too, the next
+    // launch's home syncs for it. A refused answer syncs nothing.
+    void answerAfterTheFormWentReachesTheBook_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("itsSyncLost"); // the sync the answer brings is lost
+        QTest::newRow("accepted") << true << false;
+        QTest::newRow("accepted, its sync lost") << true << true;
+        QTest::newRow("refused") << false << false;
+    }
+    void answerAfterTheFormWentReachesTheBook()
+    {
+        QFETCH(bool, accepted);
+        QFETCH(bool, itsSyncLost);
+        // A user whose id is known: the home asks the server for none.
+        TYConfiguration::setUserId(3);
+        store(kMoutai);
+        auto* home = new SummaryViewController();
+        auto s = std::make_unique<Sell>(kMoutai, home);
+        ServerTradeBook server(s->rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
+        server.scriptPosts(
+            {{accepted, held(accepted ? FakeReply::success() : FakeReply::failure("INVALID_REQUEST"))}, {}});
+        s->typeWithoutCharges("10", "2700");
+        s->save();
+        QTRY_COMPARE(s->rig.server.heldCount(), 1);
+        QCOMPARE(homeShows(home, kMoutai.symbol), 10);
+
+        server.setSyncFails(true);
+        s->form->handleBackButtonTapped();
+        QTRY_COMPARE(s->rig.nav->topViewController(), home);
+        // The home syncs while the post is out; that sync is lost.
+        QTRY_COMPARE(TradeFormRig::hudText(home->view()), QString("网络请求超时，请稍后再试"));
+        s->rig.st.advance(1.5);
+        QCOMPARE(s->rig.server.requestsFor("DataSync").size(), 1);
+        QCOMPARE(homeShows(home, kMoutai.symbol), 10);
+
+        server.setSyncFails(itsSyncLost);
+        s->rig.server.releaseHeld();
+        if (accepted && !itsSyncLost) {
+            QTRY_COMPARE(storedTrades(kMoutai.symbol), 1);
+            QTRY_COMPARE(homeShows(home, kMoutai.symbol), 20);
+            QCOMPARE(storedAmount(kMoutai.id), 20);
+        } else if (accepted) {
+            QTRY_COMPARE(s->rig.server.requestsFor("DataSync").size(), 2);
+        }
+        QVERIFY(s->rig.server.waitForMarker());
+        QCOMPARE(s->rig.server.requestsFor("DataSync").size(), accepted ? 2 : 1);
+        QCOMPARE(rowsOf("t_unanswered_post"), 0);
+        // A trade booked that no sync has brought is owed to the book.
+        QCOMPARE(rowsOf("t_sync_owed"), itsSyncLost ? 1 : 0);
+        s->rig.st.shot(accepted && !itsSyncLost ? "home_after_an_answer_with_no_form" : "home_without_the_trade");
+
+        // The next launch, on the same book and settings.
+        server.setSyncFails(false);
+        s.reset();
+        home = new SummaryViewController();
+        TradeFormRig relaunched(home, [&server](FakeServer& next) { server.answerOn(next); });
+        const int shares = accepted ? 20 : 10;
+        QTRY_COMPARE(homeShows(home, kMoutai.symbol), shares);
+        QVERIFY(relaunched.server.waitForMarker());
+        // Only a trade still owed is synced for.
+        QCOMPARE(relaunched.server.requestsFor("DataSync").size(), itsSyncLost ? 1 : 0);
+        QVERIFY(relaunched.server.requestsFor("MobileUserAddTrans").isEmpty());
+        QCOMPARE(homeShows(home, kMoutai.symbol), shares);
+        QCOMPARE(storedTrades(kMoutai.symbol), accepted ? 1 : 0);
+        QCOMPARE(storedAmount(kMoutai.id), shares);
+        QCOMPARE(server.trades().size(), accepted ? 1 : 0);
+        QCOMPARE(rowsOf("t_sync_owed"), 0);
+    }
+
     // The answer to a post from a form already left comes after the next
     // form has posted its own trade: it settles only the post it answers,
     // and the later one, whose answer is then lost, is still looked for
-    // before the same trade goes again.
+    // before it goes again. The same trade at the same minute (the date
+    // picker sets no seconds) is posted with the same text, and is told
+    // apart all the same.
+    void lateAnswerLeavesALaterPostOpen_data()
+    {
+        QTest::addColumn<QString>("quantity"); // of the later form's trade; the first is 10 @ 2000
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<int>("minutesLater"); // its time after the first one's
+        QTest::newRow("another trade") << "20" << "1900" << 0;
+        QTest::newRow("the same trade at the same time") << "10" << "2000" << 0;
+        QTest::newRow("the same trade a minute later") << "10" << "2000" << 1;
+    }
     void lateAnswerLeavesALaterPostOpen()
     {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(int, minutesLater);
         store(kMoutai);
         Sell s(kMoutai);
         ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
         const FakeReply lostReply = FakeReply::dropped();
         server.scriptPosts({{false, held(FakeReply::failure("INVALID_REQUEST"))}, {true, held(lostReply)}, {}});
+        s.form->dateLabel()->setText("2014-03-03 09:30:00");
         s.typeWithoutCharges("10", "2000");
         s.save();
         QTRY_COMPARE(s.rig.server.heldCount(), 1);
@@ -993,7 +1165,8 @@ private slots:
         s.form = new TYStockSellViewController();
         s.form->setPosId(kMoutai.id);
         s.rig.push(s.form);
-        s.typeWithoutCharges("20", "1900");
+        s.form->dateLabel()->setText(QStringLiteral("2014-03-03 09:%1:00").arg(30 + minutesLater));
+        s.typeWithoutCharges(quantity, price);
         s.save();
         // Looked for first, not found: the second trade is posted.
         QTRY_COMPARE(s.rig.server.heldCount(), 2);
@@ -1011,7 +1184,10 @@ private slots:
         QVERIFY(s.rig.server.waitForMarker());
         QCOMPARE(operations(s.rig.server), QStringList{"DataSync"});
         QCOMPARE(server.trades().size(), 1);
-        QCOMPARE(storedAmount(kMoutai.id), kMoutai.amount + 20);
+        QCOMPARE(server.trades().first().value("tr_time").toString(),
+                 QStringLiteral("2014-03-03 09:%1:00").arg(30 + minutesLater));
+        QCOMPARE(storedAmount(kMoutai.id), kMoutai.amount + quantity.toInt());
+        QCOMPARE(rowsOf("t_unanswered_post"), 0);
     }
 
     // What the user typed after the lost reply decides what is looked for.

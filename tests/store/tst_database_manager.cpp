@@ -219,7 +219,7 @@ void TestDatabaseManager::shippedScriptsRunOnceWithTheirFlags()
         "delta1IsExcuted", "delta2IsExcuted", "delta3IsExcuted", "fakdelta4IsExcutedeAdded", "addRemoteMsgTableExcuted",
         "delta6IsExcuteded", "delta7IsExcuteded", "delta8IsExcuteded", "delta9IsExcuteded", "delta10IsExcuteded",
         "delta11IsExcuteded", "delta12IsExcuteded", "delta13IsExcuteded", "delta14IsExcuteded", "delta15IsExcuteded",
-        "delta16IsExcuteded", "delta17IsExcuteded", "delta18IsExcuteded",
+        "delta16IsExcuteded", "delta17IsExcuteded", "delta18IsExcuteded", "delta19IsExcuteded",
     };
     QStringList lines = {
         "Create table ty_profit_data successfully.", "Create table ty_watchlist successfully.",
@@ -419,7 +419,7 @@ void TestDatabaseManager::preparationRunsOnAThreadOfItsOwn()
         QVERIFY2(UserDefaults::boolValue(TYDataBaseManager::deltaFlagKey(n)), qPrintable(TYDataBaseManager::deltaFlagKey(n)));
 
     const QList<QThread*> copiedOn = lines.threadsOf(QStringLiteral("Copy file, to: ") + documentsDatabase());
-    const QList<QThread*> scriptOn = lines.threadsOf(QStringLiteral("delta 18 excute successfully."));
+    const QList<QThread*> scriptOn = lines.threadsOf(QStringLiteral("delta 19 excute successfully."));
     QCOMPARE(copiedOn.size(), 1);
     QCOMPARE(scriptOn.size(), 1);
     QVERIFY(copiedOn.first() != QThread::currentThread());
@@ -429,7 +429,7 @@ void TestDatabaseManager::preparationRunsOnAThreadOfItsOwn()
     const QByteArray before = fileBytes(documentsDatabase());
     TYDataBaseManager::prepareInBackground();
     TYDataBaseManager::waitForPreparation();
-    QCOMPARE(lines.threadsOf(QStringLiteral("delta 18 excute successfully.")).size(), 1);
+    QCOMPARE(lines.threadsOf(QStringLiteral("delta 19 excute successfully.")).size(), 1);
     QCOMPARE(lines.threadsOf(QStringLiteral("Return. File already exists at: ") + documentsDatabase()).size(), 1);
     QCOMPARE(fileBytes(documentsDatabase()), before);
 }
@@ -449,7 +449,8 @@ void TestDatabaseManager::shippedSchemaHasEveryServiceColumn_data()
     row("t_sync_trans", "client_trans_id,user_name,device_unique,client_from_date,sync_status,created_time,modified_time");
     row("t_sync_refused", "kind,record_key,modified_time,kept_at");
     row("t_sync_refusals_kept", "id,kept");
-    row("t_unanswered_post", "user_id,operation,body,book_before");
+    row("t_unanswered_post", "user_id,operation,body,book_before,post_key");
+    row("t_sync_owed", "user_id,owed_key");
     row("t_portfolio_weekly_rate", "portfolio_id,week_date," + common);
     row("t_portfolio_monthly_rate", "portfolio_id,yearmonth," + common);
     row("t_portfolio_yearly_rate", "portfolio_id,year," + common);

@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+
+// The server has booked a trade that the book does not hold yet: the answer
+// to its post came, and no sync has brought it since. Kept in the book
+// (t_sync_owed) for the signed-in user until a sync that went out after it
+// has been written into the book, so that a trade whose form is gone, whose
+// form's sync failed, or whose run ended before the sync came still reaches
+// the book: the positions home syncs while one is owed.
+class TYSyncOwed
+{
+public:
+    // Posted once a sync sent by syncNow() has been written into the book.
+    static const QString kBookCaughtUpNotification;
+
+    // The server has just booked a trade: each call is a new debt, which
+    // only a sync that goes out after it pays.
+    static void owe();
+    static bool isOwed();
+    // The debt open now, which a sync going out now carries; null when none.
+    static QString key();
+    // A sync that carried key has been written into the book.
+    static void settle(const QString& key);
+    // A debt kept while no user id was stored (user 0) becomes the user's.
+    static void keepUnderUser(qint64 userId);
+    // Sends a sync and writes its reply into the book, with nothing on the
+    // screen waiting for it; a sync that fails leaves the debt for the home.
+    static void syncNow();
+};
