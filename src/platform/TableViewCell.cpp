@@ -12,6 +12,7 @@ constexpr double kMargin = 15;
 constexpr double kAccessoryGap = 10;
 constexpr double kDeleteWidth = 72;
 constexpr double kEditControlWidth = 38;
+constexpr double kSlideDuration = 0.25;
 }
 
 TableViewCell::TableViewCell(Style style, const QString& reuseIdentifier, QWidget* parent)
@@ -123,6 +124,7 @@ void TableViewCell::setEditing(bool editing, bool editable)
 
 void TableViewCell::showDeleteConfirmation(const QString& title)
 {
+    dropLeavingDeleteButton();
     if (!m_deleteButton) {
         m_deleteButton = new Button(QRectF());
         addSubview(m_deleteButton);
@@ -131,26 +133,60 @@ void TableViewCell::showDeleteConfirmation(const QString& title)
         m_deleteButton->titleLabel()->setFont(Label::systemFont(17));
         m_deleteButton->titleLabel()->setAdjustsFontSizeToFitWidth(true);
         m_deleteButton->addTarget(this, [this] { emit deleteConfirmed(); }, Control::TouchUpInside);
+        // Starts at the row's end as the row shows now and keeps to it while
+        // the row slides, so that a tap right after the swipe finds it there.
+        const QRectF end = deleteButtonFrame();
+        m_deleteButton->setFrame(end.translated(contentOffset().x() - kDeleteWidth, 0));
     }
     m_deleteButton->setTitle(title, Control::Normal);
     bringSubviewToFront(m_deleteButton);
-    setNeedsLayout();
-    layoutIfNeeded();
+    View::animate(kSlideDuration, [this] {
+        setContentOffset(QPointF(kDeleteWidth, 0));
+        m_deleteButton->setFrame(deleteButtonFrame());
+    });
 }
 
-void TableViewCell::hideDeleteConfirmation()
+void TableViewCell::hideDeleteConfirmation(bool animated)
 {
-    if (m_deleteButton) {
-        m_deleteButton->removeFromSuperview();
-        m_deleteButton->deleteLater();
-        m_deleteButton = nullptr;
-        setNeedsLayout();
+    if (!animated) {
+        dropLeavingDeleteButton();
+        if (m_deleteButton) {
+            m_deleteButton->removeFromSuperview();
+            m_deleteButton->deleteLater();
+            m_deleteButton = nullptr;
+        }
+        setContentOffset(QPointF());
+        return;
     }
+    if (!m_deleteButton)
+        return;
+    // The button goes out right of the content as the row slides back, and
+    // is gone once the row is back in place.
+    QPointer<Button> leaving = m_deleteButton;
+    m_deleteButton = nullptr;
+    dropLeavingDeleteButton();
+    m_leavingDeleteButton = leaving;
+    leaving->setUserInteractionEnabled(false);
+    leaving->setFrame(deleteButtonFrame());
+    QPointer<TableViewCell> self(this);
+    View::animate(kSlideDuration, [this] { setContentOffset(QPointF()); }, [self, leaving](bool) {
+        if (self && leaving && self->m_leavingDeleteButton == leaving)
+            self->dropLeavingDeleteButton();
+    });
+}
+
+void TableViewCell::dropLeavingDeleteButton()
+{
+    if (m_leavingDeleteButton) {
+        m_leavingDeleteButton->removeFromSuperview();
+        m_leavingDeleteButton->deleteLater();
+    }
+    m_leavingDeleteButton = nullptr;
 }
 
 void TableViewCell::prepareForReuse()
 {
-    hideDeleteConfirmation();
+    hideDeleteConfirmation(false);
     setSelected(false);
 }
 
@@ -215,8 +251,26 @@ void TableViewCell::layoutSubviews()
         m_detailLabel->setFrame(QRectF(x + textW * 0.3 + 6, 0, textW * 0.7 - 6, h));
         break;
     }
-    if (m_deleteButton)
-        m_deleteButton->setFrame(QRectF(size.width() - kDeleteWidth, 0, kDeleteWidth, h));
+    // Set only when it changed: setting it again would stop the button's
+    // keeping to the row's end while the row slides.
+    if (m_deleteButton && m_deleteButton->frame() != deleteButtonFrame())
+        m_deleteButton->setFrame(deleteButtonFrame());
+}
+
+QRectF TableViewCell::deleteButtonFrame() const
+{
+    return QRectF(frame().width(), 0, kDeleteWidth, frame().height());
+}
+
+View* TableViewCell::hitTest(const QPointF& point)
+{
+    View* hit = View::hitTest(point);
+    // While the row slides aside, the button is drawn at the row's end but
+    // its frame already lies where the slide ends; the row's end as shown is
+    // the button's from the start.
+    if (hit && m_deleteButton && point.x() - contentOffset().x() >= frame().width() - kDeleteWidth)
+        return m_deleteButton;
+    return hit;
 }
 
 void TableViewCell::draw(QPainter& painter)

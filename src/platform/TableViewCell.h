@@ -8,7 +8,10 @@ class ImageView;
 class Label;
 
 // One row of a table: a content view with the standard text, detail and
-// image, an accessory at the right, and the delete button of a swipe.
+// image, an accessory at the right, and the delete button of a swipe. While
+// that button shows, the row's bounds origin lies the button's width to the
+// right (contentOffset()), so that everything on the row slides left out of
+// its way: the content view, and the views a screen puts on the cell itself.
 class TableViewCell : public View
 {
     Q_OBJECT
@@ -57,6 +60,7 @@ public:
     // Called before the table hands the cell out again.
     virtual void prepareForReuse();
     void layoutSubviews() override;
+    View* hitTest(const QPointF& point) override;
 
 signals:
     void deleteConfirmed();
@@ -68,8 +72,11 @@ protected:
 private:
     friend class TableView;
     void showDeleteConfirmation(const QString& title);
-    void hideDeleteConfirmation();
+    void hideDeleteConfirmation(bool animated = true);
+    void dropLeavingDeleteButton();
     QRectF accessoryRect() const;
+    // In own coordinates: right of the content, so at the row's end once it has slid.
+    QRectF deleteButtonFrame() const;
 
     Style m_style;
     QString m_reuseIdentifier;
@@ -82,6 +89,8 @@ private:
     QPointer<View> m_selectedBackground;
     QPointer<View> m_backgroundView;
     Button* m_deleteButton = nullptr;
+    // A hidden row's button, going out with the content as it slides back.
+    QPointer<Button> m_leavingDeleteButton;
     // Guarded rather than cleared from its destroyed signal: that signal also
     // fires while the cell itself is being torn down, after its members are gone.
     QPointer<Button> m_editControl;

@@ -178,6 +178,8 @@ private slots:
         Button* del = b.cell(1)->deleteConfirmationButton();
         QVERIFY(del);
         QCOMPARE(del->titleForState(Control::Normal), QString("删除"));
+        // Once the row has slid aside for its button.
+        b.st.advance(1);
         b.st.shot("inbox_swipe");
         QVERIFY(b.st.tap(del));
         QCOMPARE(b.bodies(), (QStringList{"新版本已发布，详见 http://example.com/release", "系统维护通知：本周六凌晨进行升级"}));

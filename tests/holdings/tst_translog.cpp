@@ -60,6 +60,12 @@ QJsonObject deletedPayload(const Trade& t)
     return QJsonObject{{"transaction", QJsonArray{trade}}};
 }
 
+// Where a view shows in the window.
+QRectF onScreen(const View* v)
+{
+    return v->convertRectToView(v->bounds(), nullptr);
+}
+
 FakeReply held(FakeReply reply)
 {
     reply.hold = true;
@@ -296,6 +302,8 @@ private slots:
         const IndexPath ip = IndexPath::indexPathForRow(0, s);
         QVERIFY(l.table()->showDeleteConfirmationForRowAtIndexPath(ip));
         QCOMPARE(l.screen->titleForDeleteConfirmationButtonForRowAtIndexPath(l.table(), ip), QString("删除"));
+        // Once the row has slid aside for its button.
+        l.st.advance(1);
         l.st.shot("translog_swiped");
         l.screen->commitEditingStyle(l.table(), TableViewDataSource::EditingStyleDelete, ip);
         QCOMPARE(Analytics::records().last().name, QString("userDeletesTransaction"));
@@ -315,6 +323,31 @@ private slots:
         QVERIFY(!l.headers(l.table()).contains("万科Ａ (000002)"));
         l.st.advance(1);
         QVERIFY(ProgressHUD::allHUDsForView(l.screen->view()).isEmpty());
+    }
+
+    // A finger's swipe across a trade slides the row aside for its 删除
+    // button: the date, the row's right column, moves left by the button's
+    // width and shows whole beside it.
+    void swipedRowShowsItsDateBesideTheButton()
+    {
+        QVERIFY(BookRows::store(kBook));
+        Log l;
+        const IndexPath ip = IndexPath::indexPathForRow(0, 0);
+        auto* cell = qobject_cast<TYTLogCell*>(l.table()->cellForRowAtIndexPath(ip));
+        QVERIFY(cell);
+        const QRectF date = onScreen(cell->dateLabel());
+        const QPointF at = l.table()->convertToWindow(l.table()->rectForRowAtIndexPath(ip).center());
+        l.st.drag(at + QPointF(80, 0), at - QPointF(80, 0));
+        l.st.advance(1);
+        QCOMPARE(l.table()->indexPathShowingDeleteConfirmation(), ip);
+        Button* del = cell->deleteConfirmationButton();
+        QVERIFY(del);
+        const QRectF button = onScreen(del);
+        QCOMPARE(onScreen(cell->dateLabel()), date.translated(-button.width(), 0));
+        QVERIFY(onScreen(cell->dateLabel()).right() <= button.left());
+        QString why;
+        QVERIFY2(ScreenChecks::showsWholeText(cell->dateLabel(), &why), qPrintable(why));
+        l.st.shot("translog_row_swiped");
     }
 
     void deleteOffline()

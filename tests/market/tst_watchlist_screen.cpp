@@ -87,6 +87,12 @@ void storeRow(const QString& symbol, const QString& name, int type, double price
     }
 }
 
+// Where a view shows in the window.
+QRectF onScreen(const View* v)
+{
+    return v->convertRectToView(v->bounds(), nullptr);
+}
+
 // The watchlist in its navigation container with the side menu's pan on the
 // container's view, on the loopback quote and suggestion feeds.
 struct Watchlist
@@ -938,6 +944,36 @@ private slots:
         QVERIFY(!TYWatchlistService::securityWithSymbol(QStringLiteral("sh600030"), 1));
         QCOMPARE(w.rows(), 1);
         QCOMPARE(w.rendered(0), QStringLiteral("万科A|000002|9.50|icon_down.png|-1.00%|0.50%"));
+    }
+
+    // A finger's swipe across a row slides it aside for its 删除 button: the
+    // turnover rate, the row's right column, moves left by the button's
+    // width and shows whole beside it.
+    void swipedRowShowsItsTurnoverBesideTheButton()
+    {
+        storeRow(QStringLiteral("sh600030"), QStringLiteral("中信证券"), 1, 21.5, 1.0, 12.34);
+        storeRow(QStringLiteral("sz000002"), QStringLiteral("万科A"), 1, 9.5, -1.0, 0.5, false);
+        Watchlist w;
+        QTRY_VERIFY(!w.screen->isLoading());
+        // The opening refresh over, its header back out of view.
+        w.drain();
+        w.st.advance(0.6);
+        QCOMPARE(w.table()->contentInset().top, 0.0);
+        auto* cell = qobject_cast<TYOptionalStockCell*>(w.cell(0));
+        QVERIFY(cell);
+        const QRectF turnover = onScreen(cell->labelTurnoverRate());
+        const QPointF at = w.rowCentre(0);
+        w.st.drag(at + QPointF(80, 0), at - QPointF(80, 0));
+        w.st.advance(1);
+        QCOMPARE(w.table()->indexPathShowingDeleteConfirmation(), IndexPath::indexPathForRow(0, 0));
+        Button* del = cell->deleteConfirmationButton();
+        QVERIFY(del);
+        const QRectF button = onScreen(del);
+        QCOMPARE(onScreen(cell->labelTurnoverRate()), turnover.translated(-button.width(), 0));
+        QVERIFY(onScreen(cell->labelTurnoverRate()).right() <= button.left());
+        QString why;
+        QVERIFY2(ScreenChecks::showsWholeText(cell->labelTurnoverRate(), &why), qPrintable(why));
+        w.st.shot(QStringLiteral("watchlist_row_swiped"));
     }
 
     void rowTapOpensDetail_data()

@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "Button.h"
+#include "Clock.h"
 #include "Label.h"
 #include "PageControl.h"
 #include "PullRefreshHeader.h"
@@ -15,6 +16,7 @@
 #include "Window.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 // Three sections of 2, 0 and 3 rows; rows of section 2 are 60 high, the
@@ -35,6 +37,11 @@ public:
     QList<int> headersAsked;
     int keptSection = -1;
     QPointer<Label> keptHeader;
+    // Rows also carry a detail at the right of their content view and a
+    // figure put on the row itself, beside the content view, as the app's
+    // own cells place their columns.
+    bool figures = false;
+    static constexpr int kFigureTag = 7;
 
     void viewDidLoad() override
     {
@@ -53,8 +60,19 @@ public:
         if (!cell) {
             cell = new TableViewCell(TableViewCell::StyleValue1, QStringLiteral("row"));
             ++cellsMade;
+            if (figures) {
+                auto* figure = new Label(QRectF(230, 2, 80, 16));
+                figure->setTag(kFigureTag);
+                figure->setFont(Label::systemFont(12));
+                figure->setTextAlignment(Qt::AlignRight);
+                cell->addSubview(figure);
+            }
         }
         cell->textLabel()->setText(QStringLiteral("%1-%2").arg(p.section).arg(p.row));
+        if (figures) {
+            cell->detailTextLabel()->setText(QStringLiteral("detail"));
+            qobject_cast<Label*>(cell->viewWithTag(kFigureTag))->setText(QStringLiteral("%1.5%").arg(p.row));
+        }
         return cell;
     }
     double heightForRowAtIndexPath(TableView*, const IndexPath& p) override { return p.section == 2 ? 60 : 44; }
@@ -160,6 +178,13 @@ QPointF windowPoint(View* v, const QPointF& p)
 {
     return v->convertToWindow(v->contentOffset() + p);
 }
+
+// Where a view shows within its row, the row's top left at 0, 0 wherever
+// the table has scrolled.
+QRectF shownInRow(View* v, View* row)
+{
+    return QRectF(windowPoint(v, QPointF()) - windowPoint(row, QPointF()), v->frame().size());
+}
 } // namespace
 
 class TestTableView : public QObject
@@ -170,6 +195,8 @@ private slots:
     void selectingCallsTheDelegate();
     void swipeToDelete_data();
     void swipeToDelete();
+    void rowSlidesAsideForItsDeleteButton_data();
+    void rowSlidesAsideForItsDeleteButton();
     void rowAtPoint_data();
     void rowAtPoint();
     void scrollingReusesCells();
@@ -265,6 +292,102 @@ void TestTableView::swipeToDelete()
     QCOMPARE(screen->committed, (QList<IndexPath>{row}));
     QVERIFY(!cell->showsDeleteConfirmation());
     QVERIFY(screen->selected.isEmpty());
+}
+
+void TestTableView::rowSlidesAsideForItsDeleteButton_data()
+{
+    QTest::addColumn<bool>("minus");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<bool>("instant");
+    QTest::newRow("swipe, tap on another row") << false << "tap" << false;
+    QTest::newRow("swipe, scroll") << false << "scroll" << false;
+    QTest::newRow("swipe, delete") << false << "delete" << false;
+    QTest::newRow("edit mode's minus, tap on another row") << true << "tap" << false;
+    QTest::newRow("instant animations, swipe, delete") << false << "delete" << true;
+}
+
+// The delete button takes the right end of the row; what the row showed
+// there (its content view's detail, a figure put on the row itself) moves
+// left with the rest of the row, and comes back once the button has gone.
+void TestTableView::rowSlidesAsideForItsDeleteButton()
+{
+    QFETCH(bool, minus);
+    QFETCH(QString, close);
+    QFETCH(bool, instant);
+    Clock::setInstantAnimations(instant);
+    auto restore = qScopeGuard([] { Clock::setInstantAnimations(false); });
+    ScreenTest st;
+    auto* screen = new ListScreen;
+    screen->rows = {2, 0, 8};
+    screen->figures = true;
+    st.show(screen);
+    TableView* t = screen->table;
+    if (minus) {
+        t->setEditing(true);
+        st.settle();
+    }
+    const IndexPath row{2, 1};
+    const QRectF r = t->rectForRowAtIndexPath(row);
+    TableViewCell* cell = t->cellForRowAtIndexPath(row);
+    QVERIFY(cell);
+    const QList<View*> moving{cell->contentView(), cell->textLabel(), cell->detailTextLabel(),
+                              cell->viewWithTag(ListScreen::kFigureTag)};
+    QVERIFY(!moving.contains(nullptr));
+    QHash<View*, QRectF> atRest;
+    for (View* v : moving)
+        atRest.insert(v, shownInRow(v, cell));
+
+    if (minus) {
+        st.tap(windowPoint(t, QPointF(20, r.center().y())));
+    } else {
+        st.drag(windowPoint(t, QPointF(250, r.center().y())), windowPoint(t, QPointF(120, r.center().y())));
+        QPointer<Button> opening = cell->deleteConfirmationButton();
+        QVERIFY(opening);
+        const double width = opening->frame().width();
+        const QRectF end(r.width() - width, 0, width, r.height());
+        // The button is at the row's end at once, so a tap there reaches it
+        // while the content still slides; the slide runs on the clock.
+        QCOMPARE(shownInRow(opening, cell), end);
+        if (!instant) {
+            st.advance(0.05);
+            const double moved = atRest.value(cell->contentView()).x() - shownInRow(cell->contentView(), cell).x();
+            QVERIFY2(moved > 0 && moved < width, qPrintable(QString::number(moved)));
+            QCOMPARE(shownInRow(opening, cell), end);
+        }
+    }
+    st.advance(1);
+    QCOMPARE(t->indexPathShowingDeleteConfirmation(), row);
+    QPointer<Button> del = cell->deleteConfirmationButton();
+    QVERIFY(del);
+    const QRectF button = shownInRow(del, cell);
+    QCOMPARE(button, QRectF(r.width() - del->frame().width(), 0, del->frame().width(), r.height()));
+    for (View* v : moving) {
+        const QRectF shown = shownInRow(v, cell);
+        QCOMPARE(shown, atRest.value(v).translated(-button.width(), 0));
+        QVERIFY2(shown.right() <= button.left(),
+                 qPrintable(QStringLiteral("%1 ends at %2, under the button from %3")
+                                .arg(QString::fromLatin1(v->metaObject()->className()))
+                                .arg(shown.right())
+                                .arg(button.left())));
+    }
+    st.shot(QStringLiteral("table_row_slid_") + QLatin1String(minus ? "edit" : "swipe"));
+
+    if (close == QLatin1String("tap")) {
+        st.tap(windowPoint(t, QPointF(160, t->rectForRowAtIndexPath({0, 0}).center().y())));
+        QVERIFY(screen->selected.isEmpty());
+    } else if (close == QLatin1String("scroll")) {
+        st.drag(windowPoint(t, QPointF(160, 380)), windowPoint(t, QPointF(160, 340)), 20);
+        QVERIFY(t->contentOffset().y() > 0);
+    } else {
+        QVERIFY(st.tap(del));
+        QCOMPARE(screen->committed, (QList<IndexPath>{row}));
+    }
+    QVERIFY(!cell->showsDeleteConfirmation());
+    st.advance(1);
+    QTRY_VERIFY(!del);
+    QCOMPARE(t->cellForRowAtIndexPath(row), cell);
+    for (View* v : moving)
+        QCOMPARE(shownInRow(v, cell), atRest.value(v));
 }
 
 void TestTableView::rowAtPoint_data()
