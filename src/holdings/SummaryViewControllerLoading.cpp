@@ -283,8 +283,12 @@ void SummaryViewController::finishImportCheck()
 
 void SummaryViewController::syncWhileTheBookMayLackATrade()
 {
-    // The upload's own check syncs already.
-    if (m_importCheckDue || (!TYUnansweredPost(TYUnansweredPost::kAddTrans).isOpen() && !TYSyncOwed::isOwed()))
+    // The upload's own check syncs already. An open post that a sync has
+    // already brought into the book stays open for the next save's check
+    // (which tells the user it was booked), but needs no more syncs.
+    const TYUnansweredPost post(TYUnansweredPost::kAddTrans);
+    const bool postMayBeMissing = post.isOpen() && !post.bookHoldsIt();
+    if (m_importCheckDue || (!postMayBeMissing && !TYSyncOwed::isOwed()))
         return;
     if (!TessalyWidget::isNetworkStatusNormal())
         return;

@@ -7,6 +7,8 @@
 #include "Images.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
+#include "Notification.h"
+#include "NotificationCenter.h"
 #include "ProgressHUD.h"
 #include "Screen.h"
 #include "TYPosSumryViewController.h"
@@ -14,6 +16,7 @@
 #include "TYPositionService.h"
 #include "TYScreenOpeners.h"
 #include "TYStockSellViewController.h"
+#include "TYSyncOwed.h"
 #include "TYWatchlistService.h"
 #include "TessalyWidget.h"
 
@@ -67,6 +70,16 @@ void TYPosDetailViewController::loadView()
 
 void TYPosDetailViewController::viewDidLoad()
 {
+    // A trade accepted after its form was left, on return to this page,
+    // reaches the book while the page shows it.
+    NotificationCenter::defaultCenter()->addObserver(this, TYSyncOwed::kBookCaughtUpNotification, nullptr,
+                                                     [this](const Notification&) {
+                                                         if (!isAppearingOrAppeared())
+                                                             return;
+                                                         showTheBook();
+                                                         if (TYPositionLogViewController* log = positionLogVC())
+                                                             log->loadDataSource();
+                                                     });
     configRightBarButton();
     configNavTitle();
     configScrollView();
@@ -187,6 +200,11 @@ void TYPosDetailViewController::configPageControl()
 // ---- appearance ----------------------------------------------------------------------------
 
 void TYPosDetailViewController::viewWillAppear(bool)
+{
+    showTheBook();
+}
+
+void TYPosDetailViewController::showTheBook()
 {
     m_position = TYPositionService::positionWithPosId(position().pos_id());
     if (TYStockDetailPage* market = detailVC())

@@ -69,6 +69,8 @@ private:
     void configPages();
     void configPageControl();
     void showPage(int page);
+    // The holding as the book has it now, on the summary and market pages.
+    void showTheBook();
 
     std::optional<TYPositionEntity> m_position;
     bool m_isCurrentPosition = false;

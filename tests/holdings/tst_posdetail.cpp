@@ -414,6 +414,59 @@ private slots:
         QCOMPARE(r.detail->position().amount(), 700);
     }
 
+    // 返回 from the sale while its post is out: the answer comes with the
+    // page on screen, and the sync it brings shows there at once.
+    void aSaleAnsweredAfterTheFormWentShowsOnThePage()
+    {
+        Position p;
+        p.amount = 1000;
+        p.totalCost = 10000;
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(p, true);
+        r.letRepliesIn();
+        QCOMPARE(r.summary()->amountLabel()->text(), QString("1000"));
+        const int logged = r.log()->positionLogArray().size();
+
+        const QJsonObject position{{"pos_id", 1},           {"portfolio_id", 1},  {"symbol", p.symbol},
+                                   {"name", p.name},        {"buy_cost", 10.0},   {"total_cost", 7000.0},
+                                   {"amount", 700},         {"profit", 750.0},    {"price", 12.0},
+                                   {"status", "LIVE"},      {"security_type", "STOCK"}, {"isDeleted", 0},
+                                   {"createdTime", "1393725600000"}, {"modifiedTime", "1393812000000"}};
+        const QJsonObject sale{{"trans_id", 9001},   {"posId", 1},          {"portfolio_id", 1},
+                               {"symbol", p.symbol}, {"name", p.name},      {"type", "SELL"},
+                               {"amount", 300},      {"price", 12.5},       {"security_type", "STOCK"},
+                               {"tr_time", "2014-03-03 10:15:00"},          {"isDeleted", 0},
+                               {"createdTime", "1393812000000"},            {"modifiedTime", "1393812000000"}};
+        FakeReply accepted = FakeReply::success();
+        accepted.hold = true;
+        r.server.scriptOp("MobileUserAddTrans", accepted);
+        r.server.scriptOp("DataSync", TradeFormRig::successWith(QJsonObject{{"position", QJsonArray{position}},
+                                                                            {"transaction", QJsonArray{sale}}}));
+        QVERIFY(r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()));
+        r.st.advance(0.5);
+        auto* sell = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
+        QVERIFY(sell);
+        sell->amountTextFiled()->setText("300");
+        sell->buyPriceTextFiled()->setText("12.5");
+        sell->typeSegment()->setSelectedSegmentIndex(1);
+        sell->typeSegment()->sendActionsForControlEvents(Control::ValueChanged);
+        sell->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        QTRY_COMPARE(r.server.heldCount(), 1);
+        sell->handleBackButtonTapped();
+        QTRY_COMPARE(r.nav->topViewController(), r.detail);
+        r.st.advance(1);
+        QCOMPARE(r.summary()->amountLabel()->text(), QString("1000"));
+
+        r.server.releaseHeld();
+        QTRY_COMPARE(r.summary()->amountLabel()->text(), QString("700"));
+        QCOMPARE(r.summary()->profitLabel()->text(), QString("2150.00"));
+        QCOMPARE(r.detail->position().amount(), 700);
+        QCOMPARE(r.log()->positionLogArray().size(), logged + 1);
+        QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(r.server.requestsFor("DataSync").size(), 1);
+    }
+
     // A buy made meanwhile (here or on another device) moves cost, target
     // and stop in the book; the page shows the book's figures each time.
     void theStoredTermsShowOnEveryShowing()

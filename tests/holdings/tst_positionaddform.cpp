@@ -548,7 +548,18 @@ private slots:
             QTRY_COMPARE(home->stocksArray().size(), 1);
             QCOMPARE(home->stocksArray().first().amount(), 300);
         }
+        QVERIFY(a->rig.server.waitForMarker());
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt(), 1);
         if (!relaunch) {
+            // Shown again, the home syncs again only while the book may
+            // still lack the trade.
+            a->rig.nav->pushViewController(new ViewController(), false);
+            a->rig.nav->popViewController(false);
+            a->rig.st.settle();
+            if (!booked)
+                QTRY_COMPARE(a->rig.server.requestsFor("DataSync").size(), 2);
+            QVERIFY(a->rig.server.waitForMarker());
+            QCOMPARE(a->rig.server.requestsFor("DataSync").size(), booked ? 1 : 2);
             a->rig.st.advance(0.5);
             a->form = new TYPositionAddViewController();
             a->form->setStock(kCiticStock);
