@@ -632,54 +632,46 @@ QVariant stampArg(const QString& modifiedTime)
 // it, and nothing would bring it again). Equal stamps: the reply wins.
 struct TableSql
 {
-    QString write;        // the record, unless its row holds a newer one
-    QString markDeleted;  // a deletion marker's row marked deleted, unless newer
-    QString holdsNewer;   // whether the row holds a version newer than a stamp
+    QString write;       // the record, unless its row holds a newer one
+    QString markDeleted; // a deletion marker's row stored deleted, unless its row holds a newer one
 };
 
-// The statements of a table whose rows are found by its key columns
-// (keyWhere has one "?" for each). Stamps are kept as text and compared as
-// numbers, as the watermark reads them; a stored row without one is older
-// than any, and a record without one (a null stamp) is newer than any. The
-// write is an upsert on the table's key, whose update a newer row turns
-// down: a look at the table from a select inside the insert would make
-// SQLite stage every record apart first, and a write cost twice as much.
-TableSql tableSql(const char* table, const QByteArray& columns, const QByteArray& keyColumns,
-                  const QByteArray& keyWhere, bool deletable)
+// The statements of a table whose rows are found by its key columns.
+// Stamps are kept as text and compared as numbers, as the watermark reads
+// them; a stored row without one is older than any, and a record without
+// one (a null stamp) is newer than any. Each write is an upsert on the
+// table's key, whose update a newer row turns down: a look at the table
+// from a select inside the insert would make SQLite stage every record
+// apart first, and a write cost twice as much.
+TableSql tableSql(const char* table, const QByteArray& columns, const QByteArray& keyColumns, bool deletable)
 {
     const QString t = QString::fromLatin1(table);
+    const QString key = QString::fromLatin1(keyColumns);
     const QStringList names = QString::fromLatin1(columns).split(QLatin1Char(','));
-    const QString key = QString::fromLatin1(keyWhere);
-    const QString storedStamp = QStringLiteral("coalesce(cast(%1.modified_time as integer), 0)").arg(t);
-    const QString notOlder = QStringLiteral("%1 <= coalesce(?, 9223372036854775807)").arg(storedStamp);
-    QStringList marks;
+    const QStringList keys = key.split(QLatin1Char(','));
+    const QString notOlder =
+        QStringLiteral("coalesce(cast(%1.modified_time as integer), 0) <= coalesce(?, 9223372036854775807)").arg(t);
+    auto marks = [](qsizetype n) { return QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')); };
     QStringList sets;
-    const QStringList keys = QString::fromLatin1(keyColumns).split(QLatin1Char(','));
     for (const QString& name : names) {
-        marks.append(QStringLiteral("?"));
         if (!keys.contains(name))
             sets.append(QStringLiteral("%1 = excluded.%1").arg(name));
     }
     TableSql sql;
     sql.write = QStringLiteral("insert into %1 (%2) values(%3) on conflict(%4) do update set %5 where %6")
-                    .arg(t, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), QString::fromLatin1(keyColumns),
-                         sets.join(QLatin1Char(',')), notOlder);
+                    .arg(t, names.join(QLatin1Char(',')), marks(names.size()), key, sets.join(QLatin1Char(',')),
+                         notOlder);
+    // A deletion the book cannot write whole is still the newest version of
+    // its row: a row the book does not hold is stored with its key alone
+    // (the rest as the table's defaults leave it, never shown once deleted),
+    // so that an older version of it, from a late reply or later in the same
+    // one, finds it newer and is skipped rather than stored live.
     if (deletable)
-        sql.markDeleted = QStringLiteral("update %1 set is_deleted = 1, modified_time = coalesce(?, modified_time) "
-                                         "where %2 and %3")
-                              .arg(t, key, notOlder);
-    sql.holdsNewer = QStringLiteral("select 1 from %1 where %2 and %3 > ?").arg(t, key, storedStamp);
+        sql.markDeleted = QStringLiteral("insert into %1 (%2,is_deleted,modified_time) values(%3,1,?) on conflict(%2) "
+                                         "do update set is_deleted = 1, "
+                                         "modified_time = coalesce(excluded.modified_time, %1.modified_time) where %4")
+                              .arg(t, key, marks(keys.size()), notOlder);
     return sql;
-}
-
-// Whether a deletion marker that marked nothing met a newer row (rather
-// than none at all, which needs no marking).
-bool rowHoldsNewer(TYDatabase& db, const QString& sql, QVariantList keyArgs, const QVariant& stamp)
-{
-    if (stamp.isNull())
-        return false;
-    auto rs = db.executeQuery(sql, keyArgs << stamp);
-    return rs && rs->next();
 }
 
 // Walks an ascending list of record indexes beside the records themselves.
@@ -706,7 +698,8 @@ private:
 // one that took the caller's transaction with it stops the writing, because
 // what follows would no longer be atomic with what came before. The records
 // at deletionsOnly (ascending) are deletion markers whose members the book
-// refused: for each, only its row is marked deleted. The records at
+// refused: for each, only its row is marked deleted (stored deleted with
+// its key alone, when the book does not hold it). The records at
 // heldBack (ascending) are older than a version the book waits for, and
 // are not written at all.
 template <class Record, class ArgsFn, class KeyArgsFn>
@@ -726,10 +719,9 @@ WriteResult writeEach(TYDatabase& db, const TableSql& sql, const QList<Record>& 
         }
         const QVariant stamp = stampArg(record.modifiedTime());
         if (deletionOnly) {
-            const QVariantList keyArgs = keyArgsFor(record);
-            result.last =
-                db.executeUpdate(sql.markDeleted, QVariantList{sqlText(record.modifiedTime())} + keyArgs + QVariantList{stamp});
-            if (result.last && db.changes() == 0 && rowHoldsNewer(db, sql.holdsNewer, keyArgs, stamp))
+            result.last = db.executeUpdate(sql.markDeleted,
+                                           keyArgsFor(record) + QVariantList{sqlText(record.modifiedTime()), stamp});
+            if (result.last && db.changes() == 0)
                 result.older.append(i);
         } else {
             result.last = db.executeUpdate(sql.write, argsFor(record, stamp));
@@ -754,7 +746,7 @@ const TableSql& positionSql()
         "t_position",
         "pos_id,portfolio_id,symbol,name,buy_cost,total_cost,amount,profit,rate,security_type,risk,status,weight,"
         "created_time,modified_time,start_time,end_time,total_amount,earn_point,cut_point,is_deleted,price,assets",
-        "pos_id", "pos_id = ?", true);
+        "pos_id", true);
     return sql;
 }
 const TableSql& transactionSql()
@@ -763,7 +755,7 @@ const TableSql& transactionSql()
         "t_transaction",
         "tr_id,portfolio_id,symbol,name,amount,price,type,security_type,tr_time,created_time,modified_time,tax,"
         "changefee,commission,earn_point,cut_point,pos_id,is_deleted,remarks",
-        "tr_id", "tr_id = ?", true);
+        "tr_id", true);
     return sql;
 }
 // A period rate's table: its rows are found by portfolio and period.
@@ -772,7 +764,7 @@ TableSql rateTableSql(const char* table, const char* period)
     const QByteArray p(period);
     return tableSql(table,
                     "portfolio_id," + p + ",rate,profit,user_id,total_cost,is_deleted,created_time,modified_time",
-                    "portfolio_id," + p, "portfolio_id = ? and " + p + " = ?", true);
+                    "portfolio_id," + p, true);
 }
 const TableSql& weekRateSql()
 {
@@ -798,7 +790,7 @@ const TableSql& analysisSql()
         "portfolio_id,win_rate,lost_rate,last_week_rate,last_month_rate,trans_frequency,annual_rate,risk_control,"
         "risk_level,top_winner_stock,top_winner_rate,top_loser_stock,top_loser_rate,avg_rate,drawdown_rate,"
         "drawdown_days,standard_dev,sharp_rate,user_id,created_time,modified_time,is_deleted",
-        "portfolio_id", "portfolio_id = ?", false);
+        "portfolio_id", false);
     return sql;
 }
 
@@ -850,8 +842,8 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions,
         }
         const QVariant stamp = stampArg(p.modifiedTime());
         if (deletionOnly) {
-            result.last = db.executeUpdate(sql.markDeleted, {sqlText(p.modifiedTime()), p.pos_id(), stamp});
-            if (result.last && db.changes() == 0 && rowHoldsNewer(db, sql.holdsNewer, {p.pos_id()}, stamp))
+            result.last = db.executeUpdate(sql.markDeleted, {p.pos_id(), sqlText(p.modifiedTime()), stamp});
+            if (result.last && db.changes() == 0)
                 result.older.append(i);
             else if (result.last)
                 prices.remove(p.pos_id());

@@ -1025,7 +1025,8 @@ void TestSync::refusedRecordHoldsNoOtherBack()
 }
 
 // A deletion marker the book refuses a member of is still a deletion: its
-// row is marked deleted with the marker's stamp, nothing else of it is
+// row is marked deleted with the marker's stamp (stored deleted with its
+// key alone when the book does not hold it), nothing else of it is
 // written, and nothing is waited for. Left live, the record would show
 // forever, since the server never changes a deleted record again.
 void TestSync::deletionWithRefusedMembersIsApplied()
@@ -1040,7 +1041,8 @@ void TestSync::deletionWithRefusedMembersIsApplied()
 
     const QJsonObject markers{
         {"position", QJsonArray{with(with(position(1, "LIVE", 100, kT0 + 5000), "isDeleted", 1), "price", 1e308),
-                                // A marker for a holding the book never held: nothing to mark.
+                                // A marker for a holding the book never held: stored
+                                // deleted, with its key alone.
                                 with(with(position(7, "LIVE", -5, kT0 + 5000), "isDeleted", 1), "profit", 1e308)}},
         {"transaction", QJsonArray{with(with(trade(11, 1, kT0 + 6000), "isDeleted", true), "commission", -1e308)}},
         {"portfolioweeklyrate",
@@ -1051,8 +1053,8 @@ void TestSync::deletionWithRefusedMembersIsApplied()
     QVERIFY(log.contains("a deletion applied without its members: price is beyond what the book holds (1e+308)"));
     QVERIFY(log.contains("a deletion applied without its members: amount is a negative share count (-5)"));
     QVERIFY(!log.contains("a record skipped"));
-    QCOMPARE(SqliteFile::rows(db, "select pos_id, is_deleted, price, modified_time from t_position"),
-             QList<QVariantList>({{1, 1, 99.0, QString::number(kT0 + 5000)}}));
+    QCOMPARE(SqliteFile::rows(db, "select pos_id, is_deleted, price, modified_time from t_position order by pos_id"),
+             QList<QVariantList>({{1, 1, 99.0, QString::number(kT0 + 5000)}, {7, 1, 0.0, QString::number(kT0 + 5000)}}));
     QCOMPARE(SqliteFile::rows(db, "select tr_id, is_deleted, commission, modified_time from t_transaction"),
              QList<QVariantList>({{11, 1, 0.0, QString::number(kT0 + 6000)}}));
     QCOMPARE(SqliteFile::rows(db, "select is_deleted, profit, modified_time from t_portfolio_weekly_rate"),
@@ -1514,10 +1516,27 @@ void TestSync::olderRecordOfEachKindIsSkipped_data()
         << QJsonObject{{"transaction", QJsonArray{with(with(trade(21, 7, kT0 + 3000), "isDeleted", 1), "price", 1e308)}}}
         << QStringLiteral("select is_deleted, cast(modified_time as integer) from t_transaction")
         << QList<QVariantList>({{0, kT0 + 5000}}) << QStringLiteral("transaction");
-    auto rate = [](const char* kind, const char* periodKey, const QJsonValue& period, double value, qint64 stamp) {
-        return QJsonObject{{kind, QJsonArray{QJsonObject{{"portfolioId", 1}, {periodKey, period}, {"rate", value},
-                                                         {"deleted", 0}, {"modifiedTime", stamp}}}}};
+    // A deletion the book could not write whole, of a row it never held:
+    // the row is stored deleted, and the older version finds it newer.
+    QTest::newRow("a deletion marker of a trade never held, with a member refused")
+        << QJsonObject{{"transaction", QJsonArray{with(with(trade(21, 7, kT0 + 5000), "isDeleted", 1), "price", 1e308)}}}
+        << QJsonObject{{"transaction", QJsonArray{trade(21, 7, kT0 + 3000)}}}
+        << QStringLiteral("select is_deleted, cast(modified_time as integer) from t_transaction")
+        << QList<QVariantList>({{1, kT0 + 5000}}) << QStringLiteral("transaction");
+    auto rate = [](const char* kind, const char* periodKey, const QJsonValue& period, double value, qint64 stamp,
+                   const QJsonObject& also = {}) {
+        QJsonObject row{{"portfolioId", 1}, {periodKey, period}, {"rate", value}, {"deleted", 0}, {"modifiedTime", stamp}};
+        for (auto it = also.begin(); it != also.end(); ++it)
+            row.insert(it.key(), it.value());
+        return QJsonObject{{kind, QJsonArray{row}}};
     };
+    QTest::newRow("a deletion marker of a week rate never held, with a member refused")
+        << rate("portfolioweeklyrate", "weekDate", "2014-01-06", 1.5, kT0 + 5000, {{"deleted", 1}, {"profit", 1e308}})
+        << rate("portfolioweeklyrate", "weekDate", "2014-01-06", -0.5, kT0 + 3000)
+        << QStringLiteral("select portfolio_id, week_date, is_deleted, cast(modified_time as integer) "
+                          "from t_portfolio_weekly_rate")
+        << QList<QVariantList>({{1, QStringLiteral("2014-01-06"), 1, kT0 + 5000}})
+        << QStringLiteral("portfolioweeklyrate");
     QTest::newRow("week rate") << rate("portfolioweeklyrate", "weekDate", "2014-01-06", 1.5, kT0 + 5000)
                                << rate("portfolioweeklyrate", "weekDate", "2014-01-06", -0.5, kT0 + 3000)
                                << QStringLiteral("select rate from t_portfolio_weekly_rate")
