@@ -1018,12 +1018,13 @@ const QString kWatermarkFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // The records a sync refused, kept in t_sync_refused by kind and row with
 // the stamp the next DataSync is to ask from, in the transaction of the
-// reply that refused them: a record is kept until a reply brings it in a
-// form the book stores (or its deletion), however often it is refused again
-// meanwhile. Each reply's records are stored whatever was refused before,
-// so a record that stays refused holds back no other: asking from its stamp
-// brings the later records again too, and they are stored as before (each
-// by its key, a holding keeping the phone's own price).
+// reply that refused them: a record is kept until a reply brings it, the
+// newest version of its row refused or a newer one, in a form the book
+// stores (or its deletion), however often it is refused again meanwhile.
+// Each reply's records are stored whatever was refused before, so a record
+// that stays refused holds back no other row: asking from its stamp brings
+// the later records again too, and they are stored as before (each by its
+// key, a holding keeping the phone's own price).
 //
 // A record whose key does not read cannot be told apart from another: a
 // kind's refused records without a key are kept as one entry (record_key
@@ -1094,24 +1095,41 @@ public:
                && *kept.keptAt <= *m_requestKept;
     }
 
-    // The records of a kind (by index, ascending) older than a version of
-    // their row that the book waits for: a late reply's older version,
-    // stored, would stand in for the one refused and end the wait for it.
+    // The records of a kind (by index, ascending) older than the version of
+    // their row that the book waits for: the newest one refused, by an
+    // earlier reply or by this one, wherever it comes in the reply. Stored,
+    // an older version would stand in for the one refused and end the wait
+    // for it, and the requests would move past its stamp for good. A record
+    // refused without a stamp of its own holds back no other.
     template <class Record>
     QList<qsizetype> olderThanWaitedFor(const char* kindName, const Taken<Record>& taken,
                                         const RecordShape<Record>& shape) const
     {
         QList<qsizetype> older;
-        const auto kept = m_kept.constFind(QString::fromLatin1(kindName));
-        if (kept == m_kept.cend() || kept->isEmpty())
+        const auto found = m_kept.constFind(QString::fromLatin1(kindName));
+        const QHash<QString, Kept>* kept = found != m_kept.cend() && !found->isEmpty() ? &*found : nullptr;
+        QHash<QString, qint64> refusedNow;
+        for (const auto& skip : taken.skipped) {
+            if (!skip.key.isNull() && skip.stampMs > 0) {
+                qint64& newest = refusedNow[skip.key];
+                newest = std::max(newest, skip.stampMs);
+            }
+        }
+        if (!kept && refusedNow.isEmpty())
             return older;
         for (qsizetype i = 0; i < taken.records.size(); ++i) {
             const Record& r = taken.records.at(i);
             const qint64 stamp = stampOf(r.modifiedTime());
             if (stamp <= 0)
                 continue;
-            const auto waited = kept->constFind(shape.rowKey(r));
-            if (waited != kept->cend() && waited->stampMs > stamp)
+            const QString key = shape.rowKey(r);
+            qint64 waited = refusedNow.value(key, 0);
+            if (kept) {
+                const auto before = kept->constFind(key);
+                if (before != kept->cend())
+                    waited = std::max(waited, before->stampMs);
+            }
+            if (waited > stamp)
                 older.append(i);
         }
         return older;
@@ -1151,20 +1169,31 @@ public:
             }
             lastStored.insert(shape.rowKey(taken.records.at(i)), i);
         }
-        QHash<QString, qint64> refused;
+        // The versions of a row this reply refused: the newest stamp among
+        // them, and whether one came without a stamp.
+        struct Refused
+        {
+            qint64 newestMs = 0;
+            bool unstamped = false;
+        };
+        QHash<QString, Refused> refused;
         std::optional<qint64> keyless;
-        // A refusal counts unless its row was stored by a later record.
+        // A refusal counts unless its row was stored by a later record (one
+        // not older than it: an older one was held back).
         auto refuse = [&](const QString& key, qint64 stampMs, qsizetype after) {
-            const qint64 stamp = stampMs > 0 ? stampMs : m_fallbackMs;
             if (key.isNull()) {
+                const qint64 stamp = stampMs > 0 ? stampMs : m_fallbackMs;
                 keyless = keyless ? std::min(*keyless, stamp) : stamp;
                 return;
             }
             const auto stored = lastStored.constFind(key);
             if (stored != lastStored.cend() && *stored >= after)
                 return;
-            const auto seen = refused.constFind(key);
-            refused.insert(key, seen == refused.cend() ? stamp : std::min(*seen, stamp));
+            Refused& versions = refused[key];
+            if (stampMs > 0)
+                versions.newestMs = std::max(versions.newestMs, stampMs);
+            else
+                versions.unstamped = true;
         };
         for (const auto& skip : taken.skipped)
             refuse(skip.key, skip.stampMs, skip.after);
@@ -1192,9 +1221,22 @@ public:
             const auto was = kept.constFind(key);
             return was != kept.cend() && was->stampMs == stamp;
         };
+        // A row's refusal waits for the newest version refused, here or by
+        // an earlier reply: an older one, refused by a late reply, is no
+        // version the server still has, and waited for, it would let the
+        // next stored version of the row, older than the newest refused,
+        // end the wait. A version without a stamp of its own is asked for
+        // again from where this reply was asked from.
         for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
-            if (!keptAtStamp(it.key(), it.value()))
-                m_keeps.append({kind, it.key(), it.value()});
+            qint64 stamp = m_fallbackMs;
+            if (!it->unstamped) {
+                stamp = it->newestMs;
+                const auto before = kept.constFind(it.key());
+                if (before != kept.cend())
+                    stamp = std::max(stamp, before->stampMs);
+            }
+            if (!keptAtStamp(it.key(), stamp))
+                m_keeps.append({kind, it.key(), stamp});
         }
         if (keyless) {
             qint64 stamp = *keyless;
