@@ -634,54 +634,46 @@ QVariant stampArg(const QString& modifiedTime)
 // it, and nothing would bring it again). Equal stamps: the reply wins.
 struct TableSql
 {
-    QString write;        // the record, unless its row holds a newer one
-    QString markDeleted;  // a deletion marker's row marked deleted, unless newer
-    QString holdsNewer;   // whether the row holds a version newer than a stamp
+    QString write;       // the record, unless its row holds a newer one
+    QString markDeleted; // a deletion marker's row stored deleted, unless its row holds a newer one
 };
 
-// The statements of a table whose rows are found by its key columns
-// (keyWhere has one "?" for each). Stamps are kept as text and compared as
-// numbers, as the watermark reads them; a stored row without one is older
-// than any, and a record without one (a null stamp) is newer than any. The
-// write is an upsert on the table's key, whose update a newer row turns
-// down: a look at the table from a select inside the insert would make
-// SQLite stage every record apart first, and a write cost twice as much.
-TableSql tableSql(const char* table, const QByteArray& columns, const QByteArray& keyColumns,
-                  const QByteArray& keyWhere, bool deletable)
+// The statements of a table whose rows are found by its key columns.
+// Stamps are kept as text and compared as numbers, as the watermark reads
+// them; a stored row without one is older than any, and a record without
+// one (a null stamp) is newer than any. Each write is an upsert on the
+// table's key, whose update a newer row turns down: a look at the table
+// from a select inside the insert would make SQLite stage every record
+// apart first, and a write cost twice as much.
+TableSql tableSql(const char* table, const QByteArray& columns, const QByteArray& keyColumns, bool deletable)
 {
     const QString t = QString::fromLatin1(table);
+    const QString key = QString::fromLatin1(keyColumns);
     const QStringList names = QString::fromLatin1(columns).split(QLatin1Char(','));
-    const QString key = QString::fromLatin1(keyWhere);
-    const QString storedStamp = QStringLiteral("coalesce(cast(%1.modified_time as integer), 0)").arg(t);
-    const QString notOlder = QStringLiteral("%1 <= coalesce(?, 9223372036854775807)").arg(storedStamp);
-    QStringList marks;
+    const QStringList keys = key.split(QLatin1Char(','));
+    const QString notOlder =
+        QStringLiteral("coalesce(cast(%1.modified_time as integer), 0) <= coalesce(?, 9223372036854775807)").arg(t);
+    auto marks = [](qsizetype n) { return QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')); };
     QStringList sets;
-    const QStringList keys = QString::fromLatin1(keyColumns).split(QLatin1Char(','));
     for (const QString& name : names) {
-        marks.append(QStringLiteral("?"));
         if (!keys.contains(name))
             sets.append(QStringLiteral("%1 = excluded.%1").arg(name));
     }
     TableSql sql;
     sql.write = QStringLiteral("insert into %1 (%2) values(%3) on conflict(%4) do update set %5 where %6")
-                    .arg(t, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), QString::fromLatin1(keyColumns),
-                         sets.join(QLatin1Char(',')), notOlder);
+                    .arg(t, names.join(QLatin1Char(',')), marks(names.size()), key, sets.join(QLatin1Char(',')),
+                         notOlder);
+    // A deletion the book cannot write whole is still the newest version of
+    // its row: a row the book does not hold is stored with its key alone
+    // (the rest as the table's defaults leave it, never shown once deleted),
+    // so that an older version of it, from a late reply or later in the same
+    // one, finds it newer and is skipped rather than stored live.
     if (deletable)
-        sql.markDeleted = QStringLiteral("update %1 set is_deleted = 1, modified_time = coalesce(?, modified_time) "
-                                         "where %2 and %3")
-                              .arg(t, key, notOlder);
-    sql.holdsNewer = QStringLiteral("select 1 from %1 where %2 and %3 > ?").arg(t, key, storedStamp);
+        sql.markDeleted = QStringLiteral("insert into %1 (%2,is_deleted,modified_time) values(%3,1,?) on conflict(%2) "
+                                         "do update set is_deleted = 1, "
+                                         "modified_time = coalesce(excluded.modified_time, %1.modified_time) where %4")
+                              .arg(t, key, marks(keys.size()), notOlder);
     return sql;
-}
-
-// Whether a deletion marker that marked nothing met a newer row (rather
-// than none at all, which needs no marking).
-bool rowHoldsNewer(TYDatabase& db, const QString& sql, QVariantList keyArgs, const QVariant& stamp)
-{
-    if (stamp.isNull())
-        return false;
-    auto rs = db.executeQuery(sql, keyArgs << stamp);
-    return rs && rs->next();
 }
 
 // Walks an ascending list of record indexes beside the records themselves.
@@ -708,7 +700,8 @@ private:
 // one that took the caller's transaction with it stops the writing, because
 // what follows would no longer be atomic with what came before. The records
 // at deletionsOnly (ascending) are deletion markers whose members the book
-// refused: for each, only its row is marked deleted. The records at
+// refused: for each, only its row is marked deleted (stored deleted with
+// its key alone, when the book does not hold it). The records at
 // heldBack (ascending) are older than a version the book waits for, and
 // are not written at all.
 template <class Record, class ArgsFn, class KeyArgsFn>
@@ -728,10 +721,9 @@ WriteResult writeEach(TYDatabase& db, const TableSql& sql, const QList<Record>& 
         }
         const QVariant stamp = stampArg(record.modifiedTime());
         if (deletionOnly) {
-            const QVariantList keyArgs = keyArgsFor(record);
-            result.last =
-                db.executeUpdate(sql.markDeleted, QVariantList{sqlText(record.modifiedTime())} + keyArgs + QVariantList{stamp});
-            if (result.last && db.changes() == 0 && rowHoldsNewer(db, sql.holdsNewer, keyArgs, stamp))
+            result.last = db.executeUpdate(sql.markDeleted,
+                                           keyArgsFor(record) + QVariantList{sqlText(record.modifiedTime()), stamp});
+            if (result.last && db.changes() == 0)
                 result.older.append(i);
         } else {
             result.last = db.executeUpdate(sql.write, argsFor(record, stamp));
@@ -756,7 +748,7 @@ const TableSql& positionSql()
         "t_position",
         "pos_id,portfolio_id,symbol,name,buy_cost,total_cost,amount,profit,rate,security_type,risk,status,weight,"
         "created_time,modified_time,start_time,end_time,total_amount,earn_point,cut_point,is_deleted,price,assets",
-        "pos_id", "pos_id = ?", true);
+        "pos_id", true);
     return sql;
 }
 const TableSql& transactionSql()
@@ -765,7 +757,7 @@ const TableSql& transactionSql()
         "t_transaction",
         "tr_id,portfolio_id,symbol,name,amount,price,type,security_type,tr_time,created_time,modified_time,tax,"
         "changefee,commission,earn_point,cut_point,pos_id,is_deleted,remarks",
-        "tr_id", "tr_id = ?", true);
+        "tr_id", true);
     return sql;
 }
 // A period rate's table: its rows are found by portfolio and period.
@@ -774,7 +766,7 @@ TableSql rateTableSql(const char* table, const char* period)
     const QByteArray p(period);
     return tableSql(table,
                     "portfolio_id," + p + ",rate,profit,user_id,total_cost,is_deleted,created_time,modified_time",
-                    "portfolio_id," + p, "portfolio_id = ? and " + p + " = ?", true);
+                    "portfolio_id," + p, true);
 }
 const TableSql& weekRateSql()
 {
@@ -800,7 +792,7 @@ const TableSql& analysisSql()
         "portfolio_id,win_rate,lost_rate,last_week_rate,last_month_rate,trans_frequency,annual_rate,risk_control,"
         "risk_level,top_winner_stock,top_winner_rate,top_loser_stock,top_loser_rate,avg_rate,drawdown_rate,"
         "drawdown_days,standard_dev,sharp_rate,user_id,created_time,modified_time,is_deleted",
-        "portfolio_id", "portfolio_id = ?", false);
+        "portfolio_id", false);
     return sql;
 }
 
@@ -852,8 +844,8 @@ WriteResult writePositions(TYDatabase& db, QList<TYPositionEntity>& positions,
         }
         const QVariant stamp = stampArg(p.modifiedTime());
         if (deletionOnly) {
-            result.last = db.executeUpdate(sql.markDeleted, {sqlText(p.modifiedTime()), p.pos_id(), stamp});
-            if (result.last && db.changes() == 0 && rowHoldsNewer(db, sql.holdsNewer, {p.pos_id()}, stamp))
+            result.last = db.executeUpdate(sql.markDeleted, {p.pos_id(), sqlText(p.modifiedTime()), stamp});
+            if (result.last && db.changes() == 0)
                 result.older.append(i);
             else if (result.last)
                 prices.remove(p.pos_id());
@@ -1028,12 +1020,13 @@ const QString kWatermarkFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // The records a sync refused, kept in t_sync_refused by kind and row with
 // the stamp the next DataSync is to ask from, in the transaction of the
-// reply that refused them: a record is kept until a reply brings it in a
-// form the book stores (or its deletion), however often it is refused again
-// meanwhile. Each reply's records are stored whatever was refused before,
-// so a record that stays refused holds back no other: asking from its stamp
-// brings the later records again too, and they are stored as before (each
-// by its key, a holding keeping the phone's own price).
+// reply that refused them: a record is kept until a reply brings it, the
+// newest version of its row refused or a newer one, in a form the book
+// stores (or its deletion), however often it is refused again meanwhile.
+// Each reply's records are stored whatever was refused before, so a record
+// that stays refused holds back no other row: asking from its stamp brings
+// the later records again too, and they are stored as before (each by its
+// key, a holding keeping the phone's own price).
 //
 // A record whose key does not read cannot be told apart from another: a
 // kind's refused records without a key are kept as one entry (record_key
@@ -1104,24 +1097,41 @@ public:
                && *kept.keptAt <= *m_requestKept;
     }
 
-    // The records of a kind (by index, ascending) older than a version of
-    // their row that the book waits for: a late reply's older version,
-    // stored, would stand in for the one refused and end the wait for it.
+    // The records of a kind (by index, ascending) older than the version of
+    // their row that the book waits for: the newest one refused, by an
+    // earlier reply or by this one, wherever it comes in the reply. Stored,
+    // an older version would stand in for the one refused and end the wait
+    // for it, and the requests would move past its stamp for good. A record
+    // refused without a stamp of its own holds back no other.
     template <class Record>
     QList<qsizetype> olderThanWaitedFor(const char* kindName, const Taken<Record>& taken,
                                         const RecordShape<Record>& shape) const
     {
         QList<qsizetype> older;
-        const auto kept = m_kept.constFind(QString::fromLatin1(kindName));
-        if (kept == m_kept.cend() || kept->isEmpty())
+        const auto found = m_kept.constFind(QString::fromLatin1(kindName));
+        const QHash<QString, Kept>* kept = found != m_kept.cend() && !found->isEmpty() ? &*found : nullptr;
+        QHash<QString, qint64> refusedNow;
+        for (const auto& skip : taken.skipped) {
+            if (!skip.key.isNull() && skip.stampMs > 0) {
+                qint64& newest = refusedNow[skip.key];
+                newest = std::max(newest, skip.stampMs);
+            }
+        }
+        if (!kept && refusedNow.isEmpty())
             return older;
         for (qsizetype i = 0; i < taken.records.size(); ++i) {
             const Record& r = taken.records.at(i);
             const qint64 stamp = stampOf(r.modifiedTime());
             if (stamp <= 0)
                 continue;
-            const auto waited = kept->constFind(shape.rowKey(r));
-            if (waited != kept->cend() && waited->stampMs > stamp)
+            const QString key = shape.rowKey(r);
+            qint64 waited = refusedNow.value(key, 0);
+            if (kept) {
+                const auto before = kept->constFind(key);
+                if (before != kept->cend())
+                    waited = std::max(waited, before->stampMs);
+            }
+            if (waited > stamp)
                 older.append(i);
         }
         return older;
@@ -1161,20 +1171,31 @@ public:
             }
             lastStored.insert(shape.rowKey(taken.records.at(i)), i);
         }
-        QHash<QString, qint64> refused;
+        // The versions of a row this reply refused: the newest stamp among
+        // them, and whether one came without a stamp.
+        struct Refused
+        {
+            qint64 newestMs = 0;
+            bool unstamped = false;
+        };
+        QHash<QString, Refused> refused;
         std::optional<qint64> keyless;
-        // A refusal counts unless its row was stored by a later record.
+        // A refusal counts unless its row was stored by a later record (one
+        // not older than it: an older one was held back).
         auto refuse = [&](const QString& key, qint64 stampMs, qsizetype after) {
-            const qint64 stamp = stampMs > 0 ? stampMs : m_fallbackMs;
             if (key.isNull()) {
+                const qint64 stamp = stampMs > 0 ? stampMs : m_fallbackMs;
                 keyless = keyless ? std::min(*keyless, stamp) : stamp;
                 return;
             }
             const auto stored = lastStored.constFind(key);
             if (stored != lastStored.cend() && *stored >= after)
                 return;
-            const auto seen = refused.constFind(key);
-            refused.insert(key, seen == refused.cend() ? stamp : std::min(*seen, stamp));
+            Refused& versions = refused[key];
+            if (stampMs > 0)
+                versions.newestMs = std::max(versions.newestMs, stampMs);
+            else
+                versions.unstamped = true;
         };
         for (const auto& skip : taken.skipped)
             refuse(skip.key, skip.stampMs, skip.after);
@@ -1202,9 +1223,22 @@ public:
             const auto was = kept.constFind(key);
             return was != kept.cend() && was->stampMs == stamp;
         };
+        // A row's refusal waits for the newest version refused, here or by
+        // an earlier reply: an older one, refused by a late reply, is no
+        // version the server still has, and waited for, it would let the
+        // next stored version of the row, older than the newest refused,
+        // end the wait. A version without a stamp of its own is asked for
+        // again from where this reply was asked from.
         for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
-            if (!keptAtStamp(it.key(), it.value()))
-                m_keeps.append({kind, it.key(), it.value()});
+            qint64 stamp = m_fallbackMs;
+            if (!it->unstamped) {
+                stamp = it->newestMs;
+                const auto before = kept.constFind(it.key());
+                if (before != kept.cend())
+                    stamp = std::max(stamp, before->stampMs);
+            }
+            if (!keptAtStamp(it.key(), stamp))
+                m_keeps.append({kind, it.key(), stamp});
         }
         if (keyless) {
             qint64 stamp = *keyless;

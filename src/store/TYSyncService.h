@@ -66,9 +66,15 @@ public:
     // logged and skipped without failing the apply, and kept as refused: the
     // watermark stays at or before its stamp until a reply brings it in a
     // form the book stores (or, see below, a reply no longer carries it).
-    // Without the request it answers, a reply leaves every record refused
-    // before that it does not carry waited for. A deletion marker refused for a member other
-    // than its key is applied without its members (its row marked deleted).
+    // What a row's refusal waits for is the newest version of it refused, by
+    // any reply: an older version of the row, wherever it comes in the same
+    // reply or in another one, is not stored, and neither ends the wait nor
+    // moves it back. Without the request it answers, a reply leaves every
+    // record refused before that it does not carry waited for. A deletion
+    // marker refused for a member other than its key is applied without its
+    // members: its row marked deleted with its stamp, or stored deleted with
+    // its key alone when the book does not hold it, so that no older version
+    // of the row is stored after it.
     // The figures bounded: a holding's price, costs, profit, rate, weight,
     // target and stop; a trade's price, fees, target and stop; a rate row's
     // rate, profit and total cost; the statistics' rates, frequency,

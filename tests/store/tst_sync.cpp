@@ -152,6 +152,8 @@ private slots:
     void lateReplyWritesNoOlderRecordBack();
     void olderRecordOfEachKindIsSkipped_data();
     void olderRecordOfEachKindIsSkipped();
+    void refusalWaitsForTheNewestVersionRefused_data();
+    void refusalWaitsForTheNewestVersionRefused();
     void rateRowWithoutPortfolioIsPortfolioZero();
     void rateRowWithoutPeriodIsSkipped_data();
     void rateRowWithoutPeriodIsSkipped();
@@ -1025,7 +1027,8 @@ void TestSync::refusedRecordHoldsNoOtherBack()
 }
 
 // A deletion marker the book refuses a member of is still a deletion: its
-// row is marked deleted with the marker's stamp, nothing else of it is
+// row is marked deleted with the marker's stamp (stored deleted with its
+// key alone when the book does not hold it), nothing else of it is
 // written, and nothing is waited for. Left live, the record would show
 // forever, since the server never changes a deleted record again.
 void TestSync::deletionWithRefusedMembersIsApplied()
@@ -1040,7 +1043,8 @@ void TestSync::deletionWithRefusedMembersIsApplied()
 
     const QJsonObject markers{
         {"position", QJsonArray{with(with(position(1, "LIVE", 100, kT0 + 5000), "isDeleted", 1), "price", 1e308),
-                                // A marker for a holding the book never held: nothing to mark.
+                                // A marker for a holding the book never held: stored
+                                // deleted, with its key alone.
                                 with(with(position(7, "LIVE", -5, kT0 + 5000), "isDeleted", 1), "profit", 1e308)}},
         {"transaction", QJsonArray{with(with(trade(11, 1, kT0 + 6000), "isDeleted", true), "commission", -1e308)}},
         {"portfolioweeklyrate",
@@ -1051,8 +1055,8 @@ void TestSync::deletionWithRefusedMembersIsApplied()
     QVERIFY(log.contains("a deletion applied without its members: price is beyond what the book holds (1e+308)"));
     QVERIFY(log.contains("a deletion applied without its members: amount is a negative share count (-5)"));
     QVERIFY(!log.contains("a record skipped"));
-    QCOMPARE(SqliteFile::rows(db, "select pos_id, is_deleted, price, modified_time from t_position"),
-             QList<QVariantList>({{1, 1, 99.0, QString::number(kT0 + 5000)}}));
+    QCOMPARE(SqliteFile::rows(db, "select pos_id, is_deleted, price, modified_time from t_position order by pos_id"),
+             QList<QVariantList>({{1, 1, 99.0, QString::number(kT0 + 5000)}, {7, 1, 0.0, QString::number(kT0 + 5000)}}));
     QCOMPARE(SqliteFile::rows(db, "select tr_id, is_deleted, commission, modified_time from t_transaction"),
              QList<QVariantList>({{11, 1, 0.0, QString::number(kT0 + 6000)}}));
     QCOMPARE(SqliteFile::rows(db, "select is_deleted, profit, modified_time from t_portfolio_weekly_rate"),
@@ -1514,10 +1518,27 @@ void TestSync::olderRecordOfEachKindIsSkipped_data()
         << QJsonObject{{"transaction", QJsonArray{with(with(trade(21, 7, kT0 + 3000), "isDeleted", 1), "price", 1e308)}}}
         << QStringLiteral("select is_deleted, cast(modified_time as integer) from t_transaction")
         << QList<QVariantList>({{0, kT0 + 5000}}) << QStringLiteral("transaction");
-    auto rate = [](const char* kind, const char* periodKey, const QJsonValue& period, double value, qint64 stamp) {
-        return QJsonObject{{kind, QJsonArray{QJsonObject{{"portfolioId", 1}, {periodKey, period}, {"rate", value},
-                                                         {"deleted", 0}, {"modifiedTime", stamp}}}}};
+    // A deletion the book could not write whole, of a row it never held:
+    // the row is stored deleted, and the older version finds it newer.
+    QTest::newRow("a deletion marker of a trade never held, with a member refused")
+        << QJsonObject{{"transaction", QJsonArray{with(with(trade(21, 7, kT0 + 5000), "isDeleted", 1), "price", 1e308)}}}
+        << QJsonObject{{"transaction", QJsonArray{trade(21, 7, kT0 + 3000)}}}
+        << QStringLiteral("select is_deleted, cast(modified_time as integer) from t_transaction")
+        << QList<QVariantList>({{1, kT0 + 5000}}) << QStringLiteral("transaction");
+    auto rate = [](const char* kind, const char* periodKey, const QJsonValue& period, double value, qint64 stamp,
+                   const QJsonObject& also = {}) {
+        QJsonObject row{{"portfolioId", 1}, {periodKey, period}, {"rate", value}, {"deleted", 0}, {"modifiedTime", stamp}};
+        for (auto it = also.begin(); it != also.end(); ++it)
+            row.insert(it.key(), it.value());
+        return QJsonObject{{kind, QJsonArray{row}}};
     };
+    QTest::newRow("a deletion marker of a week rate never held, with a member refused")
+        << rate("portfolioweeklyrate", "weekDate", "2014-01-06", 1.5, kT0 + 5000, {{"deleted", 1}, {"profit", 1e308}})
+        << rate("portfolioweeklyrate", "weekDate", "2014-01-06", -0.5, kT0 + 3000)
+        << QStringLiteral("select portfolio_id, week_date, is_deleted, cast(modified_time as integer) "
+                          "from t_portfolio_weekly_rate")
+        << QList<QVariantList>({{1, QStringLiteral("2014-01-06"), 1, kT0 + 5000}})
+        << QStringLiteral("portfolioweeklyrate");
     QTest::newRow("week rate") << rate("portfolioweeklyrate", "weekDate", "2014-01-06", 1.5, kT0 + 5000)
                                << rate("portfolioweeklyrate", "weekDate", "2014-01-06", -0.5, kT0 + 3000)
                                << QStringLiteral("select rate from t_portfolio_weekly_rate")
@@ -1563,6 +1584,91 @@ void TestSync::olderRecordOfEachKindIsSkipped()
     if (!skipped.isEmpty())
         QVERIFY2(log.contains(QStringLiteral("DataSync: 1 %1 record(s) older than the book's skipped").arg(skipped)),
                  qPrintable(log.lines().join(QLatin1Char('\n'))));
+}
+
+// Replies out at once (requests sent from one watermark) and applied in
+// another order, or one reply with two versions of holding 7: the newest,
+// at 00:00:05, refused (a total cost past the bound) or a deletion marker
+// the book cannot write whole (a price past it), and older ones at 00:00:03
+// (refused, or not) and 00:00:04. Stored, an older version would end the
+// wait for the refused one or undo the deletion, and every later request
+// would ask from past 00:00:05 (trade 21 is at 00:00:06): the row would keep
+// the older version for good. Waited for from an older refused stamp, the
+// refusal would end with the next older version stored.
+void TestSync::refusalWaitsForTheNewestVersionRefused_data()
+{
+    QTest::addColumn<QList<QJsonObject>>("replies"); // all sent before any is applied, applied in this order
+    QTest::addColumn<QList<QVariantList>>("held");   // what the book then holds of holding 7
+    QTest::addColumn<bool>("waited");                // whether 00:00:05's version is waited for then
+    QTest::addColumn<QJsonObject>("current");        // holding 7 as the server holds it, which the next reply brings
+    const QJsonArray trade21{trade(21, 7, kT0 + 6000)};
+    const QJsonObject at5 = position(7, "LIVE", 500, kT0 + 5000);
+    const QJsonObject deletedAt5 = with(at5, "isDeleted", 1);
+    const QJsonObject refusedAt5 = with(at5, "total_cost", 1e308);
+    const QJsonObject brokenDeletionAt5 = with(deletedAt5, "price", 1e308);
+    const QJsonObject at4 = position(7, "LIVE", 400, kT0 + 4000);
+    const QJsonObject at3 = position(7, "LIVE", 300, kT0 + 3000);
+    const QJsonObject a{{"position", QJsonArray{with(at3, "total_cost", 1e308)}}};
+    const QJsonObject b{{"position", QJsonArray{at4}}};
+    const QJsonObject c{{"position", QJsonArray{refusedAt5}}, {"transaction", trade21}};
+    const QList<QVariantList> markedDeleted{{0, 1, kT0 + 5000}};
+    QTest::newRow("a deletion, a member refused, then a late reply's older version")
+        << QList<QJsonObject>{QJsonObject{{"position", QJsonArray{brokenDeletionAt5}}, {"transaction", trade21}},
+                              QJsonObject{{"position", QJsonArray{at3}}}}
+        << markedDeleted << false << deletedAt5;
+    QTest::newRow("three replies applied: 5 refused, 3 refused, 4") << QList<QJsonObject>{c, a, b}
+                                                                     << QList<QVariantList>() << true << at5;
+    QTest::newRow("three replies applied: 5 refused, 4, 3 refused") << QList<QJsonObject>{c, b, a}
+                                                                     << QList<QVariantList>() << true << at5;
+    QTest::newRow("three replies applied: 4, 5 refused, 3 refused")
+        << QList<QJsonObject>{b, c, a} << QList<QVariantList>({{400, 0, kT0 + 4000}}) << true << at5;
+    QTest::newRow("one reply: 5 refused, then 3")
+        << QList<QJsonObject>{QJsonObject{{"position", QJsonArray{refusedAt5, at3}}, {"transaction", trade21}}}
+        << QList<QVariantList>() << true << at5;
+    QTest::newRow("one reply: 5 a deletion, a member refused, then 3")
+        << QList<QJsonObject>{QJsonObject{{"position", QJsonArray{brokenDeletionAt5, at3}}, {"transaction", trade21}}}
+        << markedDeleted << false << deletedAt5;
+}
+
+void TestSync::refusalWaitsForTheNewestVersionRefused()
+{
+    QFETCH(QList<QJsonObject>, replies);
+    QFETCH(QList<QVariantList>, held);
+    QFETCH(bool, waited);
+    QFETCH(QJsonObject, current);
+    const QString db = installDatabase();
+    QVERIFY(TYSyncService::applyDataSyncResponse(
+        encoded(QJsonObject{{"position", QJsonArray{position(1, "LIVE", 100, kT0 + 1000)}}})));
+    QList<SentSync> sent;
+    for (const QJsonObject& reply : replies) {
+        sent.append(sendSync(m_server, reply));
+        QVERIFY(!sent.last().returnCode.isNull());
+        QCOMPARE(sent.last().askedFrom, watermarkAfter(1));
+    }
+    LogCapture log;
+    for (const SentSync& reply : sent)
+        QVERIFY(reply.apply());
+    const char* const holding7 =
+        "select amount, is_deleted, cast(modified_time as integer) from t_position where pos_id = 7";
+    QCOMPARE(SqliteFile::rows(db, holding7), held);
+    QCOMPARE(SqliteFile::rows(db, "select kind, record_key, modified_time from t_sync_refused"),
+             waited ? QList<QVariantList>({{QStringLiteral("position"), QStringLiteral("7"), kT0 + 5000}})
+                    : QList<QVariantList>());
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(waited ? 5 : 6));
+    // The screens show holding 7 only while the book holds it live.
+    const bool live = !held.isEmpty() && held.first().at(1).toInt() == 0;
+    QCOMPARE(TYPositionService::positionWithPosId(7).has_value(), live);
+    QCOMPARE(TYPositionService::positionWithStatus(QStringLiteral("LIVE")).size(), live ? 2 : 1);
+
+    // The next request brings holding 7 as the server holds it now.
+    const SentSync next =
+        sendSync(m_server, QJsonObject{{"position", QJsonArray{current}}, {"transaction", QJsonArray{trade(21, 7, kT0 + 6000)}}});
+    QCOMPARE(next.askedFrom, watermarkAfter(waited ? 5 : 6));
+    QVERIFY(next.apply());
+    QCOMPARE(SqliteFile::rows(db, holding7),
+             QList<QVariantList>({{current.value("amount").toInt(), current.value("isDeleted").toInt(), kT0 + 5000}}));
+    QCOMPARE(count(db, "t_sync_refused"), 0);
+    QCOMPARE(TYSyncService::clientFromDateString(), watermarkAfter(6));
 }
 
 void TestSync::rateRowWithoutPortfolioIsPortfolioZero()
