@@ -377,8 +377,18 @@ private slots:
         QCOMPARE(r.nav->topViewController(), r.root);
     }
 
-    void aSellShowsOnTheSummaryOnReturn()
+    // A sale saved from the page shows on its return. Its answer may come
+    // only after 返回 from the form: the page is on screen then, and the
+    // sync the answer brings shows there at once.
+    void aSaleShowsOnThePage_data()
     {
+        QTest::addColumn<bool>("leftFirst"); // 返回 from the form while the post is out
+        QTest::newRow("answered on the form") << false;
+        QTest::newRow("answered after 返回") << true;
+    }
+    void aSaleShowsOnThePage()
+    {
+        QFETCH(bool, leftFirst);
         Position p;
         p.amount = 1000;
         p.totalCost = 10000;
@@ -388,46 +398,9 @@ private slots:
         r.letRepliesIn();
         QCOMPARE(r.summary()->amountLabel()->text(), QString("1000"));
         QCOMPARE(r.summary()->profitLabel()->text(), QString("2000.00"));
-
-        // The server's book after selling 300 at 12.50: 700 left, 750 realised.
-        const QJsonObject position{{"pos_id", 1},           {"portfolio_id", 1},  {"symbol", p.symbol},
-                                   {"name", p.name},        {"buy_cost", 10.0},   {"total_cost", 7000.0},
-                                   {"amount", 700},         {"profit", 750.0},    {"price", 12.0},
-                                   {"status", "LIVE"},      {"security_type", "STOCK"}, {"isDeleted", 0},
-                                   {"createdTime", "1393725600000"}, {"modifiedTime", "1393812000000"}};
-        r.server.scriptOp("MobileUserAddTrans", FakeReply::success());
-        r.server.scriptOp("DataSync", TradeFormRig::successWith(QJsonObject{{"position", QJsonArray{position}}}));
-        QVERIFY(r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()));
-        r.st.advance(0.5);
-        auto* sell = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
-        QVERIFY(sell);
-        sell->amountTextFiled()->setText("300");
-        sell->buyPriceTextFiled()->setText("12.5");
-        sell->typeSegment()->setSelectedSegmentIndex(1);
-        sell->typeSegment()->sendActionsForControlEvents(Control::ValueChanged);
-        sell->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
-        QTRY_COMPARE(r.nav->topViewController(), r.detail);
-        r.st.advance(1);
-        QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
-        QCOMPARE(r.summary()->amountLabel()->text(), QString("700"));
-        QCOMPARE(r.summary()->profitLabel()->text(), QString("2150.00"));
-        QCOMPARE(r.detail->position().amount(), 700);
-    }
-
-    // 返回 from the sale while its post is out: the answer comes with the
-    // page on screen, and the sync it brings shows there at once.
-    void aSaleAnsweredAfterTheFormWentShowsOnThePage()
-    {
-        Position p;
-        p.amount = 1000;
-        p.totalCost = 10000;
-        Rig r;
-        QVERIFY(BookRows::store(Trade{}));
-        r.open(p, true);
-        r.letRepliesIn();
-        QCOMPARE(r.summary()->amountLabel()->text(), QString("1000"));
         const int logged = r.log()->positionLogArray().size();
 
+        // The server's book after selling 300 at 12.50: 700 left, 750 realised.
         const QJsonObject position{{"pos_id", 1},           {"portfolio_id", 1},  {"symbol", p.symbol},
                                    {"name", p.name},        {"buy_cost", 10.0},   {"total_cost", 7000.0},
                                    {"amount", 700},         {"profit", 750.0},    {"price", 12.0},
@@ -439,7 +412,7 @@ private slots:
                                {"tr_time", "2014-03-03 10:15:00"},          {"isDeleted", 0},
                                {"createdTime", "1393812000000"},            {"modifiedTime", "1393812000000"}};
         FakeReply accepted = FakeReply::success();
-        accepted.hold = true;
+        accepted.hold = leftFirst;
         r.server.scriptOp("MobileUserAddTrans", accepted);
         r.server.scriptOp("DataSync", TradeFormRig::successWith(QJsonObject{{"position", QJsonArray{position}},
                                                                             {"transaction", QJsonArray{sale}}}));
@@ -452,19 +425,24 @@ private slots:
         sell->typeSegment()->setSelectedSegmentIndex(1);
         sell->typeSegment()->sendActionsForControlEvents(Control::ValueChanged);
         sell->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
-        QTRY_COMPARE(r.server.heldCount(), 1);
-        sell->handleBackButtonTapped();
-        QTRY_COMPARE(r.nav->topViewController(), r.detail);
-        r.st.advance(1);
-        QCOMPARE(r.summary()->amountLabel()->text(), QString("1000"));
-
-        r.server.releaseHeld();
-        QTRY_COMPARE(r.summary()->amountLabel()->text(), QString("700"));
+        if (leftFirst) {
+            QTRY_COMPARE(r.server.heldCount(), 1);
+            sell->handleBackButtonTapped();
+            QTRY_COMPARE(r.nav->topViewController(), r.detail);
+            r.st.advance(1);
+            QCOMPARE(r.summary()->amountLabel()->text(), QString("1000"));
+            r.server.releaseHeld();
+            QTRY_COMPARE(r.summary()->amountLabel()->text(), QString("700"));
+        } else {
+            QTRY_COMPARE(r.nav->topViewController(), r.detail);
+            r.st.advance(1);
+        }
+        QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(r.server.requestsFor("DataSync").size(), 1);
+        QCOMPARE(r.summary()->amountLabel()->text(), QString("700"));
         QCOMPARE(r.summary()->profitLabel()->text(), QString("2150.00"));
         QCOMPARE(r.detail->position().amount(), 700);
         QCOMPARE(r.log()->positionLogArray().size(), logged + 1);
-        QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
-        QCOMPARE(r.server.requestsFor("DataSync").size(), 1);
     }
 
     // A buy made meanwhile (here or on another device) moves cost, target
