@@ -269,9 +269,10 @@ void SummaryViewController::finishImportCheck()
 {
     m_importCheckDue = false;
     TYUnansweredPost upload(TYUnansweredPost::kImport);
-    const QString key = upload.postedKey();
-    const bool stored = upload.bookHoldsIt();
-    upload.settle(key);
+    const std::optional<TYUnansweredPost::Open> looked = upload.open();
+    const bool stored = looked && looked->booked;
+    if (looked)
+        upload.settle(looked->key);
     if (stored) {
         UserDefaults::setBool(kOldDataImportedKey, true);
         UserDefaults::synchronize();
@@ -286,8 +287,8 @@ void SummaryViewController::syncWhileTheBookMayLackATrade()
     // The upload's own check syncs already. An open post that a sync has
     // already brought into the book stays open for the next save's check
     // (which tells the user it was booked), but needs no more syncs.
-    const TYUnansweredPost post(TYUnansweredPost::kAddTrans);
-    const bool postMayBeMissing = post.isOpen() && !post.bookHoldsIt();
+    const std::optional<TYUnansweredPost::Open> post = TYUnansweredPost(TYUnansweredPost::kAddTrans).open();
+    const bool postMayBeMissing = post && !post->booked;
     if (m_importCheckDue || (!postMayBeMissing && !TYSyncOwed::isOwed()))
         return;
     if (!TessalyWidget::isNetworkStatusNormal())

@@ -592,11 +592,12 @@ bool TYTradeFormViewController::answerUnansweredCheck(TYHttpService* service, co
         return true;
     }
     holdingSynced();
-    const QString key = m_unanswered.postedKey();
-    const QString earlier = m_unanswered.postedBody();
-    const bool booked = m_unanswered.bookHoldsIt();
-    const bool same = m_unanswered.isPosted(typed);
-    m_unanswered.settle(key);
+    const std::optional<TYUnansweredPost::Open> looked = m_unanswered.open();
+    const QString earlier = looked ? looked->body : QString();
+    const bool booked = looked && looked->booked;
+    const bool same = looked && TYUnansweredPost::isPosted(looked->body, typed);
+    if (looked)
+        m_unanswered.settle(looked->key);
     if (booked && same) {
         m_tradeAccepted = true;
         m_postedTrade = earlier;

@@ -164,45 +164,31 @@ bool TYUnansweredPost::isOpen() const
     return kept(nullptr);
 }
 
-QString TYUnansweredPost::postedBody() const
-{
-    Kept k;
-    return kept(&k) ? k.body : QString();
-}
-
-QString TYUnansweredPost::postedKey() const
-{
-    Kept k;
-    // A post kept before posts had keys has the empty one.
-    return kept(&k) ? (k.key.isNull() ? QStringLiteral("") : k.key) : QString();
-}
-
-bool TYUnansweredPost::isPosted(const QString& body) const
+std::optional<TYUnansweredPost::Open> TYUnansweredPost::open() const
 {
     Kept k;
     if (!kept(&k))
-        return false;
-    const QList<Trade> posted = tradesOf(k.body);
-    const QList<Trade> typed = tradesOf(body);
-    if (posted.size() != typed.size())
+        return std::nullopt;
+    const QSet<qint64> now = matchingTradeIds(tradesOf(k.body));
+    // A post kept before posts had keys has the empty one.
+    return Open{k.key.isNull() ? QStringLiteral("") : k.key, k.body,
+                std::any_of(now.cbegin(), now.cend(), [&k](qint64 id) { return !k.before.contains(id); })};
+}
+
+bool TYUnansweredPost::isPosted(const QString& postedBody, const QString& typed)
+{
+    const QList<Trade> posted = tradesOf(postedBody);
+    const QList<Trade> trades = tradesOf(typed);
+    if (posted.size() != trades.size())
         return false;
     for (qsizetype i = 0; i < posted.size(); ++i) {
         const Trade& a = posted.at(i);
-        const Trade& b = typed.at(i);
+        const Trade& b = trades.at(i);
         if (!readable(a) || a.symbol != b.symbol || a.type != b.type || a.amount != b.amount || a.price != b.price
             || a.time != b.time)
             return false;
     }
     return true;
-}
-
-bool TYUnansweredPost::bookHoldsIt() const
-{
-    Kept k;
-    if (!kept(&k))
-        return false;
-    const QSet<qint64> now = matchingTradeIds(tradesOf(k.body));
-    return std::any_of(now.cbegin(), now.cend(), [&k](qint64 id) { return !k.before.contains(id); });
 }
 
 void TYUnansweredPost::settle(const QString& key)

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 class QObject;
 class TYHttpService;
@@ -38,16 +39,20 @@ public:
     void postReplied(const TYHttpService* service);
     // A post of this operation got no answer and nothing has settled it.
     bool isOpen() const;
-    // The body of the open post; null when none is open.
-    QString postedBody() const;
-    // The key of the open post; null when none is open.
-    QString postedKey() const;
-    // body names the trades the open post named (symbol, type, share count,
+    // The open post as one read of the book finds it, after a sync was
+    // written into the book; nullopt when none is open.
+    struct Open
+    {
+        QString key;  // what settle() takes
+        QString body; // as posted
+        // The book holds a trade of the post that it did not hold when the
+        // post went out.
+        bool booked = false;
+    };
+    std::optional<Open> open() const;
+    // typed names the trades postedBody named (symbol, type, share count,
     // price, time); the fees and the remark may differ.
-    bool isPosted(const QString& body) const;
-    // After a sync was written into the book: it holds a trade of the open
-    // post that it did not hold when the post went out.
-    bool bookHoldsIt() const;
+    static bool isPosted(const QString& postedBody, const QString& typed);
     // Settles the open post when it is the one of key.
     void settle(const QString& key);
     // Posts that went out while no user id was stored are kept under user
