@@ -29,7 +29,7 @@
 #include "TYPositionChart.h"
 #include "TYPositionService.h"
 #include "TYSlider.h"
-#include "TYSyncOwed.h"
+#include "TYSyncService.h"
 #include "TYXirrService.h"
 #include "TableView.h"
 #include "TapGestureRecognizer.h"
@@ -140,11 +140,12 @@ void SummaryViewController::viewDidLoad()
     configPullRefreshControl();
     NotificationCenter::defaultCenter()->addObserver(this, TYAppServices::kNetworkConnectivityWasLostNotification, nullptr,
                                                      [this](const Notification& n) { handleNetWorkStatusNotification(n); });
-    // A trade accepted after its form was left reaches the book while the
-    // home may be showing it.
-    NotificationCenter::defaultCenter()->addObserver(this, TYSyncOwed::kBookCaughtUpNotification, nullptr,
-                                                     [this](const Notification&) {
-                                                         if (m_vcIsActive)
+    // A sync written into the book while the home shows: a form's whose
+    // reply came after the form was left, or another screen's. Its own
+    // syncs it shows as it writes them.
+    NotificationCenter::defaultCenter()->addObserver(this, TYSyncService::kBookSyncedNotification, nullptr,
+                                                     [this](const Notification& n) {
+                                                         if (m_vcIsActive && n.object() != this)
                                                              showTheBook();
                                                      });
     // Run as the loaded view first comes on screen, not as it loads: a view

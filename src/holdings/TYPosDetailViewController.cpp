@@ -3,8 +3,10 @@
 #include "Animation.h"
 #include "BarButtonItem.h"
 #include "Button.h"
+#include "Clock.h"
 #include "Color.h"
 #include "Images.h"
+#include "LocalizedStrings.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "Notification.h"
@@ -16,7 +18,10 @@
 #include "TYPositionService.h"
 #include "TYScreenOpeners.h"
 #include "TYStockSellViewController.h"
+#include "TYFormPieces.h"
+#include "TYHttpService.h"
 #include "TYSyncOwed.h"
+#include "TYSyncService.h"
 #include "TYWatchlistService.h"
 #include "TessalyWidget.h"
 
@@ -70,9 +75,10 @@ void TYPosDetailViewController::loadView()
 
 void TYPosDetailViewController::viewDidLoad()
 {
-    // A trade accepted after its form was left, on return to this page,
-    // reaches the book while the page shows it.
-    NotificationCenter::defaultCenter()->addObserver(this, TYSyncOwed::kBookCaughtUpNotification, nullptr,
+    // A sync written into the book while the page shows, whoever sent it:
+    // the form left with its sync or its answer still out, this page's own
+    // catch-up, another screen's.
+    NotificationCenter::defaultCenter()->addObserver(this, TYSyncService::kBookSyncedNotification, nullptr,
                                                      [this](const Notification&) {
                                                          if (!isAppearingOrAppeared())
                                                              return;
@@ -202,6 +208,37 @@ void TYPosDetailViewController::configPageControl()
 void TYPosDetailViewController::viewWillAppear(bool)
 {
     showTheBook();
+    syncWhileATradeIsOwed();
+}
+
+void TYPosDetailViewController::syncWhileATradeIsOwed()
+{
+    // The server booked a trade that no sync has brought (its sync failed
+    // or was lost): shown without it, the holding would offer a sale of
+    // shares already sold. Its reply shows through the notification.
+    if (m_catchUp || !TYSyncOwed::isOwed() || !TessalyWidget::isNetworkStatusNormal())
+        return;
+    m_catchUp = TYSyncService::sendDataSyncRequestWithDelegate(this);
+}
+
+void TYPosDetailViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
+                                                                    const QString& operation, bool success)
+{
+    if (operation != QLatin1String("DataSync"))
+        return;
+    m_catchUp = nullptr;
+    if (success) {
+        TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service));
+        return;
+    }
+    // The debt stays for the next showing; meanwhile the user knows the
+    // figures may lack it.
+    TYFormPieces::showTextHud(view(), LocalizedStrings::localizedString(returnCode));
+    QPointer<View> on(view());
+    Clock::callAfter(1.0, on, [on] {
+        if (on)
+            ProgressHUD::hideHUDForView(on, true);
+    });
 }
 
 void TYPosDetailViewController::showTheBook()

@@ -3,6 +3,7 @@
 #include "PageControl.h"
 #include "ScrollView.h"
 #include "ScrollViewDelegate.h"
+#include "TYHttpServiceDelegate.h"
 #include "TYPositionEntity.h"
 #include "TYStockDetailPage.h"
 #include "ViewController.h"
@@ -13,6 +14,7 @@
 #include <optional>
 
 class BarButtonItem;
+class TYHttpService;
 class TYPosSumryViewController;
 class TYPositionLogViewController;
 class View;
@@ -20,8 +22,12 @@ class View;
 // The screen of one holding: three pages swiped sideways, the holding's
 // figures, its trades and the market page of its security. Every showing
 // rereads the holding, so a trade posted from the form it opened shows when
-// the user comes back. A live holding offers "买卖".
-class TYPosDetailViewController : public ViewController, public ScrollViewDelegate, public TYStockDetailHost
+// the user comes back, and so does a sync written into the book while it
+// shows. A live holding offers "买卖".
+class TYPosDetailViewController : public ViewController,
+                                  public ScrollViewDelegate,
+                                  public TYStockDetailHost,
+                                  public TYHttpServiceDelegate
 {
     Q_OBJECT
 public:
@@ -61,6 +67,8 @@ public:
     void viewHideHud(View* view) override;
     View* hostView() override { return view(); }
     void updateNavTitleDisplay();
+    void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
+                                             const QString& operation, bool success) override;
 
 private:
     void configRightBarButton();
@@ -71,6 +79,9 @@ private:
     void showPage(int page);
     // The holding as the book has it now, on the summary and market pages.
     void showTheBook();
+    // While a trade the server booked is owed to the book, each showing
+    // asks for it, as the positions home does.
+    void syncWhileATradeIsOwed();
 
     std::optional<TYPositionEntity> m_position;
     bool m_isCurrentPosition = false;
@@ -83,4 +94,6 @@ private:
     QPointer<ViewController> m_posSummaryVC;
     QPointer<ViewController> m_positionLogVC;
     QPointer<ViewController> m_detailVC;
+    // The catch-up sync under way, so that showings meanwhile send no other.
+    QPointer<TYHttpService> m_catchUp;
 };

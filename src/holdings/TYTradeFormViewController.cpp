@@ -19,6 +19,7 @@
 #include "PlaceholderTextView.h"
 #include "ProgressHUD.h"
 #include "Screen.h"
+#include "Window.h"
 #include "SegmentedControl.h"
 #include "TYCashFlowCell.h"
 #include "TYConfiguration.h"
@@ -50,6 +51,8 @@ const QString TYTradeFormViewController::kKeptAsFirstSentText =
 
 const QString TYTradeFormViewController::kUnansweredUncheckedText =
     QStringLiteral("无法确认上次提交的交易是否已保存，请稍后再试");
+const QString TYTradeFormViewController::kOwedUnsyncedText =
+    QStringLiteral("上次保存的交易尚未同步到本机，请稍后再试");
 
 namespace {
 const QString kAddTrans = QStringLiteral("MobileUserAddTrans");
@@ -255,9 +258,18 @@ void TYTradeFormViewController::handleBackButtonTapped()
     popForm();
 }
 
+bool TYTradeFormViewController::isLeft() const
+{
+    NavigationController* nav = navigationController();
+    return nav && !nav->viewControllers().contains(const_cast<TYTradeFormViewController*>(this));
+}
+
 void TYTradeFormViewController::popForm()
 {
-    if (NavigationController* nav = navigationController())
+    // Once popped the form may still be sliding away, and a reply or a
+    // second tap then must not take the screen under it with it.
+    NavigationController* nav = navigationController();
+    if (nav && nav->topViewController() == this)
         nav->popViewController(true);
 }
 
@@ -519,10 +531,14 @@ void TYTradeFormViewController::tellTradeKeptAsFirstSent()
 
 void TYTradeFormViewController::saveNewTrade(const QString& trade)
 {
-    if (!m_unanswered.isOpen()) {
+    // Judged when the sync's reply comes: the post as it is now, whatever
+    // its own answer does to it meanwhile.
+    std::optional<TYUnansweredPost::Kept> open = m_unanswered.kept();
+    if (!open && !TYSyncOwed::isOwed()) {
         postNewTrade(trade);
         return;
     }
+    m_checkedPost = std::move(open);
     m_tradeAwaitingCheck = trade;
     m_checkingUnanswered = true;
     showSpinner();
@@ -534,15 +550,17 @@ namespace {
 // or not. The answer settles the post it answers: a form left while its post
 // was out would leave the post open, and the next trade, from any form, would
 // wait for a sync to look for it. A trade the server accepted is owed to the
-// book until a sync brings it; the form, while there, syncs for it and
-// answers as well, and without the form the answer syncs itself, as the form
-// would have.
+// book until a sync brings it; the form, while the user has not left it,
+// syncs for it and answers as well. Once left (gone, or sliding away after
+// 返回) the answer syncs itself, as the form would have, and a refusal is
+// said on the screen on show: the user left believing the trade saved.
 class NewTradePostAnswer final : public QObject, public TYHttpServiceDelegate
 {
 public:
     NewTradePostAnswer(TYTradeFormViewController* form, QObject* parent)
         : QObject(parent)
         , m_form(form)
+        , m_nav(form->navigationController())
     {
     }
 
@@ -552,15 +570,42 @@ public:
         TYUnansweredPost(TYUnansweredPost::kAddTrans).postReplied(service);
         if (success)
             TYSyncOwed::owe();
-        if (m_form)
+        if (m_form && !m_form->isLeft()) {
             static_cast<TYHttpServiceDelegate*>(m_form.data())
                 ->serviceDidReceiveResponseForService(service, returnCode, operation, success);
-        else if (success)
+        } else if (success) {
             TYSyncOwed::syncNow();
+        } else if (service->answeredByServer()) {
+            sayOnTheScreenOnShow(LocalizedStrings::localizedString(returnCode));
+        }
     }
 
 private:
+    // As the form would have said it: a text overlay for one second. Laid
+    // over the whole navigation view the form was on, or over whatever the
+    // window shows now, and let touches through: the screen under it is
+    // not waiting for anything, and its own overlays (another form's
+    // spinner) are its own to hide.
+    void sayOnTheScreenOnShow(const QString& text) const
+    {
+        View* on = nullptr;
+        if (m_nav && m_nav->isViewLoaded() && m_nav->view()->isShownOnScreen())
+            on = m_nav->view();
+        if (!on)
+            if (Window* window = Window::keyWindow())
+                if (ViewController* top = window->topmostController())
+                    on = top->view();
+        if (!on)
+            return;
+        ProgressHUD* hud = TYFormPieces::showTextHud(on, text);
+        if (!hud)
+            return;
+        hud->setUserInteractionEnabled(false);
+        hud->hide(true, 1.0);
+    }
+
     QPointer<TYTradeFormViewController> m_form;
+    QPointer<NavigationController> m_nav;
 };
 } // namespace
 
@@ -583,16 +628,18 @@ bool TYTradeFormViewController::answerUnansweredCheck(TYHttpService* service, co
         return false;
     m_checkingUnanswered = false;
     const QString typed = std::exchange(m_tradeAwaitingCheck, QString());
+    const std::optional<TYUnansweredPost::Kept> checked = std::exchange(m_checkedPost, std::nullopt);
     hideHudForError(view());
     // Without the server's book in the local one nothing tells whether the
     // trade is booked: nothing is posted, and the next save asks again.
     if (!success || !TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service))) {
         setSaveEnabled(true);
-        showTimedText(view(), kUnansweredUncheckedText);
+        showTimedText(view(), checked ? kUnansweredUncheckedText : kOwedUnsyncedText);
         return true;
     }
     holdingSynced();
-    const std::optional<TYUnansweredPost::Open> looked = m_unanswered.open();
+    const std::optional<TYUnansweredPost::Open> looked =
+        checked ? std::optional(TYUnansweredPost::judged(*checked)) : std::nullopt;
     const QString earlier = looked ? looked->body : QString();
     const bool booked = looked && looked->booked;
     const bool same = looked && TYUnansweredPost::isPosted(looked->body, typed);

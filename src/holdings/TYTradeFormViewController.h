@@ -46,6 +46,9 @@ public:
     // A new trade's post went unanswered and the sync that would show
     // whether the server booked it failed as well.
     static const QString kUnansweredUncheckedText;
+    // A trade the server booked has not reached the book yet, and the sync
+    // a save sends first, so that the trade is judged against it, failed.
+    static const QString kOwedUnsyncedText;
     // The sync after an unanswered post found it booked while the form now
     // names another trade: what was booked, from the post's trade.
     static QString earlierTradeBookedText(const QString& postedTrade);
@@ -77,6 +80,10 @@ public:
     void viewWillDisappear(bool animated) override;
 
     Q_INVOKABLE void handleBackButtonTapped();
+    // Taken off its navigation stack (返回): gone to the user, though it
+    // may still be sliding away. Off screen behind another menu screen, it
+    // is not left.
+    bool isLeft() const;
     virtual void handleRightBarButtonItemTapped() = 0;
     // The default charges for what quantity and price now hold.
     virtual void updateCommissionDisplay() = 0;
@@ -211,13 +218,16 @@ protected:
     // Posts trade as a new one ("MobileUserAddTrans") under the spinner.
     // While a post of a new trade from any form is open (it got no answer,
     // in this run or an earlier one), the server may hold it already: the
-    // book is synchronised first. Not booked: trade is posted. Booked and
+    // book is synchronised first, and the post is judged as it stood when
+    // that sync went out, even if its answer comes meanwhile. Booked and
     // trade names the same trade (symbol, type, share count, price, time):
     // the form ends as a save ends. Booked and trade is another: the user
     // hears what was booked and nothing is posted on this press; the next
     // save posts trade. Not booked: the typed trade passes the checks of a
     // first save again (judgedTrade()), against what the sync brought,
-    // before it is posted.
+    // before it is posted. While a trade the server booked is owed to the
+    // book (TYSyncOwed), the book is synchronised first too, and the typed
+    // trade judged against it: the form may hold the holding without it.
     void saveNewTrade(const QString& trade);
     // The checks of a save, against the holding as the form holds it now: the
     // trade to post, or nullopt once the user has been shown what is refused
@@ -267,5 +277,8 @@ private:
     TYUnansweredPost m_unanswered{TYUnansweredPost::kAddTrans};
     // Typed at the save that waits for the sync of an unanswered post.
     QString m_tradeAwaitingCheck;
+    // The open post that check looks for, as it stood when the check went
+    // out; nullopt when it syncs only for a trade owed to the book.
+    std::optional<TYUnansweredPost::Kept> m_checkedPost;
     bool m_checkingUnanswered = false;
 };

@@ -101,6 +101,13 @@ void TYTransLogViewController::configNotificationListener()
 {
     NotificationCenter::defaultCenter()->addObserver(this, TYAppServices::kNetworkConnectivityWasLostNotification, nullptr,
                                                      [this](const Notification& n) { handleNetWorkStatusNotification(n); });
+    // A sync written while the log shows, sent by a screen left before its
+    // reply came (the edit form it opened) or by another one.
+    NotificationCenter::defaultCenter()->addObserver(this, TYSyncService::kBookSyncedNotification, nullptr,
+                                                     [this](const Notification& n) {
+                                                         if (isAppearingOrAppeared() && n.object() != this)
+                                                             loadDataSource();
+                                                     });
 }
 
 void TYTransLogViewController::configSubViews()

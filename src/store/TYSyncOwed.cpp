@@ -1,33 +1,10 @@
 #include "TYSyncOwed.h"
 
-#include "NotificationCenter.h"
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
-#include "TYHttpService.h"
-#include "TYHttpServiceDelegate.h"
 #include "TYSyncService.h"
 
-#include <QObject>
 #include <QUuid>
-
-const QString TYSyncOwed::kBookCaughtUpNotification = QStringLiteral("TYBookCaughtUpNotification");
-
-namespace {
-// Goes with the request whose reply it writes.
-class OwedSyncReply final : public QObject, public TYHttpServiceDelegate
-{
-public:
-    void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
-                                             const QString& /*operation*/, bool success) override
-    {
-        if (!success)
-            return;
-        TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service), [] {
-            NotificationCenter::defaultCenter()->postNotification(TYSyncOwed::kBookCaughtUpNotification);
-        });
-    }
-};
-} // namespace
 
 void TYSyncOwed::owe()
 {
@@ -64,6 +41,5 @@ void TYSyncOwed::keepUnderUser(qint64 userId)
 
 void TYSyncOwed::syncNow()
 {
-    auto* reply = new OwedSyncReply;
-    reply->setParent(TYSyncService::sendDataSyncRequestWithDelegate(reply));
+    TYSyncService::sendDataSyncRequestWithDelegate(nullptr);
 }

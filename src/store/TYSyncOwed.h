@@ -6,13 +6,11 @@
 // (t_sync_owed) for the signed-in user until a sync that went out after it
 // has been written into the book, so that a trade whose form is gone, whose
 // form's sync failed, or whose run ended before the sync came still reaches
-// the book: the positions home syncs while one is owed.
+// the book: the positions home and a holding's page sync on showing while
+// one is owed, and a form's save syncs before it judges a new trade.
 class TYSyncOwed
 {
 public:
-    // Posted once a sync sent by syncNow() has been written into the book.
-    static const QString kBookCaughtUpNotification;
-
     // The server has just booked a trade: each call is a new debt, which
     // only a sync that goes out after it pays.
     static void owe();
@@ -23,7 +21,8 @@ public:
     static void settle(const QString& key);
     // A debt kept while no user id was stored (user 0) becomes the user's.
     static void keepUnderUser(qint64 userId);
-    // Sends a sync and writes its reply into the book, with nothing on the
-    // screen waiting for it; a sync that fails leaves the debt for the home.
+    // Sends a sync whose reply is written into the book with no screen
+    // waiting for it; a sync that fails leaves the debt for the next
+    // screen that shows the book.
     static void syncNow();
 };

@@ -2,10 +2,12 @@
 
 #include "Clock.h"
 #include "Log.h"
+#include "NotificationCenter.h"
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
 #include "TYDatabase.h"
 #include "TYHttpService.h"
+#include "TYHttpServiceDelegate.h"
 #include "TYChatMessage.h"
 #include "TYPositionService.h"
 #include "TessalyWidget.h"
@@ -1631,18 +1633,73 @@ bool TYSyncService::applyDataSyncResponse(const QString& returnCode, const DataS
                                           const std::function<void()>& afterBook)
 {
     const bool applied = applyReply(returnCode, &request, afterBook);
-    // The request went out after the server booked the trade: its reply
-    // carries it.
-    if (applied)
+    if (applied) {
+        // The request went out after the server booked the trade: its
+        // reply carries it.
         TYSyncOwed::settle(request.owedKey);
+        NotificationCenter::defaultCenter()->postNotification(kBookSyncedNotification, request.screen);
+    }
     return applied;
 }
+
+namespace {
+// Stands between a DataSync request and the screen that sent it: the
+// screen answers its reply while it is there; once it has gone, the reply
+// is still written into the book, as that screen would have written it.
+class DataSyncReply final : public QObject, public TYHttpServiceDelegate
+{
+public:
+    DataSyncReply(QObject* screen, QObject* parent)
+        : QObject(parent)
+        , m_screen(screen)
+        , m_token(TYConfiguration::getToken())
+        , m_book(TYDataBaseManager::documentRootPath())
+    {
+    }
+
+    QObject* screen() const { return m_screen; }
+
+    void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
+                                             const QString& operation, bool success) override
+    {
+        if (m_screen) {
+            if (auto* delegate = dynamic_cast<TYHttpServiceDelegate*>(m_screen.data()))
+                delegate->serviceDidReceiveResponseForService(service, returnCode, operation, success);
+            return;
+        }
+        if (!success)
+            return;
+        // Another account signed in meanwhile: the reply is the book of
+        // the one that asked, and this book is no longer theirs. Nor is it
+        // written into another book than the one it was asked for.
+        if (TYConfiguration::getToken() != m_token) {
+            tyLog(QStringLiteral("DataSync: the reply came after another sign-in; not written"));
+            return;
+        }
+        if (TYDataBaseManager::documentRootPath() != m_book) {
+            tyLog(QStringLiteral("DataSync: the reply came for another book; not written"));
+            return;
+        }
+        TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service));
+    }
+
+private:
+    QPointer<QObject> m_screen;
+    QString m_token;
+    QString m_book;
+};
+} // namespace
+
+const QString TYSyncService::kBookSyncedNotification = QStringLiteral("TYBookSyncedNotification");
 
 TYSyncService::DataSyncRequest TYSyncService::dataSyncRequestOf(const TYHttpService* service)
 {
     DataSyncRequest request;
-    if (service)
+    if (service) {
         request.owedKey = service->property(kOwedKeyProperty).toString();
+        if (const auto* reply = dynamic_cast<const DataSyncReply*>(service->delegate()))
+            request.screen = reply->screen();
+    }
     const QVariant from = service ? service->property(kAskedFromProperty) : QVariant();
     if (from.isValid()) {
         request.clientFromDate = from.toString();
@@ -1710,7 +1767,8 @@ TYHttpService* TYSyncService::sendDataSyncRequestWithDelegate(QObject* delegate)
     entity.setDeviceUnique(TessalyWidget::getModel());
     entity.setClientTransId(clientTransIdForSync());
     auto* service = new TYHttpService;
-    service->setDelegate(delegate);
+    // Goes with the service.
+    service->setDelegate(new DataSyncReply(delegate, service));
     // What its reply is applied with: see applyDataSyncResponse().
     service->setProperty(kAskedFromProperty, entity.clientFromDate());
     if (keptBefore)

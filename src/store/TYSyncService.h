@@ -13,6 +13,7 @@
 
 #include <QJsonValue>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -42,9 +43,19 @@ public:
     // missing key or a value of another kind.
     static QJsonValue parseResponseString(const QString& text);
 
+    // Posted once a "DataSync" reply has been written into the book, with
+    // the screen that sent the request as its object (null when it has
+    // gone): that screen shows the book itself, every other one on show
+    // reads it again.
+    static const QString kBookSyncedNotification;
+
     // Records the request in "t_sync_trans" and posts "DataSync"; the reply
-    // goes to delegate (a QObject implementing TYHttpServiceDelegate). The
-    // request object, which deletes itself once its reply is handled.
+    // goes to delegate (a QObject implementing TYHttpServiceDelegate) while
+    // it is there. A successful reply whose delegate has gone (or that had
+    // none) is written into the book all the same, as long as the sign-in
+    // it was asked under is still the one stored: the server's book holds
+    // what it says whichever screen asked. The request object, which
+    // deletes itself once its reply is handled.
     static TYHttpService* sendDataSyncRequestWithDelegate(QObject* delegate);
     // What the next DataSync asks from, in local time to the second: the
     // newest "modified_time" of the stored holdings and trades, but never
@@ -93,6 +104,8 @@ public:
         // request went out (TYSyncOwed::key()); null when none was owed.
         // Once the reply is written into the book, that debt is paid.
         QString owedKey;
+        // The screen that sent it, while it is there.
+        QPointer<QObject> screen;
     };
     // The request a reply answers, from the request object handed to the
     // delegate; unknown (a null date) for one not sent by
@@ -107,7 +120,8 @@ public:
     // request to its stamp. Without the book's count on either side (a
     // database whose scripts have not run yet) nothing is dropped so. A
     // refused record without a stamp is asked for again from the request's
-    // clientFromDate.
+    // clientFromDate. Once the reply is written, kBookSyncedNotification
+    // is posted with the request's screen.
     static bool applyDataSyncResponse(const QString& returnCode, const DataSyncRequest& request,
                                       const std::function<void()>& afterBook = {});
 

@@ -141,38 +141,39 @@ void TYUnansweredPost::postReplied(const TYHttpService* service)
         settle(key);
 }
 
-bool TYUnansweredPost::kept(Kept* into) const
+std::optional<TYUnansweredPost::Kept> TYUnansweredPost::kept() const
 {
-    const auto row = TYDataBaseManager::queryLast(
+    return TYDataBaseManager::queryLast(
         QStringLiteral(
             "select post_key, body, book_before from t_unanswered_post where user_id = ? and operation = ?"),
         {TYConfiguration::userId(), m_operation},
         [](const TYResultSet& rs) {
-            return Kept{rs.stringForColumn(QStringLiteral("post_key")), rs.stringForColumn(QStringLiteral("body")),
+            const QString key = rs.stringForColumn(QStringLiteral("post_key"));
+            // A post kept before posts had keys has the empty one.
+            return Kept{key.isNull() ? QStringLiteral("") : key, rs.stringForColumn(QStringLiteral("body")),
                         idsOf(rs.stringForColumn(QStringLiteral("book_before")))};
         },
         privateLog());
-    if (!row)
-        return false;
-    if (into)
-        *into = *row;
-    return true;
 }
 
 bool TYUnansweredPost::isOpen() const
 {
-    return kept(nullptr);
+    return kept().has_value();
+}
+
+TYUnansweredPost::Open TYUnansweredPost::judged(const Kept& post)
+{
+    const QSet<qint64> now = matchingTradeIds(tradesOf(post.body));
+    return Open{post.key, post.body,
+                std::any_of(now.cbegin(), now.cend(), [&post](qint64 id) { return !post.before.contains(id); })};
 }
 
 std::optional<TYUnansweredPost::Open> TYUnansweredPost::open() const
 {
-    Kept k;
-    if (!kept(&k))
+    const std::optional<Kept> k = kept();
+    if (!k)
         return std::nullopt;
-    const QSet<qint64> now = matchingTradeIds(tradesOf(k.body));
-    // A post kept before posts had keys has the empty one.
-    return Open{k.key.isNull() ? QStringLiteral("") : k.key, k.body,
-                std::any_of(now.cbegin(), now.cend(), [&k](qint64 id) { return !k.before.contains(id); })};
+    return judged(*k);
 }
 
 bool TYUnansweredPost::isPosted(const QString& postedBody, const QString& typed)

@@ -50,6 +50,19 @@ public:
         bool booked = false;
     };
     std::optional<Open> open() const;
+    // The open post as the book keeps it now, to be judged once a sync has
+    // been written (judged()), whatever settles it meanwhile; nullopt when
+    // none is open.
+    struct Kept
+    {
+        QString key;
+        QString body;
+        // The book's trades of the post when it went out.
+        QSet<qint64> before;
+    };
+    std::optional<Kept> kept() const;
+    // What the book holds now of a post as it was kept.
+    static Open judged(const Kept& post);
     // typed names the trades postedBody named (symbol, type, share count,
     // price, time); the fees and the remark may differ.
     static bool isPosted(const QString& postedBody, const QString& typed);
@@ -73,13 +86,6 @@ public:
 private:
     // The trades a body names: the items of an upload, or the one trade of a post.
     static QList<Trade> tradesOf(const QString& body);
-    struct Kept
-    {
-        QString key;
-        QString body;
-        QSet<qint64> before;
-    };
-    bool kept(Kept* into) const;
     static QSet<qint64> matchingTradeIds(const QList<Trade>& trades);
 
     QString m_operation;

@@ -9,6 +9,7 @@
 #include "FakeServer.h"
 #include "Images.h"
 #include "Label.h"
+#include "NavigationBar.h"
 #include "NavigationController.h"
 #include "NavigationItem.h"
 #include "PageChecks.h"
@@ -19,6 +20,7 @@
 #include "ScreenChecks.h"
 #include "ScreenTest.h"
 #include "ScrollView.h"
+#include "ServerTradeBook.h"
 #include "SegmentedControl.h"
 #include "ShareClient.h"
 #include "ShareMenu.h"
@@ -443,6 +445,193 @@ private slots:
         QCOMPARE(r.summary()->profitLabel()->text(), QString("2150.00"));
         QCOMPARE(r.detail->position().amount(), 700);
         QCOMPARE(r.log()->positionLogArray().size(), logged + 1);
+    }
+
+    // A trade saved from the page shows there with nothing more from the
+    // user, wherever its answer or its sync's reply lands: after 返回 (the
+    // form gone, and the page's own sync on showing again lost on the
+    // way), or during the slide back to the page (the form still there).
+    void aTradeShowsOnThePageWhereverItsReplyLands_data()
+    {
+        QTest::addColumn<QString>("lands");
+        QTest::newRow("the sync's reply after 返回") << "sync after";
+        QTest::newRow("the sync's reply during the slide") << "sync during";
+        QTest::newRow("the answer during the slide") << "answer during";
+    }
+    void aTradeShowsOnThePageWhereverItsReplyLands()
+    {
+        QFETCH(QString, lands);
+        Position p;
+        p.symbol = QStringLiteral("sh600036");
+        p.name = QStringLiteral("招商银行");
+        p.amount = 500;
+        p.totalAmount = 500;
+        p.totalCost = 5000;
+        Rig r;
+        QVERIFY(BookRows::store(Trade{1, 1, p.symbol, p.name, "BUY", 500, 10, "2013-07-01 14:30:00"}));
+        r.open(p, true);
+        r.letRepliesIn();
+        QCOMPARE(r.summary()->amountLabel()->text(), QString("500"));
+        const int logged = r.log()->positionLogArray().size();
+        ServerTradeBook book(r.server, {1, p.symbol, p.name, p.type, 500});
+        const bool answerLate = lands == "answer during";
+        FakeReply accepted = FakeReply::success();
+        accepted.hold = answerLate;
+        book.scriptPosts({{true, accepted}});
+        // The form's sync is held; so is the page's, sent as it shows
+        // again while the trade is owed, so that it brings nothing.
+        using Sync = ServerTradeBook::Sync;
+        book.scriptSyncs(answerLate ? QList<Sync>{Sync::Answered} : QList<Sync>{Sync::Held, Sync::Held, Sync::Answered});
+
+        QVERIFY(r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()));
+        r.st.advance(0.5);
+        QPointer<TYStockSellViewController> form = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
+        QVERIFY(form);
+        form->amountTextFiled()->setText("100");
+        form->buyPriceTextFiled()->setText("40");
+        form->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        QTRY_COMPARE(r.server.heldCount(), 1);
+        form->handleBackButtonTapped();
+        QCOMPARE(r.nav->topViewController(), r.detail);
+        if (lands == "sync after") {
+            r.st.advance(0.5);
+            QTRY_VERIFY(form.isNull());
+            QTRY_COMPARE(r.server.heldCount(), 2);
+            QVERIFY(r.server.waitForMarker());
+            QCOMPARE(r.summary()->amountLabel()->text(), QString("500"));
+        } else {
+            // No clock time passes: the slide back has only begun.
+            QVERIFY(form);
+        }
+        r.server.releaseHeldAt(0);
+        QTRY_COMPARE(r.summary()->amountLabel()->text(), QString("600"));
+        QCOMPARE(r.log()->positionLogArray().size(), logged + 1);
+        r.st.advance(1);
+        QVERIFY(form.isNull());
+        QCOMPARE(r.nav->topViewController(), r.detail);
+        r.server.releaseHeld();
+        QVERIFY(r.server.waitForMarker());
+        QCOMPARE(book.trades().size(), 1);
+        QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(), 0);
+        r.st.shot(QStringLiteral("posdetail_trade_after_") + lands.replace(' ', '_'));
+
+        // The next form holds the holding with the trade.
+        QVERIFY(r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()));
+        r.st.advance(0.5);
+        auto* next = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
+        QVERIFY(next);
+        QCOMPARE(next->position().amount(), 600);
+    }
+
+    // A sale of all the holding is accepted and its sync's reply lost: the
+    // page shows the sale as it shows again (its own sync), and a second
+    // sale of the same shares is refused; when that sync is lost too, the
+    // form's save syncs first and refuses it all the same. Nothing more is
+    // posted.
+    void aSaleWhoseSyncWasLostIsNotOfferedAgain_data()
+    {
+        QTest::addColumn<bool>("pageSyncLost");
+        QTest::newRow("the page's sync brings it") << false;
+        QTest::newRow("the page's sync lost too") << true;
+    }
+    void aSaleWhoseSyncWasLostIsNotOfferedAgain()
+    {
+        QFETCH(bool, pageSyncLost);
+        Rig r;
+        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        r.open(Position{}, true);
+        r.letRepliesIn();
+        QCOMPARE(r.summary()->amountLabel()->text(), QString("10"));
+        ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
+        using Sync = ServerTradeBook::Sync;
+        book.scriptSyncs({Sync::Lost, pageSyncLost ? Sync::Lost : Sync::Answered, Sync::Answered});
+        const auto sell = [&r]() -> TYStockSellViewController* {
+            if (!r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()))
+                return nullptr;
+            r.st.advance(0.5);
+            auto* form = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
+            if (!form)
+                return nullptr;
+            form->typeSegment()->setSelectedSegmentIndex(1);
+            form->typeSegment()->sendActionsForControlEvents(Control::ValueChanged);
+            form->amountTextFiled()->setText("10");
+            form->buyPriceTextFiled()->setText("12");
+            form->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+            return form;
+        };
+        TYStockSellViewController* form = sell();
+        QVERIFY(form);
+        QTRY_COMPARE(TradeFormRig::hudText(form->view()), QString("网络请求超时，请稍后再试"));
+        r.st.advance(1.5);
+        form->handleBackButtonTapped();
+        r.st.advance(0.5);
+        QCOMPARE(r.nav->topViewController(), r.detail);
+        QTRY_COMPARE(r.server.requestsFor("DataSync").size(), 2);
+        if (pageSyncLost) {
+            QTRY_COMPARE(TradeFormRig::hudText(r.detail->view()), QString("网络请求超时，请稍后再试"));
+            QCOMPARE(r.summary()->amountLabel()->text(), QString("10"));
+        } else {
+            QTRY_COMPARE(r.summary()->amountLabel()->text(), QString("0"));
+        }
+        r.st.advance(1.5);
+
+        form = sell();
+        QVERIFY(form);
+        QTRY_COMPARE(TradeFormRig::hudText(r.nav->navigationBar()), QString("交易数量输入有误"));
+        QVERIFY(r.server.waitForMarker());
+        QCOMPARE(form->position().amount(), 0);
+        QCOMPARE(r.nav->topViewController(), form);
+        QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(book.trades().size(), 1);
+        QCOMPARE(r.server.requestsFor("DataSync").size(), pageSyncLost ? 3 : 2);
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(), 0);
+    }
+
+    // The answer refusing a trade comes after 返回, or during the slide
+    // back: its text shows over the page, as the form would have shown it,
+    // and nothing more is sent.
+    void aRefusalAfterReturnIsSaid_data()
+    {
+        QTest::addColumn<bool>("duringTheSlide");
+        QTest::newRow("after 返回") << false;
+        QTest::newRow("during the slide") << true;
+    }
+    void aRefusalAfterReturnIsSaid()
+    {
+        QFETCH(bool, duringTheSlide);
+        Rig r;
+        QVERIFY(BookRows::store(Trade{}));
+        r.open(Position{}, true);
+        r.letRepliesIn();
+        ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
+        FakeReply refused = FakeReply::failure("INVALID_PARAMETER");
+        refused.hold = true;
+        book.scriptPosts({{false, refused}});
+        QVERIFY(r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()));
+        r.st.advance(0.5);
+        QPointer<TYStockSellViewController> form = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
+        QVERIFY(form);
+        form->amountTextFiled()->setText("100");
+        form->buyPriceTextFiled()->setText("12");
+        form->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        QTRY_COMPARE(r.server.heldCount(), 1);
+        form->handleBackButtonTapped();
+        if (!duringTheSlide) {
+            r.st.advance(0.5);
+            QTRY_VERIFY(form.isNull());
+        }
+        r.server.releaseHeld();
+        QTRY_COMPARE(TradeFormRig::hudText(r.nav->view()), QString("请求参数有误，请检查后重试"));
+        r.st.advance(0.5);
+        r.st.shot(duringTheSlide ? "posdetail_refusal_during_the_slide" : "posdetail_refusal_after_return");
+        QCOMPARE(r.nav->topViewController(), r.detail);
+        r.st.advance(1);
+        QCOMPARE(TradeFormRig::hudCount(r.nav->view()), 0);
+        QVERIFY(r.server.waitForMarker());
+        QVERIFY(r.server.requestsFor("DataSync").isEmpty());
+        QVERIFY(book.trades().isEmpty());
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt(), 0);
     }
 
     // A buy made meanwhile (here or on another device) moves cost, target

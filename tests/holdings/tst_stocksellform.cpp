@@ -1190,6 +1190,71 @@ private slots:
         QCOMPARE(rowsOf("t_unanswered_post"), 0);
     }
 
+    // Form 1's post (10 @ 2000 at 09:30) is out when the user leaves; form
+    // 2 is filled with the same trade and time, and its save's check goes
+    // out. Form 1's answer lands while that check is out: the check judges
+    // the post it went out for, whatever the answer did to it meanwhile.
+    // Booked (accepted, or its answer lost), the form ends as its save
+    // would have, with the trade in the book; refused, the typed trade is
+    // posted. Either way the server holds the one trade meant.
+    void theCheckJudgesThePostItWentOutFor_data()
+    {
+        QTest::addColumn<QString>("answer"); // "accepted", "lost" or "refused"
+        QTest::addColumn<int>("posts");      // the server sees in all
+        QTest::newRow("accepted during the check") << "accepted" << 1;
+        QTest::newRow("lost") << "lost" << 1;
+        QTest::newRow("refused during the check") << "refused" << 2;
+    }
+    void theCheckJudgesThePostItWentOutFor()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, posts);
+        store(kMoutai);
+        Sell s(kMoutai);
+        ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
+        FakeReply first = answer == "accepted" ? FakeReply::success()
+            : answer == "refused"              ? FakeReply::failure("INVALID_REQUEST")
+                                               : FakeReply::dropped();
+        first.hold = true;
+        server.scriptPosts({{answer != "refused", first}, {}});
+        // The check's sync is held; what follows is answered.
+        server.scriptSyncs({ServerTradeBook::Sync::Held, ServerTradeBook::Sync::Answered});
+        const QString time = QStringLiteral("2014-03-03 09:30:00");
+        s.form->dateLabel()->setText(time);
+        s.typeWithoutCharges("10", "2000");
+        s.save();
+        QTRY_COMPARE(s.rig.server.heldCount(), 1);
+        s.form->handleBackButtonTapped();
+        s.rig.st.advance(0.5);
+        QCOMPARE(s.rig.nav->topViewController(), s.rig.opener);
+
+        s.form = new TYStockSellViewController();
+        s.form->setPosId(kMoutai.id);
+        s.rig.push(s.form);
+        s.form->dateLabel()->setText(time);
+        s.typeWithoutCharges("10", "2000");
+        s.save();
+        QTRY_COMPARE(s.rig.server.requestsFor("DataSync").size(), 1);
+        QTRY_COMPARE(s.rig.server.heldCount(), 2);
+        s.rig.server.releaseHeldAt(0);
+        if (answer == "accepted")
+            // The answer's own sync brings the trade into the book.
+            QTRY_COMPARE(storedTrades(kMoutai.symbol), 1);
+        QVERIFY(s.rig.server.waitForMarker());
+        s.rig.server.releaseHeld();
+        QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        s.rig.st.advance(1.5);
+        QVERIFY(!s.alert());
+        QVERIFY(s.rig.server.waitForMarker());
+        QCOMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), posts);
+        QCOMPARE(server.trades().size(), 1);
+        QCOMPARE(server.trades().first().value("tr_time").toString(), time);
+        QCOMPARE(storedTrades(kMoutai.symbol), 1);
+        QCOMPARE(storedAmount(kMoutai.id), 20);
+        QCOMPARE(rowsOf("t_unanswered_post"), 0);
+        QCOMPARE(rowsOf("t_sync_owed"), 0);
+    }
+
     // What the user typed after the lost reply decides what is looked for.
     void unansweredPostThenTheFormChanged_data()
     {

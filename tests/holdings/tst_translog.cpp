@@ -292,6 +292,40 @@ private slots:
         QCOMPARE(edit->transaction()->trans_id(), 4);
     }
 
+    // A trade edited from the log, 返回 pressed while the edit's sync is
+    // out: its reply still reaches the book, and the log on show lists the
+    // trade as edited with nothing more from the user.
+    void anEditWhoseSyncLandsAfterReturnShows()
+    {
+        QVERIFY(BookRows::store(kBook));
+        Log l;
+        Trade edited = kBook[3];
+        edited.amount = 300;
+        QJsonObject payload = deletedPayload(edited);
+        QJsonObject trade = payload.value("transaction").toArray().first().toObject();
+        trade.insert("isDeleted", 0);
+        payload.insert("transaction", QJsonArray{trade});
+        l.server.scriptOp("MobileUserUpdateTrans", FakeReply::success());
+        l.server.scriptOp("DataSync", held(TradeFormRig::successWith(payload)));
+        const int s = int(l.headers(l.table()).indexOf("万科Ａ (000002)"));
+        QCOMPARE(l.row(l.table(), s, 0).section('|', 2, 2), QString("200"));
+        QVERIFY(l.st.tap(l.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, s))));
+        l.st.advance(0.5);
+        QPointer<TYTransactionEditViewController> edit = qobject_cast<TYTransactionEditViewController*>(l.nav->topViewController());
+        QVERIFY(edit);
+        edit->amountTextFiled()->setText("300");
+        edit->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        QTRY_COMPARE(l.server.heldCount(), 1);
+        edit->handleBackButtonTapped();
+        l.st.advance(0.5);
+        QTRY_VERIFY(edit.isNull());
+        QCOMPARE(l.nav->topViewController(), l.screen);
+        QCOMPARE(l.row(l.table(), s, 0).section('|', 2, 2), QString("200"));
+        l.server.releaseHeld();
+        QTRY_COMPARE(l.row(l.table(), s, 0).section('|', 2, 2), QString("300"));
+        QCOMPARE(TradeFormRig::p1(l.server.requestsFor("MobileUserUpdateTrans").value(0)).value("amount").toInt(), 300);
+    }
+
     void swipeDeleteSynchronisesAndReloads()
     {
         QVERIFY(BookRows::store(kBook));

@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "FakeServer.h"
 #include "LogCapture.h"
+#include "Notification.h"
+#include "NotificationCenter.h"
 #include "SqliteFile.h"
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
@@ -165,6 +167,8 @@ private slots:
     void tradeBuilders();
 
     void firstRequestOfEmptyStore();
+    void replyIsWrittenWhicheverScreenSentIt_data();
+    void replyIsWrittenWhicheverScreenSentIt();
     void applyFillsTablesOnce();
     void storedPriceKeptAndAssetsRecomputed();
     void soldHoldingKeepsPriceOnlyWhileStoredLive();
@@ -1922,6 +1926,75 @@ void TestSync::tradeBuilders()
             "名称", symbol, expectedType, 300, 9.5, 8.0, 12.0, 1.1, 0.3, 5.0, "BUY", "2014-03-07 10:30:00", remarks);
         QCOMPARE(TYSyncService::convertEntity2JSON(s), TYSyncService::convertEntity2JSON(t));
     }
+}
+
+// A sync's reply reaches the screen that sent it while that screen is
+// there; once it has gone, or when none sent it, the reply is written into
+// the book all the same: the book it was asked for, under the sign-in that
+// asked.
+void TestSync::replyIsWrittenWhicheverScreenSentIt_data()
+{
+    QTest::addColumn<QString>("screen");  // "stays", "goes" or "none"
+    QTest::addColumn<QString>("meanwhile"); // while the request is out: "", "another sign-in", "another book"
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("its screen there, which writes it itself") << "stays" << "" << true << false << "";
+    QTest::newRow("its screen gone") << "goes" << "" << true << true << "";
+    QTest::newRow("sent with no screen") << "none" << "" << true << true << "";
+    QTest::newRow("its screen gone, the reply a failure") << "goes" << "" << false << false << "";
+    const QString otherSignIn = QStringLiteral("DataSync: the reply came after another sign-in; not written");
+    const QString otherBook = QStringLiteral("DataSync: the reply came for another book; not written");
+    QTest::newRow("its screen gone, another account signed in") << "goes" << "another sign-in" << true << false << otherSignIn;
+    QTest::newRow("no screen, another account signed in") << "none" << "another sign-in" << true << false << otherSignIn;
+    QTest::newRow("its screen gone, another book") << "goes" << "another book" << true << false << otherBook;
+}
+
+void TestSync::replyIsWrittenWhicheverScreenSentIt()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, succeeds);
+    QFETCH(bool, written);
+    QFETCH(QString, logged);
+    QString db = installDatabase();
+    const QString token = QStringLiteral("token-of-the-first");
+    TYConfiguration::setToken(token);
+    TYConfiguration::setUserId(42);
+    m_server.clearScripts();
+    m_server.clearRequests();
+    FakeReply reply = succeeds ? FakeReply::success(encoded(QJsonObject{{"position", QJsonArray{position(1, "LIVE", 300, 1388505600999LL)}}}))
+                               : FakeReply::failure(QStringLiteral("SERVER_ERROR"));
+    reply.hold = true;
+    m_server.scriptOp("DataSync", reply);
+    QObject observer;
+    QList<QPointer<QObject>> announced;
+    NotificationCenter::defaultCenter()->addObserver(&observer, TYSyncService::kBookSyncedNotification, nullptr,
+                                                     [&](const Notification& n) { announced << n.object(); });
+    auto sender = std::make_unique<SyncDelegate>();
+    TYSyncService::sendDataSyncRequestWithDelegate(screen == "none" ? nullptr : sender.get());
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    if (screen != "stays")
+        sender.reset();
+    if (meanwhile == "another sign-in") {
+        TYConfiguration::setToken(QStringLiteral("token-of-the-second"));
+    } else if (meanwhile == "another book") {
+        db = installDatabase();
+        TYConfiguration::setToken(token);
+        TYConfiguration::setUserId(42);
+    }
+    LogCapture log;
+    m_server.releaseHeld();
+    if (screen == "stays")
+        QTRY_COMPARE(sender->replies, 1);
+    QVERIFY(m_server.waitForMarker());
+    QCOMPARE(count(db, "t_position where pos_id = 1"), written ? 1 : 0);
+    QCOMPARE(announced.size(), written ? 1 : 0);
+    if (written)
+        QVERIFY(announced.first().isNull());
+    QCOMPARE(log.count(QStringLiteral("; not written")), logged.isEmpty() ? 0 : 1);
+    if (!logged.isEmpty())
+        QVERIFY(log.contains(logged));
 }
 
 void TestSync::firstRequestOfEmptyStore()

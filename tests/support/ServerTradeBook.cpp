@@ -9,12 +9,14 @@ struct ServerTradeBook::State
 {
     Holding holding;
     QList<Post> posts{Post{}};
+    QList<Sync> syncs{Sync::Answered};
     bool syncFails = false;
     QList<QJsonObject> trades;
     qint64 nextId = 9001;
 
     // How the coming post goes; the last one scripted repeats.
     Post nextPost() { return posts.size() > 1 ? posts.takeFirst() : posts.first(); }
+    Sync nextSync() { return syncs.size() > 1 ? syncs.takeFirst() : syncs.first(); }
     qint64 amount() const
     {
         qint64 a = holding.amount;
@@ -81,10 +83,13 @@ void ServerTradeBook::answerOn(FakeServer& server)
         return post.reply;
     });
     server.setOpHandler(QStringLiteral("DataSync"), [state](const RecordedRequest&) {
-        if (state->syncFails)
+        const Sync sync = state->nextSync();
+        if (state->syncFails || sync == Sync::Lost)
             return FakeReply::dropped();
-        return FakeReply::success(QString::fromLatin1(
+        FakeReply reply = FakeReply::success(QString::fromLatin1(
             TYHttpService::percentEncode(QString::fromUtf8(QJsonDocument(state->payload()).toJson()))));
+        reply.hold = sync == Sync::Held;
+        return reply;
     });
 }
 
@@ -97,6 +102,12 @@ void ServerTradeBook::scriptPosts(const QList<Post>& posts)
 void ServerTradeBook::setSyncFails(bool fails)
 {
     m_state->syncFails = fails;
+}
+
+void ServerTradeBook::scriptSyncs(const QList<Sync>& syncs)
+{
+    if (!syncs.isEmpty())
+        m_state->syncs = syncs;
 }
 
 void ServerTradeBook::book(const QJsonObject& trade)

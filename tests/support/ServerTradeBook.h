@@ -40,6 +40,10 @@ public:
     void scriptPosts(const QList<Post>& posts);
     // A failing sync is dropped unanswered.
     void setSyncFails(bool fails);
+    // How the coming syncs are answered, in order; the last one repeats.
+    // Each carries the book as it is when the sync arrives, held or not.
+    enum class Sync { Answered, Held, Lost };
+    void scriptSyncs(const QList<Sync>& syncs);
     // A trade the server's book holds before the test, as it syncs it.
     void book(const QJsonObject& trade);
 
