@@ -164,6 +164,26 @@ struct Rig
                 out << r;
         return out;
     }
+    // Taps 买卖 and lets the form slide in; null when no form came.
+    TYStockSellViewController* openTradeForm()
+    {
+        BarButtonItem* trade = detail->navigationItem()->rightBarButtonItem();
+        if (!trade || !st.tap(trade->customView()))
+            return nullptr;
+        st.advance(0.5);
+        return qobject_cast<TYStockSellViewController*>(nav->topViewController());
+    }
+    // Types a trade into the form, without charges, and saves it.
+    static void save(TYStockSellViewController* form, const QString& quantity, const QString& price, bool sell)
+    {
+        if (sell) {
+            form->typeSegment()->setSelectedSegmentIndex(1);
+            form->typeSegment()->sendActionsForControlEvents(Control::ValueChanged);
+        }
+        form->amountTextFiled()->setText(quantity);
+        form->buyPriceTextFiled()->setText(price);
+        form->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+    }
     // Lets loopback replies arrive (a marker request answered after them) and
     // their overlays fade.
     void letRepliesIn()
@@ -418,15 +438,9 @@ private slots:
         r.server.scriptOp("MobileUserAddTrans", accepted);
         r.server.scriptOp("DataSync", TradeFormRig::successWith(QJsonObject{{"position", QJsonArray{position}},
                                                                             {"transaction", QJsonArray{sale}}}));
-        QVERIFY(r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()));
-        r.st.advance(0.5);
-        auto* sell = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
+        TYStockSellViewController* sell = r.openTradeForm();
         QVERIFY(sell);
-        sell->amountTextFiled()->setText("300");
-        sell->buyPriceTextFiled()->setText("12.5");
-        sell->typeSegment()->setSelectedSegmentIndex(1);
-        sell->typeSegment()->sendActionsForControlEvents(Control::ValueChanged);
-        sell->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        Rig::save(sell, "300", "12.5", true);
         if (leftFirst) {
             QTRY_COMPARE(r.server.heldCount(), 1);
             sell->handleBackButtonTapped();
@@ -483,13 +497,9 @@ private slots:
         using Sync = ServerTradeBook::Sync;
         book.scriptSyncs(answerLate ? QList<Sync>{Sync::Answered} : QList<Sync>{Sync::Held, Sync::Held, Sync::Answered});
 
-        QVERIFY(r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()));
-        r.st.advance(0.5);
-        QPointer<TYStockSellViewController> form = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
+        QPointer<TYStockSellViewController> form = r.openTradeForm();
         QVERIFY(form);
-        form->amountTextFiled()->setText("100");
-        form->buyPriceTextFiled()->setText("40");
-        form->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        Rig::save(form, "100", "40", false);
         QTRY_COMPARE(r.server.heldCount(), 1);
         form->handleBackButtonTapped();
         QCOMPARE(r.nav->topViewController(), r.detail);
@@ -517,9 +527,7 @@ private slots:
         r.st.shot(QStringLiteral("posdetail_trade_after_") + lands.replace(' ', '_'));
 
         // The next form holds the holding with the trade.
-        QVERIFY(r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()));
-        r.st.advance(0.5);
-        auto* next = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
+        TYStockSellViewController* next = r.openTradeForm();
         QVERIFY(next);
         QCOMPARE(next->position().amount(), 600);
     }
@@ -546,22 +554,9 @@ private slots:
         ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
         using Sync = ServerTradeBook::Sync;
         book.scriptSyncs({Sync::Lost, pageSyncLost ? Sync::Lost : Sync::Answered, Sync::Answered});
-        const auto sell = [&r]() -> TYStockSellViewController* {
-            if (!r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()))
-                return nullptr;
-            r.st.advance(0.5);
-            auto* form = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
-            if (!form)
-                return nullptr;
-            form->typeSegment()->setSelectedSegmentIndex(1);
-            form->typeSegment()->sendActionsForControlEvents(Control::ValueChanged);
-            form->amountTextFiled()->setText("10");
-            form->buyPriceTextFiled()->setText("12");
-            form->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
-            return form;
-        };
-        TYStockSellViewController* form = sell();
+        TYStockSellViewController* form = r.openTradeForm();
         QVERIFY(form);
+        Rig::save(form, "10", "12", true);
         QTRY_COMPARE(TradeFormRig::hudText(form->view()), QString("网络请求超时，请稍后再试"));
         r.st.advance(1.5);
         form->handleBackButtonTapped();
@@ -576,8 +571,9 @@ private slots:
         }
         r.st.advance(1.5);
 
-        form = sell();
+        form = r.openTradeForm();
         QVERIFY(form);
+        Rig::save(form, "10", "12", true);
         QTRY_COMPARE(TradeFormRig::hudText(r.nav->navigationBar()), QString("交易数量输入有误"));
         QVERIFY(r.server.waitForMarker());
         QCOMPARE(form->position().amount(), 0);
@@ -608,13 +604,9 @@ private slots:
         FakeReply refused = FakeReply::failure("INVALID_PARAMETER");
         refused.hold = true;
         book.scriptPosts({{false, refused}});
-        QVERIFY(r.st.tap(r.detail->navigationItem()->rightBarButtonItem()->customView()));
-        r.st.advance(0.5);
-        QPointer<TYStockSellViewController> form = qobject_cast<TYStockSellViewController*>(r.nav->topViewController());
+        QPointer<TYStockSellViewController> form = r.openTradeForm();
         QVERIFY(form);
-        form->amountTextFiled()->setText("100");
-        form->buyPriceTextFiled()->setText("12");
-        form->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        Rig::save(form, "100", "12", false);
         QTRY_COMPARE(r.server.heldCount(), 1);
         form->handleBackButtonTapped();
         if (!duringTheSlide) {
