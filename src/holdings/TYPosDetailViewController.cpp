@@ -3,7 +3,6 @@
 #include "Animation.h"
 #include "BarButtonItem.h"
 #include "Button.h"
-#include "Clock.h"
 #include "Color.h"
 #include "Images.h"
 #include "LocalizedStrings.h"
@@ -233,12 +232,8 @@ void TYPosDetailViewController::serviceDidReceiveResponseForService(TYHttpServic
     }
     // The debt stays for the next showing; meanwhile the user knows the
     // figures may lack it.
-    TYFormPieces::showTextHud(view(), LocalizedStrings::localizedString(returnCode));
-    QPointer<View> on(view());
-    Clock::callAfter(1.0, on, [on] {
-        if (on)
-            ProgressHUD::hideHUDForView(on, true);
-    });
+    if (ProgressHUD* hud = TYFormPieces::showTextHud(view(), LocalizedStrings::localizedString(returnCode)))
+        hud->hide(true, 1.0);
 }
 
 void TYPosDetailViewController::showTheBook()

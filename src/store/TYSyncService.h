@@ -53,8 +53,9 @@ public:
     // goes to delegate (a QObject implementing TYHttpServiceDelegate) while
     // it is there. A successful reply whose delegate has gone (or that had
     // none) is written into the book all the same, as long as the sign-in
-    // it was asked under is still the one stored: the server's book holds
-    // what it says whichever screen asked. The request object, which
+    // it was asked under is still the one stored and the book is the one
+    // it was asked for: the server's book holds what it says whichever
+    // screen asked. The request object, which
     // deletes itself once its reply is handled.
     static TYHttpService* sendDataSyncRequestWithDelegate(QObject* delegate);
     // What the next DataSync asks from, in local time to the second: the
