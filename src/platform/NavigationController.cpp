@@ -10,6 +10,7 @@
 #include "NavigationBar.h"
 #include "NavigationItem.h"
 #include "Screen.h"
+#include "TouchRouter.h"
 
 namespace {
 constexpr double kPushDuration = 0.35;
@@ -174,6 +175,26 @@ void NavigationController::backTapped()
     popViewController(true);
 }
 
+void NavigationController::holdTouches()
+{
+    View* v = view();
+    if (m_slides++ == 0) {
+        m_touchesWereOn = v->isUserInteractionEnabled();
+        v->setUserInteractionEnabled(false);
+    }
+    // A finger already down on the bar or a screen would otherwise lift
+    // during the slide onto a button that is leaving or already replaced.
+    TouchRouter::cancelTouchesIn(v);
+}
+
+void NavigationController::releaseTouches()
+{
+    if (m_slides == 0 || --m_slides > 0)
+        return;
+    if (m_view)
+        m_view->setUserInteractionEnabled(m_touchesWereOn);
+}
+
 void NavigationController::finishTransition()
 {
     if (m_running)
@@ -315,5 +336,14 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     Animation::beginCapture();
     toView->setFrame(base);
     fromView->setFrame(push ? base.translated(-w / 3, 0) : base.translated(w, 0));
-    m_running = Animation::endCapture(kPushDuration, finish);
+    m_running = Animation::endCapture(kPushDuration, [self, finish](bool done) {
+        // Before the appearance calls: the arriving screen may start the
+        // next slide from viewDidAppear.
+        if (self)
+            self->releaseTouches();
+        finish(done);
+    });
+    // Held once the slide is on record, so that a handler answering the
+    // cancelled touch and moving the stack first brings this slide to its end.
+    holdTouches();
 }

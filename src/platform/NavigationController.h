@@ -13,7 +13,8 @@ class NavigationBar;
 // calls in the platform's order; a transition still running when the next
 // one starts is brought to its end first. Rotation follows the top screen.
 // The top screen's view is built when the stack is first shown, not when
-// the stack's own view is asked for.
+// the stack's own view is asked for. While a push or pop slides, the stack's
+// view (bar and screens) takes no touch; calls from code still go through.
 class NavigationController : public ViewController
 {
     Q_OBJECT
@@ -52,6 +53,8 @@ private:
     void transition(ViewController* from, ViewController* to, bool push, bool animated,
                     const QList<QPointer<ViewController>>& discarded);
     void backTapped();
+    void holdTouches();
+    void releaseTouches();
 
     QList<QPointer<ViewController>> m_stack;
     NavigationBar* m_bar = nullptr;
@@ -60,4 +63,8 @@ private:
     QPointer<BarButtonItem> m_backItem;
     QPointer<Animation> m_running;
     bool m_barHidden = false;
+    // Slides under way; two can run at once when a slide brought to its end
+    // for the next one lets its screen push from viewDidAppear.
+    int m_slides = 0;
+    bool m_touchesWereOn = true;
 };

@@ -14,6 +14,7 @@ namespace {
 constexpr double kMultiTapInterval = 0.35;
 constexpr double kMultiTapDistance = 30;
 int g_native = 0;
+QPointer<TouchRouter> g_router;
 } // namespace
 
 bool TouchRouter::sendNative(QObject* receiver, QEvent* event)
@@ -33,11 +34,36 @@ TouchRouter::TouchRouter(QObject* parent)
 
 void TouchRouter::install()
 {
-    static QPointer<TouchRouter> router;
-    if (router || !qApp)
+    if (g_router || !qApp)
         return;
-    router = new TouchRouter(qApp);
-    qApp->installEventFilter(router);
+    g_router = new TouchRouter(qApp);
+    qApp->installEventFilter(g_router);
+}
+
+void TouchRouter::cancelTouchesIn(const View* area)
+{
+    if (g_router)
+        g_router->cancelIn(area);
+}
+
+void TouchRouter::cancelIn(const View* area)
+{
+    const View* v = m_active.view;
+    if (!area || !m_active.live || !v || !v->isDescendantOfView(area))
+        return;
+    // Ending the touch now would change the lists the router is walking
+    // through; it ends once the handlers have returned.
+    if (m_handingOut > 0) {
+        m_active.cancelPending = true;
+        return;
+    }
+    end(m_active.last, true);
+}
+
+void TouchRouter::endIfCancelPending()
+{
+    if (m_handingOut == 0 && m_active.live && m_active.cancelPending)
+        end(m_active.last, true);
 }
 
 bool TouchRouter::eventFilter(QObject* watched, QEvent* event)
@@ -119,11 +145,17 @@ void TouchRouter::begin(Window* window, const QPointF& point)
         for (GestureRecognizer* r : v->gestureRecognizers())
             if (r->isEnabled() && hit->gestureRecognizerShouldBegin(r) && r->shouldReceive(touch))
                 m_active.recognizers.append(r);
+    ++m_handingOut;
     for (const auto& r : m_active.recognizers)
         if (r)
             r->touchesBegan(touch);
-    if (m_active.view && m_active.live)
+    // A view whose touch is withdrawn before it began hears nothing of it.
+    if (m_active.cancelPending)
+        m_active.viewCancelled = true;
+    else if (m_active.view && m_active.live)
         m_active.view->touchesBegan(touch);
+    --m_handingOut;
+    endIfCancelPending();
 }
 
 bool TouchRouter::recognizerTookOver() const
@@ -142,17 +174,20 @@ void TouchRouter::move(const QPointF& point)
 {
     const Touch touch(m_active.window, m_active.view, point, m_active.last, Touch::Moved, m_active.tapCount);
     m_active.last = point;
+    ++m_handingOut;
     for (const auto& r : m_active.recognizers)
         if (r)
             r->touchesMoved(touch);
-    if (!m_active.view || m_active.viewCancelled)
-        return;
-    if (recognizerTookOver()) {
-        m_active.viewCancelled = true;
-        m_active.view->touchesCancelled(touch);
-        return;
+    if (m_active.view && !m_active.viewCancelled && !m_active.cancelPending) {
+        if (recognizerTookOver()) {
+            m_active.viewCancelled = true;
+            m_active.view->touchesCancelled(touch);
+        } else {
+            m_active.view->touchesMoved(touch);
+        }
     }
-    m_active.view->touchesMoved(touch);
+    --m_handingOut;
+    endIfCancelPending();
 }
 
 void TouchRouter::end(const QPointF& point, bool cancelled)

@@ -24,6 +24,11 @@ public:
     // Delivers a mouse or context-menu event to receiver past the router:
     // the way a view hands the touch it was given to an editor inside it.
     static bool sendNative(QObject* receiver, QEvent* event);
+    // Cancels the touch in progress when it began on area or inside it: the
+    // view and the recognisers get touchesCancelled, and the rest of that
+    // finger's movement goes nowhere. Safe to call while the touch is being
+    // handed out (from a view's or a recogniser's own handler).
+    static void cancelTouchesIn(const View* area);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -33,6 +38,8 @@ private:
     void move(const QPointF& point);
     void end(const QPointF& point, bool cancelled);
     bool recognizerTookOver() const;
+    void cancelIn(const View* area);
+    void endIfCancelPending();
 
     struct Active
     {
@@ -43,9 +50,11 @@ private:
         QPointF last;
         int tapCount = 1;
         bool viewCancelled = false;
+        bool cancelPending = false;
         bool live = false;
     };
     Active m_active;
+    int m_handingOut = 0;
     QPointF m_lastTapPoint;
     double m_lastTapTime = -100;
     int m_lastTapCount = 0;

@@ -1,7 +1,11 @@
 #include "TestEnv.h"
 
+#include "BarButtonItem.h"
 #include "Button.h"
 #include "GestureRecognizerDelegate.h"
+#include "NavigationBar.h"
+#include "NavigationController.h"
+#include "NavigationItem.h"
 #include "PanGestureRecognizer.h"
 #include "ScreenTest.h"
 #include "TapGestureRecognizer.h"
@@ -38,6 +42,64 @@ public:
         return answer;
     }
 };
+// A screen of a stack with a bar button and a button in its content, each
+// counting the taps that reach it; it may push another screen, animated, as
+// soon as it has appeared.
+class Page : public ViewController
+{
+public:
+    Page()
+    {
+        navigationItem()->setRightBarButtonItem(
+            new BarButtonItem(QStringLiteral("记一笔"), this, [this] { ++barTaps; }));
+    }
+    void viewDidLoad() override
+    {
+        content = new Button(QRectF(10, 10, 100, 44));
+        content->addTarget(this, [this] { ++contentTaps; }, Control::TouchUpInside);
+        view()->addSubview(content);
+    }
+    void viewDidAppear(bool) override
+    {
+        if (ViewController* next = std::exchange(pushOnAppear, nullptr))
+            navigationController()->pushViewController(next, true);
+    }
+    Control* barButton() { return qobject_cast<Control*>(navigationItem()->rightBarButtonItem()->customView()); }
+    Button* content = nullptr;
+    ViewController* pushOnAppear = nullptr;
+    int barTaps = 0;
+    int contentTaps = 0;
+};
+
+// The back button the stack puts on the bar, where it shows.
+Control* shownBackButton(NavigationController* nav)
+{
+    for (View* v : nav->navigationBar()->subviews())
+        if (auto* b = qobject_cast<Button*>(v); b && !b->isHidden() && b->titleForState(Control::Normal) == "返回")
+            return b;
+    return nullptr;
+}
+
+// What a tap on one of the shown page's buttons answers with.
+Control* pageTarget(const QString& target, NavigationController* nav, Page* page)
+{
+    if (target == "back")
+        return shownBackButton(nav);
+    if (target == "bar button")
+        return page->barButton();
+    page->view();
+    return page->content;
+}
+
+// A stack of A, B and, when three are asked for, C, shown with nothing sliding.
+NavigationController* showStack(ScreenTest& screen, const QList<Page*>& pages)
+{
+    auto* nav = new NavigationController(pages.first());
+    for (Page* p : pages.mid(1))
+        nav->pushViewController(p, false);
+    screen.show(nav);
+    return nav;
+}
 } // namespace
 
 class TestTouches : public QObject
@@ -51,6 +113,13 @@ private slots:
     void tapRecognizerCounts();
     void controlEvents();
     void childOutsideBounds();
+    void slidingStackTakesNoTap_data();
+    void slidingStackTakesNoTap();
+    void fingerDownBeforeSlideIsCancelled_data();
+    void fingerDownBeforeSlideIsCancelled();
+    void touchesReturnAfterOverlappingSlides_data();
+    void touchesReturnAfterOverlappingSlides();
+    void stackThatTakesNoTouchesStaysSo();
 };
 
 void TestTouches::hitTestSkips_data()
@@ -219,6 +288,153 @@ void TestTouches::childOutsideBounds()
     QCOMPARE(img.pixelColor(150, 195), QColor(255, 0, 0));
     QCOMPARE(img.pixelColor(120, 220), QColor(0, 0, 255));
     QCOMPARE(badge->convertToWindow(QPointF(0, 0)), QPointF(140, 190));
+}
+
+void TestTouches::slidingStackTakesNoTap_data()
+{
+    QTest::addColumn<bool>("push");
+    QTest::addColumn<QString>("target");
+    for (const QString target : {"back", "bar button", "content"}) {
+        QTest::newRow(qPrintable("push, " + target)) << true << target;
+        QTest::newRow(qPrintable("pop, " + target)) << false << target;
+    }
+}
+
+// A quick second tap while a screen slides away (or in) would reach the
+// screen under it, already shown: 返回 there would take the user one screen
+// further back than they meant.
+void TestTouches::slidingStackTakesNoTap()
+{
+    QFETCH(bool, push);
+    QFETCH(QString, target);
+    ScreenTest screen;
+    auto* a = new Page();
+    auto* b = new Page();
+    auto* c = new Page();
+    NavigationController* nav = showStack(screen, push ? QList<Page*>{a, b} : QList<Page*>{a, b, c});
+    // The page whose bar and content show during the slide, the one leaving,
+    // and the one a working 返回 on the shown page leads to.
+    Page* shown = push ? c : b;
+    QPointer<Page> leaving = push ? b : c;
+    Page* below = push ? b : a;
+    if (push)
+        nav->pushViewController(c, true);
+    else
+        QCOMPARE(nav->popViewController(true), c);
+    screen.settle();
+    screen.advance(0.2);
+    QVERIFY2(leaving->view()->isShownOnScreen(), "the slide is still under way");
+    QPointer<Control> button = pageTarget(target, nav, shown);
+    QVERIFY(button);
+    QVERIFY(screen.tap(button)); // the tap lets the slide end
+    QCOMPARE(nav->topViewController(), shown);
+    QCOMPARE(shown->barTaps, 0);
+    QCOMPARE(shown->contentTaps, 0);
+
+    // Once the slide is over, the same tap works.
+    QVERIFY(!leaving || !leaving->view()->isShownOnScreen());
+    QVERIFY(button && screen.tap(button));
+    screen.advance(0.5);
+    if (target == "back")
+        QCOMPARE(nav->topViewController(), below);
+    else
+        QCOMPARE(shown->barTaps + shown->contentTaps, 1);
+}
+
+void TestTouches::fingerDownBeforeSlideIsCancelled_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("liftedAfterSlide");
+    for (const QString target : {"back", "bar button", "content"})
+        QTest::newRow(qPrintable(target + ", lifted during the slide")) << target << false;
+    // The page that slid in has its own bar button under the finger by then.
+    QTest::newRow("bar button, lifted after the slide") << "bar button" << true;
+}
+
+// A finger put down on B, then the stack pushes C from code (a reply, a
+// timer): lifting the finger must not act on B's button, gone or going.
+void TestTouches::fingerDownBeforeSlideIsCancelled()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, liftedAfterSlide);
+    ScreenTest screen;
+    auto* a = new Page();
+    auto* b = new Page();
+    auto* c = new Page();
+    NavigationController* nav = showStack(screen, {a, b});
+    Control* button = pageTarget(target, nav, b);
+    QVERIFY(button && button->isShownOnScreen());
+    const QPoint at = button->convertToWindow(button->bounds().center()).toPoint();
+    QTest::mousePress(screen.window(), Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(button->isHighlighted());
+    nav->pushViewController(c, true);
+    screen.settle();
+    QVERIFY(!button->isHighlighted());
+    screen.advance(liftedAfterSlide ? 0.5 : 0.2);
+    QTest::mouseRelease(screen.window(), Qt::LeftButton, Qt::NoModifier, at);
+    screen.settle();
+    screen.advance(0.5);
+    QCOMPARE(nav->topViewController(), c);
+    QCOMPARE(b->barTaps + b->contentTaps, 0);
+    QCOMPARE(c->barTaps + c->contentTaps, 0);
+    QVERIFY(!button->isHighlighted());
+}
+
+void TestTouches::touchesReturnAfterOverlappingSlides_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::newRow("pop from code during a push") << "pop";
+    QTest::newRow("stack replaced at once during a push") << "replace";
+    // Ending the first slide lets its page push a third: two slides at once.
+    QTest::newRow("push during a push whose page pushes on appearing") << "push";
+}
+
+void TestTouches::touchesReturnAfterOverlappingSlides()
+{
+    QFETCH(QString, second);
+    ScreenTest screen;
+    auto* a = new Page();
+    auto* b = new Page();
+    auto* c = new Page();
+    NavigationController* nav = showStack(screen, {a, b});
+    auto* d = new Page();
+    if (second == "push")
+        c->pushOnAppear = new Page();
+    nav->pushViewController(c, true);
+    screen.settle();
+    screen.advance(0.1);
+    Page* top = b;
+    if (second == "pop") {
+        QCOMPARE(nav->popViewController(true), c); // code is not held off
+    } else if (second == "replace") {
+        nav->setViewControllers({a, b}, false);
+    } else {
+        nav->pushViewController(d, true);
+        top = d;
+    }
+    screen.settle();
+    screen.advance(0.5);
+    screen.settle();
+    QCOMPARE(nav->topViewController(), top);
+    QVERIFY(screen.tap(top->barButton()));
+    QCOMPARE(top->barTaps, 1);
+    QVERIFY(screen.tap(top->content));
+    QCOMPARE(top->contentTaps, 1);
+}
+
+void TestTouches::stackThatTakesNoTouchesStaysSo()
+{
+    ScreenTest screen;
+    auto* a = new Page();
+    auto* b = new Page();
+    NavigationController* nav = showStack(screen, {a});
+    nav->view()->setUserInteractionEnabled(false);
+    nav->pushViewController(b, true);
+    screen.settle();
+    screen.advance(0.5);
+    QVERIFY(screen.tap(b->barButton()));
+    QCOMPARE(b->barTaps, 0);
+    QVERIFY(!nav->view()->isUserInteractionEnabled());
 }
 
 TESSALY_TEST_MAIN(TestTouches)
