@@ -166,25 +166,56 @@ void TYPosDetailViewController::configPages()
     ViewController* market = marketPage ? marketPage->pageController() : nullptr;
     m_detailVC = market;
 
+    ViewController* summary = makeSummary();
+
+    for (ViewController* page : {static_cast<ViewController*>(log), summary, market})
+        if (page)
+            addChildViewController(page);
+    const std::pair<ViewController*, int> placed[] = {{summary, 0}, {log, 1}, {market, 2}};
+    for (const auto& [page, index] : placed)
+        if (page)
+            placePage(page, index);
+}
+
+ViewController* TYPosDetailViewController::makeSummary()
+{
     auto* summary = new TYPosSumryViewController(QStringLiteral("TYPosSumryViewController"));
     summary->setIsCurrentPosition(m_isCurrentPosition);
     summary->setPosition(m_position);
     m_posSummaryVC = summary;
+    return summary;
+}
 
-    for (ViewController* page : {static_cast<ViewController*>(log), static_cast<ViewController*>(summary), market})
-        if (page)
-            addChildViewController(page);
-    const QRectF frame = m_scrollView->frame();
-    const double width = view()->frame().width();
-    const std::pair<ViewController*, int> placed[] = {{summary, 0}, {log, 1}, {market, 2}};
-    for (const auto& [page, index] : placed) {
-        if (!page)
-            continue;
-        View* pageView = page->view();
-        pageView->setFrame(frame.translated(width * index, 0));
-        m_scrollView->addSubview(pageView);
-        page->didMoveToParentViewController(this);
+void TYPosDetailViewController::placePage(ViewController* page, int index)
+{
+    View* pageView = page->view();
+    pageView->setFrame(m_scrollView->frame().translated(view()->frame().width() * index, 0));
+    m_scrollView->addSubview(pageView);
+    page->didMoveToParentViewController(this);
+}
+
+void TYPosDetailViewController::closeThePage()
+{
+    // A buy from here would open a new holding on the server that this page
+    // never shows; a closed holding's page offers no trade and its rows open
+    // nothing, as one opened from the closed holdings.
+    m_isCurrentPosition = false;
+    navigationItem()->setRightBarButtonItem(nullptr);
+    if (TYPositionLogViewController* log = positionLogVC())
+        log->setIsCurrentPos(false);
+    if (!isViewLoaded())
+        return;
+    // The summary lays out a live or a closed holding once, when built: the
+    // closed one's is built in its place.
+    if (ViewController* old = m_posSummaryVC) {
+        old->willMoveToParentViewController(nullptr);
+        old->view()->removeFromSuperview();
+        old->removeFromParentViewController();
+        old->deleteLater();
     }
+    ViewController* summary = makeSummary();
+    addChildViewController(summary);
+    placePage(summary, 0);
 }
 
 void TYPosDetailViewController::configPageControl()
@@ -239,6 +270,8 @@ void TYPosDetailViewController::serviceDidReceiveResponseForService(TYHttpServic
 void TYPosDetailViewController::showTheBook()
 {
     m_position = TYPositionService::positionWithPosId(position().pos_id());
+    if (m_isCurrentPosition && (!m_position || m_position->status() != QLatin1String("LIVE")))
+        closeThePage();
     if (TYStockDetailPage* market = detailVC())
         market->setPosition(position());
     if (TYPosSumryViewController* summary = posSummaryVC()) {

@@ -23,7 +23,7 @@ class View;
 // figures, its trades and the market page of its security. Every showing
 // rereads the holding, so a trade posted from the form it opened shows when
 // the user comes back, and so does a sync written into the book while it
-// shows. A live holding offers "买卖".
+// shows. A live holding offers "买卖", until the book has it closed.
 class TYPosDetailViewController : public ViewController,
                                   public ScrollViewDelegate,
                                   public TYStockDetailHost,
@@ -77,6 +77,10 @@ private:
     void configPages();
     void configPageControl();
     void showPage(int page);
+    ViewController* makeSummary();
+    void placePage(ViewController* page, int index);
+    // The holding was closed while the page showed (a sale of all of it).
+    void closeThePage();
     // The holding as the book has it now, on the summary and market pages.
     void showTheBook();
     // While a trade the server booked is owed to the book, each showing

@@ -7,6 +7,7 @@
 #include "SegmentedControl.h"
 #include "TableView.h"
 #include "NavigationItem.h"
+#include "TYCashFlowCell.h"
 #include "TYFormNumber.h"
 #include "TYPositionService.h"
 #include "TYSyncService.h"
@@ -58,9 +59,23 @@ void TYStockSellViewController::holdingSynced()
 {
     // The trade found booked changed the holding: a sale of shares it no
     // longer holds must be refused as any other.
+    followTheBook();
+}
+
+void TYStockSellViewController::bookSynced()
+{
+    followTheBook();
+}
+
+void TYStockSellViewController::followTheBook()
+{
     loadDataSource();
-    if (m_tableView)
-        m_tableView->reloadData();
+    // Only the held quantity's row: a reload would take the keyboard from
+    // the field being typed in.
+    if (!m_tableView)
+        return;
+    if (auto* cell = qobject_cast<TYCashFlowCell*>(m_tableView->cellForRowAtIndexPath(IndexPath::indexPathForRow(1, 0))))
+        cell->dateLabel()->setText(valueForRow(1));
 }
 
 bool TYStockSellViewController::isStock() const
@@ -176,6 +191,10 @@ void TYStockSellViewController::handleRightBarButtonItemTapped()
 
 std::optional<QString> TYStockSellViewController::judgedTrade()
 {
+    // Against the holding as the book holds it at the save: a sync written
+    // since the form opened (the page's catch-up, another screen's) may
+    // have brought a sale or a buy that the form's copy lacks.
+    followTheBook();
     // The holding went from the store after the opener handed it over (a
     // sync removed it): a trade without its symbol and name would book
     // nothing the user could find again.

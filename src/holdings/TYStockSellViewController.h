@@ -28,8 +28,8 @@ public:
     // The holding traded; set by the opener before the form is shown.
     qint64 posId() const { return m_posId; }
     void setPosId(qint64 posId) { m_posId = posId; }
-    // Read by posId when the view loads, and again once the check of an
-    // unanswered post has synced the book.
+    // Read by posId when the view loads, again whenever a sync is written
+    // into the book while the form is there, and at every save.
     TYPositionEntity position() const { return m_position; }
 
     SegmentedControl* typeSegment() const { return m_typeSegment; }
@@ -49,9 +49,13 @@ protected:
     QString valueForRow(int row) const override;
     std::optional<QString> judgedTrade() override;
     void holdingSynced() override;
+    void bookSynced() override;
 
 private:
     void configSubViews();
+    // Reads the holding again and shows its held quantity; nothing typed
+    // changes.
+    void followTheBook();
     QString tradeType() const;
     bool isStock() const;
     void showNavigationBarText(const QString& text);

@@ -19,7 +19,6 @@
 #include "PlaceholderTextView.h"
 #include "ProgressHUD.h"
 #include "Screen.h"
-#include "Window.h"
 #include "SegmentedControl.h"
 #include "TYCashFlowCell.h"
 #include "TYConfiguration.h"
@@ -30,6 +29,7 @@
 #include "TYHttpService.h"
 #include "TYPositionEntity.h"
 #include "TYTransactionEntity.h"
+#include "TYTradeChangeAnswer.h"
 #include "TYSyncOwed.h"
 #include "TYSyncService.h"
 #include "TextBound.h"
@@ -37,6 +37,7 @@
 #include "TessalyWidget.h"
 #include "TYSideMenuPan.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -53,6 +54,8 @@ const QString TYTradeFormViewController::kUnansweredUncheckedText =
     QStringLiteral("无法确认上次提交的交易是否已保存，请稍后再试");
 const QString TYTradeFormViewController::kOwedUnsyncedText =
     QStringLiteral("上次保存的交易尚未同步到本机，请稍后再试");
+const QString TYTradeFormViewController::kLeftUnsavedTradeText = QStringLiteral("交易未保存");
+const QString TYTradeFormViewController::kLeftUnsavedEditText = QStringLiteral("修改未保存");
 
 namespace {
 const QString kAddTrans = QStringLiteral("MobileUserAddTrans");
@@ -70,11 +73,31 @@ TYTradeFormViewController::TYTradeFormViewController(const QString& nibName, con
     auto* save = TessalyWidget::makeSaveButton(this, [this] { handleRightBarButtonItemTapped(); });
     navigationItem()->setRightBarButtonItem(new BarButtonItem(save));
     navigationItem()->setLeftBarButtonItem(TessalyWidget::wrapBackButtonForTarget(this));
+    NotificationCenter::defaultCenter()->addObserver(this, TYSyncService::kBookSyncedNotification, nullptr,
+                                                     [this](const Notification&) {
+                                                         if (isViewLoaded())
+                                                             bookSynced();
+                                                     });
 }
 
 TYTradeFormViewController::~TYTradeFormViewController()
 {
     NotificationCenter::defaultCenter()->removeObserver(this);
+    if ((m_checkingUnanswered || m_catchingUp) && m_saveSync) {
+        // Gone before the sync its save waited for: once that request has
+        // been answered (the reply written without the form, or failed),
+        // the user hears what became of the save.
+        QPointer<NavigationController> nav = m_saveNav;
+        const QString text = m_unsavedText;
+        const QString unsaved = m_unsaved;
+        const std::optional<TYUnansweredPost::Kept> checked = m_checkingUnanswered ? m_checkedPost : std::nullopt;
+        const QString typed = m_tradeAwaitingCheck;
+        QObject::connect(m_saveSync.data(), &QObject::destroyed, qApp, [nav, text, unsaved, checked, typed] {
+            QMetaObject::invokeMethod(
+                qApp, [nav, text, unsaved, checked, typed] { tellLeftUnsaved(nav, text, unsaved, checked, typed); },
+                Qt::QueuedConnection);
+        });
+    }
     // Controls of hidden rows were never placed in a cell: they are the
     // form's alone.
     for (View* control : keptControls())
@@ -405,9 +428,30 @@ bool TYTradeFormViewController::stopWhenOffline()
     return true;
 }
 
-void TYTradeFormViewController::requestSync()
+TYHttpService* TYTradeFormViewController::requestSync()
 {
-    TYSyncService::sendDataSyncRequestWithDelegate(this);
+    return TYSyncService::sendDataSyncRequestWithDelegate(this);
+}
+
+void TYTradeFormViewController::syncBeforeSaving(const QString& unsavedText, const QString& unsaved)
+{
+    m_unsavedText = unsavedText;
+    m_unsaved = unsaved;
+    m_saveNav = navigationController();
+    showSpinner();
+    m_saveSync = requestSync();
+}
+
+void TYTradeFormViewController::tellLeftUnsaved(NavigationController* nav, const QString& text, const QString& unsaved,
+                                                const std::optional<TYUnansweredPost::Kept>& checked,
+                                                const QString& typed)
+{
+    if (checked) {
+        const TYUnansweredPost::Open looked = TYUnansweredPost::judged(*checked);
+        if (looked.booked && TYUnansweredPost::isPosted(looked.body, typed))
+            return;
+    }
+    TYTradeChangeAnswer::sayOnTheScreenOnShow(nav, text, unsaved);
 }
 
 double TYTradeFormViewController::typedFigure(const TextField* field)
@@ -541,95 +585,82 @@ void TYTradeFormViewController::saveNewTrade(const QString& trade)
     m_checkedPost = std::move(open);
     m_tradeAwaitingCheck = trade;
     m_checkingUnanswered = true;
-    showSpinner();
-    requestSync();
+    syncBeforeSaving(kLeftUnsavedTradeText, TYTradeChangeAnswer::tradeWordsOfJson(trade));
 }
 
-namespace {
-// Hears the answer to a post of a new trade, whether its form is still there
-// or not. The answer settles the post it answers: a form left while its post
-// was out would leave the post open, and the next trade, from any form, would
-// wait for a sync to look for it. A trade the server accepted is owed to the
-// book until a sync brings it; the form, while the user has not left it,
-// syncs for it and answers as well. Once left (gone, or sliding away after
-// 返回) the answer syncs itself, as the form would have, and a refusal is
-// said on the screen on show: the user left believing the trade saved.
-class NewTradePostAnswer final : public QObject, public TYHttpServiceDelegate
-{
-public:
-    NewTradePostAnswer(TYTradeFormViewController* form, QObject* parent)
-        : QObject(parent)
-        , m_form(form)
-        , m_nav(form->navigationController())
-    {
-    }
-
-    void serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
-                                             const QString& operation, bool success) override
-    {
-        TYUnansweredPost(TYUnansweredPost::kAddTrans).postReplied(service);
-        if (success)
-            TYSyncOwed::owe();
-        if (m_form && !m_form->isLeft()) {
-            static_cast<TYHttpServiceDelegate*>(m_form.data())
-                ->serviceDidReceiveResponseForService(service, returnCode, operation, success);
-        } else if (success) {
-            TYSyncOwed::syncNow();
-        } else if (service->answeredByServer()) {
-            sayOnTheScreenOnShow(LocalizedStrings::localizedString(returnCode));
-        }
-    }
-
-private:
-    // As the form would have said it: a text overlay for one second. Laid
-    // over the whole navigation view the form was on, or over whatever the
-    // window shows now, and let touches through: the screen under it is
-    // not waiting for anything, and its own overlays (another form's
-    // spinner) are its own to hide.
-    void sayOnTheScreenOnShow(const QString& text) const
-    {
-        View* on = nullptr;
-        if (m_nav && m_nav->isViewLoaded() && m_nav->view()->isShownOnScreen())
-            on = m_nav->view();
-        if (!on)
-            if (Window* window = Window::keyWindow())
-                if (ViewController* top = window->topmostController())
-                    on = top->view();
-        if (!on)
-            return;
-        ProgressHUD* hud = TYFormPieces::showTextHud(on, text);
-        if (!hud)
-            return;
-        hud->setUserInteractionEnabled(false);
-        hud->hide(true, 1.0);
-    }
-
-    QPointer<TYTradeFormViewController> m_form;
-    QPointer<NavigationController> m_nav;
-};
-} // namespace
 
 void TYTradeFormViewController::postNewTrade(const QString& trade)
 {
     m_postedTrade = trade;
     auto* service = new TYHttpService();
     m_unanswered.willPost(trade, service);
-    // Goes with the service, once the answer is handed over.
-    service->setDelegate(new NewTradePostAnswer(this, service));
+    // Goes with the service, once the answer is handed over. The answer
+    // settles the post it answers even with its form gone: left open, the
+    // next trade from any form would wait for a sync to look for it.
+    QPointer<TYTradeFormViewController> form(this);
+    auto* answer = new TYTradeChangeAnswer(
+        this, navigationController(), TYTradeChangeAnswer::tradeWordsOfJson(trade) + QStringLiteral(" 未保存"),
+        [form] { return form && !form->isLeft(); }, service);
+    answer->setFirst([](const TYHttpService* replied, bool accepted) {
+        TYUnansweredPost(TYUnansweredPost::kAddTrans).postReplied(replied, accepted);
+    });
+    service->setDelegate(answer);
     service->sendRequest(kTYServiceURL(), kAddTrans, trade, TYConfiguration::getToken(),
                          TYHttpService::kFixedTimeoutSeconds);
     showSpinner();
 }
 
+void TYTradeFormViewController::saveOnceCaughtUp(const QString& unsaved)
+{
+    if (!TYSyncOwed::isOwed()) {
+        saveCaughtUp();
+        return;
+    }
+    setSaveEnabled(false);
+    resignFocus();
+    if (stopWhenOffline())
+        return;
+    m_catchingUp = true;
+    syncBeforeSaving(kLeftUnsavedEditText, unsaved);
+}
+
 bool TYTradeFormViewController::answerUnansweredCheck(TYHttpService* service, const QString& returnCode,
                                                       const QString& operation, bool success)
 {
+    if (operation == kDataSync && m_catchingUp) {
+        m_catchingUp = false;
+        hideHudForError(view());
+        setSaveEnabled(true);
+        const bool applied =
+            success && TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service));
+        // Left while it waited (sliding away after 返回): nothing is saved.
+        if (isLeft())
+            tellLeftUnsaved(m_saveNav, m_unsavedText, m_unsaved, std::nullopt, QString());
+        else if (!applied)
+            showTimedText(view(), kOwedUnsyncedText);
+        else
+            saveCaughtUp();
+        return true;
+    }
     if (operation != kDataSync || !m_checkingUnanswered)
         return false;
     m_checkingUnanswered = false;
     const QString typed = std::exchange(m_tradeAwaitingCheck, QString());
     const std::optional<TYUnansweredPost::Kept> checked = std::exchange(m_checkedPost, std::nullopt);
     hideHudForError(view());
+    if (isLeft()) {
+        // Left while the check was out (sliding away after 返回): nothing
+        // is posted; the check only tells whether the earlier post was the
+        // trade typed.
+        // Judged after a sync written, the post is settled as a save that
+        // stayed would settle it; without one it stays for the next check.
+        if (success && TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service))
+            && checked)
+            m_unanswered.settle(checked->key);
+        setSaveEnabled(true);
+        tellLeftUnsaved(m_saveNav, m_unsavedText, m_unsaved, checked, typed);
+        return true;
+    }
     // Without the server's book in the local one nothing tells whether the
     // trade is booked: nothing is posted, and the next save asks again.
     if (!success || !TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service))) {

@@ -19,6 +19,7 @@
 
 class Button;
 class DatePicker;
+class NavigationController;
 class Notification;
 class SegmentedControl;
 class TYPositionEntity;
@@ -49,6 +50,10 @@ public:
     // A trade the server booked has not reached the book yet, and the sync
     // a save sends first, so that the trade is judged against it, failed.
     static const QString kOwedUnsyncedText;
+    // Said over the screen on show when the user left a save that waited
+    // for a sync: the trade, or the edit, was not saved.
+    static const QString kLeftUnsavedTradeText;
+    static const QString kLeftUnsavedEditText;
     // The sync after an unanswered post found it booked while the form now
     // names another trade: what was booked, from the post's trade.
     static QString earlierTradeBookedText(const QString& postedTrade);
@@ -163,7 +168,7 @@ protected:
     // caller then stops.
     bool stopWhenOffline();
     // Asks the server for the whole book; its reply comes as "DataSync".
-    void requestSync();
+    TYHttpService* requestSync();
 
     // A figure of the trade that the book would refuse: the field to correct,
     // whether its row shows, and what to tell the user.
@@ -245,6 +250,20 @@ protected:
     // holding reads it again, to show it and to check every later save
     // against it.
     virtual void holdingSynced() {}
+    // A sync has been written into the book while the form is there, sent
+    // by whichever screen: a form that shows a figure of the book shows it
+    // again, and nothing typed changes.
+    virtual void bookSynced() {}
+    // While a change the server accepted is owed to the book (TYSyncOwed),
+    // the book is synchronised first and saveCaughtUp() then judges the
+    // save against it: the form may hold what the book held before. A sync
+    // that fails says so (kOwedUnsyncedText) and nothing is posted. With
+    // nothing owed, saveCaughtUp() runs at once.
+    // unsaved names what the save would change, for the user who leaves
+    // before that sync's reply: the change is then not made, and they hear
+    // so over the screen on show.
+    void saveOnceCaughtUp(const QString& unsaved);
+    virtual void saveCaughtUp() {}
 
     // The server has the trade: saving again only synchronises, so the
     // trade is never booked twice.
@@ -272,6 +291,15 @@ private:
     QList<View*> keptControls() const;
     void setGestureDelegates(bool own);
     void postNewTrade(const QString& trade);
+    // The sync a save waits for goes out; unsavedText and unsaved are what
+    // the user hears should they leave before its reply.
+    void syncBeforeSaving(const QString& unsavedText, const QString& unsaved);
+    // The user left before the reply of the sync a save waited for, which
+    // has been written into the book or has failed: what was typed is not
+    // posted, and they hear so, unless the post checked (if any) was booked
+    // and names the typed trade.
+    static void tellLeftUnsaved(NavigationController* nav, const QString& text, const QString& unsaved,
+                                const std::optional<TYUnansweredPost::Kept>& checked, const QString& typed);
 
     QString m_pageName;
     TYUnansweredPost m_unanswered{TYUnansweredPost::kAddTrans};
@@ -281,4 +309,13 @@ private:
     // out; nullopt when it syncs only for a trade owed to the book.
     std::optional<TYUnansweredPost::Kept> m_checkedPost;
     bool m_checkingUnanswered = false;
+    // The sync of saveOnceCaughtUp() is out.
+    bool m_catchingUp = false;
+    // The sync a save waits for (a check's or a catch-up's), and what the
+    // user hears when they leave before its reply: the navigation to say
+    // it over, the text and the change not made.
+    QPointer<TYHttpService> m_saveSync;
+    QPointer<NavigationController> m_saveNav;
+    QString m_unsavedText;
+    QString m_unsaved;
 };

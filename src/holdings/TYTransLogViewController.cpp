@@ -23,6 +23,7 @@
 #include "TYSideMenuPan.h"
 #include "TYSyncService.h"
 #include "TYTLogCell.h"
+#include "TYTradeChangeAnswer.h"
 #include "TYTransactionEditViewController.h"
 #include "TYTransactionService.h"
 #include "TessalyWidget.h"
@@ -331,10 +332,9 @@ void TYTransLogViewController::commitEditingStyle(TableView* tableView, EditingS
     const QList<TYTransactionEntity>* rows = rowsOf(tableView, indexPath.section);
     if (!rows || indexPath.row < 0 || indexPath.row >= rows->size())
         return;
-    auto* service = new TYHttpService(this);
-    service->setDelegate(this);
-    service->sendRequest(kTYServiceURL(), kDeleteTrans, TYSyncService::convertEntity2JSON(rows->at(indexPath.row)),
-                         TYConfiguration::getToken(), kRequestTimeout);
+    const TYTransactionEntity& trade = rows->at(indexPath.row);
+    sendChange(kDeleteTrans, TYSyncService::convertEntity2JSON(trade),
+               TYTradeChangeAnswer::tradeWords(trade) + QStringLiteral(" 未删除"));
     showSpinner();
 }
 
@@ -384,11 +384,18 @@ void TYTransLogViewController::processRegen()
         showHud();
         return;
     }
-    auto* service = new TYHttpService(this);
-    service->setDelegate(this);
-    service->sendRequest(kTYServiceURL(), kRegenPositions, kRegenP1, TYConfiguration::getToken(), kRequestTimeout);
-    showSpinner();
+    sendChange(kRegenPositions, kRegenP1, QStringLiteral("持仓记录未修复"));
     setRightButtonEnabled(false);
+}
+
+void TYTransLogViewController::sendChange(const QString& operation, const QString& p1, const QString& change)
+{
+    // Not the log's: a change the server accepts after the log has gone
+    // still reaches the book, and a refusal then is said.
+    auto* service = new TYHttpService();
+    service->setDelegate(new TYTradeChangeAnswer(this, navigationController(), change, {}, service));
+    service->sendRequest(kTYServiceURL(), operation, p1, TYConfiguration::getToken(), kRequestTimeout);
+    showSpinner();
 }
 
 void TYTransLogViewController::setRightButtonEnabled(bool enabled)

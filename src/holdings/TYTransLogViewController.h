@@ -105,6 +105,8 @@ private:
     void setGestureDelegates(bool own);
     void setRightButtonEnabled(bool enabled);
     void showSpinner();
+    // Posts a change of the book's trades under the spinner.
+    void sendChange(const QString& operation, const QString& p1, const QString& change);
     View* sectionHeader(const QString& name, const QString& symbol);
     const QList<TYTransactionEntity>* rowsOf(TableView* tableView, int section) const;
 

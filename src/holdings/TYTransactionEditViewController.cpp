@@ -9,7 +9,9 @@
 #include "TYHttpService.h"
 #include "TYPositionService.h"
 #include "TYSyncService.h"
+#include "TYTradeChangeAnswer.h"
 #include "TYTradeFeeDefaults.h"
+#include "TYTransactionService.h"
 #include "TableView.h"
 #include "TessalyWidget.h"
 #include "TextField.h"
@@ -68,26 +70,13 @@ void TYTransactionEditViewController::configSubViews()
                   QStringLiteral("输入目标价格")}});
     configDateRow(t.tr_time());
 
-    // The stored figures by the figure rule ("-0.00" is 0.00). One the rule
-    // cannot show leaves its field empty, with its placeholder asking for a
-    // value: a dash is no number to edit, and an empty price cannot be saved.
-    m_earnPointTextFiled->setText(TYFormNumber::fieldText(t.earnpoint()));
-    m_cutPointTextFiled->setText(TYFormNumber::fieldText(t.cutpoint()));
-    // A fund is priced to four decimals: two would round the stored price
-    // and post the rounded one with any other edit.
-    const bool fund = t.security_type() == QLatin1String("FUND");
-    m_priceTextFiled->setText(TYFormNumber::fieldText(t.price(), fund ? 4 : 2));
-    m_taxTextFiled->setText(TYFormNumber::fieldText(t.tax()));
-    m_changeFeeTextFiled->setText(TYFormNumber::fieldText(t.changefee()));
-    m_commissionTextFiled->setText(TYFormNumber::fieldText(t.commission()));
-    const QString count = TYFigureText::count(double(t.amount()));
-    m_amountTextFiled->setText(count == TYFigureText::dash() ? QString() : count);
     // The store writes an absent remark as the text "(null)".
     if (t.remarks() == QLatin1String("(null)"))
         t.setRemarks(QString(""));
-    // The view shows the remark as the save will post it: a longer one
-    // from the server would keep the editor laying out for seconds.
-    m_remarkTextView->setText(cutRemark(t.remarks()));
+    const QList<QString> texts = fieldTexts(t);
+    const QList<EditedControl> controls = editedControls();
+    for (int i = 0; i < texts.size(); ++i)
+        controls.at(i).set(texts.at(i));
     m_typeSegment->setSelectedSegmentIndex(t.type() == QLatin1String("BUY") ? 0 : 1);
     m_typeSegment->setUserInteractionEnabled(false);
 }
@@ -125,6 +114,13 @@ void TYTransactionEditViewController::updateCommissionDisplay()
 
 void TYTransactionEditViewController::handleRightBarButtonItemTapped()
 {
+    saveOnceCaughtUp(TYTradeChangeAnswer::tradeWords(m_bookTrade));
+}
+
+void TYTransactionEditViewController::saveCaughtUp()
+{
+    // Judged against the trade and its holding as the book holds them now.
+    followTheBook();
     // Past the bound, the quantity and the price read as none: each is
     // refused as what it is before it is refused as missing.
     if (const auto refused = typedBeyondBound(m_amountTextFiled)) {
@@ -168,8 +164,11 @@ void TYTransactionEditViewController::handleRightBarButtonItemTapped()
     resignFocus();
 
     // Into the opener's record before the network test, so its list shows
-    // the edit whatever happens to the request.
+    // the edit whatever happens to the request: the book's version of the
+    // trade with the fields' values, so that a member the form does not
+    // show stays as the book has it.
     TYTransactionEntity& t = *m_transaction;
+    t = m_bookTrade;
     const auto number = [](const TextField* field) { return TYFormNumber::leadingDecimal(field->text()); };
     t.setPrice(price);
     t.setAmount(quantity);
@@ -184,16 +183,87 @@ void TYTransactionEditViewController::handleRightBarButtonItemTapped()
     if (stopWhenOffline())
         return;
     auto* service = new TYHttpService();
-    service->setDelegate(this);
+    // Goes with the service. An edit accepted after the form has gone
+    // still reaches the book, and a refusal then is said.
+    QPointer<TYTransactionEditViewController> form(this);
+    service->setDelegate(new TYTradeChangeAnswer(this, navigationController(),
+                                                 TYTradeChangeAnswer::tradeWords(t) + QStringLiteral(" 的修改未保存"),
+                                                 [form] { return form && !form->isLeft(); }, service));
     service->sendRequest(kTYServiceURL(), kUpdateTrans, TYSyncService::convertEntity2JSON(t), TYConfiguration::getToken(),
                          TYHttpService::kFixedTimeoutSeconds);
     showSpinner();
     Analytics::event(QStringLiteral("userUpdateTransaction"));
 }
 
+QList<QString> TYTransactionEditViewController::fieldTexts(const TYTransactionEntity& t)
+{
+    // The stored figures by the figure rule ("-0.00" is 0.00). One the rule
+    // cannot show leaves its field empty, with its placeholder asking for a
+    // value: a dash is no number to edit, and an empty price cannot be saved.
+    // A fund is priced to four decimals: two would round the stored price
+    // and post the rounded one with any other edit.
+    const bool fund = t.security_type() == QLatin1String("FUND");
+    const QString count = TYFigureText::count(double(t.amount()));
+    const QString remark = t.remarks() == QLatin1String("(null)") ? QString("") : t.remarks();
+    // The remark as the save will post it: a longer one from the server
+    // would keep the editor laying out for seconds.
+    return {TYFormNumber::fieldText(t.earnpoint()),
+            TYFormNumber::fieldText(t.cutpoint()),
+            TYFormNumber::fieldText(t.price(), fund ? 4 : 2),
+            TYFormNumber::fieldText(t.tax()),
+            TYFormNumber::fieldText(t.changefee()),
+            TYFormNumber::fieldText(t.commission()),
+            count == TYFigureText::dash() ? QString() : count,
+            cutRemark(remark),
+            t.tr_time()};
+}
+
+QList<TYTransactionEditViewController::EditedControl> TYTransactionEditViewController::editedControls() const
+{
+    const auto field = [](TextField* f) {
+        return EditedControl{[f] { return f->text(); }, [f](const QString& text) { f->setText(text); }};
+    };
+    QPointer<PlaceholderTextView> remark = m_remarkTextView;
+    QPointer<Label> date = m_dateLabel;
+    return {field(m_earnPointTextFiled),
+            field(m_cutPointTextFiled),
+            field(m_priceTextFiled),
+            field(m_taxTextFiled),
+            field(m_changeFeeTextFiled),
+            field(m_commissionTextFiled),
+            field(m_amountTextFiled),
+            EditedControl{[remark] { return remark->text(); }, [remark](const QString& text) { remark->setText(text); }},
+            EditedControl{[date] { return date->text(); }, [date](const QString& text) { date->setText(text); }}};
+}
+
+void TYTransactionEditViewController::bookSynced()
+{
+    followTheBook();
+}
+
+void TYTransactionEditViewController::followTheBook()
+{
+    const std::optional<TYTransactionEntity> stored = TYTransactionService::transactionWithTransId(m_bookTrade.trans_id());
+    if (!stored)
+        return;
+    // What the user has changed is theirs; every other value shows the
+    // book's version, so that a save never puts back what another edit
+    // (this user's own, answered after its form had gone, or another
+    // device's) changed since the form opened.
+    const QList<QString> opened = fieldTexts(m_bookTrade);
+    const QList<QString> now = fieldTexts(*stored);
+    const QList<EditedControl> controls = editedControls();
+    for (int i = 0; i < controls.size(); ++i)
+        if (opened.at(i) != now.at(i) && controls.at(i).get() == opened.at(i))
+            controls.at(i).set(now.at(i));
+    m_bookTrade = *stored;
+}
+
 void TYTransactionEditViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                            const QString& operation, bool success)
 {
+    if (answerUnansweredCheck(service, returnCode, operation, success))
+        return;
     if (!success) {
         answerFailedSave(returnCode);
         return;

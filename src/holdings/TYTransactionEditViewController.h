@@ -5,12 +5,15 @@
 #include "SegmentedControl.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 // Edits one trade of the book: time, quantity, price, charges, target and
 // stop-loss prices and remark; its kind is shown and stays. Save writes the
 // form into the opener's record, posts the whole record, and once the server
-// has it synchronises the book and returns.
+// has it synchronises the book and returns. A newer version of the trade
+// that a sync brings while the form is there shows in every field the user
+// has not changed, and a save while a change is owed to the book syncs first.
 class TYTransactionEditViewController : public TYTradeFormViewController
 {
     Q_OBJECT
@@ -41,13 +44,29 @@ protected:
     int fullRowCount() const override { return kRowCount; }
     View* accessoryForRow(int row) const override;
     QDateTime pickerStartDate() const override;
+    void saveCaughtUp() override;
+    void bookSynced() override;
 
 private:
     void configSubViews();
+    // The texts the form shows for a trade: target, stop-loss, price, stamp
+    // tax, transfer fee, commission, quantity, remark, time.
+    static QList<QString> fieldTexts(const TYTransactionEntity& trade);
+    // The controls that show them, in the same order.
+    struct EditedControl
+    {
+        std::function<QString()> get;
+        std::function<void(const QString&)> set;
+    };
+    QList<EditedControl> editedControls() const;
+    // Shows a newer version of the trade that the book now holds in every
+    // field the user has not changed, and judges the save against it.
+    void followTheBook();
 
     std::shared_ptr<TYTransactionEntity> m_transaction;
-    // The trade as the book held it when the form opened: a save that could
-    // not be posted has written its values into m_transaction already.
+    // The trade as the book holds it, read again whenever a sync is written
+    // and at each save: a save that could not be posted has written its
+    // values into m_transaction already.
     TYTransactionEntity m_bookTrade;
     QPointer<SegmentedControl> m_typeSegment;
 };

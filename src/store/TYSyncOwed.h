@@ -1,17 +1,18 @@
 #pragma once
 #include <QString>
 
-// The server has booked a trade that the book does not hold yet: the answer
-// to its post came, and no sync has brought it since. Kept in the book
-// (t_sync_owed) for the signed-in user until a sync that went out after it
-// has been written into the book, so that a trade whose form is gone, whose
-// form's sync failed, or whose run ended before the sync came still reaches
-// the book: the positions home and a holding's page sync on showing while
-// one is owed, and a form's save syncs before it judges a new trade.
+// The server has made a change of the user's trades that the book does not
+// hold yet (a new trade, an edit, a deletion, the holdings rebuilt): the
+// answer to its request came, and no sync has brought it since. Kept in the
+// book (t_sync_owed) for the signed-in user until a sync that went out after
+// it has been written into the book, so that a change whose screen is gone,
+// whose screen's sync failed, or whose run ended before the sync came still
+// reaches the book: the positions home and a holding's page sync on showing
+// while one is owed, and a form's save syncs before it judges a trade.
 class TYSyncOwed
 {
 public:
-    // The server has just booked a trade: each call is a new debt, which
+    // The server has just made a change: each call is a new debt, which
     // only a sync that goes out after it pays.
     static void owe();
     static bool isOwed();

@@ -132,13 +132,27 @@ void TYUnansweredPost::willPost(const QString& body, QObject* request)
         {TYConfiguration::userId(), m_operation, body, idsText(matchingTradeIds(tradesOf(body))), key}, privateLog());
 }
 
-void TYUnansweredPost::postReplied(const TYHttpService* service)
+namespace {
+// The keys of posts the server answered as booked in this run: a check
+// that went out before the answer came judges them booked, whatever the
+// reply it was written from still lacked.
+QSet<QString>& acceptedKeys()
+{
+    static QSet<QString> keys;
+    return keys;
+}
+} // namespace
+
+void TYUnansweredPost::postReplied(const TYHttpService* service, bool accepted)
 {
     if (!service || !service->answeredByServer())
         return;
     const QString key = service->property(kPostKeyProperty).toString();
-    if (!key.isEmpty())
-        settle(key);
+    if (key.isEmpty())
+        return;
+    if (accepted)
+        acceptedKeys().insert(key);
+    settle(key);
 }
 
 std::optional<TYUnansweredPost::Kept> TYUnansweredPost::kept() const
@@ -163,6 +177,8 @@ bool TYUnansweredPost::isOpen() const
 
 TYUnansweredPost::Open TYUnansweredPost::judged(const Kept& post)
 {
+    if (!post.key.isEmpty() && acceptedKeys().contains(post.key))
+        return Open{post.key, post.body, true};
     const QSet<qint64> now = matchingTradeIds(tradesOf(post.body));
     return Open{post.key, post.body,
                 std::any_of(now.cbegin(), now.cend(), [&post](qint64 id) { return !post.before.contains(id); })};

@@ -36,7 +36,9 @@ public:
     // The post's reply as handed to the delegate: an answer of the server,
     // accepted or refused, settles the post it answers and no other (a
     // later post may have taken its place); no answer leaves it open.
-    void postReplied(const TYHttpService* service);
+    // accepted: the server booked it, which a check of the post judges
+    // so even when its sync was read from a book that did not hold it yet.
+    void postReplied(const TYHttpService* service, bool accepted = false);
     // A post of this operation got no answer and nothing has settled it.
     bool isOpen() const;
     // The open post as one read of the book finds it, after a sync was
@@ -61,7 +63,8 @@ public:
         QSet<qint64> before;
     };
     std::optional<Kept> kept() const;
-    // What the book holds now of a post as it was kept.
+    // What the book holds now of a post as it was kept; booked too when
+    // its answer, in this run, said the server booked it.
     static Open judged(const Kept& post);
     // typed names the trades postedBody named (symbol, type, share count,
     // price, time); the fees and the remark may differ.

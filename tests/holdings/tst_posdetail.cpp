@@ -25,6 +25,7 @@
 #include "ShareClient.h"
 #include "ShareMenu.h"
 #include "SqliteFile.h"
+#include "TYCashFlowCell.h"
 #include "TYConfiguration.h"
 #include "TYPosDetailViewController.h"
 #include "TYPosSumryViewController.h"
@@ -204,6 +205,14 @@ QString figures(TYPosSumryViewController* s)
 bool hidden(Label* label)
 {
     return label->alpha() == 0.0;
+}
+
+// The held quantity as the trade form shows it.
+QString heldShown(TYStockSellViewController* form)
+{
+    auto* cell = qobject_cast<TYCashFlowCell*>(
+        form->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(1, 0)));
+    return cell ? cell->dateLabel()->text() : QStringLiteral("(no row)");
 }
 } // namespace
 
@@ -533,10 +542,10 @@ private slots:
     }
 
     // A sale of all the holding is accepted and its sync's reply lost: the
-    // page shows the sale as it shows again (its own sync), and a second
-    // sale of the same shares is refused; when that sync is lost too, the
-    // form's save syncs first and refuses it all the same. Nothing more is
-    // posted.
+    // page shows the sale as it shows again (its own sync), the holding
+    // closed, with no 买卖; when that sync is lost too, the form's save
+    // syncs first and refuses a second sale of the same shares. Nothing
+    // more is posted.
     void aSaleWhoseSyncWasLostIsNotOfferedAgain_data()
     {
         QTest::addColumn<bool>("pageSyncLost");
@@ -572,6 +581,15 @@ private slots:
         r.st.advance(1.5);
 
         form = r.openTradeForm();
+        if (!pageSyncLost) {
+            // The page shows the holding closed, and offers no trade of it.
+            QVERIFY(!form);
+            QVERIFY(!r.detail->navigationItem()->rightBarButtonItem());
+            QVERIFY(r.server.waitForMarker());
+            QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
+            QCOMPARE(book.amount(), 0);
+            return;
+        }
         QVERIFY(form);
         Rig::save(form, "10", "12", true);
         QTRY_COMPARE(TradeFormRig::hudText(r.nav->navigationBar()), QString("交易数量输入有误"));
@@ -580,8 +598,197 @@ private slots:
         QCOMPARE(r.nav->topViewController(), form);
         QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
         QCOMPARE(book.trades().size(), 1);
-        QCOMPARE(r.server.requestsFor("DataSync").size(), pageSyncLost ? 3 : 2);
+        QCOMPARE(r.server.requestsFor("DataSync").size(), 3);
         QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(), 0);
+    }
+
+    // A sale of all the holding, saved from the page's form: the server
+    // closes the holding ("SOLD") and its sync lands on the form, or only
+    // after 返回 (the form's sync and the page's own held). From then on the
+    // page is a closed holding's: no 买卖 (a buy from it would be booked
+    // under a new holding this page never shows), trades that open nothing,
+    // the figures as stored at the sale; showing again changes none of it.
+    void aSaleOfAllClosesThePage_data()
+    {
+        QTest::addColumn<bool>("syncAfterReturn");
+        QTest::newRow("synced on the form") << false;
+        QTest::newRow("synced after 返回") << true;
+    }
+    void aSaleOfAllClosesThePage()
+    {
+        QFETCH(bool, syncAfterReturn);
+        Rig r;
+        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        r.open(Position{}, true);
+        r.letRepliesIn();
+        QPointer<TYPosSumryViewController> liveSummary = r.summary();
+        QVERIFY(liveSummary->refreshHeaderView());
+        ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
+        using Sync = ServerTradeBook::Sync;
+        book.scriptSyncs(syncAfterReturn ? QList<Sync>{Sync::Held, Sync::Held, Sync::Answered}
+                                         : QList<Sync>{Sync::Answered});
+        QPointer<TYStockSellViewController> form = r.openTradeForm();
+        QVERIFY(form);
+        Rig::save(form, "10", "12", true);
+        if (syncAfterReturn) {
+            QTRY_COMPARE(r.server.heldCount(), 1);
+            form->handleBackButtonTapped();
+            r.st.advance(0.5);
+            QTRY_VERIFY(form.isNull());
+            QTRY_COMPARE(r.server.heldCount(), 2);
+            // Nothing in the book says the holding is closed yet.
+            QVERIFY(r.detail->navigationItem()->rightBarButtonItem());
+            r.server.releaseHeldAt(0);
+            QTRY_VERIFY(!r.detail->navigationItem()->rightBarButtonItem());
+            r.server.releaseHeld();
+        } else {
+            QTRY_COMPARE(r.nav->topViewController(), r.detail);
+            r.st.advance(0.5);
+            QTRY_VERIFY(form.isNull());
+        }
+        r.letRepliesIn();
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select status from t_position where pos_id = 1").toString(),
+                 QString("SOLD"));
+        QCOMPARE(r.nav->topViewController(), r.detail);
+        QVERIFY(!r.detail->navigationItem()->rightBarButtonItem());
+        QVERIFY(!r.detail->isCurrentPosition());
+        QVERIFY(!r.log()->isCurrentPos());
+        QCOMPARE(r.log()->positionLogArray().size(), 2);
+
+        // The summary is built again as a closed holding's, in the old one's place.
+        TYPosSumryViewController* s = r.summary();
+        QVERIFY(s);
+        QTRY_VERIFY(liveSummary.isNull());
+        QVERIFY(!s->isCurrentPosition());
+        QCOMPARE(s->view()->superview(), r.detail->scrollView());
+        QCOMPARE(s->view()->frame(), QRectF(0, 0, 320, 416));
+        QVERIFY(r.detail->childViewControllers().contains(s));
+        QVERIFY(!s->refreshHeaderView());
+        QVERIFY(hidden(s->markectValueLabel()) && hidden(s->captionFor(s->markectValueLabel())));
+        QVERIFY(!hidden(s->endDateLabel()) && !hidden(s->captionFor(s->endDateLabel())));
+        QTRY_COMPARE(s->markectPriceLabel()->text(), QString("12.34"));
+        r.letRepliesIn();
+        QString why;
+        QVERIFY2(PageChecks::labelsFit(s->view(), &why), qPrintable(why));
+        r.st.shot(QStringLiteral("posdetail_closed_by_a_sale_") + (syncAfterReturn ? "after_return" : "on_the_form"));
+
+        // Showing again keeps it closed.
+        r.nav->pushViewController(new ViewController(), false);
+        r.st.settle();
+        r.nav->popViewController(false);
+        r.st.settle();
+        QVERIFY(!r.detail->navigationItem()->rightBarButtonItem());
+        QCOMPARE(r.summary(), s);
+
+        // A trade row opens nothing.
+        r.swipeTo(1);
+        TableViewCell* row = r.log()->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0));
+        QVERIFY(row);
+        QVERIFY(r.st.tap(row));
+        r.st.advance(0.5);
+        QCOMPARE(r.nav->topViewController(), r.detail);
+        QVERIFY(r.server.waitForMarker());
+        QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(book.amount(), 0);
+    }
+
+    // A sale of all 10 is accepted, its form's sync late or lost; after
+    // 返回 the page's catch-up is out when the next form opens, and both
+    // replies land while that form is up: nothing is owed any more, and
+    // the form's copy of the holding (10) is stale. The form shows what the
+    // book holds, and a sale of the same 10 is refused at the save.
+    void aFormJudgesTheHoldingAsTheBookHoldsItAtTheSave_data()
+    {
+        QTest::addColumn<bool>("formSyncLost");
+        QTest::newRow("the form's sync late") << false;
+        QTest::newRow("the form's sync lost") << true;
+    }
+    void aFormJudgesTheHoldingAsTheBookHoldsItAtTheSave()
+    {
+        QFETCH(bool, formSyncLost);
+        Rig r;
+        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        r.open(Position{}, true);
+        r.letRepliesIn();
+        ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
+        using Sync = ServerTradeBook::Sync;
+        book.scriptSyncs({formSyncLost ? Sync::Lost : Sync::Held, Sync::Held, Sync::Answered});
+        QPointer<TYStockSellViewController> form = r.openTradeForm();
+        QVERIFY(form);
+        Rig::save(form, "10", "12", true);
+        if (formSyncLost) {
+            QTRY_COMPARE(TradeFormRig::hudText(form->view()), QString("网络请求超时，请稍后再试"));
+            r.st.advance(1.5);
+        } else {
+            QTRY_COMPARE(r.server.heldCount(), 1);
+        }
+        form->handleBackButtonTapped();
+        r.st.advance(0.5);
+        QTRY_VERIFY(form.isNull());
+        QTRY_COMPARE(r.server.requestsFor("DataSync").size(), 2);
+        QTRY_COMPARE(r.server.heldCount(), formSyncLost ? 1 : 2);
+
+        TYStockSellViewController* next = r.openTradeForm();
+        QVERIFY(next);
+        QCOMPARE(heldShown(next), QString("10"));
+        r.server.releaseHeld();
+        QVERIFY(r.server.waitForMarker());
+        QTRY_COMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(), 0);
+        QTRY_COMPARE(heldShown(next), QString("0"));
+        r.st.shot(QStringLiteral("posdetail_form_follows_the_book"));
+        Rig::save(next, "10", "12", true);
+        QTRY_COMPARE(TradeFormRig::hudText(r.nav->navigationBar()), QString("交易数量输入有误"));
+        QVERIFY(r.server.waitForMarker());
+        QCOMPARE(r.nav->topViewController(), next);
+        QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(book.amount(), 0);
+    }
+
+    // A trade of the holding is edited from the page's trade log, 10 shares
+    // to 5, and the edit's answer lands after 返回: the book syncs with no
+    // action, the page shows 5 and a sale of 10 is refused.
+    void anEditAnsweredAfterReturnReachesThePage()
+    {
+        Rig r;
+        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        r.open(Position{}, true);
+        r.letRepliesIn();
+        ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 0});
+        book.book(QJsonObject{{"symbol", "sh600030"}, {"name", "中信证券"}, {"type", "BUY"}, {"amount", 10},
+                              {"price", 10.0}, {"security_type", "STOCK"}, {"tr_time", "2013-07-01 14:30:00"}});
+        FakeReply accepted = FakeReply::success();
+        accepted.hold = true;
+        book.scriptChanges({{true, accepted}});
+        r.swipeTo(1);
+        TableViewCell* row = r.log()->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0));
+        QVERIFY(row);
+        QVERIFY(r.st.tap(row));
+        r.st.advance(0.5);
+        QPointer<TYTransactionEditViewController> edit =
+            qobject_cast<TYTransactionEditViewController*>(r.nav->topViewController());
+        QVERIFY(edit);
+        edit->amountTextFiled()->setText("5");
+        edit->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        QTRY_COMPARE(r.server.heldCount(), 1);
+        edit->handleBackButtonTapped();
+        r.st.advance(0.5);
+        QTRY_VERIFY(edit.isNull());
+        QCOMPARE(r.nav->topViewController(), r.detail);
+        QCOMPARE(r.summary()->amountLabel()->text(), QString("10"));
+        r.server.releaseHeld();
+        QTRY_COMPARE(r.summary()->amountLabel()->text(), QString("5"));
+        QCOMPARE(r.server.requestsFor("DataSync").size(), 1);
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(), 0);
+        r.swipeTo(0);
+
+        TYStockSellViewController* form = r.openTradeForm();
+        QVERIFY(form);
+        QCOMPARE(heldShown(form), QString("5"));
+        Rig::save(form, "10", "12", true);
+        QTRY_COMPARE(TradeFormRig::hudText(r.nav->navigationBar()), QString("交易数量输入有误"));
+        QVERIFY(r.server.waitForMarker());
+        QVERIFY(r.server.requestsFor("MobileUserAddTrans").isEmpty());
+        QCOMPARE(book.amount(), 5);
     }
 
     // The answer refusing a trade comes after 返回, or during the slide

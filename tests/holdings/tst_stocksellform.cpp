@@ -28,6 +28,7 @@
 #include "TYConfiguration.h"
 #include "TYDatePickerPanel.h"
 #include "TYStockSellViewController.h"
+#include "TYSyncOwed.h"
 #include "TYTradeFormViewController.h"
 #include "TableView.h"
 #include "TestDatabase.h"
@@ -1201,14 +1202,19 @@ private slots:
     {
         QTest::addColumn<QString>("answer"); // "accepted", "lost" or "refused"
         QTest::addColumn<int>("posts");      // the server sees in all
-        QTest::newRow("accepted during the check") << "accepted" << 1;
-        QTest::newRow("lost") << "lost" << 1;
-        QTest::newRow("refused during the check") << "refused" << 2;
+        // The server books the post only after the check's reply and the
+        // answer's own sync were read from its book.
+        QTest::addColumn<bool>("slowServer");
+        QTest::newRow("accepted during the check") << "accepted" << 1 << false;
+        QTest::newRow("accepted during the check, booked late") << "accepted" << 1 << true;
+        QTest::newRow("lost") << "lost" << 1 << false;
+        QTest::newRow("refused during the check") << "refused" << 2 << false;
     }
     void theCheckJudgesThePostItWentOutFor()
     {
         QFETCH(QString, answer);
         QFETCH(int, posts);
+        QFETCH(bool, slowServer);
         store(kMoutai);
         Sell s(kMoutai);
         ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
@@ -1216,7 +1222,7 @@ private slots:
             : answer == "refused"              ? FakeReply::failure("INVALID_REQUEST")
                                                : FakeReply::dropped();
         first.hold = true;
-        server.scriptPosts({{answer != "refused", first}, {}});
+        server.scriptPosts({{answer != "refused" && !slowServer, first}, {}});
         // The check's sync is held; what follows is answered.
         server.scriptSyncs({ServerTradeBook::Sync::Held, ServerTradeBook::Sync::Answered});
         const QString time = QStringLiteral("2014-03-03 09:30:00");
@@ -1237,9 +1243,14 @@ private slots:
         QTRY_COMPARE(s.rig.server.requestsFor("DataSync").size(), 1);
         QTRY_COMPARE(s.rig.server.heldCount(), 2);
         s.rig.server.releaseHeldAt(0);
-        if (answer == "accepted")
+        if (answer == "accepted" && !slowServer)
             // The answer's own sync brings the trade into the book.
             QTRY_COMPARE(storedTrades(kMoutai.symbol), 1);
+        if (slowServer) {
+            QTRY_COMPARE(s.rig.server.requestsFor("DataSync").size(), 2);
+            QVERIFY(s.rig.server.waitForMarker());
+            server.book(TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first()));
+        }
         QVERIFY(s.rig.server.waitForMarker());
         s.rig.server.releaseHeld();
         QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
@@ -1248,10 +1259,78 @@ private slots:
         QVERIFY(s.rig.server.waitForMarker());
         QCOMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), posts);
         QCOMPARE(server.trades().size(), 1);
+        if (slowServer)
+            // Neither reply held it; the next sync brings it.
+            return;
         QCOMPARE(server.trades().first().value("tr_time").toString(), time);
         QCOMPARE(storedTrades(kMoutai.symbol), 1);
         QCOMPARE(storedAmount(kMoutai.id), 20);
         QCOMPARE(rowsOf("t_unanswered_post"), 0);
+        QCOMPARE(rowsOf("t_sync_owed"), 0);
+    }
+
+    // A save waits for a sync (a trade owed to the book, or an earlier post
+    // left unanswered) and the user leaves with 返回 before its reply: the
+    // typed trade is not posted, and they hear so over the screen on show,
+    // the trade named, whether the reply lands during the slide or after
+    // the form has gone. The earlier post found booked with the typed
+    // trade is the trade saved: nothing is said.
+    void aSaveLeftBeforeItsSyncIsSaid_data()
+    {
+        QTest::addColumn<QString>("waitsFor"); // "owed", "open post" or "open post, same trade"
+        QTest::addColumn<bool>("formGone");
+        QTest::newRow("owed, during the slide") << "owed" << false;
+        QTest::newRow("owed, form gone") << "owed" << true;
+        QTest::newRow("open post, form gone") << "open post" << true;
+        QTest::newRow("open post of the same trade, form gone") << "open post, same trade" << true;
+        QTest::newRow("open post of the same trade, during the slide") << "open post, same trade" << false;
+    }
+    void aSaveLeftBeforeItsSyncIsSaid()
+    {
+        QFETCH(QString, waitsFor);
+        QFETCH(bool, formGone);
+        store(kMoutai);
+        Sell s(kMoutai);
+        ServerTradeBook server(s.rig.server, {kMoutai.id, kMoutai.symbol, kMoutai.name, kMoutai.type, kMoutai.amount});
+        int posts = 0;
+        if (waitsFor == "owed") {
+            TYSyncOwed::owe();
+        } else {
+            // The first post is booked, its answer lost.
+            server.scriptPosts({{true, FakeReply::dropped()}, {}});
+            s.typeWithoutCharges(waitsFor == "open post" ? "5" : "100", "22.3");
+            s.save();
+            QTRY_COMPARE(TradeFormRig::hudText(s.form->view()), QString("网络请求超时，请稍后再试"));
+            QTRY_VERIFY(s.form->saveButton()->isEnabled());
+            s.rig.st.advance(1.2);
+            posts = 1;
+        }
+        server.scriptSyncs({ServerTradeBook::Sync::Held, ServerTradeBook::Sync::Answered});
+        s.typeWithoutCharges("100", "22.3");
+        s.save();
+        QTRY_COMPARE(s.rig.server.heldCount(), 1);
+        QPointer<TYStockSellViewController> form = s.form;
+        form->handleBackButtonTapped();
+        if (formGone) {
+            s.rig.st.advance(0.5);
+            QTRY_VERIFY(form.isNull());
+        }
+        s.rig.server.releaseHeld();
+        QVERIFY(s.rig.server.waitForMarker());
+        s.rig.st.settle();
+        View* shown = s.rig.nav->view();
+        if (waitsFor == "open post, same trade") {
+            QCOMPARE(TradeFormRig::hudCount(shown), 0);
+        } else {
+            QTRY_COMPARE(TradeFormRig::hudText(shown), QString("交易未保存"));
+            QCOMPARE(ProgressHUD::HUDForView(shown)->detailsLabelText(), QString("贵州茅台 买入 100股，价格22.3"));
+            s.rig.st.advance(0.5);
+            s.rig.st.shot("sellform_left_before_its_sync_" + QString(formGone ? "gone" : "sliding"));
+            s.rig.st.advance(1);
+            QCOMPARE(TradeFormRig::hudCount(shown), 0);
+        }
+        QCOMPARE(s.rig.nav->topViewController(), s.rig.opener);
+        QCOMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), posts);
         QCOMPARE(rowsOf("t_sync_owed"), 0);
     }
 

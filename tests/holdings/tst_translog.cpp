@@ -18,6 +18,7 @@
 #include "PanGestureRecognizer.h"
 #include "ProgressHUD.h"
 #include "ScreenTest.h"
+#include "ServerTradeBook.h"
 #include "SearchBar.h"
 #include "ScreenChecks.h"
 #include "SearchDisplayController.h"
@@ -324,6 +325,160 @@ private slots:
         l.server.releaseHeld();
         QTRY_COMPARE(l.row(l.table(), s, 0).section('|', 2, 2), QString("300"));
         QCOMPARE(TradeFormRig::p1(l.server.requestsFor("MobileUserUpdateTrans").value(0)).value("amount").toInt(), 300);
+    }
+
+    // A change of a trade that the server accepts or refuses after its
+    // screen has gone (the edit form after 返回, the log after the side
+    // menu switched to another screen): an accepted one reaches the book
+    // with nothing more from the user and the log on show lists it; a
+    // refused one is said over the screen on show, naming the trade.
+    void aChangeAnsweredAfterItsScreenHasGone_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("edit accepted") << "edit" << true;
+        QTest::newRow("edit refused") << "edit" << false;
+        QTest::newRow("deletion accepted") << "delete" << true;
+        QTest::newRow("deletion refused") << "delete" << false;
+        QTest::newRow("rebuild accepted") << "regen" << true;
+    }
+    void aChangeAnsweredAfterItsScreenHasGone()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, accepted);
+        QVERIFY(BookRows::store(BookRows::Position{}));
+        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        Log l;
+        ServerTradeBook book(l.server, {1, "sh600030", "中信证券", "STOCK", 0});
+        book.book(QJsonObject{{"symbol", "sh600030"}, {"name", "中信证券"}, {"type", "BUY"}, {"amount", 10},
+                              {"price", 10.0}, {"security_type", "STOCK"}, {"tr_time", "2013-07-01 14:30:00"}});
+        book.scriptChanges({{accepted, held(accepted ? FakeReply::success() : FakeReply::failure("INVALID_PARAMETER"))}});
+        QPointer<TYTransLogViewController> log = l.screen;
+        QPointer<TYTransactionEditViewController> edit;
+        if (change == "edit") {
+            QVERIFY(l.st.tap(l.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0))));
+            l.st.advance(0.5);
+            edit = qobject_cast<TYTransactionEditViewController*>(l.nav->topViewController());
+            QVERIFY(edit);
+            edit->buyPriceTextFiled()->setText("12");
+            edit->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        } else if (change == "delete") {
+            l.screen->commitEditingStyle(l.table(), TableViewDataSource::EditingStyleDelete,
+                                         IndexPath::indexPathForRow(0, 0));
+        } else {
+            l.screen->processRegen();
+        }
+        QTRY_COMPARE(l.server.heldCount(), 1);
+        if (change == "edit") {
+            edit->handleBackButtonTapped();
+            l.st.advance(0.5);
+            QTRY_VERIFY(edit.isNull());
+            QCOMPARE(l.nav->topViewController(), l.screen);
+        } else {
+            // The side menu puts another screen in the log's place.
+            l.nav->setViewControllers({new ViewController()}, false);
+            delete l.screen;
+            l.st.settle();
+        }
+        l.server.releaseHeld();
+        const auto stored = [](const QString& column) {
+            return SqliteFile::scalar(TestDatabase::path(),
+                                      QStringLiteral("select %1 from t_transaction where tr_id = 9001").arg(column));
+        };
+        if (!accepted) {
+            const QString text = change == "edit" ? "中信证券 买入 10股，价格12 的修改未保存"
+                                                  : "中信证券 买入 10股，价格10 未删除";
+            QTRY_COMPARE(TradeFormRig::hudText(l.nav->view()), QString("请求参数有误，请检查后重试"));
+            QCOMPARE(ProgressHUD::HUDForView(l.nav->view())->detailsLabelText(), text);
+            l.st.advance(0.5);
+            l.st.shot("translog_refused_" + change + "_after_its_screen");
+            l.st.advance(1);
+            QCOMPARE(TradeFormRig::hudCount(l.nav->view()), 0);
+            QVERIFY(l.server.waitForMarker());
+            QVERIFY(l.server.requestsFor("DataSync").isEmpty());
+            QCOMPARE(stored("price").toDouble(), 10.0);
+            QCOMPARE(stored("is_deleted").toInt(), 0);
+            return;
+        }
+        QTRY_COMPARE(l.server.requestsFor("DataSync").size(), 1);
+        QVERIFY(l.server.waitForMarker());
+        QTRY_COMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(), 0);
+        if (change == "edit") {
+            QCOMPARE(stored("price").toDouble(), 12.0);
+            QCOMPARE(l.row(l.table(), 0, 0).section('|', 1, 1), QString("12.00"));
+        } else if (change == "delete") {
+            QCOMPARE(stored("is_deleted").toInt(), 1);
+        }
+        QVERIFY(log.isNull() == (change != "edit"));
+    }
+
+    // Trade 9001 (10 at 10) is edited to a price of 12 and the answer comes
+    // after 返回. A second edit of the same trade, from a form opened after
+    // the first edit's sync was written, before it (the sync written while
+    // the form is up), or while the first edit's sync was lost (the save
+    // syncs first), changes the count to 8 and keeps the first edit's price.
+    void aSecondEditKeepsTheFirst_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("form opened after the sync") << "after";
+        QTest::newRow("sync written while the form is up") << "while up";
+        QTest::newRow("first sync lost, the save syncs first") << "lost";
+    }
+    void aSecondEditKeepsTheFirst()
+    {
+        QFETCH(QString, when);
+        QVERIFY(BookRows::store(BookRows::Position{}));
+        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        Log l;
+        ServerTradeBook book(l.server, {1, "sh600030", "中信证券", "STOCK", 0});
+        book.book(QJsonObject{{"symbol", "sh600030"}, {"name", "中信证券"}, {"type", "BUY"}, {"amount", 10},
+                              {"price", 10.0}, {"security_type", "STOCK"}, {"tr_time", "2013-07-01 14:30:00"}});
+        book.scriptChanges({{true, held(FakeReply::success())}, {true, FakeReply::success()}});
+        using Sync = ServerTradeBook::Sync;
+        book.scriptSyncs({when == "lost" ? Sync::Lost : Sync::Held, Sync::Answered});
+        const auto openEdit = [&l]() -> TYTransactionEditViewController* {
+            if (!l.st.tap(l.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0))))
+                return nullptr;
+            l.st.advance(0.5);
+            return qobject_cast<TYTransactionEditViewController*>(l.nav->topViewController());
+        };
+        QPointer<TYTransactionEditViewController> first = openEdit();
+        QVERIFY(first);
+        first->buyPriceTextFiled()->setText("12");
+        first->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        QTRY_COMPARE(l.server.heldCount(), 1);
+        first->handleBackButtonTapped();
+        l.st.advance(0.5);
+        QTRY_VERIFY(first.isNull());
+        l.server.releaseHeld();
+        QTRY_COMPARE(l.server.requestsFor("DataSync").size(), 1);
+        QVERIFY(l.server.waitForMarker());
+        if (when == "after") {
+            l.server.releaseHeld();
+            QTRY_COMPARE(l.row(l.table(), 0, 0).section('|', 1, 1), QString("12.00"));
+        }
+        TYTransactionEditViewController* second = openEdit();
+        QVERIFY(second);
+        if (when == "while up") {
+            QCOMPARE(second->buyPriceTextFiled()->text(), QString("10.00"));
+            second->amountTextFiled()->setText("8");
+            l.server.releaseHeld();
+            QTRY_COMPARE(second->buyPriceTextFiled()->text(), QString("12.00"));
+            // What the user typed stays.
+            QCOMPARE(second->amountTextFiled()->text(), QString("8"));
+        } else {
+            second->amountTextFiled()->setText("8");
+        }
+        second->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        QTRY_COMPARE(l.server.requestsFor("MobileUserUpdateTrans").size(), 2);
+        QTRY_COMPARE(l.nav->topViewController(), l.screen);
+        const QJsonObject posted = TradeFormRig::p1(l.server.requestsFor("MobileUserUpdateTrans").at(1));
+        QCOMPARE(posted.value("amount").toInt(), 8);
+        QCOMPARE(posted.value("price").toDouble(), 12.0);
+        QCOMPARE(book.trades().first().value("amount").toInt(), 8);
+        QCOMPARE(book.trades().first().value("price").toDouble(), 12.0);
+        QTRY_COMPARE(l.row(l.table(), 0, 0).section('|', 1, 2), QString("12.00|8"));
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(), 0);
     }
 
     void swipeDeleteSynchronisesAndReloads()

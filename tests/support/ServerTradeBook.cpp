@@ -9,6 +9,8 @@ struct ServerTradeBook::State
 {
     Holding holding;
     QList<Post> posts{Post{}};
+    QList<Post> changes{Post{}};
+    qint64 stamp = 1393812942000;
     QList<Sync> syncs{Sync::Answered};
     bool syncFails = false;
     QList<QJsonObject> trades;
@@ -16,12 +18,23 @@ struct ServerTradeBook::State
 
     // How the coming post goes; the last one scripted repeats.
     Post nextPost() { return posts.size() > 1 ? posts.takeFirst() : posts.first(); }
+    Post nextChange() { return changes.size() > 1 ? changes.takeFirst() : changes.first(); }
+    QJsonObject* tradeOf(const QJsonObject& posted)
+    {
+        const qint64 id = posted.value(QStringLiteral("trans_id")).toInteger();
+        for (QJsonObject& t : trades)
+            if (t.value(QStringLiteral("trans_id")).toInteger() == id)
+                return &t;
+        return nullptr;
+    }
+    QString newerStamp() { return QString::number(stamp += 1000); }
     Sync nextSync() { return syncs.size() > 1 ? syncs.takeFirst() : syncs.first(); }
     qint64 amount() const
     {
         qint64 a = holding.amount;
         for (const QJsonObject& t : trades)
-            a += (t.value(QStringLiteral("type")).toString() == QLatin1String("SELL") ? -1 : 1)
+            if (t.value(QStringLiteral("isDeleted")).toInt() == 0)
+                a += (t.value(QStringLiteral("type")).toString() == QLatin1String("SELL") ? -1 : 1)
                 * t.value(QStringLiteral("amount")).toInteger();
         return a;
     }
@@ -82,6 +95,28 @@ void ServerTradeBook::answerOn(FakeServer& server)
                 state->book(item.toObject());
         return post.reply;
     });
+    server.setOpHandler(QStringLiteral("MobileUserUpdateTrans"), [state](const RecordedRequest& request) {
+        const Post change = state->nextChange();
+        const QJsonObject posted = QJsonDocument::fromJson(request.p1.toUtf8()).object();
+        if (QJsonObject* trade = change.booked ? state->tradeOf(posted) : nullptr) {
+            for (const char* key : {"amount", "price", "tr_time", "tax", "changefee", "commission", "earnpoint",
+                                    "cutpoint", "remarks"})
+                trade->insert(QLatin1String(key), posted.value(QLatin1String(key)));
+            trade->insert(QStringLiteral("modifiedTime"), state->newerStamp());
+        }
+        return change.reply;
+    });
+    server.setOpHandler(QStringLiteral("MobileUserDeleteTrans"), [state](const RecordedRequest& request) {
+        const Post change = state->nextChange();
+        if (QJsonObject* trade =
+                change.booked ? state->tradeOf(QJsonDocument::fromJson(request.p1.toUtf8()).object()) : nullptr) {
+            trade->insert(QStringLiteral("isDeleted"), 1);
+            trade->insert(QStringLiteral("modifiedTime"), state->newerStamp());
+        }
+        return change.reply;
+    });
+    server.setOpHandler(QStringLiteral("MobileUserReGenPositions"),
+                        [state](const RecordedRequest&) { return state->nextChange().reply; });
     server.setOpHandler(QStringLiteral("DataSync"), [state](const RecordedRequest&) {
         const Sync sync = state->nextSync();
         if (state->syncFails || sync == Sync::Lost)
@@ -97,6 +132,12 @@ void ServerTradeBook::scriptPosts(const QList<Post>& posts)
 {
     if (!posts.isEmpty())
         m_state->posts = posts;
+}
+
+void ServerTradeBook::scriptChanges(const QList<Post>& changes)
+{
+    if (!changes.isEmpty())
+        m_state->changes = changes;
 }
 
 void ServerTradeBook::setSyncFails(bool fails)

@@ -12,7 +12,7 @@
 // whatever then becomes of its reply (a post can be told not to reach the
 // book); a sync ("DataSync") carries the holding as its trades leave it and
 // every trade booked, with ids the server gave them; a holding whose shares
-// are all sold is closed ("SOLD").
+// are all sold is closed ("SOLD"). A booked trade can be edited or deleted.
 class ServerTradeBook
 {
 public:
@@ -38,6 +38,13 @@ public:
 
     // How the coming posts (and uploads) go, in order; the last one repeats.
     void scriptPosts(const QList<Post>& posts);
+    // How the coming changes of booked trades go, in order, the last one
+    // repeating: an edit ("MobileUserUpdateTrans", the trade of the same
+    // trans_id takes the posted figures), a deletion
+    // ("MobileUserDeleteTrans", the trade is marked deleted) and the
+    // holdings rebuilt ("MobileUserReGenPositions", the trades stay). A
+    // change booked gets a newer stamp.
+    void scriptChanges(const QList<Post>& changes);
     // A failing sync is dropped unanswered.
     void setSyncFails(bool fails);
     // How the coming syncs are answered, in order; the last one repeats.
