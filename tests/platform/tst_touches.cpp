@@ -397,7 +397,6 @@ void TestTouches::touchesReturnAfterOverlappingSlides()
     auto* b = new Page();
     auto* c = new Page();
     NavigationController* nav = showStack(screen, {a, b});
-    auto* d = new Page();
     if (second == "push")
         c->pushOnAppear = new Page();
     nav->pushViewController(c, true);
@@ -409,6 +408,7 @@ void TestTouches::touchesReturnAfterOverlappingSlides()
     } else if (second == "replace") {
         nav->setViewControllers({a, b}, false);
     } else {
+        auto* d = new Page();
         nav->pushViewController(d, true);
         top = d;
     }
