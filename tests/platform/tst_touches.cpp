@@ -327,7 +327,9 @@ void TestTouches::slidingStackTakesNoTap()
     QPointer<Control> button = pageTarget(target, nav, shown);
     QVERIFY(button);
     QVERIFY(screen.tap(button)); // the tap lets the slide end
-    QCOMPARE(nav->topViewController(), shown);
+    // Not a comparison of pointers: a 返回 that got through has deleted the
+    // page, which the failure message would read.
+    QVERIFY2(nav->topViewController() == shown, "the tap moved the stack");
     QCOMPARE(shown->barTaps, 0);
     QCOMPARE(shown->contentTaps, 0);
 
