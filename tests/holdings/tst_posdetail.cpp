@@ -754,8 +754,7 @@ private slots:
         r.open(Position{}, true);
         r.letRepliesIn();
         ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 0});
-        book.book(QJsonObject{{"symbol", "sh600030"}, {"name", "中信证券"}, {"type", "BUY"}, {"amount", 10},
-                              {"price", 10.0}, {"security_type", "STOCK"}, {"tr_time", "2013-07-01 14:30:00"}});
+        book.book("BUY", 10, 10, "2013-07-01 14:30:00");
         FakeReply accepted = FakeReply::success();
         accepted.hold = true;
         book.scriptChanges({{true, accepted}});

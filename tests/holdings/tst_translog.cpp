@@ -350,8 +350,7 @@ private slots:
         QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
         Log l;
         ServerTradeBook book(l.server, {1, "sh600030", "中信证券", "STOCK", 0});
-        book.book(QJsonObject{{"symbol", "sh600030"}, {"name", "中信证券"}, {"type", "BUY"}, {"amount", 10},
-                              {"price", 10.0}, {"security_type", "STOCK"}, {"tr_time", "2013-07-01 14:30:00"}});
+        book.book("BUY", 10, 10, "2013-07-01 14:30:00");
         book.scriptChanges({{accepted, held(accepted ? FakeReply::success() : FakeReply::failure("INVALID_PARAMETER"))}});
         QPointer<TYTransLogViewController> log = l.screen;
         QPointer<TYTransactionEditViewController> edit;
@@ -431,8 +430,7 @@ private slots:
         QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
         Log l;
         ServerTradeBook book(l.server, {1, "sh600030", "中信证券", "STOCK", 0});
-        book.book(QJsonObject{{"symbol", "sh600030"}, {"name", "中信证券"}, {"type", "BUY"}, {"amount", 10},
-                              {"price", 10.0}, {"security_type", "STOCK"}, {"tr_time", "2013-07-01 14:30:00"}});
+        book.book("BUY", 10, 10, "2013-07-01 14:30:00");
         book.scriptChanges({{true, held(FakeReply::success())}, {true, FakeReply::success()}});
         using Sync = ServerTradeBook::Sync;
         book.scriptSyncs({when == "lost" ? Sync::Lost : Sync::Held, Sync::Answered});

@@ -156,6 +156,14 @@ void ServerTradeBook::book(const QJsonObject& trade)
     m_state->book(trade);
 }
 
+void ServerTradeBook::book(const QString& type, qint64 amount, double price, const QString& time)
+{
+    const Holding& h = m_state->holding;
+    m_state->book(QJsonObject{{"symbol", h.symbol},    {"name", h.name},    {"type", type},
+                              {"amount", double(amount)}, {"price", price}, {"security_type", h.type},
+                              {"tr_time", time}});
+}
+
 QList<QJsonObject> ServerTradeBook::trades() const
 {
     return m_state->trades;

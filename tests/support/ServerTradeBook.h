@@ -53,6 +53,8 @@ public:
     void scriptSyncs(const QList<Sync>& syncs);
     // A trade the server's book holds before the test, as it syncs it.
     void book(const QJsonObject& trade);
+    // The same, of the holding's security.
+    void book(const QString& type, qint64 amount, double price, const QString& time);
 
     QList<QJsonObject> trades() const;
     qint64 amount() const;
