@@ -14,9 +14,11 @@
 #include "ProgressHUD.h"
 #include "SegmentedControl.h"
 #include "ScreenChecks.h"
+#include "ServerTradeBook.h"
 #include "SqliteFile.h"
 #include "TYCashFlowCell.h"
 #include "TYDatePickerPanel.h"
+#include "TYSyncOwed.h"
 #include "TYSyncService.h"
 #include "TYTransactionEditViewController.h"
 #include "TableView.h"
@@ -538,6 +540,60 @@ private slots:
         QVERIFY(e.rig.server.requestsFor("DataSync").isEmpty());
         e.rig.st.advance(offline ? 2.2 : 1.2);
         QCOMPARE(TradeFormRig::hudCount(e.form->view()), 0);
+    }
+
+    // A change the server accepted is owed to the book: the edit's save
+    // syncs first. Answered, the edit is posted; lost, the user hears that
+    // the book lacks the change and nothing is posted; left with 返回 before
+    // the reply, they hear over the screen on show that the edit, named as
+    // the book holds the trade, was not saved.
+    void anOwedChangeIsSyncedBeforeTheEdit_data()
+    {
+        QTest::addColumn<QString>("sync");
+        QTest::newRow("answered") << "answered";
+        QTest::newRow("lost") << "lost";
+        QTest::newRow("left before its reply") << "left";
+    }
+    void anOwedChangeIsSyncedBeforeTheEdit()
+    {
+        QFETCH(QString, sync);
+        Edit e(trade("STOCK", "BUY"));
+        ServerTradeBook book(e.rig.server, {77, "sz000002", "万科Ａ", "STOCK", 400});
+        using Sync = ServerTradeBook::Sync;
+        book.scriptSyncs({sync == "lost" ? Sync::Lost : sync == "left" ? Sync::Held : Sync::Answered, Sync::Answered});
+        TYSyncOwed::owe();
+        QPointer<TYTransactionEditViewController> form = e.form;
+        form->amountTextFiled()->setText("300");
+        e.save();
+        const auto owed = [] { return SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(); };
+        if (sync == "answered") {
+            QTRY_COMPARE(e.rig.nav->topViewController(), e.rig.opener);
+            QCOMPARE(TradeFormRig::onlyPost(e.rig.server, "MobileUserUpdateTrans").value("amount").toInt(), 300);
+            QCOMPARE(e.rig.server.requestsFor("DataSync").size(), 2);
+            QCOMPARE(owed(), 0);
+            return;
+        }
+        if (sync == "lost") {
+            QTRY_COMPARE(TradeFormRig::hudText(form->view()), TYTradeFormViewController::kOwedUnsyncedText);
+            QTRY_VERIFY(form->saveButton()->isEnabled());
+            QCOMPARE(e.rig.nav->topViewController(), form);
+            QCOMPARE(form->amountTextFiled()->text(), QString("300"));
+            QCOMPARE(owed(), 1);
+        } else {
+            QTRY_COMPARE(e.rig.server.heldCount(), 1);
+            form->handleBackButtonTapped();
+            e.rig.st.advance(0.5);
+            QTRY_VERIFY(form.isNull());
+            e.rig.server.releaseHeld();
+            View* shown = e.rig.nav->view();
+            QTRY_COMPARE(TradeFormRig::hudText(shown), TYTradeFormViewController::kLeftUnsavedEditText);
+            QCOMPARE(ProgressHUD::HUDForView(shown)->detailsLabelText(), QString("万科Ａ 买入 400股，价格10.25"));
+            e.rig.st.advance(1.5);
+            QCOMPARE(TradeFormRig::hudCount(shown), 0);
+            QCOMPARE(owed(), 0);
+        }
+        QVERIFY(e.rig.server.waitForMarker());
+        QVERIFY(e.rig.server.requestsFor("MobileUserUpdateTrans").isEmpty());
     }
 };
 
