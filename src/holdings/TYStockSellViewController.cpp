@@ -55,15 +55,10 @@ void TYStockSellViewController::loadDataSource()
     }
 }
 
-void TYStockSellViewController::holdingSynced()
-{
-    // The trade found booked changed the holding: a sale of shares it no
-    // longer holds must be refused as any other.
-    followTheBook();
-}
-
 void TYStockSellViewController::bookSynced()
 {
+    // A trade the sync brought changed the holding: a sale of shares it no
+    // longer holds must be refused as any other.
     followTheBook();
 }
 

@@ -48,7 +48,6 @@ protected:
     View* accessoryForRow(int row) const override;
     QString valueForRow(int row) const override;
     std::optional<QString> judgedTrade() override;
-    void holdingSynced() override;
     void bookSynced() override;
 
 private:

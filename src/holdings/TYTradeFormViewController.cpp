@@ -668,7 +668,6 @@ bool TYTradeFormViewController::answerUnansweredCheck(TYHttpService* service, co
         showTimedText(view(), checked ? kUnansweredUncheckedText : kOwedUnsyncedText);
         return true;
     }
-    holdingSynced();
     const std::optional<TYUnansweredPost::Open> looked =
         checked ? std::optional(TYUnansweredPost::judged(*checked)) : std::nullopt;
     const QString earlier = looked ? looked->body : QString();

@@ -245,14 +245,10 @@ protected:
     // has settled the post before the form hears it.
     bool answerUnansweredCheck(TYHttpService* service, const QString& returnCode, const QString& operation,
                                bool success);
-    // The sync of saveNewTrade's check has been written into the book, which
-    // may now hold the trade whose answer was lost: a form that keeps a
-    // holding reads it again, to show it and to check every later save
-    // against it.
-    virtual void holdingSynced() {}
     // A sync has been written into the book while the form is there, sent
-    // by whichever screen: a form that shows a figure of the book shows it
-    // again, and nothing typed changes.
+    // by whichever screen (saveNewTrade's check among them, whose sync may
+    // bring the trade whose answer was lost): a form that shows a figure of
+    // the book shows it again, and nothing typed changes.
     virtual void bookSynced() {}
     // While a change the server accepted is owed to the book (TYSyncOwed),
     // the book is synchronised first and saveCaughtUp() then judges the
