@@ -91,6 +91,15 @@ struct Log
         st.settle();
     }
     TableView* table() const { return screen->tableView(); }
+    // Taps a trade of the main list and lets its edit form slide in; null
+    // when no form came.
+    TYTransactionEditViewController* openTrade(int section, int row)
+    {
+        if (!st.tap(table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(row, section))))
+            return nullptr;
+        st.advance(0.5);
+        return qobject_cast<TYTransactionEditViewController*>(nav->topViewController());
+    }
     TableView* results() const { return screen->searchDisplayController()->searchResultsTableView(); }
     // The headers as they read: the name's isolate marks draw nothing.
     QStringList headers(TableView* t) const
@@ -286,9 +295,7 @@ private slots:
         QVERIFY(BookRows::store(kBook));
         Log l;
         const int s = int(l.headers(l.table()).indexOf("万科Ａ (000002)"));
-        QVERIFY(l.st.tap(l.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, s))));
-        l.st.advance(0.5);
-        auto* edit = qobject_cast<TYTransactionEditViewController*>(l.nav->topViewController());
+        TYTransactionEditViewController* edit = l.openTrade(s, 0);
         QVERIFY(edit);
         QCOMPARE(edit->transaction()->trans_id(), 4);
     }
@@ -310,9 +317,7 @@ private slots:
         l.server.scriptOp("DataSync", held(TradeFormRig::successWith(payload)));
         const int s = int(l.headers(l.table()).indexOf("万科Ａ (000002)"));
         QCOMPARE(l.row(l.table(), s, 0).section('|', 2, 2), QString("200"));
-        QVERIFY(l.st.tap(l.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, s))));
-        l.st.advance(0.5);
-        QPointer<TYTransactionEditViewController> edit = qobject_cast<TYTransactionEditViewController*>(l.nav->topViewController());
+        QPointer<TYTransactionEditViewController> edit = l.openTrade(s, 0);
         QVERIFY(edit);
         edit->amountTextFiled()->setText("300");
         edit->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
@@ -355,9 +360,7 @@ private slots:
         QPointer<TYTransLogViewController> log = l.screen;
         QPointer<TYTransactionEditViewController> edit;
         if (change == "edit") {
-            QVERIFY(l.st.tap(l.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0))));
-            l.st.advance(0.5);
-            edit = qobject_cast<TYTransactionEditViewController*>(l.nav->topViewController());
+            edit = l.openTrade(0, 0);
             QVERIFY(edit);
             edit->buyPriceTextFiled()->setText("12");
             edit->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
@@ -434,13 +437,7 @@ private slots:
         book.scriptChanges({{true, held(FakeReply::success())}, {true, FakeReply::success()}});
         using Sync = ServerTradeBook::Sync;
         book.scriptSyncs({when == "lost" ? Sync::Lost : Sync::Held, Sync::Answered});
-        const auto openEdit = [&l]() -> TYTransactionEditViewController* {
-            if (!l.st.tap(l.table()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0))))
-                return nullptr;
-            l.st.advance(0.5);
-            return qobject_cast<TYTransactionEditViewController*>(l.nav->topViewController());
-        };
-        QPointer<TYTransactionEditViewController> first = openEdit();
+        QPointer<TYTransactionEditViewController> first = l.openTrade(0, 0);
         QVERIFY(first);
         first->buyPriceTextFiled()->setText("12");
         first->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
@@ -455,7 +452,7 @@ private slots:
             l.server.releaseHeld();
             QTRY_COMPARE(l.row(l.table(), 0, 0).section('|', 1, 1), QString("12.00"));
         }
-        TYTransactionEditViewController* second = openEdit();
+        TYTransactionEditViewController* second = l.openTrade(0, 0);
         QVERIFY(second);
         if (when == "while up") {
             QCOMPARE(second->buyPriceTextFiled()->text(), QString("10.00"));
