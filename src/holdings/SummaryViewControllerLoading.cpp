@@ -289,7 +289,7 @@ void SummaryViewController::syncWhileTheBookMayLackATrade()
     // (which tells the user it was booked), but needs no more syncs.
     const std::optional<TYUnansweredPost::Open> post = TYUnansweredPost(TYUnansweredPost::kAddTrans).open();
     const bool postMayBeMissing = post && !post->booked;
-    if (m_importCheckDue || (!postMayBeMissing && !TYSyncOwed::isOwed()))
+    if (m_importCheckDue || (!postMayBeMissing && !TYSyncOwed::isSyncDue()))
         return;
     if (!TessalyWidget::isNetworkStatusNormal())
         return;

@@ -101,9 +101,8 @@ void TYPosDetailViewController::viewDidLoad()
 
 void TYPosDetailViewController::configRightBarButton()
 {
-    if (!m_isCurrentPosition)
-        return;
-    navigationItem()->setRightBarButtonItem(wrapTradeButton(this, [this] { rightBarButtonItemTapped(); }));
+    navigationItem()->setRightBarButtonItem(
+        m_isCurrentPosition ? wrapTradeButton(this, [this] { rightBarButtonItemTapped(); }) : nullptr);
 }
 
 void TYPosDetailViewController::configNavTitle()
@@ -194,19 +193,21 @@ void TYPosDetailViewController::placePage(ViewController* page, int index)
     page->didMoveToParentViewController(this);
 }
 
-void TYPosDetailViewController::closeThePage()
+void TYPosDetailViewController::setPageLive(bool live)
 {
-    // A buy from here would open a new holding on the server that this page
-    // never shows; a closed holding's page offers no trade and its rows open
-    // nothing, as one opened from the closed holdings.
-    m_isCurrentPosition = false;
-    navigationItem()->setRightBarButtonItem(nullptr);
+    // A buy from a closed holding's page would open a new holding on the
+    // server that this page never shows; a closed holding's page offers no
+    // trade and its rows open nothing, as one opened from the closed
+    // holdings. A holding live again (its sale deleted or made smaller) is
+    // traded from here again.
+    m_isCurrentPosition = live;
+    configRightBarButton();
     if (TYPositionLogViewController* log = positionLogVC())
-        log->setIsCurrentPos(false);
+        log->setIsCurrentPos(live);
     if (!isViewLoaded())
         return;
     // The summary lays out a live or a closed holding once, when built: the
-    // closed one's is built in its place.
+    // other one is built in its place.
     if (ViewController* old = m_posSummaryVC) {
         old->willMoveToParentViewController(nullptr);
         old->view()->removeFromSuperview();
@@ -243,10 +244,12 @@ void TYPosDetailViewController::viewWillAppear(bool)
 
 void TYPosDetailViewController::syncWhileATradeIsOwed()
 {
-    // The server booked a trade that no sync has brought (its sync failed
-    // or was lost): shown without it, the holding would offer a sale of
-    // shares already sold. Its reply shows through the notification.
-    if (m_catchUp || !TYSyncOwed::isOwed() || !TessalyWidget::isNetworkStatusNormal())
+    // The server made a change that no sync has brought (its sync failed
+    // or was lost, or its answer never came): shown without it, the
+    // holding would offer a sale of shares already sold. Its reply shows
+    // through the notification. A change still out sends its own sync once
+    // answered.
+    if (m_catchUp || !TYSyncOwed::isSyncDue() || !TessalyWidget::isNetworkStatusNormal())
         return;
     m_catchUp = TYSyncService::sendDataSyncRequestWithDelegate(this);
 }
@@ -269,9 +272,15 @@ void TYPosDetailViewController::serviceDidReceiveResponseForService(TYHttpServic
 
 void TYPosDetailViewController::showTheBook()
 {
-    m_position = TYPositionService::positionWithPosId(position().pos_id());
-    if (m_isCurrentPosition && (!m_position || m_position->status() != QLatin1String("LIVE")))
-        closeThePage();
+    if (m_position)
+        m_posId = m_position->pos_id();
+    m_position = TYPositionService::positionWithPosId(m_posId);
+    const bool live = m_position && m_position->status() == QLatin1String("LIVE");
+    // A page opened on a closed holding stays one; a live one follows the book.
+    if (live != m_isCurrentPosition && (m_isCurrentPosition || m_closedByTheBook)) {
+        m_closedByTheBook = !live;
+        setPageLive(live);
+    }
     if (TYStockDetailPage* market = detailVC())
         market->setPosition(position());
     if (TYPosSumryViewController* summary = posSummaryVC()) {

@@ -23,7 +23,7 @@ class View;
 // figures, its trades and the market page of its security. Every showing
 // rereads the holding, so a trade posted from the form it opened shows when
 // the user comes back, and so does a sync written into the book while it
-// shows. A live holding offers "买卖", until the book has it closed.
+// shows. A live holding offers "买卖" while the book has it live.
 class TYPosDetailViewController : public ViewController,
                                   public ScrollViewDelegate,
                                   public TYStockDetailHost,
@@ -79,8 +79,9 @@ private:
     void showPage(int page);
     ViewController* makeSummary();
     void placePage(ViewController* page, int index);
-    // The holding was closed while the page showed (a sale of all of it).
-    void closeThePage();
+    // The book has closed the holding (a sale of all of it) while the page
+    // showed, or holds it live again.
+    void setPageLive(bool live);
     // The holding as the book has it now, on the summary and market pages.
     void showTheBook();
     // While a trade the server booked is owed to the book, each showing
@@ -88,6 +89,10 @@ private:
     void syncWhileATradeIsOwed();
 
     std::optional<TYPositionEntity> m_position;
+    // The holding's id, kept while the book holds no row of it.
+    qint64 m_posId = 0;
+    // Opened live, and closed since by what the book holds.
+    bool m_closedByTheBook = false;
     bool m_isCurrentPosition = false;
     QStringList m_titleArray;
     QPointer<ScrollView> m_scrollView;

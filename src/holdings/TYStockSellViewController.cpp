@@ -20,6 +20,7 @@
 
 const QString TYStockSellViewController::kPageName = QStringLiteral("卖出持仓界面");
 const QString TYStockSellViewController::kNoHoldingText = QStringLiteral("该持仓已不存在，无法记录交易");
+const QString TYStockSellViewController::kClosedHoldingText = QStringLiteral("该持仓已清仓，请在首页新建持仓");
 
 namespace {
 const QString kAddTrans = QStringLiteral("MobileUserAddTrans");
@@ -195,6 +196,12 @@ std::optional<QString> TYStockSellViewController::judgedTrade()
     // nothing the user could find again.
     if (m_position.symbol().isEmpty()) {
         showNavigationBarText(kNoHoldingText);
+        return std::nullopt;
+    }
+    // The server books a buy into a closed holding as a new one, which the
+    // page the user returns to never lists; a sale has nothing to sell.
+    if (m_position.status() != QLatin1String("LIVE")) {
+        showNavigationBarText(kClosedHoldingText);
         return std::nullopt;
     }
     const auto refuse = [this](const FigureRefusal& refused) {

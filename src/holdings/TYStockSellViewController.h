@@ -19,6 +19,8 @@ public:
     static const QString kPageName;
     // Shown when the holding is no longer stored and nothing can be traded.
     static const QString kNoHoldingText;
+    // Shown when the book has closed the holding (a sale of all of it).
+    static const QString kClosedHoldingText;
     static constexpr int kRowCount = 10;
 
     explicit TYStockSellViewController(const QString& nibName = QStringLiteral("TYStockSellViewController"),

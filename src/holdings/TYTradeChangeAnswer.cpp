@@ -22,6 +22,8 @@ TYTradeChangeAnswer::TYTradeChangeAnswer(QObject* screen, NavigationController* 
     , m_change(change)
     , m_hears(std::move(hears))
 {
+    // Out from now, as the service that parents it posts it.
+    TYSyncOwed::changeWillPost(this);
 }
 
 void TYTradeChangeAnswer::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
@@ -29,16 +31,29 @@ void TYTradeChangeAnswer::serviceDidReceiveResponseForService(TYHttpService* ser
 {
     if (m_first)
         m_first(service, success);
-    if (success)
-        TYSyncOwed::owe();
+    const bool refused = !success && service->answeredByServer();
+    const bool thisBooks = TYSyncOwed::changeAnswered(this, refused);
     auto* screen = dynamic_cast<TYHttpServiceDelegate*>(m_screen.data());
     if (screen && (!m_hears || m_hears())) {
         screen->serviceDidReceiveResponseForService(service, returnCode, operation, success);
-    } else if (success) {
+        // A screen the side menu has put away keeps its state, but what it
+        // draws over itself nobody sees.
+        if (refused && !isOnShow(m_screen))
+            sayOnTheScreenOnShow(m_nav, LocalizedStrings::localizedString(returnCode), m_change);
+    } else if (!thisBooks) {
+        // Another sign-in or another book since: the user on show did not make it.
+    } else if (!refused) {
+        // Accepted, or no answer: the server may have made it all the same.
         TYSyncOwed::syncNow();
-    } else if (service->answeredByServer()) {
+    } else {
         sayOnTheScreenOnShow(m_nav, LocalizedStrings::localizedString(returnCode), m_change);
     }
+}
+
+bool TYTradeChangeAnswer::isOnShow(const QObject* screen)
+{
+    auto* controller = qobject_cast<ViewController*>(const_cast<QObject*>(screen));
+    return controller && controller->isViewLoaded() && controller->view()->isShownOnScreen();
 }
 
 QString TYTradeChangeAnswer::tradeWords(const QString& name, const QString& type, qint64 amount, double price)

@@ -11,14 +11,17 @@ class TYTransactionEntity;
 
 // Hears the answer to a change of the book's trades on the server (a new
 // trade, an edit, a deletion, the holdings rebuilt from the trades),
-// whether the screen that sent it is still there or not. A change the
-// server accepted is owed to the book (TYSyncOwed) until a sync brings it:
-// the screens that show the book sync on showing while one is owed, and a
-// form's save syncs first. While its screen still hears, the screen answers
-// as before and sends that sync itself. Once the screen has gone (or the
-// user has left it, though it may still be sliding away), the answer sends
-// the sync itself, and a refusal is said over the screen on show, naming
-// the change: the user left believing it made.
+// whether the screen that sent it is still there or not. The change is out
+// from the answer's making (it is made with the request that posts it)
+// until the answer; then, unless the server refused it, it is owed to the
+// book (TYSyncOwed) until a sync brings it: the screens that show the book
+// sync on showing while one is owed, and a form's save waits for the
+// answers out and syncs first. While its screen still hears, the screen
+// answers as before and sends that sync itself; a refusal is also said over
+// the screen on show when the side menu has put the screen away. Once the
+// screen has gone (or the user has left it, though it may still be sliding
+// away), the answer sends the sync itself, and a refusal is said over the
+// screen on show, naming the change: the user left believing it made.
 class TYTradeChangeAnswer final : public QObject, public TYHttpServiceDelegate
 {
 public:
@@ -47,6 +50,9 @@ public:
     static void sayOnTheScreenOnShow(NavigationController* nav, const QString& reason, const QString& change);
 
 private:
+    // The screen's view is in the window and not hidden.
+    static bool isOnShow(const QObject* screen);
+
     QPointer<QObject> m_screen;
     QPointer<NavigationController> m_nav;
     QString m_change;

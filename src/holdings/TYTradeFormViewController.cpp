@@ -83,20 +83,22 @@ TYTradeFormViewController::TYTradeFormViewController(const QString& nibName, con
 TYTradeFormViewController::~TYTradeFormViewController()
 {
     NotificationCenter::defaultCenter()->removeObserver(this);
-    if ((m_checkingUnanswered || m_catchingUp) && m_saveSync) {
+    if ((m_checkingUnanswered || m_catchingUp) && (m_saveSync || m_awaitingAnswers)) {
         // Gone before the sync its save waited for: once that request has
         // been answered (the reply written without the form, or failed),
-        // the user hears what became of the save.
+        // or once the answers it waited for have come, the user hears what
+        // became of the save.
         QPointer<NavigationController> nav = m_saveNav;
         const QString text = m_unsavedText;
         const QString unsaved = m_unsaved;
         const std::optional<TYUnansweredPost::Kept> checked = m_checkingUnanswered ? m_checkedPost : std::nullopt;
         const QString typed = m_tradeAwaitingCheck;
-        QObject::connect(m_saveSync.data(), &QObject::destroyed, qApp, [nav, text, unsaved, checked, typed] {
-            QMetaObject::invokeMethod(
-                qApp, [nav, text, unsaved, checked, typed] { tellLeftUnsaved(nav, text, unsaved, checked, typed); },
-                Qt::QueuedConnection);
-        });
+        const auto tell = [nav, text, unsaved, checked, typed] { tellLeftUnsaved(nav, text, unsaved, checked, typed); };
+        if (m_saveSync)
+            QObject::connect(m_saveSync.data(), &QObject::destroyed, qApp,
+                             [tell] { QMetaObject::invokeMethod(qApp, tell, Qt::QueuedConnection); });
+        else
+            TYSyncOwed::whenNoChangeOut(qApp, tell);
     }
     // Controls of hidden rows were never placed in a cell: they are the
     // form's alone.
@@ -439,6 +441,19 @@ void TYTradeFormViewController::syncBeforeSaving(const QString& unsavedText, con
     m_unsaved = unsaved;
     m_saveNav = navigationController();
     showSpinner();
+    sendSaveSync();
+}
+
+void TYTradeFormViewController::sendSaveSync()
+{
+    // A sync that goes out before a change's answer may come from a book
+    // the server has not made it in yet: the save waits for the answers
+    // out (each within its request's time-out), then syncs.
+    m_awaitingAnswers = TYSyncOwed::isChangeOut();
+    if (m_awaitingAnswers) {
+        TYSyncOwed::whenNoChangeOut(this, [this] { sendSaveSync(); });
+        return;
+    }
     m_saveSync = requestSync();
 }
 

@@ -230,9 +230,10 @@ protected:
     // hears what was booked and nothing is posted on this press; the next
     // save posts trade. Not booked: the typed trade passes the checks of a
     // first save again (judgedTrade()), against what the sync brought,
-    // before it is posted. While a trade the server booked is owed to the
-    // book (TYSyncOwed), the book is synchronised first too, and the typed
-    // trade judged against it: the form may hold the holding without it.
+    // before it is posted. While a change of the book's trades is out or
+    // owed to the book (TYSyncOwed), the save waits for the answers out,
+    // the book is synchronised first too, and the typed trade judged
+    // against it: the form may hold the holding without it.
     void saveNewTrade(const QString& trade);
     // The checks of a save, against the holding as the form holds it now: the
     // trade to post, or nullopt once the user has been shown what is refused
@@ -250,16 +251,19 @@ protected:
     // bring the trade whose answer was lost): a form that shows a figure of
     // the book shows it again, and nothing typed changes.
     virtual void bookSynced() {}
-    // While a change the server accepted is owed to the book (TYSyncOwed),
-    // the book is synchronised first and saveCaughtUp() then judges the
-    // save against it: the form may hold what the book held before. A sync
-    // that fails says so (kOwedUnsyncedText) and nothing is posted. With
-    // nothing owed, saveCaughtUp() runs at once.
+    // While a change of the book's trades is out or owed to the book
+    // (TYSyncOwed), the save waits for the answers out, the book is
+    // synchronised first and saveCaughtUp() then judges the save against
+    // it: the form may hold what the book held before. A sync that fails
+    // says so (kOwedUnsyncedText) and nothing is posted. With nothing owed,
+    // saveCaughtUp() runs at once.
     // unsaved names what the save would change, for the user who leaves
     // before that sync's reply: the change is then not made, and they hear
     // so over the screen on show.
     void saveOnceCaughtUp(const QString& unsaved);
     virtual void saveCaughtUp() {}
+    // A save waits for its sync (or for the answers before it).
+    bool isSaveWaiting() const { return m_catchingUp || m_checkingUnanswered; }
 
     // The server has the trade: saving again only synchronises, so the
     // trade is never booked twice.
@@ -287,9 +291,10 @@ private:
     QList<View*> keptControls() const;
     void setGestureDelegates(bool own);
     void postNewTrade(const QString& trade);
-    // The sync a save waits for goes out; unsavedText and unsaved are what
-    // the user hears should they leave before its reply.
+    // The sync a save waits for goes out, once no change is out; unsavedText
+    // and unsaved are what the user hears should they leave before its reply.
     void syncBeforeSaving(const QString& unsavedText, const QString& unsaved);
+    void sendSaveSync();
     // The user left before the reply of the sync a save waited for, which
     // has been written into the book or has failed: what was typed is not
     // posted, and they hear so, unless the post checked (if any) was booked
@@ -311,6 +316,8 @@ private:
     // user hears when they leave before its reply: the navigation to say
     // it over, the text and the change not made.
     QPointer<TYHttpService> m_saveSync;
+    // The save waits for the answers to changes out before its sync.
+    bool m_awaitingAnswers = false;
     QPointer<NavigationController> m_saveNav;
     QString m_unsavedText;
     QString m_unsaved;

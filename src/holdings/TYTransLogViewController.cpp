@@ -21,6 +21,7 @@
 #include "TYConfiguration.h"
 #include "TYHttpService.h"
 #include "TYSideMenuPan.h"
+#include "TYSyncOwed.h"
 #include "TYSyncService.h"
 #include "TYTLogCell.h"
 #include "TYTradeChangeAnswer.h"
@@ -143,7 +144,19 @@ void TYTransLogViewController::viewWillAppear(bool)
         m_loadedWithView = false;
     else
         loadDataSource();
+    syncWhileAChangeIsOwed();
     Analytics::beginLogPageView(kPageName);
+}
+
+void TYTransLogViewController::syncWhileAChangeIsOwed()
+{
+    // A change the server made that no sync has brought (its sync failed
+    // or was lost, or its answer never came): the list would offer trades
+    // as they were before it. A change still out sends its own sync once
+    // answered.
+    if (m_catchUp || !TYSyncOwed::isSyncDue() || !TessalyWidget::isNetworkStatusNormal())
+        return;
+    m_catchUp = TYSyncService::sendDataSyncRequestWithDelegate(this);
 }
 
 void TYTransLogViewController::viewWillDisappear(bool)
@@ -409,6 +422,14 @@ void TYTransLogViewController::setRightButtonEnabled(bool enabled)
 void TYTransLogViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,
                                                                    const QString& operation, bool success)
 {
+    if (service && service == m_catchUp) {
+        // The debt stays for the next showing when it failed. A change
+        // under way keeps its spinner.
+        m_catchUp = nullptr;
+        if (success && TYSyncService::applyDataSyncResponse(returnCode, TYSyncService::dataSyncRequestOf(service)))
+            loadDataSource();
+        return;
+    }
     if (!success) {
         if (operation != kDataSync && operation != kDeleteTrans && operation != kRegenPositions)
             return;

@@ -18,6 +18,7 @@
 #include <QVariantMap>
 
 class BarButtonItem;
+class TYHttpService;
 class Notification;
 
 // The trade log, side-menu row 2: every live trade of the book, one section
@@ -107,6 +108,9 @@ private:
     void showSpinner();
     // Posts a change of the book's trades under the spinner.
     void sendChange(const QString& operation, const QString& p1, const QString& change);
+    // While a change the server made is owed to the book, each showing
+    // asks for it, as the positions home does.
+    void syncWhileAChangeIsOwed();
     View* sectionHeader(const QString& name, const QString& symbol);
     const QList<TYTransactionEntity>* rowsOf(TableView* tableView, int section) const;
 
@@ -120,4 +124,6 @@ private:
     QPointer<SearchDisplayController> m_searchDisplay;
     QPointer<BarButtonItem> m_rightButton;
     bool m_loadedWithView = false;
+    // The catch-up sync under way, so that showings meanwhile send no other.
+    QPointer<TYHttpService> m_catchUp;
 };

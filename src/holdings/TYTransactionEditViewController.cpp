@@ -17,12 +17,21 @@
 #include "TextField.h"
 #include "PlaceholderTextView.h"
 #include "Label.h"
+#include "ProgressHUD.h"
+#include "TYFormPieces.h"
 
 const QString TYTransactionEditViewController::kPageName = QStringLiteral("交易日志日志修改界面");
+const QString TYTransactionEditViewController::kTradeUpdatedText = QStringLiteral("这笔交易已有新的修改，请核对后再保存");
+const QString TYTransactionEditViewController::kTradeGoneText = QStringLiteral("这笔交易已被删除，修改无法保存");
 
 namespace {
 const QString kUpdateTrans = QStringLiteral("MobileUserUpdateTrans");
 const QString kDataSync = QStringLiteral("DataSync");
+// Where fieldTexts() puts the figures, and among them the two the charges
+// are worked out from.
+constexpr int kFigureCount = 7;
+constexpr int kPriceText = 2;
+constexpr int kCountText = 6;
 } // namespace
 
 TYTransactionEditViewController::TYTransactionEditViewController(const QString& nibName, QObject* parent)
@@ -52,6 +61,7 @@ void TYTransactionEditViewController::configSubViews()
 {
     TYTransactionEntity& t = *m_transaction;
     m_bookTrade = t;
+    m_heldAtOpen = TYTransactionService::transactionWithTransId(t.trans_id()).has_value();
     if (t.security_type() == QLatin1String("FUND"))
         m_offSet = 4;
     else if (t.type() == QLatin1String("SELL"))
@@ -114,13 +124,23 @@ void TYTransactionEditViewController::updateCommissionDisplay()
 
 void TYTransactionEditViewController::handleRightBarButtonItemTapped()
 {
+    m_followedSinceSave = false;
     saveOnceCaughtUp(TYTradeChangeAnswer::tradeWords(m_bookTrade));
 }
 
 void TYTransactionEditViewController::saveCaughtUp()
 {
     // Judged against the trade and its holding as the book holds them now.
-    followTheBook();
+    if (followTheBook().gone) {
+        showTimedText(view(), kTradeGoneText, true);
+        return;
+    }
+    // What would be posted is not what the user saw when they saved: they
+    // see it now, and save again.
+    if (m_followedSinceSave) {
+        showTimedText(view(), kTradeUpdatedText, true);
+        return;
+    }
     // Past the bound, the quantity and the price read as none: each is
     // refused as what it is before it is refused as missing.
     if (const auto refused = typedBeyondBound(m_amountTextFiled)) {
@@ -238,14 +258,22 @@ QList<TYTransactionEditViewController::EditedControl> TYTransactionEditViewContr
 
 void TYTransactionEditViewController::bookSynced()
 {
-    followTheBook();
+    const Followed followed = followTheBook();
+    // A save waiting for this sync says what it makes of it.
+    if (isSaveWaiting() || !(followed.gone || followed.changed))
+        return;
+    // Said over the fields without taking their touches: the user may be typing.
+    if (ProgressHUD* hud = TYFormPieces::showTextHud(view(), followed.gone ? kTradeGoneText : kTradeUpdatedText)) {
+        hud->setUserInteractionEnabled(false);
+        hud->hide(true, 1.0);
+    }
 }
 
-void TYTransactionEditViewController::followTheBook()
+TYTransactionEditViewController::Followed TYTransactionEditViewController::followTheBook()
 {
     const std::optional<TYTransactionEntity> stored = TYTransactionService::transactionWithTransId(m_bookTrade.trans_id());
     if (!stored)
-        return;
+        return Followed{m_heldAtOpen, false};
     // What the user has changed is theirs; every other value shows the
     // book's version, so that a save never puts back what another edit
     // (this user's own, answered after its form had gone, or another
@@ -253,10 +281,32 @@ void TYTransactionEditViewController::followTheBook()
     const QList<QString> opened = fieldTexts(m_bookTrade);
     const QList<QString> now = fieldTexts(*stored);
     const QList<EditedControl> controls = editedControls();
-    for (int i = 0; i < controls.size(); ++i)
-        if (opened.at(i) != now.at(i) && controls.at(i).get() == opened.at(i))
-            controls.at(i).set(now.at(i));
+    const auto shown = [&controls] {
+        QList<QString> texts;
+        for (const EditedControl& c : controls)
+            texts.append(c.get());
+        return texts;
+    };
+    const QList<QString> before = shown();
+    bool figuresTyped = false;
+    bool inputFollowed = false;
+    for (int i = 0; i < controls.size(); ++i) {
+        const bool typed = before.at(i) != opened.at(i);
+        figuresTyped = figuresTyped || (typed && i < kFigureCount);
+        if (typed || opened.at(i) == now.at(i))
+            continue;
+        controls.at(i).set(now.at(i));
+        inputFollowed = inputFollowed || i == kPriceText || i == kCountText;
+    }
     m_bookTrade = *stored;
+    // The form mixes the user's figures with the book's: a count or a price
+    // that followed the book is a change of it, and the charges and prices
+    // worked out from the two follow them, as they follow the user's own.
+    if (inputFollowed && figuresTyped)
+        updateCommissionDisplay();
+    const bool changed = shown() != before;
+    m_followedSinceSave = m_followedSinceSave || changed;
+    return Followed{false, changed};
 }
 
 void TYTransactionEditViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,

@@ -13,13 +13,21 @@
 // form into the opener's record, posts the whole record, and once the server
 // has it synchronises the book and returns. A newer version of the trade
 // that a sync brings while the form is there shows in every field the user
-// has not changed, and a save while a change is owed to the book syncs first.
+// has not changed, the charges worked out again when the count or the price
+// followed it among figures of the user's; a save while a change is out or
+// owed to the book syncs first, and posts nothing when that sync changed
+// what the form shows (the user sees it and saves again) or took the trade
+// out of the book.
 class TYTransactionEditViewController : public TYTradeFormViewController
 {
     Q_OBJECT
 public:
     static const QString kPageName;
     static constexpr int kRowCount = 9;
+    // A sync changed the trade the form shows.
+    static const QString kTradeUpdatedText;
+    // A sync took the trade out of the book.
+    static const QString kTradeGoneText;
 
     explicit TYTransactionEditViewController(
         const QString& nibName = QStringLiteral("TYTransactionEditViewController"), QObject* parent = nullptr);
@@ -61,12 +69,22 @@ private:
     QList<EditedControl> editedControls() const;
     // Shows a newer version of the trade that the book now holds in every
     // field the user has not changed, and judges the save against it.
-    void followTheBook();
+    struct Followed
+    {
+        // The book held the trade when the form opened, and holds it no more.
+        bool gone = false;
+        // Something the form shows changed.
+        bool changed = false;
+    };
+    Followed followTheBook();
 
     std::shared_ptr<TYTransactionEntity> m_transaction;
     // The trade as the book holds it, read again whenever a sync is written
     // and at each save: a save that could not be posted has written its
     // values into m_transaction already.
     TYTransactionEntity m_bookTrade;
+    bool m_heldAtOpen = false;
+    // Something the form shows followed the book since the last press of 保存.
+    bool m_followedSinceSave = false;
     QPointer<SegmentedControl> m_typeSegment;
 };

@@ -33,6 +33,8 @@
 #include "TYPositionService.h"
 #include "TYStockDetailViewController.h"
 #include "TYStockSellViewController.h"
+#include "TYSyncOwed.h"
+#include "TYTransLogViewController.h"
 #include "TYTLogCell.h"
 #include "TYTransactionEditViewController.h"
 #include "TableView.h"
@@ -592,7 +594,7 @@ private slots:
         }
         QVERIFY(form);
         Rig::save(form, "10", "12", true);
-        QTRY_COMPARE(TradeFormRig::hudText(r.nav->navigationBar()), QString("交易数量输入有误"));
+        QTRY_COMPARE(TradeFormRig::hudText(r.nav->navigationBar()), TYStockSellViewController::kClosedHoldingText);
         QVERIFY(r.server.waitForMarker());
         QCOMPARE(form->position().amount(), 0);
         QCOMPARE(r.nav->topViewController(), form);
@@ -737,7 +739,7 @@ private slots:
         QTRY_COMPARE(heldShown(next), QString("0"));
         r.st.shot(QStringLiteral("posdetail_form_follows_the_book"));
         Rig::save(next, "10", "12", true);
-        QTRY_COMPARE(TradeFormRig::hudText(r.nav->navigationBar()), QString("交易数量输入有误"));
+        QTRY_COMPARE(TradeFormRig::hudText(r.nav->navigationBar()), TYStockSellViewController::kClosedHoldingText);
         QVERIFY(r.server.waitForMarker());
         QCOMPARE(r.nav->topViewController(), next);
         QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
@@ -788,6 +790,202 @@ private slots:
         QVERIFY(r.server.waitForMarker());
         QVERIFY(r.server.requestsFor("MobileUserAddTrans").isEmpty());
         QCOMPARE(book.amount(), 5);
+    }
+
+    // A change of the holding's trade whose fate is not known when a sale
+    // is saved: an edit from the page's trade log (10 shares to 5) answered
+    // only after the sale's 保存, or whose answer was lost with the server
+    // having made it, and a deletion from the trade log answered after the
+    // sale's 保存. The sale is judged against the book as a sync after the
+    // answer left it: refused, nothing posted, the server's holding never
+    // below 0 and the page at the server's count.
+    void aChangeOutOrLostHoldsTheSale_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<qint64>("left");
+        QTest::newRow("edit answered after the sale's save") << "edit" << false << "交易数量输入有误" << qint64(5);
+        QTest::newRow("edit's answer lost") << "edit" << true << "交易数量输入有误" << qint64(5);
+        QTest::newRow("deletion answered after the sale's save")
+            << "delete" << false << TYStockSellViewController::kClosedHoldingText << qint64(0);
+    }
+    void aChangeOutOrLostHoldsTheSale()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, lost);
+        QFETCH(QString, refusal);
+        QFETCH(qint64, left);
+        Rig r;
+        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        r.open(Position{}, true);
+        r.letRepliesIn();
+        ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 0});
+        book.book("BUY", 10, 10, "2013-07-01 14:30:00");
+        FakeReply answer = lost ? FakeReply::dropped() : FakeReply::success();
+        answer.hold = !lost;
+        book.scriptChanges({{true, answer}});
+        std::unique_ptr<NavigationController> logNav;
+        if (change == "edit") {
+            r.swipeTo(1);
+            QVERIFY(r.st.tap(r.log()->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0))));
+            r.st.advance(0.5);
+            QPointer<TYTransactionEditViewController> edit =
+                qobject_cast<TYTransactionEditViewController*>(r.nav->topViewController());
+            QVERIFY(edit);
+            edit->amountTextFiled()->setText("5");
+            edit->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+            if (lost) {
+                QTRY_VERIFY(edit->saveButton()->isEnabled());
+                r.st.advance(1.5);
+            } else {
+                QTRY_COMPARE(r.server.heldCount(), 1);
+            }
+            edit->handleBackButtonTapped();
+            r.st.advance(0.5);
+            QTRY_VERIFY(edit.isNull());
+            r.swipeTo(0);
+        } else {
+            // The side menu's trade log, in a navigation of its own.
+            auto* logScreen = new TYTransLogViewController();
+            logNav = std::make_unique<NavigationController>(logScreen);
+            QVERIFY(logScreen->view());
+            logScreen->commitEditingStyle(logScreen->tableView(), TableViewDataSource::EditingStyleDelete,
+                                          IndexPath::indexPathForRow(0, 0));
+            QTRY_COMPARE(r.server.heldCount(), 1);
+        }
+        QCOMPARE(r.nav->topViewController(), r.detail);
+        if (!lost) {
+            QVERIFY(r.server.waitForMarker());
+            QVERIFY(r.server.requestsFor("DataSync").isEmpty());
+            QCOMPARE(r.summary()->amountLabel()->text(), QString("10"));
+        }
+        TYStockSellViewController* form = r.openTradeForm();
+        QVERIFY(form);
+        Rig::save(form, "10", "12", true);
+        if (!lost) {
+            // The sale waits for the change's answer before its sync.
+            QVERIFY(r.server.waitForMarker());
+            QVERIFY(r.server.requestsFor("DataSync").isEmpty());
+            QVERIFY(!form->saveButton()->isEnabled());
+            r.server.releaseHeld();
+        }
+        QTRY_COMPARE(TradeFormRig::hudText(r.nav->navigationBar()), refusal);
+        QCOMPARE(r.nav->topViewController(), form);
+        QCOMPARE(heldShown(form), QString::number(left));
+        QVERIFY(r.server.waitForMarker());
+        QVERIFY(r.server.requestsFor("MobileUserAddTrans").isEmpty());
+        QCOMPARE(book.amount(), left);
+        QCOMPARE(TYPositionService::positionWithPosId(1)->amount(), left);
+        QTRY_COMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(), 0);
+    }
+
+    // A sale of all 10 closes the page; another device then deletes the
+    // sale, and a sync brings the holding back, live with its 10 shares:
+    // written while the page shows, or before it shows again. The page is
+    // a live holding's again: 买卖, trades that open their edit form, a live
+    // summary.
+    void aPageClosedByASaleIsLiveAgainWithItsHolding_data()
+    {
+        QTest::addColumn<bool>("whileShown");
+        QTest::newRow("synced while the page shows") << true;
+        QTest::newRow("synced before it shows again") << false;
+    }
+    void aPageClosedByASaleIsLiveAgainWithItsHolding()
+    {
+        QFETCH(bool, whileShown);
+        Rig r;
+        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        r.open(Position{}, true);
+        r.letRepliesIn();
+        ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
+        QPointer<TYStockSellViewController> form = r.openTradeForm();
+        QVERIFY(form);
+        Rig::save(form, "10", "12", true);
+        QTRY_COMPARE(r.nav->topViewController(), r.detail);
+        QTRY_VERIFY(!r.detail->navigationItem()->rightBarButtonItem());
+        r.letRepliesIn();
+        QVERIFY(!r.summary()->isCurrentPosition());
+
+        book.remove(book.trades().last().value("trans_id").toInteger());
+        if (!whileShown) {
+            r.nav->pushViewController(new ViewController(), false);
+            r.st.settle();
+        }
+        TYSyncOwed::syncNow();
+        QVERIFY(r.server.waitForMarker());
+        QTRY_COMPARE(SqliteFile::scalar(TestDatabase::path(), "select status from t_position where pos_id = 1").toString(),
+                     QString("LIVE"));
+        if (!whileShown) {
+            QVERIFY(!r.detail->navigationItem()->rightBarButtonItem());
+            r.nav->popViewController(false);
+            r.st.settle();
+        }
+        QTRY_VERIFY(r.detail->navigationItem()->rightBarButtonItem());
+        QVERIFY(r.detail->isCurrentPosition());
+        QVERIFY(r.log()->isCurrentPos());
+        TYPosSumryViewController* s = r.summary();
+        QVERIFY(s->isCurrentPosition());
+        QCOMPARE(s->view()->frame(), QRectF(0, 0, 320, 416));
+        QCOMPARE(s->amountLabel()->text(), QString("10"));
+        QVERIFY(s->refreshHeaderView());
+        r.letRepliesIn();
+        QString why;
+        QVERIFY2(PageChecks::labelsFit(s->view(), &why), qPrintable(why));
+        r.st.shot(QStringLiteral("posdetail_live_again_") + (whileShown ? "while_shown" : "on_showing"));
+        TYStockSellViewController* again = r.openTradeForm();
+        QVERIFY(again);
+        QCOMPARE(heldShown(again), QString("10"));
+    }
+
+    // A sale of all 10 is accepted and its syncs are slow: 返回 and 买卖
+    // open a second form while the page still holds the holding live. The
+    // sync closes the holding while that form is up, or it is the buy's
+    // own save that brings it: the buy is not posted into the closed
+    // holding, and the form says where a new one is bought.
+    void aFormWhoseHoldingClosedPostsNothing_data()
+    {
+        QTest::addColumn<bool>("savedFirst");
+        QTest::newRow("closed while the form is up") << false;
+        QTest::newRow("closed by the save's own sync") << true;
+    }
+    void aFormWhoseHoldingClosedPostsNothing()
+    {
+        QFETCH(bool, savedFirst);
+        Rig r;
+        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        r.open(Position{}, true);
+        r.letRepliesIn();
+        ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
+        book.scriptSyncs({ServerTradeBook::Sync::Held});
+        QPointer<TYStockSellViewController> first = r.openTradeForm();
+        QVERIFY(first);
+        Rig::save(first, "10", "12", true);
+        QTRY_COMPARE(r.server.heldCount(), 1);
+        first->handleBackButtonTapped();
+        r.st.advance(0.5);
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(r.detail->navigationItem()->rightBarButtonItem());
+        TYStockSellViewController* second = r.openTradeForm();
+        QVERIFY(second);
+        QCOMPARE(heldShown(second), QString("10"));
+        if (savedFirst) {
+            Rig::save(second, "100", "12", false);
+            QTRY_COMPARE(r.server.requestsFor("DataSync").size(), 3);
+        }
+        r.server.releaseHeld();
+        if (!savedFirst) {
+            QTRY_COMPARE(heldShown(second), QString("0"));
+            QVERIFY(r.server.waitForMarker());
+            Rig::save(second, "100", "12", false);
+        }
+        QTRY_COMPARE(TradeFormRig::hudText(r.nav->navigationBar()), TYStockSellViewController::kClosedHoldingText);
+        r.st.shot(QStringLiteral("posdetail_form_of_a_closed_holding"));
+        QVERIFY(r.server.waitForMarker());
+        QCOMPARE(r.nav->topViewController(), second);
+        QCOMPARE(r.server.requestsFor("MobileUserAddTrans").size(), 1);
+        QCOMPARE(book.trades().size(), 1);
+        QCOMPARE(book.amount(), 0);
     }
 
     // The answer refusing a trade comes after 返回, or during the slide

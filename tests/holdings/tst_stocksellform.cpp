@@ -844,9 +844,10 @@ private slots:
         QTest::addColumn<int>("thenType");    // of the trade saved after the alert that names it
         QTest::addColumn<QString>("then");    // its shares
         QTest::addColumn<QString>("refused"); // what that save says; empty: it is posted
-        // The whole holding sold: the server closes it, and a sale of
-        // shares no longer held is never posted.
-        QTest::newRow("all 700 sold, then a sale of 699") << 700 << 1 << 700 << 1 << "699" << "交易数量输入有误";
+        // The whole holding sold: the server closes it, and nothing is
+        // posted into the closed holding.
+        QTest::newRow("all 700 sold, then a sale of 699")
+            << 700 << 1 << 700 << 1 << "699" << TYStockSellViewController::kClosedHoldingText;
         QTest::newRow("a buy of 10 onto 40, then a buy of 11") << 40 << 0 << 10 << 0 << "11" << "";
         // Beyond the 40 the form was opened with, within the 50 now held.
         QTest::newRow("a buy of 10 onto 40, then a sale of 45") << 40 << 0 << 10 << 1 << "45" << "";
@@ -906,7 +907,9 @@ private slots:
         s.save();
         if (!refused.isEmpty()) {
             QCOMPARE(TradeFormRig::hudText(s.bar()), refused);
-            QVERIFY(s.form->amountTextFiled()->isFirstResponder());
+            // A closed holding has no count to correct.
+            QCOMPARE(s.form->amountTextFiled()->isFirstResponder(),
+                     refused != TYStockSellViewController::kClosedHoldingText);
             QVERIFY(s.form->saveButton()->isEnabled());
             s.rig.st.advance(0.3);
             s.rig.st.shot("sell_form_sale_past_the_synced_holding");
@@ -935,7 +938,7 @@ private slots:
     {
         QTest::addColumn<int>("soldElsewhere"); // of the 10 held, while the answer was lost
         QTest::addColumn<QString>("refused");   // what the save says; empty: the sale of 4 is posted
-        QTest::newRow("all 10 sold elsewhere") << 10 << "交易数量输入有误";
+        QTest::newRow("all 10 sold elsewhere") << 10 << TYStockSellViewController::kClosedHoldingText;
         QTest::newRow("7 of 10 sold elsewhere") << 7 << "交易数量输入有误";
         QTest::newRow("6 of 10 sold elsewhere") << 6 << "";
     }
@@ -962,7 +965,8 @@ private slots:
         s.save();
         if (!refused.isEmpty()) {
             QTRY_COMPARE(TradeFormRig::hudText(s.bar()), refused);
-            QVERIFY(s.form->amountTextFiled()->isFirstResponder());
+            QCOMPARE(s.form->amountTextFiled()->isFirstResponder(),
+                     refused != TYStockSellViewController::kClosedHoldingText);
             QTRY_VERIFY(s.form->saveButton()->isEnabled());
             QCOMPARE(TradeFormRig::hudCount(s.form->view()), 0);
             QVERIFY(!s.alert());
@@ -1131,12 +1135,13 @@ private slots:
         QCOMPARE(rowsOf("t_sync_owed"), 0);
     }
 
-    // The answer to a post from a form already left comes after the next
-    // form has posted its own trade: it settles only the post it answers,
-    // and the later one, whose answer is then lost, is still looked for
-    // before it goes again. The same trade at the same minute (the date
-    // picker sets no seconds) is posted with the same text, and is told
-    // apart all the same.
+    // The answer to a post from a form already left is still out when the
+    // next form saves: that save waits for it before it looks for the post,
+    // the answer (a refusal) settles only the post it answers, and the
+    // later post, whose answer is then lost, is still looked for before it
+    // goes again. The same trade at the same minute (the date picker sets
+    // no seconds) is posted with the same text, and is told apart all the
+    // same.
     void lateAnswerLeavesALaterPostOpen_data()
     {
         QTest::addColumn<QString>("quantity"); // of the later form's trade; the first is 10 @ 2000
@@ -1169,9 +1174,12 @@ private slots:
         s.form->dateLabel()->setText(QStringLiteral("2014-03-03 09:%1:00").arg(30 + minutesLater));
         s.typeWithoutCharges(quantity, price);
         s.save();
-        // Looked for first, not found: the second trade is posted.
-        QTRY_COMPARE(s.rig.server.heldCount(), 2);
+        QVERIFY(s.rig.server.waitForMarker());
+        QVERIFY(s.rig.server.requestsFor("DataSync").isEmpty());
         s.rig.server.releaseHeldAt(0);
+        // Looked for once the answer came, not found: the second trade is posted.
+        QTRY_COMPARE(s.rig.server.requestsFor("MobileUserAddTrans").size(), 2);
+        QTRY_COMPARE(s.rig.server.heldCount(), 1);
         QVERIFY(s.rig.server.waitForMarker());
         QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_unanswered_post").toInt(), 1);
         s.rig.server.releaseHeld();
@@ -1192,12 +1200,12 @@ private slots:
     }
 
     // Form 1's post (10 @ 2000 at 09:30) is out when the user leaves; form
-    // 2 is filled with the same trade and time, and its save's check goes
-    // out. Form 1's answer lands while that check is out: the check judges
-    // the post it went out for, whatever the answer did to it meanwhile.
-    // Booked (accepted, or its answer lost), the form ends as its save
-    // would have, with the trade in the book; refused, the typed trade is
-    // posted. Either way the server holds the one trade meant.
+    // 2 is filled with the same trade and time, and its save waits for form
+    // 1's answer before its check goes out. The check judges the post it
+    // went out for: booked (accepted, even when the server's book does not
+    // hold it yet, or its answer lost), the form ends as its save would
+    // have, with the trade in the book; refused, the typed trade is posted.
+    // Either way the server holds the one trade meant.
     void theCheckJudgesThePostItWentOutFor_data()
     {
         QTest::addColumn<QString>("answer"); // "accepted", "lost" or "refused"
@@ -1205,10 +1213,10 @@ private slots:
         // The server books the post only after the check's reply and the
         // answer's own sync were read from its book.
         QTest::addColumn<bool>("slowServer");
-        QTest::newRow("accepted during the check") << "accepted" << 1 << false;
-        QTest::newRow("accepted during the check, booked late") << "accepted" << 1 << true;
+        QTest::newRow("accepted") << "accepted" << 1 << false;
+        QTest::newRow("accepted, booked late") << "accepted" << 1 << true;
         QTest::newRow("lost") << "lost" << 1 << false;
-        QTest::newRow("refused during the check") << "refused" << 2 << false;
+        QTest::newRow("refused") << "refused" << 2 << false;
     }
     void theCheckJudgesThePostItWentOutFor()
     {
@@ -1240,18 +1248,15 @@ private slots:
         s.form->dateLabel()->setText(time);
         s.typeWithoutCharges("10", "2000");
         s.save();
-        QTRY_COMPARE(s.rig.server.requestsFor("DataSync").size(), 1);
-        QTRY_COMPARE(s.rig.server.heldCount(), 2);
-        s.rig.server.releaseHeldAt(0);
-        if (answer == "accepted" && !slowServer)
-            // The answer's own sync brings the trade into the book.
-            QTRY_COMPARE(storedTrades(kMoutai.symbol), 1);
-        if (slowServer) {
-            QTRY_COMPARE(s.rig.server.requestsFor("DataSync").size(), 2);
-            QVERIFY(s.rig.server.waitForMarker());
-            server.book(TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first()));
-        }
         QVERIFY(s.rig.server.waitForMarker());
+        QVERIFY(s.rig.server.requestsFor("DataSync").isEmpty());
+        QCOMPARE(s.rig.server.heldCount(), 1);
+        s.rig.server.releaseHeldAt(0);
+        // The answer's own sync (not after a refusal) and the check's.
+        QTRY_COMPARE(s.rig.server.requestsFor("DataSync").size(), answer == "refused" ? 1 : 2);
+        QVERIFY(s.rig.server.waitForMarker());
+        if (slowServer)
+            server.book(TradeFormRig::p1(s.rig.server.requestsFor("MobileUserAddTrans").first()));
         s.rig.server.releaseHeld();
         QTRY_COMPARE(s.rig.nav->topViewController(), s.rig.opener);
         s.rig.st.advance(1.5);

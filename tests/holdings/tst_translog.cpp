@@ -19,11 +19,13 @@
 #include "ProgressHUD.h"
 #include "ScreenTest.h"
 #include "ServerTradeBook.h"
+#include "SideMenuApp.h"
 #include "SearchBar.h"
 #include "ScreenChecks.h"
 #include "SearchDisplayController.h"
 #include "SqliteFile.h"
 #include "TYConfiguration.h"
+#include "TYSyncOwed.h"
 #include "TYTLogCell.h"
 #include "TYTransLogViewController.h"
 #include "TYTransactionEditViewController.h"
@@ -81,11 +83,15 @@ struct Log
     NavigationController* nav = new NavigationController(screen);
     PanGestureRecognizer* sidePan = new PanGestureRecognizer();
 
-    Log()
+    // beforeShown: called with the server before the log appears (and
+    // sends what it sends on appearing).
+    explicit Log(const std::function<void(FakeServer&)>& beforeShown = {})
     {
         QVERIFY(server.start());
         server.useAsMakerServer();
         TYConfiguration::setToken(TradeFormRig::kToken);
+        if (beforeShown)
+            beforeShown(server);
         nav->view()->addGestureRecognizer(sidePan);
         st.show(nav);
         st.settle();
@@ -415,16 +421,20 @@ private slots:
     }
 
     // Trade 9001 (10 at 10) is edited to a price of 12 and the answer comes
-    // after 返回. A second edit of the same trade, from a form opened after
-    // the first edit's sync was written, before it (the sync written while
-    // the form is up), or while the first edit's sync was lost (the save
-    // syncs first), changes the count to 8 and keeps the first edit's price.
+    // after 返回. A second edit of the same trade changes the count to 8 and
+    // keeps the first edit's price: from a form opened after the first
+    // edit's sync was written, before it (the sync written while the form is
+    // up), while the first edit's sync was lost, or saved before the first
+    // edit's answer came. A save whose own sync brings the first edit shows
+    // it and posts nothing: what it would post is not what the user saw, and
+    // they save again.
     void aSecondEditKeepsTheFirst_data()
     {
         QTest::addColumn<QString>("when");
         QTest::newRow("form opened after the sync") << "after";
         QTest::newRow("sync written while the form is up") << "while up";
         QTest::newRow("first sync lost, the save syncs first") << "lost";
+        QTest::newRow("saved before the first answer") << "answer out";
     }
     void aSecondEditKeepsTheFirst()
     {
@@ -436,7 +446,8 @@ private slots:
         book.book("BUY", 10, 10, "2013-07-01 14:30:00");
         book.scriptChanges({{true, held(FakeReply::success())}, {true, FakeReply::success()}});
         using Sync = ServerTradeBook::Sync;
-        book.scriptSyncs({when == "lost" ? Sync::Lost : Sync::Held, Sync::Answered});
+        book.scriptSyncs({when == "lost" ? Sync::Lost : when == "answer out" ? Sync::Answered : Sync::Held,
+                          Sync::Answered});
         QPointer<TYTransactionEditViewController> first = l.openTrade(0, 0);
         QVERIFY(first);
         first->buyPriceTextFiled()->setText("12");
@@ -445,14 +456,16 @@ private slots:
         first->handleBackButtonTapped();
         l.st.advance(0.5);
         QTRY_VERIFY(first.isNull());
-        l.server.releaseHeld();
-        QTRY_COMPARE(l.server.requestsFor("DataSync").size(), 1);
-        QVERIFY(l.server.waitForMarker());
+        if (when != "answer out") {
+            l.server.releaseHeld();
+            QTRY_COMPARE(l.server.requestsFor("DataSync").size(), 1);
+            QVERIFY(l.server.waitForMarker());
+        }
         if (when == "after") {
             l.server.releaseHeld();
             QTRY_COMPARE(l.row(l.table(), 0, 0).section('|', 1, 1), QString("12.00"));
         }
-        TYTransactionEditViewController* second = l.openTrade(0, 0);
+        QPointer<TYTransactionEditViewController> second = l.openTrade(0, 0);
         QVERIFY(second);
         if (when == "while up") {
             QCOMPARE(second->buyPriceTextFiled()->text(), QString("10.00"));
@@ -461,10 +474,29 @@ private slots:
             QTRY_COMPARE(second->buyPriceTextFiled()->text(), QString("12.00"));
             // What the user typed stays.
             QCOMPARE(second->amountTextFiled()->text(), QString("8"));
+            QCOMPARE(TradeFormRig::hudText(second->view()), TYTransactionEditViewController::kTradeUpdatedText);
         } else {
             second->amountTextFiled()->setText("8");
         }
         second->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        if (when == "lost" || when == "answer out") {
+            if (when == "answer out") {
+                // The save waits for the first edit's answer before its sync.
+                QVERIFY(l.server.waitForMarker());
+                QVERIFY(l.server.requestsFor("DataSync").isEmpty());
+                QVERIFY(!second->saveButton()->isEnabled());
+                l.server.releaseHeld();
+            }
+            QTRY_COMPARE(TradeFormRig::hudText(second->view()), TYTransactionEditViewController::kTradeUpdatedText);
+            QTRY_VERIFY(second->saveButton()->isEnabled());
+            QCOMPARE(second->buyPriceTextFiled()->text(), QString("12.00"));
+            QCOMPARE(second->amountTextFiled()->text(), QString("8"));
+            QVERIFY(l.server.waitForMarker());
+            QCOMPARE(l.server.requestsFor("MobileUserUpdateTrans").size(), 1);
+            l.st.shot("translog_second_edit_shows_the_first");
+            l.st.advance(1.5);
+            second->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        }
         QTRY_COMPARE(l.server.requestsFor("MobileUserUpdateTrans").size(), 2);
         QTRY_COMPARE(l.nav->topViewController(), l.screen);
         const QJsonObject posted = TradeFormRig::p1(l.server.requestsFor("MobileUserUpdateTrans").at(1));
@@ -473,7 +505,228 @@ private slots:
         QCOMPARE(book.trades().first().value("amount").toInt(), 8);
         QCOMPARE(book.trades().first().value("price").toDouble(), 12.0);
         QTRY_COMPARE(l.row(l.table(), 0, 0).section('|', 1, 2), QString("12.00|8"));
+        QVERIFY(l.server.waitForMarker());
+        QTRY_COMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(), 0);
+    }
+
+    // A buy of 10000 at 10 is edited to a price of 20, answered after 返回,
+    // and opened again at once: 8000 typed into 交易数量 works the charges
+    // out from 8000 at 10. The first edit's price reaches the form (its sync
+    // written while the form is up, or lost, and then brought by the save's
+    // own sync): the charges are worked out again from 8000 at 20, and the
+    // save posts the trade as the form shows it, never 8000 at 20 with the
+    // charges of 8000 at 10.
+    void anEditWhosePriceFollowsTheBookWorksItsChargesOutAgain_data()
+    {
+        QTest::addColumn<bool>("firstSyncLost");
+        QTest::newRow("first sync written while the form is up") << false;
+        QTest::newRow("first sync lost, the save syncs first") << true;
+    }
+    void anEditWhosePriceFollowsTheBookWorksItsChargesOutAgain()
+    {
+        QFETCH(bool, firstSyncLost);
+        QVERIFY(BookRows::store(BookRows::Position{}));
+        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10000, 10, "2013-07-01 14:30:00"}));
+        Log l;
+        ServerTradeBook book(l.server, {1, "sh600030", "中信证券", "STOCK", 0});
+        book.book("BUY", 10000, 10, "2013-07-01 14:30:00");
+        book.scriptChanges({{true, held(FakeReply::success())}, {true, FakeReply::success()}});
+        using Sync = ServerTradeBook::Sync;
+        book.scriptSyncs({firstSyncLost ? Sync::Lost : Sync::Held, Sync::Answered});
+        QPointer<TYTransactionEditViewController> first = l.openTrade(0, 0);
+        QVERIFY(first);
+        first->buyPriceTextFiled()->setText("20");
+        first->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        QTRY_COMPARE(l.server.heldCount(), 1);
+        first->handleBackButtonTapped();
+        l.st.advance(0.5);
+        QTRY_VERIFY(first.isNull());
+        l.server.releaseHeld();
+        QTRY_COMPARE(l.server.requestsFor("DataSync").size(), 1);
+        QVERIFY(l.server.waitForMarker());
+
+        QPointer<TYTransactionEditViewController> second = l.openTrade(0, 0);
+        QVERIFY(second);
+        TextField* count = second->amountTextFiled();
+        QVERIFY(l.st.tap(count));
+        l.st.tap(count->convertToWindow(count->clearButtonRect().center()));
+        QCOMPARE(count->text(), QString());
+        l.st.type("8000");
+        const auto charges = [&second] {
+            return QStringList{second->buyPriceTextFiled()->text(), second->changeFeeTextFiled()->text(),
+                               second->earnPointTextFiled()->text(), second->cutPointTextFiled()->text()};
+        };
+        QCOMPARE(charges(), (QStringList{"10.00", "80.00", "12.00", "9.00"}));
+        const QStringList followed{"20.00", "160.00", "24.00", "18.00"};
+        if (!firstSyncLost) {
+            l.server.releaseHeld();
+            QTRY_COMPARE(charges(), followed);
+            QCOMPARE(count->text(), QString("8000"));
+        }
+        second->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        if (firstSyncLost) {
+            QTRY_COMPARE(TradeFormRig::hudText(second->view()), TYTransactionEditViewController::kTradeUpdatedText);
+            QCOMPARE(charges(), followed);
+            QCOMPARE(count->text(), QString("8000"));
+            QVERIFY(l.server.waitForMarker());
+            QCOMPARE(l.server.requestsFor("MobileUserUpdateTrans").size(), 1);
+            l.st.shot("translog_edit_charges_follow_the_book");
+            l.st.advance(1.5);
+            QVERIFY(second->saveButton()->isEnabled());
+            second->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        }
+        QTRY_COMPARE(l.server.requestsFor("MobileUserUpdateTrans").size(), 2);
+        const QJsonObject posted = TradeFormRig::p1(l.server.requestsFor("MobileUserUpdateTrans").at(1));
+        QCOMPARE(posted.value("amount").toInt(), 8000);
+        QCOMPARE(posted.value("price").toDouble(), 20.0);
+        QCOMPARE(posted.value("changefee").toDouble(), 160.0);
+        QCOMPARE(posted.value("earnpoint").toDouble(), 24.0);
+        QCOMPARE(posted.value("cutpoint").toDouble(), 18.0);
+        QTRY_COMPARE(l.nav->topViewController(), l.screen);
+    }
+
+    // Another device deletes the trade while its edit form is up: the sync
+    // that brings the deletion is written while the form is up, or is the
+    // save's own. The form says the trade is gone, and no save posts it.
+    void anEditOfATradeTheBookNoLongerHoldsIsNotPosted_data()
+    {
+        QTest::addColumn<bool>("bySave");
+        QTest::newRow("synced while the form is up") << false;
+        QTest::newRow("synced by the save") << true;
+    }
+    void anEditOfATradeTheBookNoLongerHoldsIsNotPosted()
+    {
+        QFETCH(bool, bySave);
+        QVERIFY(BookRows::store(BookRows::Position{}));
+        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        Log l;
+        ServerTradeBook book(l.server, {1, "sh600030", "中信证券", "STOCK", 0});
+        book.book("BUY", 10, 10, "2013-07-01 14:30:00");
+        QPointer<TYTransactionEditViewController> edit = l.openTrade(0, 0);
+        QVERIFY(edit);
+        edit->amountTextFiled()->setText("8");
+        book.remove(9001);
+        if (bySave) {
+            TYSyncOwed::owe();
+        } else {
+            TYSyncOwed::syncNow();
+            QTRY_COMPARE(TradeFormRig::hudText(edit->view()), TYTransactionEditViewController::kTradeGoneText);
+            l.st.advance(1.5);
+        }
+        for (int press = 0; press < 2; ++press) {
+            edit->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+            QTRY_COMPARE(TradeFormRig::hudText(edit->view()), TYTransactionEditViewController::kTradeGoneText);
+            if (press == 0)
+                l.st.shot("translog_edit_of_a_deleted_trade");
+            l.st.advance(1.5);
+            QVERIFY(edit->saveButton()->isEnabled());
+        }
+        QVERIFY(l.server.waitForMarker());
+        QVERIFY(l.server.requestsFor("MobileUserUpdateTrans").isEmpty());
+        QCOMPARE(l.nav->topViewController(), edit.data());
+        QCOMPARE(book.trades().first().value("isDeleted").toInt(), 1);
+    }
+
+    // While a change the server made is owed to the book (its sync lost,
+    // or its answer), the log syncs on showing and lists the book the
+    // server holds.
+    void theLogSyncsOnShowingWhileAChangeIsOwed()
+    {
+        QVERIFY(BookRows::store(BookRows::Position{}));
+        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        TYSyncOwed::owe();
+        std::unique_ptr<ServerTradeBook> book;
+        Log l([&book](FakeServer& server) {
+            book = std::make_unique<ServerTradeBook>(server,
+                                                     ServerTradeBook::Holding{1, "sh600030", "中信证券", "STOCK", 0});
+            book->book("BUY", 10, 12, "2013-07-01 14:30:00");
+        });
+        QTRY_COMPARE(l.row(l.table(), 0, 0).section('|', 1, 1), QString("12.00"));
+        QCOMPARE(l.server.requestsFor("DataSync").size(), 1);
         QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(), 0);
+        // Nothing owed, nothing asked.
+        l.nav->pushViewController(new ViewController(), false);
+        l.st.settle();
+        l.nav->popViewController(false);
+        l.st.settle();
+        QVERIFY(l.server.waitForMarker());
+        QCOMPARE(l.server.requestsFor("DataSync").size(), 1);
+    }
+
+    // The side menu keeps its screens: a change whose answer comes while
+    // the menu shows another screen (the home) is refused there, and the
+    // user hears it on the screen on show, the change named. Back in the
+    // trade log, a refused edit's form shows the edit with 保存 enabled.
+    void aRefusalWhileTheMenuShowsAnotherScreenIsSaidThere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("edit") << "edit";
+        QTest::newRow("deletion") << "delete";
+        QTest::newRow("rebuild") << "regen";
+    }
+    void aRefusalWhileTheMenuShowsAnotherScreenIsSaidThere()
+    {
+        QFETCH(QString, change);
+        QVERIFY(BookRows::store(BookRows::Position{}));
+        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        FakeServer server;
+        QVERIFY(server.start());
+        server.useAsMakerServer();
+        TYConfiguration::setToken(TradeFormRig::kToken);
+        ServerTradeBook book(server, {1, "sh600030", "中信证券", "STOCK", 0});
+        book.book("BUY", 10, 10, "2013-07-01 14:30:00");
+        book.scriptChanges({{false, held(FakeReply::failure("INVALID_PARAMETER"))}});
+        SideMenuApp menu;
+        auto* log = menu.openRow<TYTransLogViewController>(2);
+        QVERIFY(log);
+        NavigationController* logNav = menu.nav();
+        QPointer<TYTransactionEditViewController> edit;
+        if (change == "edit") {
+            QVERIFY(menu.st.tap(log->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow(0, 0))));
+            menu.st.advance(0.5);
+            edit = qobject_cast<TYTransactionEditViewController*>(logNav->topViewController());
+            QVERIFY(edit);
+            edit->buyPriceTextFiled()->setText("12");
+            edit->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        } else if (change == "delete") {
+            log->commitEditingStyle(log->tableView(), TableViewDataSource::EditingStyleDelete,
+                                    IndexPath::indexPathForRow(0, 0));
+        } else {
+            log->processRegen();
+        }
+        QTRY_COMPARE(server.heldCount(), 1);
+        menu.selectRow(0);
+        QVERIFY(menu.nav() != logNav);
+        QVERIFY(!logNav->view()->isShownOnScreen());
+        server.releaseHeld();
+        const QString text = change == "edit"     ? "中信证券 买入 10股，价格12 的修改未保存"
+                             : change == "delete" ? "中信证券 买入 10股，价格10 未删除"
+                                                  : "持仓记录未修复";
+        // An overlay over a view the user sees, with the reason and the change.
+        const auto shownHud = [&menu]() -> ProgressHUD* {
+            for (ProgressHUD* hud : menu.st.window()->findChildren<ProgressHUD*>())
+                if (!hud->isHidden() && hud->superview() && hud->superview()->isShownOnScreen()
+                    && hud->labelText() == QStringLiteral("请求参数有误，请检查后重试"))
+                    return hud;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownHud());
+        QCOMPARE(shownHud()->detailsLabelText(), text);
+        menu.st.advance(0.5);
+        menu.st.shot("translog_refused_" + change + "_while_the_menu_shows_the_home");
+        menu.st.advance(1);
+        QVERIFY(!shownHud());
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select price from t_transaction where tr_id = 9001").toDouble(),
+                 10.0);
+        QCOMPARE(SqliteFile::scalar(TestDatabase::path(), "select count(*) from t_sync_owed").toInt(), 0);
+        if (change != "edit")
+            return;
+        menu.selectRow(2);
+        QCOMPARE(menu.nav(), logNav);
+        QCOMPARE(logNav->topViewController(), edit.data());
+        QCOMPARE(edit->buyPriceTextFiled()->text(), QString("12"));
+        QVERIFY(edit->saveButton()->isEnabled());
+        QCOMPARE(TradeFormRig::hudCount(edit->view()), 0);
     }
 
     void swipeDeleteSynchronisesAndReloads()

@@ -12,6 +12,7 @@
 #include "TYJsonValue.h"
 #include "TYPFAnalyzeService.h"
 #include "TYPositionService.h"
+#include "TYSyncOwed.h"
 #include "TYSyncService.h"
 #include "TYTransactionService.h"
 #include "TessalyWidget.h"
@@ -169,6 +170,8 @@ private slots:
     void firstRequestOfEmptyStore();
     void replyIsWrittenWhicheverScreenSentIt_data();
     void replyIsWrittenWhicheverScreenSentIt();
+    void aChangeIsOwedFromItsPostUntilASyncAfterItsAnswer_data();
+    void aChangeIsOwedFromItsPostUntilASyncAfterItsAnswer();
     void applyFillsTablesOnce();
     void storedPriceKeptAndAssetsRecomputed();
     void soldHoldingKeepsPriceOnlyWhileStoredLive();
@@ -1995,6 +1998,81 @@ void TestSync::replyIsWrittenWhicheverScreenSentIt()
     QCOMPARE(log.count(QStringLiteral("; not written")), logged.isEmpty() ? 0 : 1);
     if (!logged.isEmpty())
         QVERIFY(log.contains(logged));
+}
+
+// A change of the book's trades is owed from its post: a run that ends
+// before its answer leaves the debt in the book. A sync that goes out
+// while it is out pays nothing, since the server may make the change after
+// it; the answer makes the debt anew (accepted, or none: the server may
+// have made it all the same) or takes it back (refused),
+// and only a sync that goes out after it pays it. A save waiting for the
+// answers out goes on once the last has come, not before.
+void TestSync::aChangeIsOwedFromItsPostUntilASyncAfterItsAnswer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("owedBefore");
+    QTest::addColumn<bool>("owedAfter");
+    QTest::newRow("accepted") << "accepted" << false << true;
+    QTest::newRow("request gone without its answer") << "gone" << false << true;
+    QTest::newRow("refused") << "refused" << false << false;
+    QTest::newRow("refused, a change owed before it") << "refused" << true << true;
+}
+
+void TestSync::aChangeIsOwedFromItsPostUntilASyncAfterItsAnswer()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, owedBefore);
+    QFETCH(bool, owedAfter);
+    const QString db = installDatabase();
+    TYConfiguration::setToken(QStringLiteral("token"));
+    TYConfiguration::setUserId(42);
+    m_server.clearScripts();
+    m_server.clearRequests();
+    FakeReply reply = FakeReply::success(encoded(QJsonObject{}));
+    reply.hold = true;
+    m_server.scriptOp("DataSync", reply);
+    if (owedBefore)
+        TYSyncOwed::owe();
+    const QString before = TYSyncOwed::key();
+    QCOMPARE(before.isNull(), !owedBefore);
+
+    auto change = std::make_unique<QObject>();
+    TYSyncOwed::changeWillPost(change.get());
+    QVERIFY(TYSyncOwed::isChangeOut());
+    QVERIFY(TYSyncOwed::isOwed());
+    QVERIFY(!TYSyncOwed::isSyncDue());
+    QVERIFY(TYSyncOwed::key().isNull());
+    QCOMPARE(count(db, "t_sync_owed"), 1);
+    QObject waiter;
+    int woken = 0;
+    TYSyncOwed::whenNoChangeOut(&waiter, [&woken] { ++woken; });
+
+    // Out while the change is: written after its answer, it pays nothing.
+    TYSyncOwed::syncNow();
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    QVERIFY(m_server.waitForMarker());
+    QCOMPARE(woken, 0);
+    if (answer == "gone")
+        change.reset();
+    else
+        TYSyncOwed::changeAnswered(change.get(), answer == "refused");
+    QVERIFY(!TYSyncOwed::isChangeOut());
+    QTRY_COMPARE(woken, 1);
+    m_server.releaseHeld();
+    QVERIFY(m_server.waitForMarker());
+    QCOMPARE(TYSyncOwed::isOwed(), owedAfter);
+    QCOMPARE(TYSyncOwed::isSyncDue(), owedAfter);
+    if (answer == "refused" && owedBefore)
+        QCOMPARE(TYSyncOwed::key(), before);
+
+    // Out after the answer: written, it pays.
+    TYSyncOwed::syncNow();
+    QTRY_COMPARE(m_server.heldCount(), 1);
+    m_server.releaseHeld();
+    QVERIFY(m_server.waitForMarker());
+    QVERIFY(!TYSyncOwed::isOwed());
+    QCOMPARE(count(db, "t_sync_owed"), 0);
+    QCOMPARE(woken, 1);
 }
 
 void TestSync::firstRequestOfEmptyStore()

@@ -3,6 +3,7 @@
 #include "TYHttpService.h"
 
 #include <QJsonArray>
+#include <QTest>
 #include <QJsonDocument>
 
 struct ServerTradeBook::State
@@ -162,6 +163,14 @@ void ServerTradeBook::book(const QString& type, qint64 amount, double price, con
     m_state->book(QJsonObject{{"symbol", h.symbol},    {"name", h.name},    {"type", type},
                               {"amount", double(amount)}, {"price", price}, {"security_type", h.type},
                               {"tr_time", time}});
+}
+
+void ServerTradeBook::remove(qint64 transId)
+{
+    QJsonObject* trade = m_state->tradeOf(QJsonObject{{"trans_id", double(transId)}});
+    QVERIFY(trade);
+    trade->insert(QStringLiteral("isDeleted"), 1);
+    trade->insert(QStringLiteral("modifiedTime"), m_state->newerStamp());
 }
 
 QList<QJsonObject> ServerTradeBook::trades() const

@@ -56,6 +56,10 @@ public:
     // The same, of the holding's security.
     void book(const QString& type, qint64 amount, double price, const QString& time);
 
+    // Another device deletes a booked trade: it is marked deleted, with a
+    // newer stamp.
+    void remove(qint64 transId);
+
     QList<QJsonObject> trades() const;
     qint64 amount() const;
     // The reply a sync gets now.
