@@ -145,6 +145,14 @@ struct Rig
         st.advance(0.5);
         st.settle();
     }
+    // The page of a live holding of 10 shares bought in one trade of id
+    // tradeId, once its first replies are in.
+    void openTenShares(int tradeId)
+    {
+        QVERIFY(BookRows::store(Trade{tradeId, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        open(Position{}, true);
+        letRepliesIn();
+    }
     TYPosSumryViewController* summary() const { return detail->posSummaryVC(); }
     TYPositionLogViewController* log() const { return detail->positionLogVC(); }
     TYStockDetailViewController* market() const { return dynamic_cast<TYStockDetailViewController*>(detail->detailVC()); }
@@ -558,9 +566,7 @@ private slots:
     {
         QFETCH(bool, pageSyncLost);
         Rig r;
-        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
-        r.open(Position{}, true);
-        r.letRepliesIn();
+        r.openTenShares(1);
         QCOMPARE(r.summary()->amountLabel()->text(), QString("10"));
         ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
         using Sync = ServerTradeBook::Sync;
@@ -620,9 +626,7 @@ private slots:
     {
         QFETCH(bool, syncAfterReturn);
         Rig r;
-        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
-        r.open(Position{}, true);
-        r.letRepliesIn();
+        r.openTenShares(1);
         QPointer<TYPosSumryViewController> liveSummary = r.summary();
         QVERIFY(liveSummary->refreshHeaderView());
         ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
@@ -709,9 +713,7 @@ private slots:
     {
         QFETCH(bool, formSyncLost);
         Rig r;
-        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
-        r.open(Position{}, true);
-        r.letRepliesIn();
+        r.openTenShares(1);
         ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
         using Sync = ServerTradeBook::Sync;
         book.scriptSyncs({formSyncLost ? Sync::Lost : Sync::Held, Sync::Held, Sync::Answered});
@@ -752,9 +754,7 @@ private slots:
     void anEditAnsweredAfterReturnReachesThePage()
     {
         Rig r;
-        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
-        r.open(Position{}, true);
-        r.letRepliesIn();
+        r.openTenShares(9001);
         ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 0});
         book.book("BUY", 10, 10, "2013-07-01 14:30:00");
         FakeReply accepted = FakeReply::success();
@@ -817,9 +817,7 @@ private slots:
         QFETCH(QString, refusal);
         QFETCH(qint64, left);
         Rig r;
-        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
-        r.open(Position{}, true);
-        r.letRepliesIn();
+        r.openTenShares(9001);
         ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 0});
         book.book("BUY", 10, 10, "2013-07-01 14:30:00");
         FakeReply answer = lost ? FakeReply::dropped() : FakeReply::success();
@@ -895,9 +893,7 @@ private slots:
     {
         QFETCH(bool, whileShown);
         Rig r;
-        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
-        r.open(Position{}, true);
-        r.letRepliesIn();
+        r.openTenShares(1);
         ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
         QPointer<TYStockSellViewController> form = r.openTradeForm();
         QVERIFY(form);
@@ -953,9 +949,7 @@ private slots:
     {
         QFETCH(bool, savedFirst);
         Rig r;
-        QVERIFY(BookRows::store(Trade{1, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
-        r.open(Position{}, true);
-        r.letRepliesIn();
+        r.openTenShares(1);
         ServerTradeBook book(r.server, {1, "sh600030", "中信证券", "STOCK", 10});
         book.scriptSyncs({ServerTradeBook::Sync::Held});
         QPointer<TYStockSellViewController> first = r.openTradeForm();

@@ -493,8 +493,9 @@ private slots:
             QCOMPARE(second->amountTextFiled()->text(), QString("8"));
             QVERIFY(l.server.waitForMarker());
             QCOMPARE(l.server.requestsFor("MobileUserUpdateTrans").size(), 1);
+            l.st.advance(0.5);
             l.st.shot("translog_second_edit_shows_the_first");
-            l.st.advance(1.5);
+            l.st.advance(1);
             second->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
         }
         QTRY_COMPARE(l.server.requestsFor("MobileUserUpdateTrans").size(), 2);
@@ -570,8 +571,9 @@ private slots:
             QCOMPARE(count->text(), QString("8000"));
             QVERIFY(l.server.waitForMarker());
             QCOMPARE(l.server.requestsFor("MobileUserUpdateTrans").size(), 1);
+            l.st.advance(0.5);
             l.st.shot("translog_edit_charges_follow_the_book");
-            l.st.advance(1.5);
+            l.st.advance(1);
             QVERIFY(second->saveButton()->isEnabled());
             second->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
         }
@@ -616,9 +618,10 @@ private slots:
         for (int press = 0; press < 2; ++press) {
             edit->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
             QTRY_COMPARE(TradeFormRig::hudText(edit->view()), TYTransactionEditViewController::kTradeGoneText);
+            l.st.advance(0.5);
             if (press == 0)
                 l.st.shot("translog_edit_of_a_deleted_trade");
-            l.st.advance(1.5);
+            l.st.advance(1);
             QVERIFY(edit->saveButton()->isEnabled());
         }
         QVERIFY(l.server.waitForMarker());
