@@ -249,9 +249,8 @@ void TYPosDetailViewController::syncWhileATradeIsOwed()
     // holding would offer a sale of shares already sold. Its reply shows
     // through the notification. A change still out sends its own sync once
     // answered.
-    if (m_catchUp || !TYSyncOwed::isSyncDue() || !TessalyWidget::isNetworkStatusNormal())
-        return;
-    m_catchUp = TYSyncService::sendDataSyncRequestWithDelegate(this);
+    if (!m_catchUp)
+        m_catchUp = TYSyncOwed::syncIfDue(this);
 }
 
 void TYPosDetailViewController::serviceDidReceiveResponseForService(TYHttpService* service, const QString& returnCode,

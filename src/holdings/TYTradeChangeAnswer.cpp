@@ -41,12 +41,13 @@ void TYTradeChangeAnswer::serviceDidReceiveResponseForService(TYHttpService* ser
         if (refused && !isOnShow(m_screen))
             sayOnTheScreenOnShow(m_nav, LocalizedStrings::localizedString(returnCode), m_change);
     } else if (!thisBooks) {
-        // Another sign-in or another book since: the user on show did not make it.
-    } else if (!refused) {
+        // Another sign-in or another book since: the user on show did not
+        // make it, and their book is not the one it changed.
+    } else if (refused) {
+        sayOnTheScreenOnShow(m_nav, LocalizedStrings::localizedString(returnCode), m_change);
+    } else {
         // Accepted, or no answer: the server may have made it all the same.
         TYSyncOwed::syncNow();
-    } else {
-        sayOnTheScreenOnShow(m_nav, LocalizedStrings::localizedString(returnCode), m_change);
     }
 }
 

@@ -154,9 +154,8 @@ void TYTransLogViewController::syncWhileAChangeIsOwed()
     // or was lost, or its answer never came): the list would offer trades
     // as they were before it. A change still out sends its own sync once
     // answered.
-    if (m_catchUp || !TYSyncOwed::isSyncDue() || !TessalyWidget::isNetworkStatusNormal())
-        return;
-    m_catchUp = TYSyncService::sendDataSyncRequestWithDelegate(this);
+    if (!m_catchUp)
+        m_catchUp = TYSyncOwed::syncIfDue(this);
 }
 
 void TYTransLogViewController::viewWillDisappear(bool)

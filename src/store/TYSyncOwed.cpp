@@ -3,6 +3,7 @@
 #include "TYConfiguration.h"
 #include "TYDataBaseManager.h"
 #include "TYSyncService.h"
+#include "TessalyWidget.h"
 
 #include <QList>
 #include <QObject>
@@ -62,11 +63,22 @@ QString storedKey(qint64 userId)
     return row ? *row : QString();
 }
 
+void storeDebt(qint64 userId, const QString& key)
+{
+    TYDataBaseManager::executeUpdate(QStringLiteral("replace into t_sync_owed (user_id, owed_key) values(?,?)"),
+                                     {userId, key});
+}
+
+void dropDebt(qint64 userId, const QString& key)
+{
+    TYDataBaseManager::executeUpdate(QStringLiteral("delete from t_sync_owed where user_id = ? and owed_key = ?"),
+                                     {userId, key});
+}
+
 QString newDebt(qint64 userId)
 {
     const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    TYDataBaseManager::executeUpdate(QStringLiteral("replace into t_sync_owed (user_id, owed_key) values(?,?)"),
-                                     {userId, key});
+    storeDebt(userId, key);
     return key;
 }
 
@@ -120,15 +132,9 @@ void TYSyncOwed::changeWillPost(QObject* request)
     const QString before = storedKey(userId);
     outChanges().append(
         OutChange{request, TYDataBaseManager::documentRootPath(), userId, newDebt(userId), before});
-    QObject::connect(request, &QObject::destroyed, [request] {
-        OutChange taken;
-        if (!takeOut(request, &taken))
-            return;
-        // Gone without its answer: the server may have made it.
-        if (taken.book == TYDataBaseManager::documentRootPath())
-            newDebt(taken.owner());
-        wakeWaiters();
-    });
+    // Gone without its answer: the server may have made it. Answered, it
+    // is no longer out, and this does nothing.
+    QObject::connect(request, &QObject::destroyed, [request] { changeAnswered(request, false); });
 }
 
 bool TYSyncOwed::changeAnswered(const QObject* request, bool refused)
@@ -147,13 +153,9 @@ bool TYSyncOwed::changeAnswered(const QObject* request, bool refused)
         // Nothing was made: the book owes what it owed before the post,
         // unless another change has been owed since.
         if (taken.before.isNull())
-            TYDataBaseManager::executeUpdate(
-                QStringLiteral("delete from t_sync_owed where user_id = ? and owed_key = ?"),
-                {owner, taken.posted});
+            dropDebt(owner, taken.posted);
         else
-            TYDataBaseManager::executeUpdate(
-                QStringLiteral("replace into t_sync_owed (user_id, owed_key) values(?,?)"),
-                {owner, taken.before});
+            storeDebt(owner, taken.before);
     }
     wakeWaiters();
     return taken.isThisBooks();
@@ -181,6 +183,13 @@ bool TYSyncOwed::isSyncDue()
     return !isChangeOut() && isOwed();
 }
 
+TYHttpService* TYSyncOwed::syncIfDue(QObject* delegate)
+{
+    if (!isSyncDue() || !TessalyWidget::isNetworkStatusNormal())
+        return nullptr;
+    return TYSyncService::sendDataSyncRequestWithDelegate(delegate);
+}
+
 QString TYSyncOwed::key()
 {
     return isChangeOut() ? QString() : storedKey(TYConfiguration::userId());
@@ -190,8 +199,7 @@ void TYSyncOwed::settle(const QString& key)
 {
     if (key.isEmpty())
         return;
-    TYDataBaseManager::executeUpdate(QStringLiteral("delete from t_sync_owed where user_id = ? and owed_key = ?"),
-                                     {TYConfiguration::userId(), key});
+    dropDebt(TYConfiguration::userId(), key);
 }
 
 void TYSyncOwed::keepUnderUser(qint64 userId)

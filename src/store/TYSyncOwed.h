@@ -3,6 +3,7 @@
 #include <functional>
 
 class QObject;
+class TYHttpService;
 
 // The server has made, or may have made, a change of the user's trades that
 // the book does not hold yet (a new trade, an edit, a deletion, the holdings
@@ -45,6 +46,10 @@ public:
     // Owed, and nothing out: a sync going out now brings the book what it
     // lacks. While a change is out its answer sends that sync.
     static bool isSyncDue();
+    // The sync a screen that shows the book sends on showing: sent, its
+    // reply to delegate, while one is due and the network is up; null when
+    // none went.
+    static TYHttpService* syncIfDue(QObject* delegate);
     // The debt a sync going out now pays once written; null when none, or
     // while a change is out (the server may make it after that sync).
     static QString key();

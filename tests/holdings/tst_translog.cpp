@@ -75,6 +75,21 @@ FakeReply held(FakeReply reply)
     return reply;
 }
 
+// Trade 9001 of holding 1, a buy of shares at 10, as the local book holds it.
+bool storeOneBuy(int shares)
+{
+    return BookRows::store(BookRows::Position{})
+        && BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", shares, 10, "2013-07-01 14:30:00"});
+}
+
+// The same buy (its first trade is 9001) as the server's book holds it, at price.
+ServerTradeBook serverWithOneBuy(FakeServer& server, int shares, double price = 10)
+{
+    ServerTradeBook book(server, {1, "sh600030", "中信证券", "STOCK", 0});
+    book.book("BUY", shares, price, "2013-07-01 14:30:00");
+    return book;
+}
+
 struct Log
 {
     FakeServer server;
@@ -105,6 +120,19 @@ struct Log
             return nullptr;
         st.advance(0.5);
         return qobject_cast<TYTransactionEditViewController*>(nav->topViewController());
+    }
+    // Edits the price of the first trade to price and saves; 返回 while the
+    // edit's answer is held, and the form goes.
+    void editPriceAndLeave(const QString& price)
+    {
+        QPointer<TYTransactionEditViewController> edit = openTrade(0, 0);
+        QVERIFY(edit);
+        edit->buyPriceTextFiled()->setText(price);
+        edit->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
+        QTRY_COMPARE(server.heldCount(), 1);
+        edit->handleBackButtonTapped();
+        st.advance(0.5);
+        QTRY_VERIFY(edit.isNull());
     }
     TableView* results() const { return screen->searchDisplayController()->searchResultsTableView(); }
     // The headers as they read: the name's isolate marks draw nothing.
@@ -357,11 +385,9 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(bool, accepted);
-        QVERIFY(BookRows::store(BookRows::Position{}));
-        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        QVERIFY(storeOneBuy(10));
         Log l;
-        ServerTradeBook book(l.server, {1, "sh600030", "中信证券", "STOCK", 0});
-        book.book("BUY", 10, 10, "2013-07-01 14:30:00");
+        ServerTradeBook book = serverWithOneBuy(l.server, 10);
         book.scriptChanges({{accepted, held(accepted ? FakeReply::success() : FakeReply::failure("INVALID_PARAMETER"))}});
         QPointer<TYTransLogViewController> log = l.screen;
         QPointer<TYTransactionEditViewController> edit;
@@ -439,23 +465,14 @@ private slots:
     void aSecondEditKeepsTheFirst()
     {
         QFETCH(QString, when);
-        QVERIFY(BookRows::store(BookRows::Position{}));
-        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        QVERIFY(storeOneBuy(10));
         Log l;
-        ServerTradeBook book(l.server, {1, "sh600030", "中信证券", "STOCK", 0});
-        book.book("BUY", 10, 10, "2013-07-01 14:30:00");
+        ServerTradeBook book = serverWithOneBuy(l.server, 10);
         book.scriptChanges({{true, held(FakeReply::success())}, {true, FakeReply::success()}});
         using Sync = ServerTradeBook::Sync;
         book.scriptSyncs({when == "lost" ? Sync::Lost : when == "answer out" ? Sync::Answered : Sync::Held,
                           Sync::Answered});
-        QPointer<TYTransactionEditViewController> first = l.openTrade(0, 0);
-        QVERIFY(first);
-        first->buyPriceTextFiled()->setText("12");
-        first->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
-        QTRY_COMPARE(l.server.heldCount(), 1);
-        first->handleBackButtonTapped();
-        l.st.advance(0.5);
-        QTRY_VERIFY(first.isNull());
+        l.editPriceAndLeave("12");
         if (when != "answer out") {
             l.server.releaseHeld();
             QTRY_COMPARE(l.server.requestsFor("DataSync").size(), 1);
@@ -526,22 +543,13 @@ private slots:
     void anEditWhosePriceFollowsTheBookWorksItsChargesOutAgain()
     {
         QFETCH(bool, firstSyncLost);
-        QVERIFY(BookRows::store(BookRows::Position{}));
-        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10000, 10, "2013-07-01 14:30:00"}));
+        QVERIFY(storeOneBuy(10000));
         Log l;
-        ServerTradeBook book(l.server, {1, "sh600030", "中信证券", "STOCK", 0});
-        book.book("BUY", 10000, 10, "2013-07-01 14:30:00");
+        ServerTradeBook book = serverWithOneBuy(l.server, 10000);
         book.scriptChanges({{true, held(FakeReply::success())}, {true, FakeReply::success()}});
         using Sync = ServerTradeBook::Sync;
         book.scriptSyncs({firstSyncLost ? Sync::Lost : Sync::Held, Sync::Answered});
-        QPointer<TYTransactionEditViewController> first = l.openTrade(0, 0);
-        QVERIFY(first);
-        first->buyPriceTextFiled()->setText("20");
-        first->saveButton()->sendActionsForControlEvents(Control::TouchUpInside);
-        QTRY_COMPARE(l.server.heldCount(), 1);
-        first->handleBackButtonTapped();
-        l.st.advance(0.5);
-        QTRY_VERIFY(first.isNull());
+        l.editPriceAndLeave("20");
         l.server.releaseHeld();
         QTRY_COMPARE(l.server.requestsFor("DataSync").size(), 1);
         QVERIFY(l.server.waitForMarker());
@@ -599,11 +607,9 @@ private slots:
     void anEditOfATradeTheBookNoLongerHoldsIsNotPosted()
     {
         QFETCH(bool, bySave);
-        QVERIFY(BookRows::store(BookRows::Position{}));
-        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        QVERIFY(storeOneBuy(10));
         Log l;
-        ServerTradeBook book(l.server, {1, "sh600030", "中信证券", "STOCK", 0});
-        book.book("BUY", 10, 10, "2013-07-01 14:30:00");
+        ServerTradeBook book = serverWithOneBuy(l.server, 10);
         QPointer<TYTransactionEditViewController> edit = l.openTrade(0, 0);
         QVERIFY(edit);
         edit->amountTextFiled()->setText("8");
@@ -635,14 +641,12 @@ private slots:
     // server holds.
     void theLogSyncsOnShowingWhileAChangeIsOwed()
     {
-        QVERIFY(BookRows::store(BookRows::Position{}));
-        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        QVERIFY(storeOneBuy(10));
         TYSyncOwed::owe();
         std::unique_ptr<ServerTradeBook> book;
         Log l([&book](FakeServer& server) {
-            book = std::make_unique<ServerTradeBook>(server,
-                                                     ServerTradeBook::Holding{1, "sh600030", "中信证券", "STOCK", 0});
-            book->book("BUY", 10, 12, "2013-07-01 14:30:00");
+            // The server's book holds an edit of the trade, at 12.
+            book = std::make_unique<ServerTradeBook>(serverWithOneBuy(server, 10, 12));
         });
         QTRY_COMPARE(l.row(l.table(), 0, 0).section('|', 1, 1), QString("12.00"));
         QCOMPARE(l.server.requestsFor("DataSync").size(), 1);
@@ -670,14 +674,12 @@ private slots:
     void aRefusalWhileTheMenuShowsAnotherScreenIsSaidThere()
     {
         QFETCH(QString, change);
-        QVERIFY(BookRows::store(BookRows::Position{}));
-        QVERIFY(BookRows::store(Trade{9001, 1, "sh600030", "中信证券", "BUY", 10, 10, "2013-07-01 14:30:00"}));
+        QVERIFY(storeOneBuy(10));
         FakeServer server;
         QVERIFY(server.start());
         server.useAsMakerServer();
         TYConfiguration::setToken(TradeFormRig::kToken);
-        ServerTradeBook book(server, {1, "sh600030", "中信证券", "STOCK", 0});
-        book.book("BUY", 10, 10, "2013-07-01 14:30:00");
+        ServerTradeBook book = serverWithOneBuy(server, 10);
         book.scriptChanges({{false, held(FakeReply::failure("INVALID_PARAMETER"))}});
         SideMenuApp menu;
         auto* log = menu.openRow<TYTransLogViewController>(2);
